@@ -1,0 +1,76 @@
+# One library target per module folder, with its level. A module may link only
+# to modules on lower levels; lumarbo_module() refuses anything else.
+#
+#   lumarbo_module(NAME <target> LEVEL <n> [SHARED] [DEPS <targets>...]
+#                  [LIBS <external libraries>...] [PEERS <same-level targets>...])
+#
+# Sources are every .cpp/.c under the calling folder (recursively), so several
+# people can add files to one module without touching its CMakeLists.txt.
+
+define_property(TARGET PROPERTY LUMARBO_LEVEL
+  BRIEF_DOCS "Module level" FULL_DOCS "Level of a Lumarbo module; links only go downwards.")
+
+function(lumarbo_module)
+  cmake_parse_arguments(M "SHARED" "NAME;LEVEL" "DEPS;LIBS;PEERS;EXTRA_DIRS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_d IN LISTS M_EXTRA_DIRS)
+    file(GLOB_RECURSE _more CONFIGURE_DEPENDS ${_d}/*.cpp ${_d}/*.c)
+    list(APPEND _src ${_more})
+  endforeach()
+  foreach(_dep IN LISTS M_DEPS)
+    if(NOT TARGET ${_dep})
+      message(FATAL_ERROR "${M_NAME}: dependency ${_dep} is not defined yet (define lower levels first)")
+    endif()
+    get_target_property(_lvl ${_dep} LUMARBO_LEVEL)
+    if(NOT _lvl LESS M_LEVEL)
+      message(FATAL_ERROR "${M_NAME} (level ${M_LEVEL}) may not use ${_dep} (level ${_lvl})")
+    endif()
+  endforeach()
+  if(M_SHARED AND _src)
+    add_library(${M_NAME} SHARED ${_src})
+  elseif(_src)
+    add_library(${M_NAME} STATIC ${_src})
+  else()
+    add_library(${M_NAME} INTERFACE)
+  endif()
+  set_target_properties(${M_NAME} PROPERTIES LUMARBO_LEVEL ${M_LEVEL})
+  get_target_property(_type ${M_NAME} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${M_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${M_NAME} INTERFACE ${M_DEPS} ${M_LIBS} ${M_PEERS})
+  else()
+    target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} ${M_LIBS} ${M_PEERS})
+  endif()
+endfunction()
+
+# One test program per module: every .cpp under tests/<module>/.
+function(lumarbo_test)
+  cmake_parse_arguments(T "GUI" "MODULE" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  set(_exe test_${T_MODULE})
+  add_executable(${_exe} ${_src})
+  target_link_libraries(${_exe} PRIVATE ${T_MODULE} ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${_exe} PRIVATE
+    LUMARBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    LUMARBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${T_MODULE} COMMAND ${_exe} --gtest_brief=1)
+  set(_env "QT_QPA_PLATFORM=offscreen")
+  set_tests_properties(${T_MODULE} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)
+endfunction()
+
+# One benchmark program per folder under bench/.
+function(lumarbo_bench)
+  cmake_parse_arguments(B "" "NAME" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(bench_${B_NAME} ${_src})
+  target_link_libraries(bench_${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
