@@ -11,7 +11,7 @@ define_property(TARGET PROPERTY LUMARBO_LEVEL
   BRIEF_DOCS "Module level" FULL_DOCS "Level of a Lumarbo module; links only go downwards.")
 
 function(lumarbo_module)
-  cmake_parse_arguments(M "SHARED" "NAME;LEVEL" "DEPS;LIBS;PEERS;EXTRA_DIRS" ${ARGN})
+  cmake_parse_arguments(M "SHARED;UNUSED" "NAME;LEVEL" "DEPS;LIBS;PEERS;EXTRA_DIRS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(_d IN LISTS M_EXTRA_DIRS)
@@ -27,10 +27,10 @@ function(lumarbo_module)
       message(FATAL_ERROR "${M_NAME} (level ${M_LEVEL}) may not use ${_dep} (level ${_lvl})")
     endif()
   endforeach()
-  if(M_SHARED AND _src)
+  # Every module is a shared library: the program, the Tamsk2D library and
+  # the plug-in must share one copy of each process-wide singleton.
+  if(_src)
     add_library(${M_NAME} SHARED ${_src})
-  elseif(_src)
-    add_library(${M_NAME} STATIC ${_src})
   else()
     add_library(${M_NAME} INTERFACE)
   endif()
