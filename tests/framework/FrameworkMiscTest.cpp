@@ -149,3 +149,21 @@ TEST(Random, MatchesTheRuntimeSequence)
     CrtSrand(1);
     EXPECT_EQ(CrtRand(), 41);
 }
+
+TEST(Exceptions, MessagesAndKinds)
+{
+    const CArchiveException e(CArchiveException::endOfFile, "doc.lmb");
+    char buf[16];
+    UINT help = 7;
+    EXPECT_TRUE(e.GetErrorMessage(buf, sizeof buf, &help));
+    EXPECT_EQ(std::strlen(buf), 15u);  // cut to the buffer
+    EXPECT_EQ(help, 0u);
+    EXPECT_NE(CString(e.what()).Find("doc.lmb"), -1);
+    EXPECT_TRUE(e.IsKindOf(RUNTIME_CLASS(CException)));
+    try {
+        AfxThrowFileException(CFileException::diskFull, 28, "x");
+    } catch (const CException& base) {
+        EXPECT_TRUE(base.IsKindOf(RUNTIME_CLASS(CFileException)));
+    }
+    EXPECT_EQ(CFileException::OsErrorToException(2), CFileException::fileNotFound);
+}

@@ -479,6 +479,8 @@ CArchive& operator>>(CArchive& ar, CString& string)
     bool bUnicode = false;
     const ULONGLONG nLength = ReadStringLength(ar, bUnicode);
     ar.EnsureAvailable(nLength, bUnicode ? 2 : 1);
+    if (nLength > 0x3FFFFFFF)
+        ar.ThrowException(CArchiveException::genericException);  // beyond any string we store
     if (bUnicode) {
         std::u16string units(size_t(nLength), u'\0');
         if (nLength)
