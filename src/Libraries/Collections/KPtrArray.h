@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/framework/Archive.h"
-#include "platform/framework/Collections.h"
+#include "platform/framework/PtrArray.h"
 
 // Stable insertion sort of a block of pointers; the comparator receives the
 // two pointers themselves.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/framework/Exception.h"
+#include "platform/framework/MessageBox.h"
 #include "platform/framework/Object.h"
 #include "platform/framework/String.h"
 
