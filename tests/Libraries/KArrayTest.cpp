@@ -96,7 +96,7 @@ TEST(KArray, BoundsErrorsReportAndLeaveTheArrayAlone)
     CArrayLong a;
     a.Add(LONG(1));
     a.InsertAt(5, LONG(2));
-    a.InsertArrayAt(-1, nullptr, 1);
+    a.InsertArrayAt(-1, static_cast<const LONG*>(nullptr), 1);
     a.RemoveAt(0, 2);
     a.SetAllocSize(a.GetMaxCount());
     EXPECT_EQ(Values(a), (std::vector<LONG>{1}));
@@ -169,7 +169,7 @@ TEST(KArray, NewElementsZeroedExceptPoints)
 
     CArrayPoint points;
     points.SetAllocSize(2);
-    std::memset(points.GetData(), 0xAB, 16);
+    std::memset(static_cast<void*>(points.GetData()), 0xAB, 16);
     points.SetSize(2);
     EXPECT_EQ(DWORD(points[1].x), 0xABABABABu);
 

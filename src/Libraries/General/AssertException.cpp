@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -28,6 +29,14 @@ bool DebuggerAttached()
             return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
     }
     return false;
+}
+
+// Ends the program at once, as the framework's abort does: no unwinding,
+// no further message loop.
+[[noreturn]] void EndProgram()
+{
+    std::fflush(stderr);
+    std::abort();
 }
 
 void BreakIntoDebugger()
@@ -105,7 +114,7 @@ int FatalTrace(const char* format, ...)
         static const char kNested[] = "Fatal within Fatal\n";
         std::fputs(kNested, stderr);
         BreakIntoDebugger();
-        AfxAbort();
+        EndProgram();
     }
 
     char buffer[128];
@@ -121,7 +130,7 @@ int FatalTrace(const char* format, ...)
     std::fputs(message.c_str(), stderr);
     int answer = AfxMessageBox(message.c_str(), MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL | MB_SETFOREGROUND);
     if (answer == IDABORT)
-        AfxAbort();
+        EndProgram();
     if (answer == IDRETRY)
         BreakIntoDebugger();  // without a debugger Retry is Ignore
     --depth;
