@@ -2,6 +2,7 @@
 
 #include "Libraries/General/AssertException.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,12 +19,13 @@ class SourceGuard {
 public:
     SourceGuard(const CKArrayG& array, const void* source, size_t bytes)
     {
-        const char* begin = static_cast<const char*>(array.GetData());
-        const char* end = begin + size_t(array.GetAllocSize()) * size_t(array.GetElementSize());
-        const char* p = static_cast<const char*>(source);
+        uintptr_t begin = reinterpret_cast<uintptr_t>(array.GetData());
+        uintptr_t end = begin + size_t(array.GetAllocSize()) * size_t(array.GetElementSize());
+        uintptr_t p = reinterpret_cast<uintptr_t>(source);
         m_source = source;
         if (begin && p >= begin && p < end) {
-            m_copy.assign(p, p + bytes);
+            const char* from = static_cast<const char*>(source);
+            m_copy.assign(from, from + bytes);
             m_source = m_copy.data();
         }
     }
