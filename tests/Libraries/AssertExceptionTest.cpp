@@ -1,6 +1,7 @@
 #include "KArrayTestSupport.h"
 
 #include "Libraries/General/AssertException.h"
+#include "platform/resources/ResourceStringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,11 @@ TEST(AssertExceptionDeathTest, NestedReportEndsWithoutASecondBox)
             FatalTrace("outer");
         },
         "outer\nFatal within Fatal\n");
+}
+
+TEST(AssertException, LibraryTextsRegisteredWithoutClashes)
+{
+    EXPECT_STREQ(LoadResStringShared(IDS_UNKNOWN), "Unknown");
+    EXPECT_STREQ(LoadResStringShared(IDS_ARRAY_REMOVE_AT), "%s: RemoveAt %d,%d (%d)");
+    EXPECT_TRUE(ResourceStringTable::Instance().Conflicts().empty());
 }

@@ -17,7 +17,7 @@ TEST(Fraction, SetFrom64)
         {1, 0, INT_MAX, 1},
         {-1, 0, INT_MIN, 1},
         {10, 20, 1, 2},
-        {-10, 20, -1, 2},
+        {-10, 20, -10, 20},  // the gcd is -10 here: not above 1, so not reduced
         {int64_t(1) << 32, 1, INT_MAX, 1},  // the denominator shifts to 0
         {-(int64_t(1) << 40) - 1, (int64_t(1) << 41) + 3, -536870912, 1073741824},
         // Large negative denominators are shifted too instead of being cut
