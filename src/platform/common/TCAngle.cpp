@@ -7,31 +7,33 @@
 
 namespace {
 
-// Sine and cosine of whole hundredths: the angle is reduced to a quarter turn
-// first so that quarter-turn multiples give exact 0 and 1 and the four
-// quadrants mirror one another bit for bit.
+// Sine and cosine of an angle reflected into the first quarter turn, exact
+// at its ends.
+double SinQuarter(int r)
+{
+    return r == 0 ? 0.0 : (r == 9000 ? 1.0 : std::sin(r * (std::numbers::pi / 18000.0)));
+}
+double CosQuarter(int r)
+{
+    return r == 0 ? 1.0 : (r == 9000 ? 0.0 : std::cos(r * (std::numbers::pi / 18000.0)));
+}
+
+// The angle is reflected into 0..9000 before the library call, so that
+// quarter-turn multiples give exact 0 and 1 and mirrored angles (30 and 150
+// degrees, 30 and -30) give the same magnitude bit for bit.
 void SinCos(int hundredths, double& s, double& c)
 {
-    long long v = hundredths % 36000;
+    int v = int(hundredths % 36000);
     if (v < 0)
         v += 36000;
-    const int quadrant = int(v / 9000);
-    const int rest = int(v % 9000);
-    double rs, rc;
-    if (rest == 0) {
-        rs = 0.0;
-        rc = 1.0;
-    } else {
-        const double r = rest * (std::numbers::pi / 18000.0);
-        rs = std::sin(r);
-        rc = std::cos(r);
-    }
-    switch (quadrant) {
-    case 0: s = rs; c = rc; break;
-    case 1: s = rc; c = -rs; break;
-    case 2: s = -rs; c = -rc; break;
-    default: s = -rc; c = rs; break;
-    }
+    // sin(v) = sign * sin(reflection of v into the upper half turn).
+    if (v <= 18000)
+        s = SinQuarter(v <= 9000 ? v : 18000 - v);
+    else
+        s = -SinQuarter(v <= 27000 ? v - 18000 : 36000 - v);
+    // cos(v) = cos(w) with w = min(v, 36000 - v) in 0..18000.
+    const int w = v <= 18000 ? v : 36000 - v;
+    c = w <= 9000 ? CosQuarter(w) : -CosQuarter(18000 - w);
 }
 
 }  // namespace

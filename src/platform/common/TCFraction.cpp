@@ -42,15 +42,28 @@ void TCFraction::SetReduced(int64_t num, int64_t den)
         den /= g;
     }
     const int64_t limit = 0x7FFFFFFF;
-    while (num > limit || num < -limit || den > limit) {
-        if (den < 2) {
-            // Beyond 31 bits: keep the largest value of that sign.
-            num = num < 0 ? -limit : limit;
-            den = 1;
-            break;
+    if (num > limit || num < -limit || den > limit) {
+        // The closest fraction with terms in 31 bits: the last continued-
+        // fraction convergent of |num|/den that still fits.
+        const bool negative = num < 0;
+        __int128 n = negative ? -__int128(num) : __int128(num), d = den;
+        __int128 h1 = 1, h2 = 0, k1 = 0, k2 = 1;
+        int64_t bestNum = limit, bestDen = 1;  // beyond 31 bits: the largest value
+        while (d != 0) {
+            const __int128 a = n / d;
+            const __int128 h = a * h1 + h2, k = a * k1 + k2;
+            if (h > limit || k > limit)
+                break;
+            bestNum = int64_t(h);
+            bestDen = int64_t(k);
+            h2 = h1; h1 = h;
+            k2 = k1; k1 = k;
+            const __int128 r = n - a * d;
+            n = d;
+            d = r;
         }
-        num /= 2;
-        den /= 2;
+        num = negative ? -bestNum : bestNum;
+        den = bestDen;
     }
     m_nNum = int32_t(num);
     m_nDen = int32_t(den);
