@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "Libraries/General/Configurable.h"
@@ -257,4 +260,22 @@ TEST(Configurable, SaveAndLoadUseTheSectionName)
     asInterface.Load();
     EXPECT_EQ(own.m_strSaved, "Url History");
     EXPECT_EQ(own.m_strLoaded, "Url History");
+}
+
+TEST_F(RegistryKeyTest, HandEditedValuesAreCheckedForTypeAndSize)
+{
+    const std::string path = folder_ + "/user/Lumarbo-6.0.reg";
+    std::filesystem::create_directories(folder_ + "/user");
+    std::ofstream(path) << "Windows Registry Editor Version 5.00\n\n"
+                           "[HKEY_CURRENT_USER\\Software\\Tamsk\\Lumarbo\\6.0\\S]\n"
+                           "\"Expand\"=hex(2):41,00,00,00\n"
+                           "\"Bad\"=hex(4):01,02\n"
+                           "\"Max\"=dword:ffffffff\n";
+    SettingsStore::ResetForTests();
+
+    CString text = "unchanged";
+    EXPECT_FALSE(User().ReadString("S", "Expand", text));  // an expandable text is not a text
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(User().ReadDwordDefault("S", "Bad", 3), 3u);  // a two-byte number counts as missing
+    EXPECT_EQ(User().ReadDwordDefault("S", "Max", 3), 0xFFFFFFFFu);
 }
