@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "raster/BlendKernels.h"
+#include "raster/BlendSpanSse2.h"
 
 using namespace blendkernels;
 
@@ -42,7 +43,20 @@ inline void BlendPixelAt(uint8_t* d, const uint8_t* s, const uint8_t* m, int opa
 template <int Mode, bool Keep, bool HasMask>
 void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
-    for (int i = 0; i < n; ++i, d += 4, s += 4) {
+    int i = 0;
+#if defined(LUMARBO_BLEND_SSE2)
+    if constexpr (kHasSse2Span<Mode>) {
+        for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+            if (Keep || FourOpaque(d)) {
+                BlendFourOpaque<Mode, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                BlendPixelAt<Mode, Keep, HasMask>(d + 4 * k, s + 4 * k, HasMask ? m + i + k : nullptr, opacity);
+        }
+    }
+#endif
+    for (; i < n; ++i, d += 4, s += 4) {
         BlendPixelAt<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
     }
 }

@@ -262,3 +262,20 @@ TEST(BlendKernels, ReciprocalDivisionIsExact)
         }
     }
 }
+
+#include "raster/BlendSpanSse2.h"
+
+#if defined(LUMARBO_BLEND_SSE2)
+TEST(BlendKernels, VectorDivisionBy255IsExact)
+{
+    for (int x = 0; x < 65536; x += 8) {
+        alignas(16) uint16_t in[8], out[8];
+        for (int k = 0; k < 8; ++k)
+            in[k] = static_cast<uint16_t>(x + k);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                        blendkernels::Div255x8(_mm_load_si128(reinterpret_cast<const __m128i*>(in))));
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(out[k], in[k] / 255) << in[k];
+    }
+}
+#endif

@@ -51,8 +51,14 @@ std::vector<MatrixCase> Matrices()
 TEST(BlitTransformed, MatchesBlendPixelForEveryCase)
 {
     Surface src = GridSource(8);
-    const Surface dst0 = GridDestination();
     Surface mask = GridMask(src.s.width, src.s.height);
+    // Mixed destination alphas, and opaque ones (runs of opaque pixels take
+    // the vector path where there is one).
+    Surface opaque = GridDestination();
+    for (int y = 0; y < opaque.s.height; ++y)
+        for (int x = 0; x < opaque.s.width; ++x)
+            opaque.At(x, y)[3] = 255;
+    for (const Surface& dst0 : {GridDestination(), opaque})
     for (const auto& mc : Matrices())
         for (int mode = 0; mode < kBlendModeCount; ++mode)
             for (int keep = 0; keep < 2; ++keep)
