@@ -1,0 +1,235 @@
+#include "raster/Composite.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/KernelWindow.h"
+
+namespace {
+
+inline bool Is(const RasterSurface* s, int bpp)
+{
+    return s && s->bitsPerPixel == bpp;
+}
+
+inline uint8_t Byte(int v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+inline int Grey(uint32_t colour)
+{
+    const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    return (30 * r + 59 * g + 11 * b) / 100;
+}
+
+inline int ClampOpacity(int32_t opacity)
+{
+    return std::clamp<int32_t>(opacity, 0, 255);
+}
+
+// round as trunc(x + 0.5), limited to a byte
+inline uint8_t RoundByte(double x)
+{
+    const double v = x + 0.5;
+    return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)));
+}
+
+// The double-precision source-over shared by both mask composites; w > 0.
+inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, bool keepAlpha)
+{
+    const double e = w * (s[3] / 255.0);
+    const double f = 1.0 - e;
+    if (keepAlpha) {
+        for (int k = 0; k < 3; ++k)
+            d[k] = RoundByte(s[k] * e + d[k] * f);
+        return;
+    }
+    const double a = d[3] / 255.0;
+    const double r = a + e * (1.0 - a);
+    for (int k = 0; k < 3; ++k) {
+        const double x = d[k] * a * f + s[k] * e;
+        d[k] = RoundByte(r > 0 ? x / r : x);
+    }
+    const double na = 255.0 * r;
+    d[3] = static_cast<uint8_t>(na >= 255 ? 255 : static_cast<int>(na));
+}
+
+template <typename Weight>
+void CompositeRows(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask1,
+                   const RasterSurface* mask2, bool keepAlpha, Weight weight)
+{
+    if (!dst || !src || dst->bitsPerPixel != src->bitsPerPixel)
+        return;
+    const int bpp = dst->bitsPerPixel;
+    if (bpp != 8 && bpp != 32)
+        return;
+    if ((mask1 && !Is(mask1, 8)) || (mask2 && !Is(mask2, 8)))
+        return;
+    static const uint8_t kFull = 255;
+    // Missing masks stand for full coverage; only the real ones bound the window.
+    KernelWindow<4> w;
+    const RasterSurface* m1 = mask1 ? mask1 : dst;
+    const RasterSurface* m2 = mask2 ? mask2 : dst;
+    if (!w.Resolve({dst, src, m1, m2}))
+        return;
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        uint8_t* d = w.row[0];
+        const uint8_t* s = w.row[1];
+        for (int x = 0; x < w.width; ++x) {
+            const int k1 = mask1 ? w.row[2][x] : kFull;
+            const int k2 = mask2 ? w.row[3][x] : kFull;
+            const double wt = weight(k1, k2);
+            if (wt == 0)
+                continue;
+            if (bpp == 8)
+                d[x] = s[x];
+            else
+                CompositePixel(d + x * 4, s + x * 4, wt, keepAlpha);
+        }
+    }
+}
+
+}  // namespace
+
+void PaintColourOver(RasterSurface* dst, const RasterSurface* mask, uint32_t colour, int32_t opacity)
+{
+    if (!dst || !Is(mask, 8))
+        return;
+    const int op = ClampOpacity(opacity);
+    KernelWindow<2> w;
+    if (dst->bitsPerPixel == 8) {
+        const int g = Grey(colour);
+        if (!w.Resolve({dst, mask}))
+            return;
+        for (int y = 0; y < w.height; ++y, w.NextRow())
+            for (int x = 0; x < w.width; ++x) {
+                const int l = op * w.row[1][x] / 255;
+                uint8_t& d = w.row[0][x];
+                d = static_cast<uint8_t>((g * l + (255 - l) * d) / 255);
+            }
+        return;
+    }
+    if (dst->bitsPerPixel != 32 || !w.Resolve({dst, mask}))
+        return;
+    const int C[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        for (int x = 0; x < w.width; ++x) {
+            const int h = (op * w.row[1][x] + 127) / 255;
+            if (h == 0)
+                continue;
+            uint8_t* d = w.row[0] + x * 4;
+            const int A = d[3];
+            if (h == 255 || A == 0) {
+                d[0] = static_cast<uint8_t>(C[0]);
+                d[1] = static_cast<uint8_t>(C[1]);
+                d[2] = static_cast<uint8_t>(C[2]);
+                d[3] = static_cast<uint8_t>(h == 255 ? 255 : h);
+            } else if (A == 255) {
+                for (int k = 0; k < 3; ++k)
+                    d[k] = Byte((d[k] * (255 - h) + C[k] * h) / 255);
+            } else {
+                const int n = 255 - h;
+                const int o = (255 - A) * h;
+                const int T = o + 255 * A;
+                for (int k = 0; k < 3; ++k)
+                    d[k] = Byte((C[k] * h + n * d[k] * A / 255) * 255 / T);
+                d[3] = Byte(A + (o + 127) / 255);
+            }
+        }
+    }
+}
+
+void PaintColourThroughTwoMasks(RasterSurface* dst, const RasterSurface* mask1, uint32_t colour,
+                                int32_t opacity, const RasterSurface* mask2, int32_t keepAlpha)
+{
+    if (!dst || !Is(mask1, 8) || !Is(mask2, 8))
+        return;
+    const int op = ClampOpacity(opacity);
+    KernelWindow<3> w;
+    if (!w.Resolve({dst, mask1, mask2}))
+        return;
+    if (dst->bitsPerPixel == 8) {
+        const int g = Grey(colour);
+        for (int y = 0; y < w.height; ++y, w.NextRow())
+            for (int x = 0; x < w.width; ++x) {
+                const int f = op * w.row[2][x] * w.row[1][x] / 65025;
+                if (f > 0) {
+                    uint8_t& d = w.row[0][x];
+                    d = static_cast<uint8_t>(((255 - f) * d + g * f) / 255);
+                }
+            }
+        return;
+    }
+    if (dst->bitsPerPixel != 32)
+        return;
+    const int C[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        for (int x = 0; x < w.width; ++x) {
+            int e = op * w.row[1][x] / 255;
+            const int m2 = w.row[2][x];
+            if (e == 0 || m2 == 0)
+                continue;
+            e *= m2;
+            const int t = 65025 - e;
+            uint8_t* d = w.row[0] + x * 4;
+            if (keepAlpha) {
+                for (int k = 0; k < 3; ++k)
+                    d[k] = Byte((C[k] * e + t * d[k] + 32512) / 65025);
+                continue;
+            }
+            const int A = d[3];
+            const int F = (255 - A) * t / 65025;
+            const int na = 255 - F;
+            for (int k = 0; k < 3; ++k) {
+                int c = (C[k] * e + t * (A * d[k] / 255) + 32512) / 65025;
+                if (na != 0)
+                    c = c * 255 / na;
+                d[k] = Byte(c);
+            }
+            d[3] = static_cast<uint8_t>(na);
+        }
+    }
+}
+
+void CompositeThroughMask(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask,
+                          int32_t opacity, int32_t keepAlpha)
+{
+    const int op = ClampOpacity(opacity);
+    CompositeRows(dst, src, mask, nullptr, keepAlpha != 0,
+                  [op](int m, int) { return static_cast<double>(op * m) / 65025.0; });
+}
+
+void CompositeThroughTwoMasks(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask1,
+                              const RasterSurface* mask2, int32_t opacity, int32_t keepAlpha)
+{
+    if (!Is(mask1, 8) || !Is(mask2, 8))
+        return;
+    const int op = ClampOpacity(opacity);
+    CompositeRows(dst, src, mask1, mask2, keepAlpha != 0,
+                  [op](int m1, int m2) { return static_cast<double>(op * m1 * m2) / (65025.0 * 255.0); });
+}
+
+void CompositeAlpha32(RasterSurface* dst, const RasterSurface* src, int32_t opacity, const RasterSurface* mask)
+{
+    if (!Is(dst, 32) || !Is(src, 32) || (mask && !Is(mask, 8)))
+        return;
+    const int op = ClampOpacity(opacity);
+    KernelWindow<3> w;
+    if (!w.Resolve({dst, src, mask ? mask : dst}))
+        return;
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        uint8_t* d = w.row[0];
+        const uint8_t* s = w.row[1];
+        for (int x = 0; x < w.width; ++x, d += 4, s += 4) {
+            int f = s[3];
+            if (mask)
+                f = f * w.row[2][x] / 255;
+            f *= op;
+            if (f <= 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<uint8_t>((d[k] * (65025 - f) + s[k] * f) / 65025);
+        }
+    }
+}

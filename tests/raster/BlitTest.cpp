@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "BlendHarness.h"
+#include "platform/framework/Random.h"
+#include "raster/Blit.h"
+
+using namespace blendharness;
+
+namespace {
+
+bool SamePixels(Surface& a, Surface& b)
+{
+    for (int y = 0; y < a.s.height; ++y)
+        if (std::memcmp(a.At(0, y), b.At(0, y), size_t(a.s.width) * 4) != 0)
+            return false;
+    return true;
+}
+
+struct MatrixCase {
+    const char* name;
+    Affine2D m;
+};
+
+std::vector<MatrixCase> Matrices()
+{
+    std::vector<MatrixCase> out;
+    Affine2D id;
+    out.push_back({"identity", id});
+    Affine2D shift;
+    shift.SetTranslate(-3, 2);
+    out.push_back({"translate", shift});
+    Affine2D scale;
+    scale.SetScale(0.5f, 0.75f);
+    out.push_back({"scale", scale});
+    Affine2D rot;
+    rot.SetRotate(0.3f);
+    rot.dx = 10.5f;
+    rot.dy = -4.25f;
+    out.push_back({"rotate", rot});
+    return out;
+}
+
+}  // namespace
+
+// Every mode, opacity 0, 128 and 255, protection on and off, with and
+// without a mask, through the span path and the stepped paths.
+TEST(BlitTransformed, MatchesBlendPixelForEveryCase)
+{
+    Surface src = GridSource(8);
+    Surface mask = GridMask(src.s.width, src.s.height);
+    // Mixed destination alphas, and opaque ones (runs of opaque pixels take
+    // the vector path where there is one).
+    Surface opaque = GridDestination();
+    for (int y = 0; y < opaque.s.height; ++y)
+        for (int x = 0; x < opaque.s.width; ++x)
+            opaque.At(x, y)[3] = 255;
+    for (const Surface& dst0 : {GridDestination(), opaque})
+    for (const auto& mc : Matrices())
+        for (int mode = 0; mode < kBlendModeCount; ++mode)
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {0, 128, 255})
+                    for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                        Surface got = dst0, want = dst0;
+                        CrtSrand(7);
+                        ExpectedBlit(want, src, mc.m, opacity, mk, mode, keep);
+                        CrtSrand(7);
+                        BlitTransformed(&got.s, &src.s, mc.m, opacity, mk ? &mk->s : nullptr, mode, keep);
+                        ASSERT_TRUE(SamePixels(got, want)) << mc.name << " mode " << mode << " keep " << keep
+                                                           << " opacity " << opacity << " mask " << (mk != nullptr);
+                    }
+}
+
+TEST(BlitSurface, TranslatesByTheClipOrigins)
+{
+    Surface src = GridSource();
+    Surface mask = GridMask(src.s.width, src.s.height);
+    const Surface dst0 = GridDestination();
+    for (int mode = 0; mode < kBlendModeCount; ++mode) {
+        Surface got = dst0, want = dst0;
+        got.s.clip = want.s.clip = RasterRect{4, 2, 30, 20};
+        src.s.clip = RasterRect{1, 5, 27, 23};
+        Affine2D m;
+        m.SetTranslate(1 - 4, 5 - 2);
+        CrtSrand(3);
+        ExpectedBlit(want, src, m, 200, &mask, mode, 0);
+        CrtSrand(3);
+        BlitSurface(&got.s, &src.s, 200, &mask.s, mode, 0);
+        ASSERT_TRUE(SamePixels(got, want)) << mode;
+    }
+}
+
+TEST(BlitTransformed, NegativeSourceColumnsAreLeftAlone)
+{
+    Surface src(32, 8, 1), dst(32, 8, 1);
+    for (int x = 0; x < 8; ++x) {
+        src.Set(x, 0, RasterPixel{uint8_t(x * 10), 0, 0, 255});
+        dst.Set(x, 0, RasterPixel{200, 200, 200, 255});
+    }
+    Affine2D m;
+    m.SetTranslate(-3, 0);
+    BlitTransformed(&dst.s, &src.s, m, 255, nullptr, kBlendNormal, 0);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(dst.Get(x, 0).b, 200);
+    for (int x = 3; x < 8; ++x)
+        EXPECT_EQ(dst.Get(x, 0).b, (x - 3) * 10);
+}
+
+TEST(BlitTransformed, DegenerateMatrixLeavesTheTarget)
+{
+    Surface src = GridSource();
+    const Surface dst0 = GridDestination();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Affine2D bad[4];
+    bad[0].SetScale(0, 0);
+    bad[1].Set(1, 2, 0, 2, 4, 0);  // rank one
+    bad[2].dx = nan;
+    bad[3].m11 = inf;
+    for (const auto& m : bad) {
+        Surface got = dst0;
+        BlitTransformed(&got.s, &src.s, m, 255, nullptr, kBlendMultiply, 0);
+        EXPECT_EQ(got.bytes, dst0.bytes);
+    }
+}
+
+// Clips reaching past the surfaces and masks smaller than the source touch
+// nothing outside them (the sanitizer build checks the reads).
+TEST(BlitTransformed, StaysInsideEverySurface)
+{
+    Surface src = GridSource();
+    const Surface dst0 = GridDestination();
+    Surface small = GridMask(5, 3);
+    Surface got = dst0, want = dst0;
+    got.s.clip = RasterRect{-7, -3, 500, 600};
+    src.s.clip = RasterRect{-20, -1, 7, 9};
+    BlitSurface(&got.s, &src.s, 255, nullptr, kBlendScreen, 0);
+    Affine2D m;
+    m.SetTranslate(-20 + 7, -1 + 3);
+    ExpectedBlit(want, src, m, 255, nullptr, kBlendScreen, 0);
+    EXPECT_TRUE(SamePixels(got, want));
+
+    // Source pixels outside the mask count as uncovered.
+    Surface g2 = dst0, w2 = dst0;
+    Affine2D id;
+    BlitTransformed(&g2.s, &src.s, id, 255, &small.s, kBlendNormal, 0);
+    for (int y = 0; y < w2.s.height; ++y)
+        for (int x = 0; x < w2.s.width; ++x) {
+            if (x >= 5 || y >= 3)
+                continue;
+            RasterPixel s = src.Get(x, y);
+            const int a = s.a * *small.At(x, y) / 255;
+            if (s.a == 0 || a == 0)
+                continue;
+            s.a = uint8_t(a);
+            w2.Set(x, y, BlendPixel(BlendPixelRecord{w2.Get(x, y), s, kBlendNormal, 0}));
+        }
+    EXPECT_TRUE(SamePixels(g2, w2));
+}

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BlendHarness.h"
+#include "raster/Blit.h"
+#include "raster/Composite.h"
+#include "raster/FillKernels.h"
+#include "raster/MaskKernels.h"
+
+using namespace blendharness;
+
+namespace {
+
+constexpr uint32_t kColour = 0x00112233;  // B 0x11, G 0x22, R 0x33
+constexpr RasterPixel kDst{100, 150, 200, 77};
+
+// One row of 32-bit pixels, all kDst, and one row of 8-bit levels.
+Surface Row32(int n, RasterPixel p = kDst)
+{
+    Surface s(32, n, 1);
+    for (int x = 0; x < n; ++x)
+        s.Set(x, 0, p);
+    return s;
+}
+
+Surface Row8(std::initializer_list<int> levels)
+{
+    Surface s(8, static_cast<int>(levels.size()), 1);
+    int x = 0;
+    for (int v : levels)
+        *s.At(x++, 0) = static_cast<uint8_t>(v);
+    return s;
+}
+
+void ExpectPixel(Surface& s, int x, RasterPixel want)
+{
+    const RasterPixel p = s.Get(x, 0);
+    EXPECT_EQ(p.b, want.b) << "x " << x;
+    EXPECT_EQ(p.g, want.g) << "x " << x;
+    EXPECT_EQ(p.r, want.r) << "x " << x;
+    EXPECT_EQ(p.a, want.a) << "x " << x;
+}
+
+}  // namespace
+
+TEST(FillKernels, PaintColourThroughMaskClearsAlphaOnlyAtFullCoverage)
+{
+    Surface d = Row32(3);
+    Surface m = Row8({255, 128, 0});
+    PaintColourThroughMask(&d.s, &d.s, kColour, &m.s);
+    ExpectPixel(d, 0, {0x11, 0x22, 0x33, 0});
+    ExpectPixel(d, 1, {57, 91, 124, 77});
+    ExpectPixel(d, 2, kDst);
+}
+
+TEST(FillKernels, PaintColourWithLevel)
+{
+    Surface d = Row32(2);
+    Surface m = Row8({255, 0});
+    PaintColourWithLevel(&d.s, &d.s, kColour, 0, &m.s);
+    ExpectPixel(d, 0, {99, 149, 199, 77});  // level 0 still darkens a step
+    ExpectPixel(d, 1, kDst);
+    Surface d2 = Row32(1);
+    Surface m2 = Row8({100});
+    PaintColourWithLevel(&d2.s, &d2.s, kColour, 128, &m2.s);
+    ExpectPixel(d2, 0, {83, 127, 170, 77});
+}
+
+TEST(FillKernels, PaintColourWithAlpha)
+{
+    Surface d = Row32(3);
+    Surface al = Row8({0, 100, 100});
+    Surface m = Row8({255, 255, 200});
+    PaintColourWithAlpha(&d.s, &d.s, kColour, &al.s, &m.s);
+    ExpectPixel(d, 0, kDst);
+    ExpectPixel(d, 1, {66, 104, 141, 77});
+    ExpectPixel(d, 2, {75, 115, 155, 77});  // negative steps truncate toward zero
+}
+
+TEST(FillKernels, CopyBufferShiftsFloor)
+{
+    const RasterPixel black{0, 0, 0, 9};
+    Surface buf = Row32(3, black);
+    Surface m = Row8({1, 128, 255});
+    Surface d = Row32(3);
+    CopyBufferThroughMask(&d.s, &d.s, &buf.s, &m.s);
+    ExpectPixel(d, 0, {99, 149, 199, 77});  // -100 >> 8 is -1
+    ExpectPixel(d, 1, {50, 75, 100, 77});
+    ExpectPixel(d, 2, black);
+
+    Surface d2 = Row32(2);
+    Surface m2 = Row8({255, 3});
+    CopyBufferWithLevel(&d2.s, &d2.s, &buf.s, 128, &m2.s);
+    ExpectPixel(d2, 0, {50, 75, 100, 77});
+    ExpectPixel(d2, 1, {99, 149, 198, 77});  // floors, not truncates
+
+    Surface d3 = Row32(2);
+    Surface al = Row8({128, 128});
+    CopyBufferWithAlpha(&d3.s, &d3.s, &buf.s, &al.s, &m2.s);
+    ExpectPixel(d3, 0, {50, 75, 100, 77});
+    ExpectPixel(d3, 1, {99, 149, 198, 77});
+}
+
+TEST(FillKernels, WrittenAndReadSurfacesMayDiffer)
+{
+    Surface in = Row32(2);
+    Surface out = Row32(2, RasterPixel{1, 2, 3, 4});
+    Surface m = Row8({128, 0});
+    PaintColourThroughMask(&out.s, &in.s, kColour, &m.s);
+    ExpectPixel(out, 0, {57, 91, 124, 4});
+    ExpectPixel(out, 1, {1, 2, 3, 4});
+}
+
+TEST(FillKernels, CompositeFillOver)
+{
+    Surface buf = Row32(2, RasterPixel{0, 255, 0, 0});
+    Surface al = Row8({200, 200});
+    Surface m = Row8({255, 0});
+    Surface d = Row32(2);
+    CompositeFillOver(&d.s, &d.s, &buf.s, &al.s, &m.s);
+    ExpectPixel(d, 0, {21, 232, 43, 217});
+    ExpectPixel(d, 1, kDst);
+}
+
+TEST(FillKernels, CompositeFillBlendedOnAMaskIgnoresTheAlphaBuffer)
+{
+    Surface buf = Row32(2, RasterPixel{10, 200, 90, 0});
+    Surface al = Row8({0, 0});
+    Surface m = Row8({128, 0});
+    Surface d = Row8({20, 20});
+    CompositeFillBlended(&d.s, &buf.s, &al.s, &m.s, kBlendMultiply, 0);
+    EXPECT_EQ(*d.At(0, 0), 83);
+    EXPECT_EQ(*d.At(1, 0), 20);
+    Surface d2 = Row8({20});
+    CompositeFillBlended(&d2.s, &buf.s, nullptr, &m.s, kBlendMultiply, 0);
+    EXPECT_EQ(*d2.At(0, 0), 83);
+}
+
+TEST(FillKernels, CompositeFillBlendedBlitsWithCoverageTimesAlpha)
+{
+    const Surface dst0 = GridDestination();
+    const int n = dst0.s.width;
+    Surface cover = GridMask(n, n);
+    Surface alpha(8, n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            *alpha.At(x, y) = static_cast<uint8_t>((x * 11 + y * 3) * 5);
+    for (int mode = 0; mode < kBlendModeCount; ++mode) {
+        Surface buf = GridSource();
+        Surface got = dst0, want = dst0;
+        CrtSrand(5);
+        CompositeFillBlended(&got.s, &buf.s, &alpha.s, &cover.s, mode, mode & 1);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                ASSERT_EQ(buf.Get(x, y).a, *cover.At(x, y));
+        Affine2D id;
+        CrtSrand(5);
+        ExpectedBlit(want, buf, id, 255, &alpha, mode, mode & 1);
+        ASSERT_EQ(got.bytes, want.bytes) << mode;
+    }
+}
+
+TEST(MaskKernels, Mixes)
+{
+    Surface a = Row8({100, 100, 100});
+    Surface b = Row8({200, 200, 200});
+    Surface m = Row8({0, 255, 128});
+    Surface o = Row8({0, 0, 0});
+    MixThroughMask8(&o.s, &a.s, &b.s, &m.s);
+    EXPECT_EQ(*o.At(0, 0), 100);
+    EXPECT_EQ(*o.At(1, 0), 200);
+    EXPECT_EQ(*o.At(2, 0), 149);
+
+    Surface a32 = Row32(3, RasterPixel{100, 100, 100, 10});
+    Surface b32 = Row32(3, RasterPixel{200, 200, 200, 20});
+    Surface o32 = Row32(3, RasterPixel{0, 0, 0, 30});
+    MixThroughMask32(&o32.s, &a32.s, &b32.s, &m.s);
+    ExpectPixel(o32, 0, {100, 100, 100, 10});
+    ExpectPixel(o32, 1, {200, 200, 200, 20});
+    ExpectPixel(o32, 2, {149, 149, 149, 30});
+
+    Surface d = Row8({0, 200, 200});
+    Surface w = Row8({128, 255, 0});
+    BlendValueThroughMask8(&d.s, &w.s, 255);
+    EXPECT_EQ(*d.At(0, 0), 128);
+    EXPECT_EQ(*d.At(1, 0), 255);
+    EXPECT_EQ(*d.At(2, 0), 200);
+
+    Surface f = Row8({128, 255, 0});
+    Surface d2 = Row8({200, 200, 200});
+    MultiplyMask8(&d2.s, &f.s);
+    EXPECT_EQ(*d2.At(0, 0), 100);
+    EXPECT_EQ(*d2.At(1, 0), 200);
+    EXPECT_EQ(*d2.At(2, 0), 0);
+}
+
+// Surfaces walk from their own clip starts; the work stops where any clip
+// or surface ends.
+TEST(MaskKernels, ClipsAreIntersectedWithTheSurfaces)
+{
+    Surface d(8, 4, 4);
+    std::memset(d.bytes.data(), 200, d.bytes.size());
+    Surface f(8, 3, 3);
+    std::memset(f.bytes.data(), 0, f.bytes.size());
+    f.s.clip = RasterRect{1, 1, 10, 10};
+    MultiplyMask8(&d.s, &f.s);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(*d.At(x, y), x < 2 && y < 2 ? 0 : 200) << x << "," << y;
+
+    d.s.clip = RasterRect{-2, -2, 2, 2};  // starts outside: pixel (0,0) pairs with factor (3,3), beyond it
+    f.s.clip = RasterRect{1, 1, 3, 3};
+    std::memset(d.bytes.data(), 200, d.bytes.size());
+    MultiplyMask8(&d.s, &f.s);
+    EXPECT_EQ(d.bytes, std::vector<uint8_t>(d.bytes.size(), 200));
+}
+
+TEST(Composite, PaintColourOver)
+{
+    Surface d8 = Row8({200});
+    Surface m = Row8({128});
+    PaintColourOver(&d8.s, &m.s, kColour, 200);
+    EXPECT_EQ(*d8.At(0, 0), 136);
+
+    Surface d = Row32(4);
+    d.Set(0, 0, RasterPixel{100, 150, 200, 0});
+    d.Set(1, 0, RasterPixel{100, 150, 200, 255});
+    Surface m4 = Row8({255, 255, 255, 0});
+    PaintColourOver(&d.s, &m4.s, kColour, 128);
+    ExpectPixel(d, 0, {0x11, 0x22, 0x33, 128});
+    ExpectPixel(d, 1, {58, 91, 125, 255});
+    ExpectPixel(d, 2, {36, 60, 85, 166});
+    ExpectPixel(d, 3, kDst);
+    PaintColourOver(&d.s, &m4.s, kColour, 255);
+    ExpectPixel(d, 2, {0x11, 0x22, 0x33, 255});
+}
+
+TEST(Composite, PaintColourThroughTwoMasks)
+{
+    Surface m1 = Row8({255, 255, 0});
+    Surface m2 = Row8({128, 0, 255});
+    Surface d = Row32(3);
+    PaintColourThroughTwoMasks(&d.s, &m1.s, kColour, 255, &m2.s, 0);
+    ExpectPixel(d, 0, {35, 59, 83, 167});
+    ExpectPixel(d, 1, kDst);
+    ExpectPixel(d, 2, kDst);
+    Surface k = Row32(1);
+    PaintColourThroughTwoMasks(&k.s, &m1.s, kColour, 255, &m2.s, 1);
+    ExpectPixel(k, 0, {58, 92, 125, 77});
+    Surface d8 = Row8({200});
+    PaintColourThroughTwoMasks(&d8.s, &m1.s, kColour, 255, &m2.s, 0);
+    EXPECT_EQ(*d8.At(0, 0), 118);
+}
+
+TEST(Composite, CompositeThroughMaskInDoublePrecision)
+{
+    const RasterPixel s{250, 50, 0, 200};
+    const RasterPixel d0{10, 100, 200, 128};
+    Surface src = Row32(2, s);
+    Surface m = Row8({100, 0});
+    Surface d = Row32(2, d0);
+    CompositeThroughMask(&d.s, &src.s, &m.s, 180, 0);
+    ExpectPixel(d, 0, {95, 82, 129, 155});
+    ExpectPixel(d, 1, d0);
+    Surface k = Row32(1, d0);
+    CompositeThroughMask(&k.s, &src.s, &m.s, 180, 1);
+    ExpectPixel(k, 0, {62, 89, 157, 128});
+    Surface e = Row32(1, RasterPixel{10, 100, 200, 0});
+    CompositeThroughMask(&e.s, &src.s, nullptr, 255, 0);
+    ExpectPixel(e, 0, s);
+
+    Surface two = Row32(1, RasterPixel{10, 100, 200, 77});
+    Surface m2 = Row8({201});
+    CompositeThroughTwoMasks(&two.s, &src.s, &m.s, &m2.s, 180, 0);
+    ExpectPixel(two, 0, {107, 80, 119, 107});
+
+    Surface d8 = Row8({1, 2});
+    Surface s8 = Row8({50, 60});
+    CompositeThroughMask(&d8.s, &s8.s, &m.s, 1, 0);
+    EXPECT_EQ(*d8.At(0, 0), 50);
+    EXPECT_EQ(*d8.At(1, 0), 2);
+}
+
+TEST(Composite, CompositeAlpha32)
+{
+    Surface src = Row32(1, RasterPixel{250, 50, 0, 200});
+    Surface d = Row32(1);
+    CompositeAlpha32(&d.s, &src.s, 128, nullptr);
+    ExpectPixel(d, 0, {159, 110, 121, 77});
+    Surface d2 = Row32(1);
+    Surface m = Row8({128});
+    CompositeAlpha32(&d2.s, &src.s, 128, &m.s);
+    ExpectPixel(d2, 0, {129, 130, 160, 77});
+}
