@@ -26,7 +26,7 @@ TEST(PathFunctions, SplitsAtTheLastSeparator)
         {"readme", "readme", "", "", ""},
         {"/x/readme", "readme", "/x", "", ""},           // no dot in the file name: no title
         {"a.b.c", "a.b.c", "", "a.b", "c"},
-        {"/my.dir/readme", "readme", "/my.dir", "", "dir/readme"},  // the whole path is searched
+        {"/my.dir/readme", "readme", "/my.dir", "", ""},  // a dot in a folder is no extension
         {"/", "", "/", "", ""},
         {"", "", "", "", ""},
     };
@@ -54,7 +54,8 @@ TEST(PathFunctions, JoinsFolderNameAndExtension)
         {"/a/", "b.png", "jpg", "/a/b.jpg"},
         {"/a", "b.png", nullptr, "/a/b.png"},   // a null extension leaves it
         {"/a", "b.png", "...", "/a/b"},
-        {"/my.dir", "readme", "txt", "/my.txt"},  // the extension rule searches the whole path
+        {"/my.dir", "readme", "txt", "/my.dir/readme.txt"},  // a dot in a folder is no extension
+        {"/home/u/.config", "image", "png", "/home/u/.config/image.png"},
         {nullptr, nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
@@ -85,7 +86,7 @@ TEST(FileName, SetExtension)
         {"x.bmp", nullptr, "x"},
         {"x.bmp", "", "x"},
         {"x", "png", "x.png"},
-        {"/my.dir/readme", "txt", "/my.txt"},
+        {"/my.dir/readme", "txt", "/my.dir/readme.txt"},
     };
     for (const auto& c : cases) {
         CFileName name(c.path);

@@ -60,7 +60,7 @@ void CFileName::Set(const char* folder, const char* name, const char* extension)
 void CFileName::SetExtension(const char* extension)
 {
     const int dot = ReverseFind('.');
-    if (dot >= 0)
+    if (dot >= 0 && dot > ReverseFind('/'))
         Truncate(dot);
     if (extension && *extension) {
         if (*extension != '.')

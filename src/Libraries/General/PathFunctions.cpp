@@ -34,8 +34,10 @@ std::string Join(const char* folder, const char* name, const char* extension)
         result += rest;
     }
     if (extension) {
+        // Only the file name carries an extension: a dot in a folder name
+        // (~/.config) is not one.
         const size_t dot = result.rfind('.');
-        if (dot != std::string::npos)
+        if (dot != std::string::npos && dot >= FileNameStart(result))
             result.erase(dot);
         const char* rest = extension;
         while (*rest == '.')
@@ -83,7 +85,7 @@ CString PathGetExtension(const char* path)
 {
     const std::string_view p = View(path);
     const size_t dot = p.rfind('.');
-    if (dot == std::string_view::npos)
+    if (dot == std::string_view::npos || dot < FileNameStart(p))
         return CString();
     return CString(p.substr(dot + 1));
 }
