@@ -142,12 +142,16 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
     const int64_t srcLo = std::max<int64_t>(0, int64_t(x0) - radius);
     const int64_t srcHi = std::min<int64_t>(width, int64_t(x1) + radius);
 
-    auto pass1 = AllocZeroed<uint8_t>(uint64_t(yb - ya) * uint64_t(rowLen));
+    // Pass-1 rows live in a ring of 2R + 1 rows: pass 2 of row y needs rows
+    // y - R .. y + R, and writing row y back never disturbs a row pass 1
+    // has still to read.
+    const int64_t ringRows = std::min<int64_t>(2 * int64_t(radius) + 1, yb - ya);
+    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(rowLen));
     auto padded = AllocZeroed<uint8_t>(uint64_t(C) * uint64_t(cols + 2 * int64_t(radius)));
     auto acc = AllocZeroed<int32_t>(uint64_t(rowLen));
     auto divX = AllocZeroed<double>(uint64_t(rowLen));
     auto zeros = AllocZeroed<uint8_t>(uint64_t(rowLen));
-    if (!pass1 || !padded || !acc || !divX || !zeros)
+    if (!ring || !padded || !acc || !divX || !zeros)
         return false;
 
     for (int64_t x = x0; x < x1; ++x) {
@@ -158,29 +162,35 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
 
     const int64_t rows = y1 - y0;
     const size_t stride = size_t(C) * size_t(width);
-    // Pass 1: along the rows. Rows outside [y0, y1) are read unblurred by pass 2.
-    int64_t done = 0;
-    for (int64_t y = ya; y < yb; ++y) {
-        const uint8_t* src = data + size_t(y) * stride;
-        uint8_t* dst = pass1.get() + size_t(y - ya) * size_t(rowLen);
-        if (y < y0 || y >= y1) {
-            std::memcpy(dst, src + size_t(x0) * size_t(C), size_t(rowLen));
-            continue;
-        }
-        std::memcpy(padded.get() + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
-                    size_t((srcHi - srcLo) * C));
-        AccumulateLine(acc.get(), padded.get(), w.data(), radius, channels, size_t(rowLen));
-        DivideRow(dst, acc.get(), divX.get(), size_t(rowLen));
-        ++done;
-        if (progress)
-            progress(int32_t(50 * done / rows));
-    }
+    auto ringRow = [&](int64_t y) { return ring.get() + size_t((y - ya) % ringRows) * size_t(rowLen); };
+    // The two passes interleave, so progress is reported as the k-th value
+    // of the pass-by-pass sequence after the k-th row of work.
+    int64_t work = 0;
+    auto reportWork = [&]() {
+        ++work;
+        if (!progress)
+            return;
+        progress(int32_t(work <= rows ? 50 * work / rows : 50 + 50 * (work - rows) / rows));
+    };
 
-    // Pass 2: down the columns of the pass-1 result, written straight back.
-    done = 0;
+    int64_t next1 = ya;  // next row for pass 1
     for (int64_t y = y0; y < y1; ++y) {
+        for (; next1 < std::min(yb, y + radius + 1); ++next1) {
+            const uint8_t* src = data + size_t(next1) * stride;
+            uint8_t* dst = ringRow(next1);
+            if (next1 < y0 || next1 >= y1) {
+                // Outside the rectangle pass 2 reads the rows unblurred.
+                std::memcpy(dst, src + size_t(x0) * size_t(C), size_t(rowLen));
+                continue;
+            }
+            std::memcpy(padded.get() + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
+                        size_t((srcHi - srcLo) * C));
+            AccumulateLine(acc.get(), padded.get(), w.data(), radius, channels, size_t(rowLen));
+            DivideRow(dst, acc.get(), divX.get(), size_t(rowLen));
+            reportWork();
+        }
         auto line = [&](int64_t yy) -> const uint8_t* {
-            return (yy < 0 || yy >= height) ? zeros.get() : pass1.get() + size_t(yy - ya) * size_t(rowLen);
+            return (yy < 0 || yy >= height) ? zeros.get() : ringRow(yy);
         };
         for (int64_t b = 0; b < rowLen; b += int64_t(kBlock)) {
             const size_t len = size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b));
@@ -194,9 +204,7 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
         }
         DivideRowBy(data + size_t(y) * stride + size_t(x0) * size_t(C), acc.get(),
                     AsDivisor(LineWeightSum(cum, radius, y, height)), size_t(rowLen));
-        ++done;
-        if (progress)
-            progress(int32_t(50 + 50 * done / rows));
+        reportWork();
     }
     return true;
 }
@@ -235,17 +243,20 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     const int64_t R = radius;
     const int64_t side = 2 * R + 1;
     const int64_t pw = cw + 2 * R;
-    const int64_t ph = ch + 2 * R;
 
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
-    auto padded = AllocZeroed<uint8_t>(uint64_t(pw) * uint64_t(ph));
+    // Clip rows zero-padded by R columns, in a ring of 2R + 1 rows: output row
+    // y reads clip rows y - R .. y + R and is written after they are loaded.
+    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
+    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(pw));
+    auto zeroRow = AllocZeroed<uint8_t>(uint64_t(pw));
     auto pairRow = AllocZeroed<uint16_t>(uint64_t(pw));
     auto acc = AllocZeroed<int32_t>(uint64_t(cw));
     auto div = AllocZeroed<double>(uint64_t(cw));
     auto lo = AllocZeroed<int32_t>(uint64_t(cw));
     auto hi = AllocZeroed<int32_t>(uint64_t(cw));
-    if (!kernel || !table || !padded || !pairRow || !acc || !div || !lo || !hi)
+    if (!kernel || !table || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
         return false;
 
     const double denom = WeightDenominator(kFeatherExponent);
@@ -271,9 +282,9 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     };
 
     const ptrdiff_t stride = GetSurfaceStride(s);
-    for (int64_t y = 0; y < ch; ++y)
-        std::memcpy(padded.get() + size_t((y + R) * pw + R),
-                    s->pixels + (clip.top + y) * stride + clip.left, size_t(cw));
+    auto clipRow = [&](int64_t yy) -> const uint8_t* {
+        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * pw;
+    };
     for (int64_t x = 0; x < cw; ++x) {
         lo[size_t(x)] = int32_t(std::max(-R, -x));
         hi[size_t(x)] = int32_t(std::min(R, cw - 1 - x));
@@ -289,15 +300,18 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         std::memset(row, 0, size_t(clip.left));
         std::memset(row + clip.right, 0, size_t(s->width - clip.right));
     }
+    int64_t loaded = 0;
     for (int64_t y = 0; y < ch; ++y) {
-        const int64_t py = y + R;
+        for (; loaded < std::min(ch, y + R + 1); ++loaded)
+            std::memcpy(ring.get() + (loaded % ringRows) * pw + R,
+                        s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw));
         std::fill(acc.get(), acc.get() + cw, 0);
         for (int64_t dy = 0; dy <= R; ++dy) {
             const int32_t* krow = kernel.get() + (dy + R) * side + R;
             if (krow[0] == 0)
                 continue;  // weights fall off with distance: the rest of the row is 0 too
             if (dy == 0) {
-                const uint8_t* centre = padded.get() + py * pw + R;
+                const uint8_t* centre = clipRow(y) + R;
                 for (int64_t dx = 0; dx <= R; ++dx) {
                     if (!krow[dx])
                         break;
@@ -307,7 +321,7 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
                         AddTapPair32(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
                 }
             } else {
-                SumRows16(pairRow.get(), padded.get() + (py + dy) * pw, padded.get() + (py - dy) * pw,
+                SumRows16(pairRow.get(), clipRow(y + dy), clipRow(y - dy),
                           size_t(pw));
                 const uint16_t* centre = pairRow.get() + R;
                 for (int64_t dx = 0; dx <= R; ++dx) {
