@@ -117,6 +117,13 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
     if (x0 >= x1 || y0 >= y1)
         return true;
 
+    {
+        const uint64_t C = uint64_t(channels), R = uint64_t(radius), cols = uint64_t(int64_t(x1) - x0);
+        const uint64_t rows = std::min<uint64_t>(2 * R + 1, uint64_t(height));
+        if (!WorkFits({(R + 1) * 4, (2 * R + 2) * 8, rows * C * cols, C * (cols + 2 * R), C * cols * 4,
+                       C * cols * 8, C * cols}))
+            return false;
+    }
     // Centre row of the kernel; the centre column has the same weights.
     const double denom = WeightDenominator(exponent);
     std::vector<int32_t> w;
@@ -244,6 +251,12 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     const int64_t side = 2 * R + 1;
     const int64_t pw = cw + 2 * R;
 
+    {
+        const uint64_t k = uint64_t(side), uw = uint64_t(pw), uc = uint64_t(cw);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, std::min<uint64_t>(k, uint64_t(std::max<int64_t>(ch, 1))) * uw,
+                       uw, uw * 2, uc * 4, uc * 8, uc * 4, uc * 4}))
+            return false;
+    }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
     // Clip rows zero-padded by R columns, in a ring of 2R + 1 rows: output row
@@ -369,6 +382,9 @@ bool BlurPlaneCoarse(uint8_t* pixels, int32_t width, int32_t height, int32_t rad
     const int64_t nodeRows = std::max<int64_t>(0, (H - D) / G + 2);
     const int64_t nodeCols = std::max<int64_t>(0, (W - D) / G + 2);
 
+    if (!WorkFits({uint64_t(side) * uint64_t(side), uint64_t(nodeRows) * uint64_t(nodeCols) * 4,
+                   uint64_t(W) * uint64_t(H)}))
+        return false;
     auto kernel = AllocZeroed<uint8_t>(uint64_t(side) * uint64_t(side));
     auto nodes = AllocZeroed<int32_t>(uint64_t(nodeRows) * uint64_t(nodeCols));
     auto out = AllocZeroed<uint8_t>(uint64_t(W) * uint64_t(H));

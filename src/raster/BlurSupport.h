@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -13,7 +14,20 @@ namespace blur_detail {
 
 // No work buffer may exceed this; larger requests count as failed
 // allocations, so absurd sizes never reach the allocator.
-constexpr uint64_t kMaxWorkBytes = uint64_t(1) << 34;
+constexpr uint64_t kMaxWorkBytes = uint64_t(1) << 32;
+
+// True when all the work buffers of one call, in bytes, fit the limit;
+// checked before the first allocation so nothing large is tried in vain.
+inline bool WorkFits(std::initializer_list<uint64_t> sizes)
+{
+    uint64_t total = 0;
+    for (const uint64_t b : sizes) {
+        if (b > kMaxWorkBytes || total + b > kMaxWorkBytes)
+            return false;
+        total += b;
+    }
+    return true;
+}
 
 // Zeroed array of `count` elements, or null.
 template <typename T>

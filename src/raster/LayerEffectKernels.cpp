@@ -57,10 +57,13 @@ bool ConvolveInt32(int32_t* pixels, int32_t width, int32_t height, int32_t radiu
     if (!pixels || width <= 0 || height <= 0 || radius < 0)
         return false;
     const int64_t W = width, H = height, R = radius, side = 2 * R + 1;
-    auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
-    auto out = AllocZeroed<int32_t>(uint64_t(W) * uint64_t(H));
     // Prefix sums of the rows under the window, kept in a ring of 2R + 1 rows.
     const bool interior = W > 2 * R && H > 2 * R;
+    if (!WorkFits({uint64_t(side) * uint64_t(side) * 4, uint64_t(W) * uint64_t(H) * 4,
+                   interior ? uint64_t(side) * uint64_t(W + 1) * 8 : 8, uint64_t(W) * 8}))
+        return false;
+    auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
+    auto out = AllocZeroed<int32_t>(uint64_t(W) * uint64_t(H));
     auto prefix = AllocZeroed<int64_t>(interior ? uint64_t(side) * uint64_t(W + 1) : 1);
     auto sums = AllocZeroed<int64_t>(uint64_t(W));
     std::vector<std::vector<KernelRun>> runs;

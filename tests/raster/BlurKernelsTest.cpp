@@ -108,9 +108,8 @@ TEST(FeatherMask8, ZeroRadiusAndImpossibleSizesLeaveThePlane)
     s.clip = {2, 2, 5, 5};
     EXPECT_TRUE(FeatherMask8(&s, 0));
     EXPECT_EQ(mem, before);
-    // A descriptor claiming a terabyte: the work plane cannot exist.
-    RasterSurface huge = Describe8(mem, 1 << 20, 1 << 20, 0);
-    EXPECT_FALSE(FeatherMask8(&huge, 2));
+    // A radius whose kernel alone is beyond any work buffer.
+    EXPECT_FALSE(FeatherMask8(&s, 1 << 16));
     EXPECT_EQ(mem, before);
 }
 
@@ -158,9 +157,11 @@ TEST(SeparableBlur, RefusalsLeaveThePlane)
     const auto before = mem;
     EXPECT_FALSE(BlurPlaneCircular(mem.data(), 0, 0, 10, 10, 10, 10, 0, nullptr, 1.953f));
     EXPECT_TRUE(BlurPlaneCircular(mem.data(), 5, 5, 5, 9, 10, 10, 3, nullptr, 1.953f));  // empty rectangle
-    EXPECT_FALSE(BlurPlaneCircular(mem.data(), 0, 0, 1 << 20, 1 << 20, 1 << 20, 1 << 20, 3, nullptr, 1.953f));
-    EXPECT_FALSE(BlurPlane32(reinterpret_cast<uint32_t*>(mem.data()), 0, 0, 1 << 20, 1 << 20, 1 << 20, 1 << 20, 3,
-                             nullptr, 1.953f));
+    // Descriptors claiming planes whose work rows cannot be allocated: refused
+    // before a single pixel is read.
+    EXPECT_FALSE(BlurPlaneCircular(mem.data(), 0, 0, 1 << 30, 8, 1 << 30, 8, 3, nullptr, 1.953f));
+    EXPECT_FALSE(BlurPlane32(reinterpret_cast<uint32_t*>(mem.data()), 0, 0, 1 << 29, 8, 1 << 29, 8, 3, nullptr,
+                             1.953f));
     EXPECT_FALSE(BlurPlaneCoarse(mem.data(), 1 << 20, 1 << 20, 4, 1));
     EXPECT_EQ(mem, before);
 }
