@@ -1,0 +1,441 @@
+#include "raster/BlurKernels.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "raster/BlurSupport.h"
+
+using namespace blur_detail;
+
+namespace {
+
+// Inner loops, compiled twice so that machines with AVX2 use it. They are
+// pure integer arithmetic, so both versions give the same bytes.
+#define LUMARBO_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+
+LUMARBO_SIMD_CLONES
+void AddTap32(int32_t* acc, const uint8_t* a, int32_t w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] += w * int32_t(a[i]);
+}
+
+LUMARBO_SIMD_CLONES
+void AddTapPair32(int32_t* acc, const uint8_t* a, const uint8_t* b, int32_t w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
+}
+
+LUMARBO_SIMD_CLONES
+void AddTap16(int32_t* acc, const uint16_t* a, int32_t w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] += w * int32_t(a[i]);
+}
+
+LUMARBO_SIMD_CLONES
+void AddTapPair16(int32_t* acc, const uint16_t* a, const uint16_t* b, int32_t w, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
+}
+
+LUMARBO_SIMD_CLONES
+void SumRows16(uint16_t* out, const uint8_t* a, const uint8_t* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint16_t(a[i] + b[i]);
+}
+
+// out = acc / div with truncation; div holds +inf where the weight sum is 0
+// (the accumulator is 0 there too). Both operands are below 2^31, so the
+// double quotient never rounds across an integer: the result is exact.
+LUMARBO_SIMD_CLONES
+void DivideRow(uint8_t* out, const int32_t* acc, const double* div, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(int32_t(double(acc[i]) / div[i]));
+}
+
+LUMARBO_SIMD_CLONES
+void DivideRowBy(uint8_t* out, const int32_t* acc, double div, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(int32_t(double(acc[i]) / div));
+}
+
+inline double AsDivisor(int64_t sum)
+{
+    return sum > 0 ? double(sum) : std::numeric_limits<double>::infinity();
+}
+
+// Elements per block of the accumulators, so they stay in the first-level cache.
+constexpr size_t kBlock = 2048;
+
+// Weighted sum of the taps of one line: row[i + C*R] is the centre of
+// element i, zero-padded by R pixels on both sides.
+void AccumulateLine(int32_t* acc, const uint8_t* padded, const int32_t* w, int32_t radius, int channels,
+                    size_t n)
+{
+    for (size_t b = 0; b < n; b += kBlock) {
+        const size_t len = std::min(kBlock, n - b);
+        int32_t* a = acc + b;
+        std::fill(a, a + len, 0);
+        const uint8_t* centre = padded + b + size_t(channels) * size_t(radius);
+        if (w[0])
+            AddTap32(a, centre, w[0], len);
+        for (int32_t d = 1; d <= radius; ++d)
+            if (w[d])
+                AddTapPair32(a, centre + ptrdiff_t(channels) * d, centre - ptrdiff_t(channels) * d, w[d], len);
+    }
+}
+
+// The weight sum over the taps d in [-R, R] with 0 <= pos + d < size.
+inline int64_t LineWeightSum(const std::vector<int64_t>& cum, int32_t radius, int64_t pos, int64_t size)
+{
+    const int64_t lo = std::max<int64_t>(-radius, -pos);
+    const int64_t hi = std::min<int64_t>(radius, size - 1 - pos);
+    if (hi < lo)
+        return 0;
+    return cum[size_t(hi + radius + 1)] - cum[size_t(lo + radius)];
+}
+
+// The separable blur for 1 or 4 interleaved byte channels.
+bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                   int32_t height, int32_t radius, const RasterProgress& progress, float exponent)
+{
+    if (!data || radius < 1 || width <= 0 || height <= 0)
+        return false;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+
+    {
+        const uint64_t C = uint64_t(channels), R = uint64_t(radius), cols = uint64_t(int64_t(x1) - x0);
+        const uint64_t rows = std::min<uint64_t>(2 * R + 1, uint64_t(height));
+        if (!WorkFits({(R + 1) * 4, (2 * R + 2) * 8, rows * C * cols, C * (cols + 2 * R), C * cols * 4,
+                       C * cols * 8, C * cols}))
+            return false;
+    }
+    // Centre row of the kernel; the centre column has the same weights.
+    const double denom = WeightDenominator(exponent);
+    std::vector<int32_t> w;
+    std::vector<int64_t> cum;
+    try {
+        w.resize(size_t(radius) + 1);
+        cum.resize(2 * size_t(radius) + 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t d = 0; d <= radius; ++d)
+        w[size_t(d)] = RadialWeight(d, 0, radius, exponent, 255.0, denom);
+    for (int32_t d = -radius; d <= radius; ++d)
+        cum[size_t(d + radius + 1)] = cum[size_t(d + radius)] + w[size_t(std::abs(d))];
+    if (cum.back() * 255 > std::numeric_limits<int32_t>::max())
+        return false;  // a radius beyond any plane this editor holds
+
+    const int64_t C = channels;
+    const int64_t cols = x1 - x0;
+    const int64_t rowLen = C * cols;
+    const int64_t ya = std::max<int64_t>(0, int64_t(y0) - radius);
+    const int64_t yb = std::min<int64_t>(height, int64_t(y1) + radius);
+    const int64_t srcLo = std::max<int64_t>(0, int64_t(x0) - radius);
+    const int64_t srcHi = std::min<int64_t>(width, int64_t(x1) + radius);
+
+    // Pass-1 rows live in a ring of 2R + 1 rows: pass 2 of row y needs rows
+    // y - R .. y + R, and writing row y back never disturbs a row pass 1
+    // has still to read.
+    const int64_t ringRows = std::min<int64_t>(2 * int64_t(radius) + 1, yb - ya);
+    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(rowLen));
+    auto padded = AllocZeroed<uint8_t>(uint64_t(C) * uint64_t(cols + 2 * int64_t(radius)));
+    auto acc = AllocZeroed<int32_t>(uint64_t(rowLen));
+    auto divX = AllocZeroed<double>(uint64_t(rowLen));
+    auto zeros = AllocZeroed<uint8_t>(uint64_t(rowLen));
+    if (!ring || !padded || !acc || !divX || !zeros)
+        return false;
+
+    for (int64_t x = x0; x < x1; ++x) {
+        const double dv = AsDivisor(LineWeightSum(cum, radius, x, width));
+        for (int64_t c = 0; c < C; ++c)
+            divX[size_t((x - x0) * C + c)] = dv;
+    }
+
+    const int64_t rows = y1 - y0;
+    const size_t stride = size_t(C) * size_t(width);
+    auto ringRow = [&](int64_t y) { return ring.get() + size_t((y - ya) % ringRows) * size_t(rowLen); };
+    // The two passes interleave, so progress is reported as the k-th value
+    // of the pass-by-pass sequence after the k-th row of work.
+    int64_t work = 0;
+    auto reportWork = [&]() {
+        ++work;
+        if (!progress)
+            return;
+        progress(int32_t(work <= rows ? 50 * work / rows : 50 + 50 * (work - rows) / rows));
+    };
+
+    int64_t next1 = ya;  // next row for pass 1
+    for (int64_t y = y0; y < y1; ++y) {
+        for (; next1 < std::min(yb, y + radius + 1); ++next1) {
+            const uint8_t* src = data + size_t(next1) * stride;
+            uint8_t* dst = ringRow(next1);
+            if (next1 < y0 || next1 >= y1) {
+                // Outside the rectangle pass 2 reads the rows unblurred.
+                std::memcpy(dst, src + size_t(x0) * size_t(C), size_t(rowLen));
+                continue;
+            }
+            std::memcpy(padded.get() + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
+                        size_t((srcHi - srcLo) * C));
+            AccumulateLine(acc.get(), padded.get(), w.data(), radius, channels, size_t(rowLen));
+            DivideRow(dst, acc.get(), divX.get(), size_t(rowLen));
+            reportWork();
+        }
+        auto line = [&](int64_t yy) -> const uint8_t* {
+            return (yy < 0 || yy >= height) ? zeros.get() : ringRow(yy);
+        };
+        for (int64_t b = 0; b < rowLen; b += int64_t(kBlock)) {
+            const size_t len = size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b));
+            int32_t* a = acc.get() + b;
+            std::fill(a, a + len, 0);
+            if (w[0])
+                AddTap32(a, line(y) + b, w[0], len);
+            for (int32_t d = 1; d <= radius; ++d)
+                if (w[size_t(d)])
+                    AddTapPair32(a, line(y + d) + b, line(y - d) + b, w[size_t(d)], len);
+        }
+        DivideRowBy(data + size_t(y) * stride + size_t(x0) * size_t(C), acc.get(),
+                    AsDivisor(LineWeightSum(cum, radius, y, height)), size_t(rowLen));
+        reportWork();
+    }
+    return true;
+}
+
+}  // namespace
+
+int64_t BuildBlurKernel(uint8_t* kernel, int32_t radius, float exponent)
+{
+    if (!kernel || radius < 0)
+        return 0;
+    const int64_t side = 2 * int64_t(radius) + 1;
+    if (radius == 0) {
+        kernel[0] = 0;
+        return 0;
+    }
+    const double denom = WeightDenominator(exponent);
+    int64_t sum = 0;
+    for (int64_t dy = -radius; dy <= radius; ++dy)
+        for (int64_t dx = -radius; dx <= radius; ++dx) {
+            const int32_t v = RadialWeight(int32_t(dx), int32_t(dy), radius, exponent, 255.0, denom);
+            kernel[size_t((dy + radius) * side + dx + radius)] = uint8_t(v);
+            sum += v;
+        }
+    return sum;
+}
+
+bool FeatherMask8(RasterSurface* s, int32_t radius)
+{
+    if (!s || s->bitsPerPixel != 8 || !s->pixels || s->width <= 0 || s->height <= 0)
+        return false;
+    if (radius < 1)
+        return true;
+    const RasterRect clip = ClampedClip(s);
+    const int64_t cw = clip.right - clip.left;
+    const int64_t ch = clip.bottom - clip.top;
+    const int64_t R = radius;
+    const int64_t side = 2 * R + 1;
+    const int64_t pw = cw + 2 * R;
+
+    {
+        const uint64_t k = uint64_t(side), uw = uint64_t(pw), uc = uint64_t(cw);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, std::min<uint64_t>(k, uint64_t(std::max<int64_t>(ch, 1))) * uw,
+                       uw, uw * 2, uc * 4, uc * 8, uc * 4, uc * 4}))
+            return false;
+    }
+    auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
+    auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
+    // Clip rows zero-padded by R columns, in a ring of 2R + 1 rows: output row
+    // y reads clip rows y - R .. y + R and is written after they are loaded.
+    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
+    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(pw));
+    auto zeroRow = AllocZeroed<uint8_t>(uint64_t(pw));
+    auto pairRow = AllocZeroed<uint16_t>(uint64_t(pw));
+    auto acc = AllocZeroed<int32_t>(uint64_t(cw));
+    auto div = AllocZeroed<double>(uint64_t(cw));
+    auto lo = AllocZeroed<int32_t>(uint64_t(cw));
+    auto hi = AllocZeroed<int32_t>(uint64_t(cw));
+    if (!kernel || !table || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
+        return false;
+
+    const double denom = WeightDenominator(kFeatherExponent);
+    for (int64_t dy = -R; dy <= R; ++dy)
+        for (int64_t dx = -R; dx <= R; ++dx)
+            kernel[size_t((dy + R) * side + dx + R)] =
+                RadialWeight(int32_t(dx), int32_t(dy), radius, kFeatherExponent, 100.0, denom);
+    // Summed-area table of the kernel: the weight sum of any tap rectangle.
+    for (int64_t r = 0; r < side; ++r)
+        for (int64_t c = 0; c < side; ++c)
+            table[size_t((r + 1) * (side + 1) + c + 1)] = kernel[size_t(r * side + c)]
+                + table[size_t(r * (side + 1) + c + 1)] + table[size_t((r + 1) * (side + 1) + c)]
+                - table[size_t(r * (side + 1) + c)];
+    const int64_t total = table[size_t(side * (side + 1) + side)];
+    if (total * 255 > std::numeric_limits<int32_t>::max())
+        return false;  // a radius beyond any plane this editor holds
+    auto rectSum = [&](int64_t dxlo, int64_t dxhi, int64_t dylo, int64_t dyhi) -> int64_t {
+        if (dxhi < dxlo || dyhi < dylo)
+            return 0;
+        const int64_t c0 = dxlo + R, c1 = dxhi + R + 1, r0 = dylo + R, r1 = dyhi + R + 1;
+        return table[size_t(r1 * (side + 1) + c1)] - table[size_t(r0 * (side + 1) + c1)]
+             - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
+    };
+
+    const ptrdiff_t stride = GetSurfaceStride(s);
+    auto clipRow = [&](int64_t yy) -> const uint8_t* {
+        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * pw;
+    };
+    for (int64_t x = 0; x < cw; ++x) {
+        lo[size_t(x)] = int32_t(std::max(-R, -x));
+        hi[size_t(x)] = int32_t(std::min(R, cw - 1 - x));
+    }
+
+    // Everything is in place; from here on the surface is written.
+    for (int64_t y = 0; y < s->height; ++y) {
+        uint8_t* row = s->pixels + y * stride;
+        if (y < clip.top || y >= clip.bottom) {
+            std::memset(row, 0, size_t(s->width));
+            continue;
+        }
+        std::memset(row, 0, size_t(clip.left));
+        std::memset(row + clip.right, 0, size_t(s->width - clip.right));
+    }
+    int64_t loaded = 0;
+    for (int64_t y = 0; y < ch; ++y) {
+        for (; loaded < std::min(ch, y + R + 1); ++loaded)
+            std::memcpy(ring.get() + (loaded % ringRows) * pw + R,
+                        s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw));
+        std::fill(acc.get(), acc.get() + cw, 0);
+        for (int64_t dy = 0; dy <= R; ++dy) {
+            const int32_t* krow = kernel.get() + (dy + R) * side + R;
+            if (krow[0] == 0)
+                continue;  // weights fall off with distance: the rest of the row is 0 too
+            if (dy == 0) {
+                const uint8_t* centre = clipRow(y) + R;
+                for (int64_t dx = 0; dx <= R; ++dx) {
+                    if (!krow[dx])
+                        break;
+                    if (dx == 0)
+                        AddTap32(acc.get(), centre, krow[0], size_t(cw));
+                    else
+                        AddTapPair32(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
+                }
+            } else {
+                SumRows16(pairRow.get(), clipRow(y + dy), clipRow(y - dy),
+                          size_t(pw));
+                const uint16_t* centre = pairRow.get() + R;
+                for (int64_t dx = 0; dx <= R; ++dx) {
+                    if (!krow[dx])
+                        break;
+                    if (dx == 0)
+                        AddTap16(acc.get(), centre, krow[0], size_t(cw));
+                    else
+                        AddTapPair16(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
+                }
+            }
+        }
+        const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
+        for (int64_t x = 0; x < cw; ++x) {
+            if (x > 0 && x < cw - 1 && lo[size_t(x)] == lo[size_t(x - 1)] && hi[size_t(x)] == hi[size_t(x - 1)]) {
+                div[size_t(x)] = div[size_t(x - 1)];
+                continue;
+            }
+            div[size_t(x)] = AsDivisor(rectSum(lo[size_t(x)], hi[size_t(x)], dylo, dyhi));
+        }
+        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, acc.get(), div.get(), size_t(cw));
+    }
+    return true;
+}
+
+bool BlurPlane32(uint32_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                 int32_t height, int32_t radius, const RasterProgress& progress, float exponent)
+{
+    return BlurSeparable(reinterpret_cast<uint8_t*>(pixels), 4, x0, y0, x1, y1, width, height, radius, progress,
+                         exponent);
+}
+
+bool BlurPlaneCircular(uint8_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+                       int32_t height, int32_t radius, const RasterProgress& progress, float exponent)
+{
+    return BlurSeparable(pixels, 1, x0, y0, x1, y1, width, height, radius, progress, exponent);
+}
+
+bool BlurPlaneCoarse(uint8_t* pixels, int32_t width, int32_t height, int32_t radius, int32_t step)
+{
+    if (!pixels || width <= 0 || height <= 0 || radius < 1 || step < 1)
+        return false;
+    const int64_t W = width, H = height, R = radius, G = step, D = 2 * R;
+    const int64_t side = 2 * R + 1;
+    const int64_t nodeRows = std::max<int64_t>(0, (H - D) / G + 2);
+    const int64_t nodeCols = std::max<int64_t>(0, (W - D) / G + 2);
+
+    if (!WorkFits({uint64_t(side) * uint64_t(side), uint64_t(nodeRows) * uint64_t(nodeCols) * 4,
+                   uint64_t(W) * uint64_t(H)}))
+        return false;
+    auto kernel = AllocZeroed<uint8_t>(uint64_t(side) * uint64_t(side));
+    auto nodes = AllocZeroed<int32_t>(uint64_t(nodeRows) * uint64_t(nodeCols));
+    auto out = AllocZeroed<uint8_t>(uint64_t(W) * uint64_t(H));
+    if (!kernel || !nodes || !out)
+        return false;
+    const int64_t total = BuildBlurKernel(kernel.get(), radius, kFeatherExponent);
+
+    for (int64_t i = 0; i < nodeRows; ++i) {
+        const int64_t y = std::min(D + i * G, H - 1);
+        for (int64_t j = 0; j < nodeCols; ++j) {
+            const int64_t x = std::min(D + j * G, W - 1);
+            // Window rows y - D..y and columns x - D..x; taps off the plane add nothing.
+            const int64_t ky0 = std::max<int64_t>(0, D - y), kx0 = std::max<int64_t>(0, D - x);
+            int64_t sum = 0;
+            for (int64_t ky = ky0; ky < side; ++ky) {
+                const uint8_t* prow = pixels + (y - D + ky) * W + (x - D);
+                const uint8_t* krow = kernel.get() + ky * side;
+                int32_t rowSum = 0;
+                for (int64_t kx = kx0; kx < side; ++kx)
+                    rowSum += int32_t(krow[kx]) * int32_t(prow[kx]);
+                sum += rowSum;
+            }
+            nodes[size_t(i * nodeCols + j)] = total > 0 ? int32_t(sum / total) : 0;
+        }
+    }
+
+    for (int64_t i = 0; i + 1 < nodeRows; ++i) {
+        for (int64_t j = 0; j + 1 < nodeCols; ++j) {
+            const int64_t v00 = nodes[size_t(i * nodeCols + j)], v01 = nodes[size_t(i * nodeCols + j + 1)];
+            const int64_t v10 = nodes[size_t((i + 1) * nodeCols + j)];
+            const int64_t v11 = nodes[size_t((i + 1) * nodeCols + j + 1)];
+            // 16.16 fixed point: down both sides of the cell, then across.
+            const int64_t stepLeft = ((v10 - v00) << 16) / G;
+            const int64_t stepRight = ((v11 - v01) << 16) / G;
+            for (int64_t fy = 0; fy < G; ++fy) {
+                const int64_t y = R + i * G + fy;
+                if (y >= H)
+                    break;
+                const int64_t left = (v00 << 16) + fy * stepLeft;
+                const int64_t right = (v01 << 16) + fy * stepRight;
+                const int64_t across = (right - left) / G;
+                uint8_t* row = out.get() + y * W;
+                for (int64_t fx = 0; fx < G; ++fx) {
+                    const int64_t x = R + j * G + fx;
+                    if (x >= W)
+                        break;
+                    row[x] = uint8_t((left + fx * across) >> 16);
+                }
+            }
+        }
+    }
+    std::memcpy(pixels, out.get(), size_t(W * H));
+    return true;
+}
