@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ArchiveBytes.h"
+#include "platform/framework/ArchiveBytes.h"
 #include "platform/common/TCAngle.h"
 #include "platform/framework/Archive.h"
 #include "tamsk2d/T2DArrayPoint.h"
@@ -173,19 +173,19 @@ TEST(T2DArrayPoint, Clean)
 TEST(T2DArrayPoint, ArchiveForm)
 {
     const T2DArrayPoint a = Points({{1, -2}, {0x01020304, 5}});
-    const auto bytes = t2dtest::StoreWith([&](CArchive& ar) { const_cast<T2DArrayPoint&>(a).Serialize(ar); });
-    EXPECT_EQ(t2dtest::Hex(bytes), "02 00 01 00 00 00 FE FF FF FF 04 03 02 01 05 00 00 00");
+    const auto bytes = ArchiveBytes::Store([&](CArchive& ar) { const_cast<T2DArrayPoint&>(a).Serialize(ar); });
+    EXPECT_EQ(ArchiveBytes::ToHex(bytes), "02 00 01 00 00 00 fe ff ff ff 04 03 02 01 05 00 00 00");
     T2DArrayPoint b;
-    t2dtest::LoadWith(bytes, [&](CArchive& ar) { b.Serialize(ar); });
+    ArchiveBytes::Load(bytes, [&](CArchive& ar) { b.Serialize(ar); });
     EXPECT_TRUE(a == b);
 
     T2DArrayFPoint f(2);
     f[0] = T2DFPoint{0x18000, -0x8000};
     f.AddClose(0);
     EXPECT_TRUE(f.IsClosed());
-    const auto fbytes = t2dtest::StoreWith([&](CArchive& ar) { f.Serialize(ar); });
+    const auto fbytes = ArchiveBytes::Store([&](CArchive& ar) { f.Serialize(ar); });
     T2DArrayFPoint g;
-    t2dtest::LoadWith(fbytes, [&](CArchive& ar) { g.Serialize(ar); });
+    ArchiveBytes::Load(fbytes, [&](CArchive& ar) { g.Serialize(ar); });
     EXPECT_TRUE(f == g);
     EXPECT_EQ(g.GetSize(), 3);
 }
@@ -201,7 +201,7 @@ TEST(T2DArrayPoint, CountBeyondTheArchiveIsRefused)
     for (const Case& c : cases) {
         T2DArrayPoint a = Points({{1, 1}});
         try {
-            t2dtest::LoadWith(t2dtest::FromHex(c.hex), [&](CArchive& ar) { a.Serialize(ar); });
+            ArchiveBytes::Load(ArchiveBytes::Hex(c.hex), [&](CArchive& ar) { a.Serialize(ar); });
             ADD_FAILURE() << "loaded " << c.hex;
         } catch (CArchiveException& e) {
             EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);

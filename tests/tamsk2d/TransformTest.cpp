@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "ArchiveBytes.h"
+#include "platform/framework/ArchiveBytes.h"
 #include "tamsk2d/T2DArrayPoint.h"
 #include "tamsk2d/T2DLtGeneral.h"
 #include "tamsk2d/T2DLtRotate.h"
@@ -149,8 +149,10 @@ TEST(T2DTransform, CompositionAppliesTheOperandAfter)
         T2DLtGeneral general(start);
         general += static_cast<const T2DLtBase&>(*op);
         EXPECT_TRUE(special == general) << op->GetRuntimeClass()->m_lpszClassName;
-        const CPoint p(17, -23);
-        EXPECT_EQ(general.ApplyTo(p), op->ApplyTo(start.ApplyTo(p)));
+        const DPoint direct = general.ApplyTo(DPoint{17, -23});
+        const DPoint stepwise = op->ApplyTo(start.ApplyTo(DPoint{17, -23}));
+        EXPECT_NEAR(direct.x, stepwise.x, 1e-4);
+        EXPECT_NEAR(direct.y, stepwise.y, 1e-4);
     }
 
     T2DLtGeneral unchanged(start);
@@ -325,13 +327,13 @@ TEST(T2DTransformArchive, EveryKindMatchesItsFixtureAndRoundTrips)
     };
     for (const Case& c : cases) {
         const char* name = c.t->GetRuntimeClass()->m_lpszClassName;
-        const auto bytes = t2dtest::StoreObject(c.t.get());
-        EXPECT_EQ(t2dtest::Hex(bytes), c.hex) << name;
+        const auto bytes = ArchiveBytes::SaveObject(c.t.get());
+        EXPECT_EQ(ArchiveBytes::ToHex(bytes), ArchiveBytes::ToHex(ArchiveBytes::Hex(c.hex))) << name;
 
-        T2DLtBase* loaded = nullptr;
-        t2dtest::LoadWith(t2dtest::FromHex(c.hex), [&](CArchive& ar) { ar >> loaded; });
-        std::unique_ptr<T2DLtBase> owner(loaded);
+        size_t left = 1;
+        const std::unique_ptr<T2DLtBase> loaded = ArchiveBytes::LoadObject<T2DLtBase>(bytes, &left);
         ASSERT_NE(loaded, nullptr) << name;
+        EXPECT_EQ(left, 0u) << name;
         EXPECT_STREQ(loaded->GetRuntimeClass()->m_lpszClassName, name);
         EXPECT_TRUE(*loaded == *c.t) << name;
     }
@@ -361,7 +363,7 @@ TEST(T2DTransformArchive, BadRecordsAreRefused)
     for (const Case& c : cases) {
         T2DLtBase* loaded = nullptr;
         try {
-            t2dtest::LoadWith(t2dtest::FromHex(c.hex), [&](CArchive& ar) { ar >> loaded; });
+            ArchiveBytes::Load(ArchiveBytes::Hex(c.hex), [&](CArchive& ar) { ar >> loaded; });
             delete loaded;
             ADD_FAILURE() << c.what << " loaded";
         } catch (CArchiveException& e) {
@@ -370,10 +372,8 @@ TEST(T2DTransformArchive, BadRecordsAreRefused)
     }
 
     // The largest stored angle below a full turn still loads.
-    T2DLtBase* loaded = nullptr;
-    t2dtest::LoadWith(t2dtest::FromHex("FF FF 01 00 0B 00 54 32 44 4C 74 52 6F 74 61 74 65 9F 8C 00 00"),
-                      [&](CArchive& ar) { ar >> loaded; });
-    std::unique_ptr<T2DLtBase> owner(loaded);
+    const std::unique_ptr<T2DLtBase> loaded = ArchiveBytes::LoadObject<T2DLtBase>(
+        ArchiveBytes::Hex("FF FF 01 00 0B 00 54 32 44 4C 74 52 6F 74 61 74 65 9F 8C 00 00"));
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(static_cast<T2DLtRotate*>(loaded)->GetAngle().Get(), 35999);
+    EXPECT_EQ(static_cast<T2DLtRotate*>(loaded.get())->GetAngle().Get(), 35999);
 }

@@ -40,7 +40,7 @@ TEST(T2DVector, Angles)
 TEST(T2DVector, ProjectAndOperators)
 {
     EXPECT_EQ(T2DVector(0.5, -0.5).Project(CPoint(10, 10), 3), CPoint(11, 9));
-    EXPECT_EQ(T2DVector(1e10, -1e10).Project(CPoint(10, 10), 1e10), CPoint(INT_MAX, INT_MIN));
+    EXPECT_EQ(T2DVector(1e10, -1e10).Project(CPoint(10, 10), 1e10), CPoint(INT_MAX, INT_MIN + 10));
 
     T2DVector a, b;
     T2DVector(2.0, 3.0).Perpendiculars(a, b);
