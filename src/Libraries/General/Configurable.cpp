@@ -1,0 +1,10 @@
+#include "Libraries/General/Configurable.h"
+
+namespace {
+const CResString g_strMisc(6049);  // "Misc"
+}
+
+const char* CConfigurable::GetSectionName() const
+{
+    return g_strMisc.GetText();
+}
