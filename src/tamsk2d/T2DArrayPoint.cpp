@@ -1,6 +1,7 @@
 #include "tamsk2d/T2DArrayPoint.h"
 
 #include "platform/common/TCAngle.h"
+#include "platform/common/TCRect.h"
 #include "platform/framework/Archive.h"
 
 #include <algorithm>
@@ -88,17 +89,10 @@ CRect T2DArrayPoint::GetBBox(int first, int n) const
     // Only points that exist count.
     first = std::max(first, 0);
     n = std::min(n, GetSize() - first);
-    if (n <= 0)
-        return CRect(0, 0, 0, 0);
-    const CPoint* p = GetData() + first;
-    CRect r(p[0].x, p[0].y, p[0].x, p[0].y);
-    for (int i = 1; i < n; ++i) {
-        r.left = std::min<LONG>(r.left, p[i].x);
-        r.top = std::min<LONG>(r.top, p[i].y);
-        r.right = std::max<LONG>(r.right, p[i].x);
-        r.bottom = std::max<LONG>(r.bottom, p[i].y);
-    }
-    return r;
+    TCRect box;
+    for (int i = 0; i < n; ++i)
+        box |= (*this)[first + i];
+    return CRect(box);
 }
 
 void T2DArrayPoint::Clean(int tolerance)
