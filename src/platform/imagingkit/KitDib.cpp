@@ -1,5 +1,6 @@
 #include "platform/imagingkit/KitDib.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/imagingkit/KitInternal.h"

@@ -1,5 +1,6 @@
 #include "platform/imagingkit/KitFile.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

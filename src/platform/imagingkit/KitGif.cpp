@@ -1,5 +1,6 @@
 // GIF through giflib: every frame with its offset, delay, disposal,
 // transparent index and palette, and the NETSCAPE2.0 loop count.
+#include <algorithm>
 #include <gif_lib.h>
 
 #include <cstring>

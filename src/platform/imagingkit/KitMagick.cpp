@@ -1,4 +1,5 @@
 // Every other raster format through GraphicsMagick's C interface.
+#include <algorithm>
 #include <magick/api.h>
 
 #include <cstring>

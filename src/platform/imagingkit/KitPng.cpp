@@ -1,5 +1,6 @@
 // PNG through libpng. libpng reports errors by longjmp, so the functions that
 // set the jump point hold no objects with destructors.
+#include <algorithm>
 #include <png.h>
 
 #include <cstring>

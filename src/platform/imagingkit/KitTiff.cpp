@@ -1,4 +1,5 @@
 // TIFF through libtiff, over memory in both directions.
+#include <algorithm>
 #include <tiffio.h>
 
 #include <cstring>
