@@ -167,14 +167,48 @@ int kit::TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   TIFFGetFieldDefaulted(t.tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
   TIFFGetField(t.tif, TIFFTAG_PHOTOMETRIC, &photometric);
   bool alpha = extra > 0 && photometric != PHOTOMETRIC_SEPARATED;
+  uint16_t bps = 1, spp = 1, planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
   KitBitmap bmp;
   rc = CreateUncleared(bmp, int(w), int(h), 32, KIT_ORDER_RGB);
   if (rc != KIT_SUCCESS) return rc;
-  // The RGBA interface delivers R, G, B, A bytes per pixel in memory.
-  char emsg[1024];
-  if (!TIFFRGBAImageOK(t.tif, emsg)) return KIT_UNSUPPORTED;
-  if (!TIFFReadRGBAImageOriented(t.tif, w, h, reinterpret_cast<uint32_t*>(bmp.pixels), ORIENTATION_TOPLEFT, 0))
-    return KIT_INVALID_FORMAT;
+  bool direct = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
+                planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t.tif) && (spp == 3 || extra == 1);
+  if (direct && spp == 4 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA) direct = false;
+  if (direct) {
+    // Plain 8-bit RGB(A) strips: read rows as they are stored.
+    tmsize_t lineSize = TIFFScanlineSize(t.tif);
+    if (lineSize < tmsize_t(w) * spp) return KIT_INVALID_FORMAT;
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    for (uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(t.tif, line.data(), y, 0) < 0) return KIT_INVALID_FORMAT;
+      uint8_t* d = bmp.Row(int(y));
+      const uint8_t* p = line.data();
+      for (uint32_t x = 0; x < w; ++x, p += spp, d += 4) {
+        d[0] = p[0]; d[1] = p[1]; d[2] = p[2];
+        d[3] = spp == 4 ? p[3] : 255;
+      }
+    }
+  } else {
+    // Everything else through the RGBA interface: R, G, B, A bytes with
+    // alpha premultiplied, which is undone here.
+    char emsg[1024];
+    if (!TIFFRGBAImageOK(t.tif, emsg)) return KIT_UNSUPPORTED;
+    if (!TIFFReadRGBAImageOriented(t.tif, w, h, reinterpret_cast<uint32_t*>(bmp.pixels), ORIENTATION_TOPLEFT, 0))
+      return KIT_INVALID_FORMAT;
+    if (alpha) {
+      for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* d = bmp.Row(int(y));
+        for (uint32_t x = 0; x < w; ++x, d += 4) {
+          int a = d[3];
+          if (a == 0 || a == 255) continue;
+          for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, (d[c] * 255 + a / 2) / a));
+        }
+      }
+    }
+  }
   bmp.xResolution = DpiOf(t.tif, TIFFTAG_XRESOLUTION);
   bmp.yResolution = DpiOf(t.tif, TIFFTAG_YRESOLUTION);
   int natural = alpha ? 32 : 24;
