@@ -38,7 +38,7 @@ TEST(KitCodecs, BmpRoundTripEveryDepth) {
       src = MakeIndexed(13, 7, bits);
     } else {
       src = MakeGradient(13, 7);
-      if (bits == 24) ASSERT_EQ(KitColourResolution(src, 24, 0), KIT_SUCCESS);
+      if (bits == 24) { ASSERT_EQ(KitColourResolution(src, 24, 0), KIT_SUCCESS); }
     }
     src.xResolution = src.yResolution = 300;
     std::string path = dir.File("a.bmp");

@@ -26,7 +26,7 @@ int DpiFromPelsPerMeter(int ppm) { return ppm > 0 ? int((int64_t(ppm) * 254 + 50
 int PelsPerMeterFromDpi(int dpi) { return dpi > 0 ? int((int64_t(dpi) * 10000 + 127) / 254) : 0; }
 
 // Validates the header of a packed DIB of `size` bytes.
-int ParseHeader(const uint8_t* p, size_t size, DibHeader& h) {
+int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true) {
   if (!p || size < 40) return KIT_INVALID_FORMAT;
   h.headerSize = Le32(p);
   if (h.headerSize < 40 || h.headerSize > size) return KIT_INVALID_FORMAT;
@@ -53,8 +53,10 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h) {
   // RLE data is stored bottom-up only.
   if (h.height < 0 && (h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4)) return KIT_INVALID_FORMAT;
   int64_t absHeight = h.height < 0 ? -h.height : h.height;
-  int rc = KitCheckDimensions(h.width, absHeight, h.bits <= 8 ? h.bits : 24);
-  if (rc != KIT_SUCCESS) return rc;
+  if (checkLimits) {
+    int rc = KitCheckDimensions(h.width, absHeight, h.bits <= 8 ? h.bits : 24);
+    if (rc != KIT_SUCCESS) return rc;
+  }
   if (h.bits <= 8) {
     uint64_t maxColours = uint64_t(1) << h.bits;
     if (clrUsed > maxColours) return KIT_INVALID_FORMAT;
@@ -286,7 +288,7 @@ int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size) {
 int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
   DibHeader h;
-  int rc = ParseHeader(data + 14, size - 14, h);
+  int rc = ParseHeader(data + 14, size - 14, h, false);
   if (rc != KIT_SUCCESS) return rc;
   info.format = h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4 ? KIT_FORMAT_BMP_RLE : KIT_FORMAT_BMP;
   info.width = int(h.width);
