@@ -117,22 +117,42 @@ int Open(ReadState& s, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// Information from the chunks before the image data; no pixel is decoded.
 int kit::PngInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
-  ReadState s;
-  ReadGuard guard(s);
-  int rc = Open(s, data, size);
-  if (rc != KIT_SUCCESS) return rc;
+  if (size < 8 + 25 || png_sig_cmp(data, 0, 8) != 0) return KIT_INVALID_FORMAT;
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  if (be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return KIT_INVALID_FORMAT;
+  const uint8_t* ihdr = data + 16;
+  uint32_t w = be32(ihdr), h = be32(ihdr + 4);
+  int depth = ihdr[8], type = ihdr[9];
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return KIT_INVALID_FORMAT;
+  if (type != 0 && type != 2 && type != 3 && type != 4 && type != 6) return KIT_INVALID_FORMAT;
+  bool trns = false;
+  int dpi = 96;
+  size_t pos = 8 + 25;
+  while (pos + 8 <= size) {
+    uint32_t len = be32(data + pos);
+    const uint8_t* tag = data + pos + 4;
+    if (uint64_t(len) + 12 > size - pos) break;
+    if (std::memcmp(tag, "IDAT", 4) == 0 || std::memcmp(tag, "IEND", 4) == 0) break;
+    if (std::memcmp(tag, "tRNS", 4) == 0) trns = true;
+    if (std::memcmp(tag, "pHYs", 4) == 0 && len >= 9 && data[pos + 16] == 1) {
+      uint32_t x = be32(data + pos + 8);
+      if (x > 0) dpi = int((uint64_t(x) * 254 + 5000) / 10000);
+    }
+    pos += size_t(len) + 12;
+  }
+  bool alpha = (type & PNG_COLOR_MASK_ALPHA) || trns;
   info.format = KIT_FORMAT_PNG;
-  info.width = int(s.width > 0x7FFFFFFF ? 0x7FFFFFFF : s.width);
-  info.height = int(s.height > 0x7FFFFFFF ? 0x7FFFFFFF : s.height);
-  bool alpha = (s.colourType & PNG_COLOR_MASK_ALPHA) || s.hasTrns;
+  info.width = int(w);
+  info.height = int(h);
   if (alpha) info.bitsPerPixel = 32;
-  else if (s.colourType == PNG_COLOR_TYPE_PALETTE) info.bitsPerPixel = s.bitDepth <= 1 ? 1 : s.bitDepth <= 4 ? 4 : 8;
-  else if (s.colourType == PNG_COLOR_TYPE_GRAY) info.bitsPerPixel = 8;
+  else if (type == PNG_COLOR_TYPE_PALETTE) info.bitsPerPixel = depth <= 1 ? 1 : depth <= 4 ? 4 : 8;
+  else if (type == PNG_COLOR_TYPE_GRAY) info.bitsPerPixel = 8;
   else info.bitsPerPixel = 24;
   info.hasAlpha = alpha;
   info.pageCount = 1;
-  info.xResolution = info.yResolution = s.dpi;
+  info.xResolution = info.yResolution = dpi;
   info.compression = KIT_COMPRESSION_DEFLATE;
   info.colourOrder = KIT_ORDER_RGB;
   return KIT_SUCCESS;
