@@ -159,6 +159,14 @@ int kit::PngInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
 }
 
 int kit::PngLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out) {
+  {
+    // Oversized pictures are refused before libpng reads anything more.
+    KitFileInfo fi;
+    int rc = PngInfo(data, size, fi);
+    if (rc != KIT_SUCCESS) return rc;
+    rc = KitCheckDimensions(fi.width, fi.height, 32);
+    if (rc != KIT_SUCCESS) return rc;
+  }
   ReadState s;
   ReadGuard guard(s);
   int rc = Open(s, data, size);
