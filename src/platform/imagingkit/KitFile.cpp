@@ -403,10 +403,16 @@ int KitSaveFileList(const std::string& path, const KitBitmapList& list, int form
   std::vector<uint8_t> bytes;
   int rc;
   if (format == KIT_FORMAT_GIF) {
-    KitBitmapList work;
-    rc = PrepareGifList(list, bitsPerPixel, options, work);
-    if (rc != KIT_SUCCESS) return rc;
-    rc = GifSaveList(work, options, bytes);
+    bool reduce = std::any_of(list.items.begin(), list.items.end(),
+                              [](const KitListItem& it) { return it.bitmap.bitsPerPixel > 8; });
+    if (reduce) {
+      KitBitmapList work;
+      rc = PrepareGifList(list, bitsPerPixel, options, work);
+      if (rc != KIT_SUCCESS) return rc;
+      rc = GifSaveList(work, options, bytes);
+    } else {
+      rc = GifSaveList(list, options, bytes);
+    }
   } else if (IsTiffCode(format)) {
     std::vector<KitBitmap> converted(list.items.size());
     std::vector<const KitBitmap*> pages;
