@@ -237,8 +237,12 @@ int kit::GifSaveList(const KitBitmapList& list, const KitSaveOptions& options, s
     if (EGifPutExtension(w.gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext) == GIF_ERROR) return KIT_FILE_WRITE;
     int maxIndex = 0;
     line.assign(size_t(b.width), 0);
-    for (int y = 0; y < b.height; ++y)
-      for (int x = 0; x < b.width; ++x) maxIndex = std::max(maxIndex, IndexAt(b.Row(y), b.bitsPerPixel, x));
+    for (int y = 0; y < b.height; ++y) {
+      const uint8_t* row = b.Row(y);
+      if (b.bitsPerPixel == 8) maxIndex = std::max<int>(maxIndex, *std::max_element(row, row + b.width));
+      else
+        for (int x = 0; x < b.width; ++x) maxIndex = std::max(maxIndex, IndexAt(row, b.bitsPerPixel, x));
+    }
     std::vector<KitRGBQuad> pal = b.palette;
     if (pal.empty()) pal = KitGreyPalette(b.bitsPerPixel);
     MapHolder local;
@@ -259,7 +263,9 @@ int kit::GifSaveList(const KitBitmapList& list, const KitSaveOptions& options, s
     if (EGifPutImageDesc(w.gif, it.left, it.top, b.width, b.height, options.interlaced, local.map) == GIF_ERROR)
       return KIT_FILE_WRITE;
     auto putRow = [&](int y) {
-      const uint8_t* row = b.Row(y);
+      uint8_t* row = b.Row(y);
+      // giflib reads the line only; 8-bit rows go out as they are.
+      if (b.bitsPerPixel == 8) return EGifPutLine(w.gif, row, b.width) != GIF_ERROR;
       for (int x = 0; x < b.width; ++x) line[size_t(x)] = GifPixelType(IndexAt(row, b.bitsPerPixel, x));
       return EGifPutLine(w.gif, line.data(), b.width) != GIF_ERROR;
     };
