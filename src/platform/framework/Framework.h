@@ -1,0 +1,20 @@
+// The whole framework core in one include, for convenience.
+#pragma once
+
+#include "platform/framework/Archive.h"
+#include "platform/framework/Array.h"
+#include "platform/framework/Debug.h"
+#include "platform/framework/Exception.h"
+#include "platform/framework/File.h"
+#include "platform/framework/MemFile.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/framework/MulDiv.h"
+#include "platform/framework/Object.h"
+#include "platform/framework/Point.h"
+#include "platform/framework/PtrArray.h"
+#include "platform/framework/Random.h"
+#include "platform/framework/Rect.h"
+#include "platform/framework/String.h"
+#include "platform/framework/TextEncoding.h"
+#include "platform/framework/ValueArrays.h"
+#include "platform/framework/WinTypes.h"
