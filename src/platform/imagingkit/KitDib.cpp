@@ -1,0 +1,349 @@
+#include "platform/imagingkit/KitDib.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/imagingkit/KitInternal.h"
+
+using namespace kit;
+
+namespace {
+
+struct DibHeader {
+  uint32_t headerSize = 0;
+  int64_t width = 0;
+  int64_t height = 0;    // signed as stored
+  int bits = 0;
+  uint32_t compression = 0;
+  uint32_t colours = 0;  // palette entries present
+  int xPelsPerMeter = 0, yPelsPerMeter = 0;
+  uint32_t masks[4] = {0, 0, 0, 0};
+  size_t paletteOffset = 0;
+  size_t pixelOffset = 0;  // of the packed form
+};
+
+int DpiFromPelsPerMeter(int ppm) { return ppm > 0 ? int((int64_t(ppm) * 254 + 5000) / 10000) : 96; }
+int PelsPerMeterFromDpi(int dpi) { return dpi > 0 ? int((int64_t(dpi) * 10000 + 127) / 254) : 0; }
+
+// Validates the header of a packed DIB of `size` bytes.
+int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true) {
+  if (!p || size < 40) return KIT_INVALID_FORMAT;
+  h.headerSize = Le32(p);
+  if (h.headerSize < 40 || h.headerSize > size) return KIT_INVALID_FORMAT;
+  h.width = int32_t(Le32(p + 4));
+  h.height = int32_t(Le32(p + 8));
+  if (Le16(p + 12) != 1) return KIT_INVALID_FORMAT;
+  h.bits = Le16(p + 14);
+  h.compression = Le32(p + 16);
+  h.xPelsPerMeter = int32_t(Le32(p + 24));
+  h.yPelsPerMeter = int32_t(Le32(p + 28));
+  uint32_t clrUsed = Le32(p + 32);
+  switch (h.bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return KIT_INVALID_FORMAT;
+  }
+  switch (h.compression) {
+    case KIT_BI_RGB: break;
+    case KIT_BI_BITFIELDS: if (h.bits != 16 && h.bits != 32) return KIT_INVALID_FORMAT; break;
+    case KIT_BI_RLE8: if (h.bits != 8) return KIT_INVALID_FORMAT; break;
+    case KIT_BI_RLE4: if (h.bits != 4) return KIT_INVALID_FORMAT; break;
+    default: return KIT_UNSUPPORTED;
+  }
+  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return KIT_INVALID_DIMENSIONS;
+  // RLE data is stored bottom-up only.
+  if (h.height < 0 && (h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4)) return KIT_INVALID_FORMAT;
+  int64_t absHeight = h.height < 0 ? -h.height : h.height;
+  if (checkLimits) {
+    int rc = KitCheckDimensions(h.width, absHeight, h.bits <= 8 ? h.bits : 24);
+    if (rc != KIT_SUCCESS) return rc;
+  }
+  if (h.bits <= 8) {
+    uint64_t maxColours = uint64_t(1) << h.bits;
+    if (clrUsed > maxColours) return KIT_INVALID_FORMAT;
+    h.colours = clrUsed ? clrUsed : uint32_t(maxColours);
+  } else {
+    if (clrUsed > 256) return KIT_INVALID_FORMAT;
+    h.colours = clrUsed;
+  }
+  uint64_t off = h.headerSize;
+  if (h.compression == KIT_BI_BITFIELDS) {
+    if (h.headerSize >= 52) {
+      for (int i = 0; i < 3; ++i) h.masks[i] = Le32(p + 40 + 4 * i);
+    } else {
+      if (uint64_t(size) < off + 12) return KIT_INVALID_FORMAT;
+      for (int i = 0; i < 3; ++i) h.masks[i] = Le32(p + off + 4 * i);
+      off += 12;
+    }
+    if (h.headerSize >= 56) h.masks[3] = Le32(p + 52);
+    if (!h.masks[0] || !h.masks[1] || !h.masks[2]) return KIT_INVALID_FORMAT;
+  } else if (h.bits == 16) {
+    h.masks[0] = 0x7C00; h.masks[1] = 0x03E0; h.masks[2] = 0x001F;
+  }
+  h.paletteOffset = size_t(off);
+  off += uint64_t(h.colours) * 4;
+  if (off > size) return KIT_INVALID_FORMAT;
+  h.pixelOffset = size_t(off);
+  return KIT_SUCCESS;
+}
+
+// Expands a masked field to 8 bits.
+inline int MaskedChannel(uint32_t v, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  uint32_t m = mask >> shift;
+  uint32_t x = (v >> shift) & m;
+  return int((uint64_t(x) * 255 + m / 2) / m);
+}
+
+// Decodes RLE8/RLE4 into a bottom-up bitmap already cleared to index 0.
+int DecodeRle(const uint8_t* src, size_t size, const DibHeader& h, KitBitmap& out) {
+  int x = 0, y = 0;  // y counts memory rows (bottom-up)
+  size_t i = 0;
+  const bool four = h.compression == KIT_BI_RLE4;
+  auto put = [&](int v) {
+    if (x < out.width && y < out.height) SetIndexAt(out.pixels + size_t(y) * out.bytesPerLine, out.bitsPerPixel, x, v);
+    ++x;
+  };
+  while (i + 1 < size + 1 && i < size) {
+    if (i + 2 > size) return KIT_INVALID_FORMAT;
+    int count = src[i], value = src[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(four ? ((k & 1) ? (value & 0x0F) : (value >> 4)) : value);
+      continue;
+    }
+    switch (value) {
+      case 0: x = 0; ++y; break;                // end of line
+      case 1: return KIT_SUCCESS;                // end of bitmap
+      case 2:                                    // delta
+        if (i + 2 > size) return KIT_INVALID_FORMAT;
+        x += src[i]; y += src[i + 1]; i += 2;
+        break;
+      default: {                                 // absolute run
+        size_t bytes = four ? size_t((value + 1) / 2) : size_t(value);
+        if (i + bytes > size) return KIT_INVALID_FORMAT;
+        for (int k = 0; k < value; ++k) put(four ? ((k & 1) ? (src[i + k / 2] & 0x0F) : (src[i + k / 2] >> 4)) : src[i + k]);
+        i += bytes + (bytes & 1);                // runs are word aligned
+      }
+    }
+    if (y >= out.height) return KIT_SUCCESS;
+  }
+  return KIT_SUCCESS;  // data ended without an end marker: keep what was decoded
+}
+
+// Builds a bitmap from a validated header and the pixel bytes [pix, pix+pixSize).
+int DecodeDib(const uint8_t* base, const DibHeader& h, const uint8_t* pix, size_t pixSize, KitBitmap& bitmap) {
+  int width = int(h.width);
+  int height = int(h.height < 0 ? -h.height : h.height);
+  bool topDown = h.height < 0;
+  int outBits = h.bits == 16 ? 24 : h.bits;
+  KitBitmap out;
+  int rc = KitCreateBitmap(out, width, height, outBits, KIT_ORDER_BGR, topDown ? KIT_TOP_DOWN : KIT_BOTTOM_UP);
+  if (rc != KIT_SUCCESS) return rc;
+  out.xResolution = DpiFromPelsPerMeter(h.xPelsPerMeter);
+  out.yResolution = DpiFromPelsPerMeter(h.yPelsPerMeter);
+  if (h.bits <= 8) {
+    out.palette.assign(size_t(1) << h.bits, KitRGBQuad{});
+    for (uint32_t c = 0; c < h.colours; ++c) {
+      const uint8_t* q = base + h.paletteOffset + 4 * size_t(c);
+      out.palette[c] = {q[0], q[1], q[2], 0};
+    }
+  }
+  if (h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4) {
+    rc = DecodeRle(pix, pixSize, h, out);
+    if (rc != KIT_SUCCESS) return rc;
+    bitmap = std::move(out);
+    return KIT_SUCCESS;
+  }
+  int64_t srcStride = KitBytesPerLine(width, h.bits);
+  if (srcStride < 0 || uint64_t(srcStride) * uint64_t(height) > pixSize) return KIT_INVALID_FORMAT;
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* s = pix + size_t(r) * size_t(srcStride);
+    uint8_t* d = out.pixels + size_t(r) * out.bytesPerLine;
+    if (h.bits == 16) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t v = Le16(s + 2 * x);
+        d[3 * x] = uint8_t(MaskedChannel(v, h.masks[2]));
+        d[3 * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
+        d[3 * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
+      }
+    } else if (h.bits == 32 && h.compression == KIT_BI_BITFIELDS) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t v = Le32(s + 4 * x);
+        d[4 * x] = uint8_t(MaskedChannel(v, h.masks[2]));
+        d[4 * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
+        d[4 * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
+        d[4 * x + 3] = h.masks[3] ? uint8_t(MaskedChannel(v, h.masks[3])) : 255;
+      }
+    } else {
+      std::memcpy(d, s, size_t(srcStride));
+    }
+  }
+  bitmap = std::move(out);
+  return KIT_SUCCESS;
+}
+
+void AppendHeaderAndPalette(const KitBitmap& b, uint32_t compression, uint32_t imageSize, std::vector<uint8_t>& v) {
+  int colours = b.bitsPerPixel <= 8 ? 1 << b.bitsPerPixel : 0;
+  PutLe32(v, 40);
+  PutLe32(v, uint32_t(b.width));
+  PutLe32(v, uint32_t(b.height));
+  PutLe16(v, 1);
+  PutLe16(v, uint32_t(b.bitsPerPixel));
+  PutLe32(v, compression);
+  PutLe32(v, imageSize);
+  PutLe32(v, uint32_t(PelsPerMeterFromDpi(b.xResolution)));
+  PutLe32(v, uint32_t(PelsPerMeterFromDpi(b.yResolution)));
+  PutLe32(v, uint32_t(colours));
+  PutLe32(v, 0);
+  for (int i = 0; i < colours; ++i) {
+    KitRGBQuad q = KitPaletteEntry(b, i);
+    v.push_back(q.blue); v.push_back(q.green); v.push_back(q.red); v.push_back(0);
+  }
+}
+
+// Appends one bottom-up row in blue-first order.
+void AppendRow(const KitBitmap& b, int y, std::vector<uint8_t>& v) {
+  const uint8_t* row = b.Row(y);
+  size_t start = v.size();
+  v.insert(v.end(), row, row + b.bytesPerLine);
+  if (b.bitsPerPixel >= 24 && b.colourOrder != KIT_ORDER_BGR) {
+    int bpp = b.bitsPerPixel / 8;
+    for (int x = 0; x < b.width; ++x) std::swap(v[start + size_t(x) * bpp], v[start + size_t(x) * bpp + 2]);
+  }
+}
+
+// Encodes one row of palette indices as RLE8/RLE4 runs.
+void EncodeRleRow(const KitBitmap& b, int y, std::vector<uint8_t>& v) {
+  const uint8_t* row = b.Row(y);
+  const bool four = b.bitsPerPixel == 4;
+  int w = b.width, x = 0;
+  auto at = [&](int i) { return IndexAt(row, b.bitsPerPixel, i); };
+  while (x < w) {
+    // An encoded run repeats one value (RLE8) or a pair of values (RLE4).
+    int run = 1;
+    if (four) {
+      while (x + run < w && run < 255 && at(x + run) == at(x + (run & 1))) ++run;
+    } else {
+      while (x + run < w && run < 255 && at(x + run) == at(x)) ++run;
+    }
+    if (run >= 3 || x + run == w || w - x < 3) {
+      v.push_back(uint8_t(run));
+      v.push_back(four ? uint8_t(at(x) << 4 | (run > 1 ? at(x + 1) : 0)) : uint8_t(at(x)));
+      x += run;
+      continue;
+    }
+    // Absolute run up to the next repeat of three.
+    int n = 0;
+    while (x + n < w && n < 255) {
+      if (x + n + 2 < w && at(x + n) == at(x + n + 1) && at(x + n) == at(x + n + 2) && !four) break;
+      ++n;
+    }
+    if (n < 3) n = std::min(3, w - x);
+    v.push_back(0);
+    v.push_back(uint8_t(n));
+    size_t bytes = 0;
+    if (four) {
+      for (int k = 0; k < n; k += 2) {
+        v.push_back(uint8_t(at(x + k) << 4 | (k + 1 < n ? at(x + k + 1) : 0)));
+        ++bytes;
+      }
+    } else {
+      for (int k = 0; k < n; ++k) v.push_back(uint8_t(at(x + k)));
+      bytes = size_t(n);
+    }
+    if (bytes & 1) v.push_back(0);
+    x += n;
+  }
+  v.push_back(0);
+  v.push_back(0);
+}
+
+}  // namespace
+
+int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib) {
+  if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
+  std::vector<uint8_t> v;
+  try {
+    v.reserve(40 + 1024 + bitmap.ByteSize());
+    AppendHeaderAndPalette(bitmap, KIT_BI_RGB, uint32_t(bitmap.ByteSize()), v);
+    for (int y = bitmap.height - 1; y >= 0; --y) AppendRow(bitmap, y, v);
+  } catch (const std::bad_alloc&) {
+    return KIT_NO_MEMORY;
+  }
+  dib = std::move(v);
+  return KIT_SUCCESS;
+}
+
+int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size) {
+  DibHeader h;
+  int rc = ParseHeader(dib, size, h);
+  if (rc != KIT_SUCCESS) return rc;
+  return DecodeDib(dib, h, dib + h.pixelOffset, size - h.pixelOffset, bitmap);
+}
+
+// BMP files: a 14-byte file header in front of a packed DIB whose rows start
+// at the header's offset.
+int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
+  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
+  DibHeader h;
+  int rc = ParseHeader(data + 14, size - 14, h, false);
+  if (rc != KIT_SUCCESS) return rc;
+  info.format = h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4 ? KIT_FORMAT_BMP_RLE : KIT_FORMAT_BMP;
+  info.width = int(h.width);
+  info.height = int(h.height < 0 ? -h.height : h.height);
+  info.bitsPerPixel = h.bits == 16 ? 24 : h.bits;
+  info.pageCount = 1;
+  info.xResolution = DpiFromPelsPerMeter(h.xPelsPerMeter);
+  info.yResolution = DpiFromPelsPerMeter(h.yPelsPerMeter);
+  info.compression = info.format == KIT_FORMAT_BMP_RLE ? KIT_COMPRESSION_RLE : KIT_COMPRESSION_NONE;
+  info.colourOrder = KIT_ORDER_BGR;
+  info.hasAlpha = h.bits == 32;
+  return KIT_SUCCESS;
+}
+
+int kit::BmpLoad(const uint8_t* data, size_t size, const LoadRequest&, KitBitmap& out) {
+  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
+  DibHeader h;
+  int rc = ParseHeader(data + 14, size - 14, h);
+  if (rc != KIT_SUCCESS) return rc;
+  uint64_t offBits = Le32(data + 10);
+  // A zero offset (seen in the wild) means rows right after the palette.
+  uint64_t pixelStart = offBits ? offBits : 14 + uint64_t(h.pixelOffset);
+  if (pixelStart < 14 + uint64_t(h.paletteOffset) || pixelStart > size) return KIT_INVALID_FORMAT;
+  rc = DecodeDib(data + 14, h, data + pixelStart, size - size_t(pixelStart), out);
+  if (rc != KIT_SUCCESS) return rc;
+  return KitChangeViewPerspective(out, KIT_TOP_DOWN);
+}
+
+int kit::BmpSave(const KitBitmap& bitmap, bool rle, std::vector<uint8_t>& out) {
+  if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
+  if (rle && bitmap.bitsPerPixel != 8 && bitmap.bitsPerPixel != 4) return KIT_UNSUPPORTED;
+  std::vector<uint8_t> v;
+  try {
+    v.reserve(14 + 40 + 1024 + bitmap.ByteSize());
+    v.resize(14);
+    size_t dibStart = v.size();
+    AppendHeaderAndPalette(bitmap, rle ? (bitmap.bitsPerPixel == 8 ? KIT_BI_RLE8 : KIT_BI_RLE4) : KIT_BI_RGB, 0, v);
+    size_t pixStart = v.size();
+    for (int y = bitmap.height - 1; y >= 0; --y) {
+      if (rle) EncodeRleRow(bitmap, y, v);
+      else AppendRow(bitmap, y, v);
+    }
+    if (rle) { v.push_back(0); v.push_back(1); }
+    if (v.size() > 0xFFFFFFFFu) return KIT_INVALID_DIMENSIONS;
+    uint32_t imageSize = uint32_t(v.size() - pixStart);
+    std::memcpy(&v[dibStart + 20], &imageSize, 4);  // little-endian host
+    v[0] = 'B'; v[1] = 'M';
+    uint32_t fileSize = uint32_t(v.size()), off = uint32_t(pixStart);
+    uint8_t* p = v.data();
+    p[2] = uint8_t(fileSize); p[3] = uint8_t(fileSize >> 8); p[4] = uint8_t(fileSize >> 16); p[5] = uint8_t(fileSize >> 24);
+    p[6] = p[7] = p[8] = p[9] = 0;
+    p[10] = uint8_t(off); p[11] = uint8_t(off >> 8); p[12] = uint8_t(off >> 16); p[13] = uint8_t(off >> 24);
+  } catch (const std::bad_alloc&) {
+    return KIT_NO_MEMORY;
+  }
+  out = std::move(v);
+  return KIT_SUCCESS;
+}

@@ -1,0 +1,28 @@
+// Packed device-independent bitmaps (BITMAPINFOHEADER, palette or masks,
+// rows) to and from kit bitmaps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/imagingkit/KitBitmap.h"
+
+// BITMAPINFOHEADER compression values.
+constexpr uint32_t KIT_BI_RGB = 0;
+constexpr uint32_t KIT_BI_RLE8 = 1;
+constexpr uint32_t KIT_BI_RLE4 = 2;
+constexpr uint32_t KIT_BI_BITFIELDS = 3;
+
+// Writes the bitmap as a packed DIB: a 40-byte header, the palette (depths
+// 1-8) and bottom-up rows in blue-first order. 32-bit pixels keep their alpha
+// in the fourth byte.
+int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib);
+
+// Reads a packed DIB of `size` bytes. The header must be at least 40 bytes,
+// planes 1, depth 1/4/8/16/24/32, compression BI_RGB, BI_BITFIELDS (16 and
+// 32 bits) or RLE (8 and 4 bits), at most 2^bits palette entries, and the
+// header, palette, masks and rows must lie inside the block. 16-bit DIBs
+// become 24-bit bitmaps; the rest keep their depth. A positive height gives a
+// bottom-up bitmap (KIT_BOTTOM_UP), a negative one a top-down bitmap.
+int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size);

@@ -1,0 +1,431 @@
+#include "platform/imagingkit/KitFile.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/imagingkit/KitColour.h"
+#include "platform/imagingkit/KitInternal.h"
+
+using namespace kit;
+
+namespace {
+
+// A read-only view of a whole file.
+class MappedFile {
+ public:
+  int Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return errno == ENOENT || errno == ENOTDIR ? KIT_FILE_NOT_FOUND : KIT_FILE_READ;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return KIT_FILE_READ;
+    size_ = size_t(st.st_size);
+    if (size_ == 0) return KIT_INVALID_FORMAT;
+    void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (p == MAP_FAILED) return KIT_FILE_READ;
+    data_ = static_cast<const uint8_t*>(p);
+    return KIT_SUCCESS;
+  }
+  ~MappedFile() {
+    if (data_) munmap(const_cast<uint8_t*>(data_), size_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  int fd_ = -1;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+enum class Codec { Bmp, Png, Jpeg, Gif, Tiff, Magick };
+
+Codec Detect(const uint8_t* d, size_t n) {
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return Codec::Bmp;
+  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return Codec::Png;
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Codec::Jpeg;
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Codec::Gif;
+  if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                 (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43))))
+    return Codec::Tiff;
+  return Codec::Magick;
+}
+
+// Places a GIF frame on its logical screen, as a single-page load shows it.
+int GifPage(const uint8_t* data, size_t size, int page, KitBitmap& out) {
+  KitBitmapList list;
+  int rc = GifLoadList(data, size, list);
+  if (rc != KIT_SUCCESS) return rc;
+  if (page < 0 || page >= list.Count()) return KIT_INVALID_PARAMETER;
+  KitListItem& item = list.items[size_t(page)];
+  if (item.left == 0 && item.top == 0 && item.bitmap.width == list.width && item.bitmap.height == list.height) {
+    out = std::move(item.bitmap);
+    return KIT_SUCCESS;
+  }
+  KitBitmap screen;
+  rc = KitCreateBitmap(screen, list.width, list.height, 8);
+  if (rc != KIT_SUCCESS) return rc;
+  screen.palette = item.bitmap.palette;
+  screen.hasTransparentColour = item.bitmap.hasTransparentColour;
+  screen.transparentColour = item.bitmap.transparentColour;
+  if (screen.hasTransparentColour) KitFillBitmap(screen, screen.transparentColour);
+  for (int y = 0; y < item.bitmap.height; ++y) {
+    int sy = item.top + y;
+    if (sy < 0 || sy >= screen.height) continue;
+    for (int x = 0; x < item.bitmap.width; ++x) {
+      int sx = item.left + x;
+      if (sx >= 0 && sx < screen.width) screen.Row(sy)[sx] = item.bitmap.Row(y)[x];
+    }
+  }
+  out = std::move(screen);
+  return KIT_SUCCESS;
+}
+
+int LoadPage(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out) {
+  switch (Detect(data, size)) {
+    case Codec::Bmp: return BmpLoad(data, size, req, out);
+    case Codec::Png: return PngLoad(data, size, req, out);
+    case Codec::Jpeg: return JpegLoad(data, size, req, out);
+    case Codec::Gif: return GifPage(data, size, req.page, out);
+    case Codec::Tiff: return TiffLoad(data, size, req, out);
+    case Codec::Magick: return MagickLoad(data, size, req, out);
+  }
+  return KIT_FAILURE;
+}
+
+// Writes a file beside the target and renames it over, so a failed save
+// leaves the old file as it was.
+int WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string dir = ".";
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+  std::string tmpl = dir + "/.kitsaveXXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return KIT_FILE_WRITE;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  bool ok = done == bytes.size() && fsync(fd) == 0;
+  // Keep the permissions a newly created file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat st;
+  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+  fchmod(fd, mode);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(name.data(), path.c_str()) != 0) {
+    ::unlink(name.data());
+    return KIT_FILE_WRITE;
+  }
+  return KIT_SUCCESS;
+}
+
+bool IsTiffCode(int f) {
+  return f == KIT_FORMAT_TIFF || f == KIT_FORMAT_TIFF_LZW || f == KIT_FORMAT_TIFF_CMYK ||
+         f == KIT_FORMAT_TIFF_CMYK_LZW || f == KIT_FORMAT_TIFF_PACKBITS || f == KIT_FORMAT_TIFF_CMYK_PACKBITS;
+}
+
+// Brings a bitmap to the depth a save asks for.
+int PrepareForSave(const KitBitmap& src, int bits, KitBitmap& work, const KitBitmap*& use) {
+  use = &src;
+  if (bits == 0 || bits == src.bitsPerPixel) return KIT_SUCCESS;
+  int rc = KitCopyBitmap(work, src);
+  if (rc != KIT_SUCCESS) return rc;
+  int flags = bits <= 8 ? KIT_CRF_OPTIMIZED_PALETTE : 0;
+  if (bits <= 8 && src.bitsPerPixel <= 8) flags = 0;
+  rc = KitColourResolution(work, bits, flags, {}, 0);
+  if (rc != KIT_SUCCESS) return rc;
+  use = &work;
+  return KIT_SUCCESS;
+}
+
+// Reduces every frame above 8 bits to a palette of 2^bits colours (an
+// optimised one per frame, or the global palette of the options).
+int PrepareGifList(const KitBitmapList& list, int bitsPerPixel, const KitSaveOptions& options, KitBitmapList& work) {
+  int rc;
+  work.width = list.width;
+  work.height = list.height;
+  work.loop = list.loop;
+  int bits = bitsPerPixel > 0 && bitsPerPixel <= 8 ? bitsPerPixel : 8;
+  for (const KitListItem& item : list.items) {
+    KitBitmap b;
+    rc = KitCopyBitmap(b, item.bitmap);
+    if (rc != KIT_SUCCESS) return rc;
+    if (b.bitsPerPixel > 8) {
+      if (options.globalPalette.empty()) rc = KitColourResolution(b, 8, KIT_CRF_OPTIMIZED_PALETTE, {}, 1 << bits);
+      else rc = KitColourResolution(b, 8, KIT_CRF_FIXED_PALETTE, options.globalPalette, int(options.globalPalette.size()));
+      if (rc != KIT_SUCCESS) return rc;
+    }
+    rc = KitListAppendMove(work, std::move(b), item.delay, item.disposal, item.left, item.top);
+    if (rc != KIT_SUCCESS) return rc;
+  }
+  return KIT_SUCCESS;
+}
+
+int EncodeSingle(const KitBitmap& bitmap, int format, int bits, const KitSaveOptions& options,
+                 std::vector<uint8_t>& out) {
+  if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
+  if (bits != 0 && !(bits == 1 || bits == 2 || bits == 3 || bits == 4 || bits == 5 || bits == 6 || bits == 7 ||
+                     bits == 8 || bits == 24 || bits == 32))
+    return KIT_INVALID_PARAMETER;
+  if (format == KIT_FORMAT_GIF) {
+    KitBitmapList list;
+    int rc = KitListAppend(list, bitmap, 0, KIT_DISPOSAL_NONE);
+    if (rc != KIT_SUCCESS) return rc;
+    KitBitmapList work;
+    rc = PrepareGifList(list, bits, options, work);
+    if (rc != KIT_SUCCESS) return rc;
+    return GifSaveList(work, options, out);
+  }
+  // Depths 2, 3, 5, 6 and 7 exist for GIF palettes only.
+  if (bits != 0 && bits < 8 && bits != 1 && bits != 4) bits = bits < 4 ? 4 : 8;
+  KitBitmap work;
+  const KitBitmap* use = nullptr;
+  switch (format) {
+    case KIT_FORMAT_BMP:
+    case KIT_FORMAT_BMP_RLE: {
+      int rc = PrepareForSave(bitmap, bits, work, use);
+      if (rc != KIT_SUCCESS) return rc;
+      return BmpSave(*use, format == KIT_FORMAT_BMP_RLE, out);
+    }
+    case KIT_FORMAT_PNG: {
+      int rc = PrepareForSave(bitmap, bits, work, use);
+      if (rc != KIT_SUCCESS) return rc;
+      return PngSave(*use, options, out);
+    }
+    case KIT_FORMAT_JPEG: {
+      int want = bits == 8 ? 8 : 24;
+      if (bitmap.bitsPerPixel >= 24 && want == 24) return JpegSave(bitmap, options, out);
+      int rc = KitCopyBitmap(work, bitmap);
+      if (rc == KIT_SUCCESS) rc = want == 8 ? KitGrayScale(work) : KitColourResolution(work, 24, 0);
+      if (rc != KIT_SUCCESS) return rc;
+      return JpegSave(work, options, out);
+    }
+    default:
+      break;
+  }
+  if (IsTiffCode(format)) {
+    int rc = PrepareForSave(bitmap, bits, work, use);
+    if (rc != KIT_SUCCESS) return rc;
+    return TiffSave({use}, format, out);
+  }
+  int rc = PrepareForSave(bitmap, bits, work, use);
+  if (rc != KIT_SUCCESS) return rc;
+  return MagickSave(*use, format, out);
+}
+
+}  // namespace
+
+int kit::ConvertLoaded(KitBitmap& bitmap, int bits, int order) {
+  if (bits == 0) {
+    if (bitmap.bitsPerPixel >= 24) return KitChangeColourOrder(bitmap, order);
+    bitmap.colourOrder = order;
+    return KIT_SUCCESS;
+  }
+  if (bits == bitmap.bitsPerPixel) {
+    if (bits >= 24) return KitChangeColourOrder(bitmap, order);
+    bitmap.colourOrder = order;
+    return KIT_SUCCESS;
+  }
+  if (bits == 24 || bits == 32) {
+    KitBitmap out;
+    int rc = CreateUncleared(out, bitmap.width, bitmap.height, bits, order);
+    if (rc != KIT_SUCCESS) return rc;
+    out.xResolution = bitmap.xResolution;
+    out.yResolution = bitmap.yResolution;
+    int transparentIndex = -1;
+    if (bitmap.bitsPerPixel <= 8 && bitmap.hasTransparentColour &&
+        (bitmap.transparentColour & 0xFF000000u) == KIT_PALETTE_INDEX) {
+      transparentIndex = int(bitmap.transparentColour & 0xFF);
+      KitRGBQuad q = KitPaletteEntry(bitmap, transparentIndex);
+      out.hasTransparentColour = true;
+      out.transparentColour = uint32_t(q.red) | uint32_t(q.green) << 8 | uint32_t(q.blue) << 16;
+    } else {
+      out.hasTransparentColour = bitmap.hasTransparentColour;
+      out.transparentColour = bitmap.transparentColour;
+    }
+    for (int y = 0; y < bitmap.height; ++y) {
+      const uint8_t* s = bitmap.Row(y);
+      uint8_t* d = out.Row(y);
+      KitConvertBuffer(d, bits, order, {}, s, bitmap.bitsPerPixel, bitmap.colourOrder, bitmap.palette, bitmap.width);
+      if (bits == 32 && transparentIndex >= 0) {
+        for (int x = 0; x < bitmap.width; ++x)
+          if (IndexAt(s, bitmap.bitsPerPixel, x) == transparentIndex) d[size_t(x) * 4 + 3] = 0;
+      }
+    }
+    bitmap = std::move(out);
+    return KIT_SUCCESS;
+  }
+  int flags = bitmap.bitsPerPixel > 8 ? KIT_CRF_OPTIMIZED_PALETTE : 0;
+  int rc = KitColourResolution(bitmap, bits, flags);
+  if (rc == KIT_SUCCESS) bitmap.colourOrder = order;
+  return rc;
+}
+
+static int InfoWithHint(const uint8_t* data, size_t size, const std::string& hint, KitFileInfo& info) {
+  if (!data || size == 0) return KIT_INVALID_FORMAT;
+  KitFileInfo fi;
+  fi.fileSize = int64_t(size);
+  int rc = KIT_FAILURE;
+  switch (Detect(data, size)) {
+    case Codec::Bmp: rc = BmpInfo(data, size, fi); break;
+    case Codec::Png: rc = PngInfo(data, size, fi); break;
+    case Codec::Jpeg: rc = JpegInfo(data, size, fi); break;
+    case Codec::Gif: rc = GifInfo(data, size, fi); break;
+    case Codec::Tiff: rc = TiffInfo(data, size, fi); break;
+    case Codec::Magick: rc = MagickInfo(data, size, hint, fi); break;
+  }
+  if (rc != KIT_SUCCESS) return rc;
+  info = fi;
+  return KIT_SUCCESS;
+}
+
+int KitGetFileInfoMemory(const uint8_t* data, size_t size, KitFileInfo& info) {
+  return InfoWithHint(data, size, std::string(), info);
+}
+
+static std::string ExtensionOf(const std::string& path) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return path.substr(dot + 1);
+}
+
+int KitGetFileInfo(const std::string& path, KitFileInfo& info) {
+  MappedFile f;
+  int rc = f.Open(path);
+  if (rc != KIT_SUCCESS) return rc;
+  return InfoWithHint(f.data(), f.size(), ExtensionOf(path), info);
+}
+
+static bool ValidLoadBits(int bits) {
+  return bits == 0 || bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
+
+static int LoadWithHint(const uint8_t* data, size_t size, const std::string& hint, KitBitmap& bitmap,
+                        int bitsPerPixel, int colourOrder, int page) {
+  if (!data || size == 0) return KIT_INVALID_FORMAT;
+  if (!ValidLoadBits(bitsPerPixel) || (colourOrder != KIT_ORDER_RGB && colourOrder != KIT_ORDER_BGR) || page < 0)
+    return KIT_INVALID_PARAMETER;
+  LoadRequest req{bitsPerPixel, colourOrder, page, hint};
+  KitBitmap out;
+  int rc = LoadPage(data, size, req, out);
+  if (rc != KIT_SUCCESS) return rc;
+  rc = ConvertLoaded(out, bitsPerPixel, colourOrder);
+  if (rc != KIT_SUCCESS) return rc;
+  bitmap = std::move(out);
+  return KIT_SUCCESS;
+}
+
+int KitLoadMemory(const uint8_t* data, size_t size, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
+  return LoadWithHint(data, size, std::string(), bitmap, bitsPerPixel, colourOrder, page);
+}
+
+int KitLoadFile(const std::string& path, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
+  MappedFile f;
+  int rc = f.Open(path);
+  if (rc != KIT_SUCCESS) return rc;
+  return LoadWithHint(f.data(), f.size(), ExtensionOf(path), bitmap, bitsPerPixel, colourOrder, page);
+}
+
+int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPixel, int colourOrder) {
+  if (!ValidLoadBits(bitsPerPixel) || (colourOrder != KIT_ORDER_RGB && colourOrder != KIT_ORDER_BGR))
+    return KIT_INVALID_PARAMETER;
+  MappedFile f;
+  int rc = f.Open(path);
+  if (rc != KIT_SUCCESS) return rc;
+  KitBitmapList out;
+  if (Detect(f.data(), f.size()) == Codec::Gif) {
+    rc = GifLoadList(f.data(), f.size(), out);
+    if (rc != KIT_SUCCESS) return rc;
+    for (KitListItem& item : out.items) {
+      rc = ConvertLoaded(item.bitmap, bitsPerPixel, colourOrder);
+      if (rc != KIT_SUCCESS) return rc;
+    }
+  } else {
+    KitFileInfo info;
+    std::string hint = ExtensionOf(path);
+    rc = InfoWithHint(f.data(), f.size(), hint, info);
+    if (rc != KIT_SUCCESS) return rc;
+    for (int p = 0; p < info.pageCount; ++p) {
+      KitBitmap page;
+      rc = LoadWithHint(f.data(), f.size(), hint, page, bitsPerPixel, colourOrder, p);
+      if (rc != KIT_SUCCESS) return rc;
+      rc = KitListAppendMove(out, std::move(page), 0, KIT_DISPOSAL_NONE);
+      if (rc != KIT_SUCCESS) return rc;
+    }
+    out.loop = info.loop;
+  }
+  list = std::move(out);
+  return KIT_SUCCESS;
+}
+
+int KitSaveMemory(std::vector<uint8_t>& out, const KitBitmap& bitmap, int format, int bitsPerPixel,
+                  const KitSaveOptions& options) {
+  return EncodeSingle(bitmap, format, bitsPerPixel, options, out);
+}
+
+int KitSaveFile(const std::string& path, const KitBitmap& bitmap, int format, int bitsPerPixel,
+                const KitSaveOptions& options) {
+  std::vector<uint8_t> bytes;
+  int rc;
+  if (options.appendPage && IsTiffCode(format)) {
+    // Read the pages already there and write them again with the new one.
+    KitBitmapList list;
+    rc = KitLoadFileList(path, list, 0, KIT_ORDER_BGR);
+    if (rc == KIT_FILE_NOT_FOUND) list = KitBitmapList();
+    else if (rc != KIT_SUCCESS) return rc;
+    rc = KitListAppend(list, bitmap, 0, KIT_DISPOSAL_NONE);
+    if (rc != KIT_SUCCESS) return rc;
+    return KitSaveFileList(path, list, format, bitsPerPixel, options);
+  }
+  rc = EncodeSingle(bitmap, format, bitsPerPixel, options, bytes);
+  if (rc != KIT_SUCCESS) return rc;
+  return WriteAtomically(path, bytes);
+}
+
+int KitSaveFileList(const std::string& path, const KitBitmapList& list, int format, int bitsPerPixel,
+                    const KitSaveOptions& options) {
+  if (list.items.empty()) return KIT_INVALID_PARAMETER;
+  std::vector<uint8_t> bytes;
+  int rc;
+  if (format == KIT_FORMAT_GIF) {
+    bool reduce = std::any_of(list.items.begin(), list.items.end(),
+                              [](const KitListItem& it) { return it.bitmap.bitsPerPixel > 8; });
+    if (reduce) {
+      KitBitmapList work;
+      rc = PrepareGifList(list, bitsPerPixel, options, work);
+      if (rc != KIT_SUCCESS) return rc;
+      rc = GifSaveList(work, options, bytes);
+    } else {
+      rc = GifSaveList(list, options, bytes);
+    }
+  } else if (IsTiffCode(format)) {
+    std::vector<KitBitmap> converted(list.items.size());
+    std::vector<const KitBitmap*> pages;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const KitBitmap* use = nullptr;
+      rc = PrepareForSave(list.items[i].bitmap, bitsPerPixel, converted[i], use);
+      if (rc != KIT_SUCCESS) return rc;
+      pages.push_back(use);
+    }
+    rc = TiffSave(pages, format, bytes);
+  } else {
+    return KIT_UNSUPPORTED;
+  }
+  if (rc != KIT_SUCCESS) return rc;
+  return WriteAtomically(path, bytes);
+}

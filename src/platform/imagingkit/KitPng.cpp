@@ -1,0 +1,290 @@
+// PNG through libpng. libpng reports errors by longjmp, so the functions that
+// set the jump point hold no objects with destructors.
+#include <algorithm>
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/imagingkit/KitInternal.h"
+
+using namespace kit;
+
+namespace {
+
+struct MemReader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+void ReadFn(png_structp png, png_bytep out, png_size_t n) {
+  auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
+  if (n > r->size - r->pos) png_error(png, "truncated");
+  std::memcpy(out, r->data + r->pos, n);
+  r->pos += n;
+}
+
+void WarnFn(png_structp, png_const_charp) {}
+void ErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+struct ReadState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  MemReader reader{};
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colourType = 0, interlace = 0;
+  bool hasTrns = false;
+  int dpi = 96;
+};
+
+int DpiOf(png_structp png, png_infop info) {
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x > 0)
+    return int((uint64_t(x) * 254 + 5000) / 10000);
+  return 96;
+}
+
+// Reads up to the image data.
+int ReadHeader(ReadState& s) {
+  if (setjmp(png_jmpbuf(s.png))) return KIT_INVALID_FORMAT;
+  png_set_read_fn(s.png, &s.reader, ReadFn);
+  // Our own pixel limit decides; libpng's default would refuse earlier.
+  png_set_user_limits(s.png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_read_info(s.png, s.info);
+  png_get_IHDR(s.png, s.info, &s.width, &s.height, &s.bitDepth, &s.colourType, &s.interlace, nullptr, nullptr);
+  s.hasTrns = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+  s.dpi = DpiOf(s.png, s.info);
+  return KIT_SUCCESS;
+}
+
+// Sets the transformations for the chosen output; returns bits per pixel.
+int SetTransforms(ReadState& s, int wantBits, int order, bool paletted) {
+  if (setjmp(png_jmpbuf(s.png))) return KIT_INVALID_FORMAT;
+  if (s.bitDepth == 16) png_set_strip_16(s.png);
+  if (paletted) {
+    if (s.bitDepth < 8) png_set_packing(s.png);
+    if (s.colourType == PNG_COLOR_TYPE_GRAY && s.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+  } else {
+    if (s.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (s.colourType == PNG_COLOR_TYPE_GRAY || s.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s.png);
+    if (s.colourType == PNG_COLOR_TYPE_GRAY && s.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (s.hasTrns) png_set_tRNS_to_alpha(s.png);
+    bool alpha = (s.colourType & PNG_COLOR_MASK_ALPHA) || s.hasTrns;
+    if (wantBits == 32 && !alpha) png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
+    if (wantBits == 24 && alpha) png_set_strip_alpha(s.png);
+    if (order == KIT_ORDER_BGR) png_set_bgr(s.png);
+  }
+  if (s.interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(s.png);
+  png_read_update_info(s.png, s.info);
+  return KIT_SUCCESS;
+}
+
+int ReadPixels(ReadState& s, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(s.png))) return KIT_INVALID_FORMAT;
+  png_read_image(s.png, rows);
+  return KIT_SUCCESS;
+}
+
+int ReadPalette(ReadState& s, KitBitmap& out) {
+  if (setjmp(png_jmpbuf(s.png))) return KIT_INVALID_FORMAT;
+  png_colorp pal = nullptr;
+  int n = 0;
+  if (s.colourType == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(s.png, s.info, &pal, &n)) {
+    for (int i = 0; i < n && i < 256; ++i) out.palette[size_t(i)] = {pal[i].blue, pal[i].green, pal[i].red, 0};
+  }
+  return KIT_SUCCESS;
+}
+
+class ReadGuard {
+ public:
+  explicit ReadGuard(ReadState& s) : s_(s) {}
+  ~ReadGuard() { png_destroy_read_struct(&s_.png, s_.info ? &s_.info : nullptr, nullptr); }
+
+ private:
+  ReadState& s_;
+};
+
+int Open(ReadState& s, const uint8_t* data, size_t size) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return KIT_INVALID_FORMAT;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarnFn);
+  if (!s.png) return KIT_NO_MEMORY;
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) return KIT_NO_MEMORY;
+  s.reader = {data, size, 0};
+  return ReadHeader(s);
+}
+
+}  // namespace
+
+// Information from the chunks before the image data; no pixel is decoded.
+int kit::PngInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
+  if (size < 8 + 25 || png_sig_cmp(data, 0, 8) != 0) return KIT_INVALID_FORMAT;
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  if (be32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return KIT_INVALID_FORMAT;
+  const uint8_t* ihdr = data + 16;
+  uint32_t w = be32(ihdr), h = be32(ihdr + 4);
+  int depth = ihdr[8], type = ihdr[9];
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return KIT_INVALID_FORMAT;
+  if (type != 0 && type != 2 && type != 3 && type != 4 && type != 6) return KIT_INVALID_FORMAT;
+  bool trns = false;
+  int dpi = 96;
+  size_t pos = 8 + 25;
+  while (pos + 8 <= size) {
+    uint32_t len = be32(data + pos);
+    const uint8_t* tag = data + pos + 4;
+    if (uint64_t(len) + 12 > size - pos) break;
+    if (std::memcmp(tag, "IDAT", 4) == 0 || std::memcmp(tag, "IEND", 4) == 0) break;
+    if (std::memcmp(tag, "tRNS", 4) == 0) trns = true;
+    if (std::memcmp(tag, "pHYs", 4) == 0 && len >= 9 && data[pos + 16] == 1) {
+      uint32_t x = be32(data + pos + 8);
+      if (x > 0) dpi = int((uint64_t(x) * 254 + 5000) / 10000);
+    }
+    pos += size_t(len) + 12;
+  }
+  bool alpha = (type & PNG_COLOR_MASK_ALPHA) || trns;
+  info.format = KIT_FORMAT_PNG;
+  info.width = int(w);
+  info.height = int(h);
+  if (alpha) info.bitsPerPixel = 32;
+  else if (type == PNG_COLOR_TYPE_PALETTE) info.bitsPerPixel = depth <= 1 ? 1 : depth <= 4 ? 4 : 8;
+  else if (type == PNG_COLOR_TYPE_GRAY) info.bitsPerPixel = 8;
+  else info.bitsPerPixel = 24;
+  info.hasAlpha = alpha;
+  info.pageCount = 1;
+  info.xResolution = info.yResolution = dpi;
+  info.compression = KIT_COMPRESSION_DEFLATE;
+  info.colourOrder = KIT_ORDER_RGB;
+  return KIT_SUCCESS;
+}
+
+int kit::PngLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out) {
+  {
+    // Oversized pictures are refused before libpng reads anything more.
+    KitFileInfo fi;
+    int rc = PngInfo(data, size, fi);
+    if (rc != KIT_SUCCESS) return rc;
+    rc = KitCheckDimensions(fi.width, fi.height, 32);
+    if (rc != KIT_SUCCESS) return rc;
+  }
+  ReadState s;
+  ReadGuard guard(s);
+  int rc = Open(s, data, size);
+  if (rc != KIT_SUCCESS) return rc;
+  rc = KitCheckDimensions(s.width, s.height, 32);
+  if (rc != KIT_SUCCESS) return rc;
+  bool alpha = (s.colourType & PNG_COLOR_MASK_ALPHA) || s.hasTrns;
+  bool paletteLike = !alpha && (s.colourType == PNG_COLOR_TYPE_PALETTE || s.colourType == PNG_COLOR_TYPE_GRAY);
+  bool paletted = paletteLike && (req.bitsPerPixel == 0 || req.bitsPerPixel <= 8);
+  int bits = paletted ? 8 : req.bitsPerPixel == 24 || req.bitsPerPixel == 32 ? req.bitsPerPixel : (alpha ? 32 : 24);
+  int order = req.colourOrder;
+  rc = SetTransforms(s, bits, order, paletted);
+  if (rc != KIT_SUCCESS) return rc;
+  KitBitmap bmp;
+  rc = CreateUncleared(bmp, int(s.width), int(s.height), bits, order);
+  if (rc != KIT_SUCCESS) return rc;
+  if (png_get_rowbytes(s.png, s.info) > size_t(bmp.bytesPerLine)) return KIT_INVALID_FORMAT;
+  std::vector<png_bytep> rows(s.height);
+  for (png_uint_32 y = 0; y < s.height; ++y) rows[y] = bmp.Row(int(y));
+  rc = ReadPixels(s, rows.data());
+  if (rc != KIT_SUCCESS) return rc;
+  if (paletted) {
+    if (s.colourType == PNG_COLOR_TYPE_GRAY) {
+      bmp.palette = KitGreyPalette(8);
+    } else {
+      bmp.palette.assign(256, KitRGBQuad{});
+      rc = ReadPalette(s, bmp);
+      if (rc != KIT_SUCCESS) return rc;
+    }
+  }
+  bmp.xResolution = bmp.yResolution = s.dpi;
+  out = std::move(bmp);
+  return KIT_SUCCESS;
+}
+
+namespace {
+
+struct WriteState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<uint8_t>* out = nullptr;
+};
+
+void WriteFn(png_structp png, png_bytep data, png_size_t n) {
+  auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    v->insert(v->end(), data, data + n);
+  } catch (...) {
+    png_error(png, "out of memory");
+  }
+}
+void FlushFn(png_structp) {}
+
+int WriteImage(WriteState& s, const KitBitmap& b, png_bytepp rows, png_colorp pal, int palCount, png_bytep trans,
+               int transCount, int level, bool interlaced) {
+  if (setjmp(png_jmpbuf(s.png))) return KIT_FILE_WRITE;
+  png_set_write_fn(s.png, s.out, WriteFn, FlushFn);
+  int type, depth = 8;
+  switch (b.bitsPerPixel) {
+    case 32: type = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    case 24: type = PNG_COLOR_TYPE_RGB; break;
+    default: type = PNG_COLOR_TYPE_PALETTE; depth = b.bitsPerPixel; break;
+  }
+  png_set_IHDR(s.png, s.info, png_uint_32(b.width), png_uint_32(b.height), depth, type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(s.png, s.info, pal, palCount);
+    if (transCount > 0) png_set_tRNS(s.png, s.info, trans, transCount, nullptr);
+  }
+  png_uint_32 ppm = png_uint_32((int64_t(b.xResolution) * 10000 + 127) / 254);
+  if (b.xResolution > 0) png_set_pHYs(s.png, s.info, ppm, ppm, PNG_RESOLUTION_METER);
+  if (level >= 0 && level <= 9) png_set_compression_level(s.png, level);
+  png_write_info(s.png, s.info);
+  if (b.bitsPerPixel >= 24 && b.colourOrder == KIT_ORDER_BGR) png_set_bgr(s.png);
+  png_write_image(s.png, rows);
+  png_write_end(s.png, nullptr);
+  return KIT_SUCCESS;
+}
+
+}  // namespace
+
+int kit::PngSave(const KitBitmap& bitmap, const KitSaveOptions& options, std::vector<uint8_t>& out) {
+  if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
+  WriteState s;
+  std::vector<uint8_t> bytes;
+  s.out = &bytes;
+  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarnFn);
+  if (!s.png) return KIT_NO_MEMORY;
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) {
+    png_destroy_write_struct(&s.png, nullptr);
+    return KIT_NO_MEMORY;
+  }
+  std::vector<png_bytep> rows(size_t(bitmap.height));
+  for (int y = 0; y < bitmap.height; ++y) rows[size_t(y)] = bitmap.Row(y);
+  png_color pal[256];
+  png_byte trans[256];
+  int palCount = 0, transCount = 0;
+  if (bitmap.bitsPerPixel <= 8) {
+    palCount = 1 << bitmap.bitsPerPixel;
+    for (int i = 0; i < palCount; ++i) {
+      KitRGBQuad q = KitPaletteEntry(bitmap, i);
+      pal[i] = {q.red, q.green, q.blue};
+    }
+    if (bitmap.hasTransparentColour && (bitmap.transparentColour & 0xFF000000u) == KIT_PALETTE_INDEX) {
+      int t = int(bitmap.transparentColour & 0xFF);
+      if (t < palCount) {
+        transCount = t + 1;
+        std::memset(trans, 255, sizeof trans);
+        trans[t] = 0;
+      }
+    }
+  }
+  // libpng handles 8-bit palette rows; 1 and 4 bits are packed as we store them.
+  int rc = WriteImage(s, bitmap, rows.data(), pal, palCount, trans, transCount, options.quality, options.interlaced);
+  png_destroy_write_struct(&s.png, &s.info);
+  if (rc != KIT_SUCCESS) return rc;
+  out = std::move(bytes);
+  return KIT_SUCCESS;
+}
