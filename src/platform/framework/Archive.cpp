@@ -281,8 +281,8 @@ void CArchive::WriteObject(const CObject* pOb)
 CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
 {
     CheckLoading();
-    if (pClassRefRequested && !pClassRefRequested->IsSerializable())
-        AfxThrowNotSupportedException();
+    // The requested class is only a kind to check against: it may be an
+    // abstract or dynamic-only base such as CObject.
     if (m_loadArray.empty())
         m_loadArray.push_back(LoadEntry{});  // index 0: the null object
 
@@ -479,6 +479,8 @@ CArchive& operator>>(CArchive& ar, CString& string)
     bool bUnicode = false;
     const ULONGLONG nLength = ReadStringLength(ar, bUnicode);
     ar.EnsureAvailable(nLength, bUnicode ? 2 : 1);
+    if (nLength > 0x3FFFFFFF)
+        ar.ThrowException(CArchiveException::genericException);  // beyond any string we store
     if (bUnicode) {
         std::u16string units(size_t(nLength), u'\0');
         if (nLength)

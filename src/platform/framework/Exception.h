@@ -33,12 +33,14 @@ private:
 class CMemoryException : public CException {
     DECLARE_DYNAMIC(CMemoryException)
 public:
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 };
 
 class CResourceException : public CException {
     DECLARE_DYNAMIC(CResourceException)
 public:
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 };
 
@@ -46,18 +48,21 @@ public:
 class CUserException : public CException {
     DECLARE_DYNAMIC(CUserException)
 public:
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 };
 
 class CNotSupportedException : public CException {
     DECLARE_DYNAMIC(CNotSupportedException)
 public:
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 };
 
 class CInvalidArgException : public CException {
     DECLARE_DYNAMIC(CInvalidArgException)
 public:
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 };
 
@@ -77,6 +82,7 @@ public:
     };
 
     explicit CArchiveException(int cause = none, LPCTSTR lpszArchiveName = nullptr);
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 
     int m_cause;
@@ -105,6 +111,7 @@ public:
     };
 
     explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszArchiveName = nullptr);
+    using CException::GetErrorMessage;
     CString GetErrorMessage() const override;
 
     // The cause for an errno value.

@@ -7,3 +7,8 @@
 int CrtRand();
 // Reseeds the generator.
 void CrtSrand(unsigned int seed);
+// Puts the generator back into its start-up state (seed 1), for tests.
+inline void CrtRandReset()
+{
+    CrtSrand(1);
+}
