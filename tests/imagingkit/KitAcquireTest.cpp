@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <unistd.h>
+
 #include "KitTestSupport.h"
 #include "platform/imagingkit/KitAcquire.h"
 
@@ -32,40 +34,52 @@ class SaneConfig {
   bool hadOld_ = false;
 };
 
-TEST(KitAcquire, TestBackendDeliversA32BitImage) {
+// SANE backends are loaded and unloaded inside the library, and some keep
+// memory past sane_exit; each check runs in a child process that leaves with
+// _exit, so only the parent's own allocations face the leak checker. The
+// child returns the number of the first check that failed, 0 when all held.
+int AcquireFromTestBackend() {
   TempDir dir;
   SaneConfig cfg(dir, "test\n",
                  "number_of_devices 1\nmode Color\ndepth 8\nresolution 25\ntest-picture \"Color pattern\"\n"
                  "br_x 40.0\nbr_y 20.0\n");
   std::vector<KitScanDevice> devices;
-  ASSERT_EQ(KitListScanDevices(devices), KIT_SUCCESS);
-  ASSERT_FALSE(devices.empty());
-  EXPECT_EQ(devices[0].name.rfind("test:", 0), 0u);
+  if (KitListScanDevices(devices) != KIT_SUCCESS) return 1;
+  if (devices.empty()) return 2;
+  if (devices[0].name.rfind("test:", 0) != 0) return 3;
   KitBitmap b;
-  ASSERT_EQ(KitAcquire(devices[0].name, b), KIT_SUCCESS);
-  EXPECT_EQ(b.bitsPerPixel, 32);
-  EXPECT_GT(b.width, 0);
-  EXPECT_GT(b.height, 0);
+  if (KitAcquire(devices[0].name, b) != KIT_SUCCESS) return 4;
+  if (b.bitsPerPixel != 32 || b.width <= 0 || b.height <= 0) return 5;
   std::set<uint32_t> colours;
   for (int y = 0; y < b.height; ++y)
     for (int x = 0; x < b.width; ++x) {
       const uint8_t* p = b.Row(y) + x * 4;
-      EXPECT_EQ(p[3], 255);
+      if (p[3] != 255) return 6;
       colours.insert(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
     }
-  EXPECT_GT(colours.size(), 2u);
+  return colours.size() > 2 ? 0 : 7;
 }
 
-TEST(KitAcquire, NoDeviceFailsCleanly) {
+int AcquireWithoutDevice() {
   TempDir dir;
   SaneConfig cfg(dir, "# no backends\n", "");
   std::vector<KitScanDevice> devices{{"stale", "", "", ""}};
-  ASSERT_EQ(KitListScanDevices(devices), KIT_SUCCESS);
-  EXPECT_TRUE(devices.empty());
+  if (KitListScanDevices(devices) != KIT_SUCCESS) return 1;
+  if (!devices.empty()) return 2;
   KitBitmap b;
-  EXPECT_EQ(KitAcquire("", b), KIT_NO_DEVICE);
-  EXPECT_EQ(KitAcquire("nosuchbackend:0", b), KIT_NO_DEVICE);
-  EXPECT_TRUE(b.IsEmpty());
+  if (KitAcquire("", b) != KIT_NO_DEVICE) return 3;
+  if (KitAcquire("nosuchbackend:0", b) != KIT_NO_DEVICE) return 4;
+  return b.IsEmpty() ? 0 : 5;
+}
+
+TEST(KitAcquire, TestBackendDeliversA32BitImage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(AcquireFromTestBackend()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(KitAcquire, NoDeviceFailsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(AcquireWithoutDevice()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
