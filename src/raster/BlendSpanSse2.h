@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "raster/BlendColourSse2.h"
 #include "raster/BlendModes.h"
 
 #if defined(__SSE2__)
@@ -27,7 +28,8 @@ template <int Mode>
 constexpr bool kHasSse2Span = Mode == kBlendNormal || Mode == kBlendMultiply || Mode == kBlendScreen
                            || Mode == kBlendLighten || Mode == kBlendDarken || Mode == kBlendDodge
                            || Mode == kBlendBurn || Mode == kBlendDifference || Mode == kBlendExclusion
-                           || Mode == kBlendSoftLight || Mode == kBlendHardLight || Mode == kBlendOverlay;
+                           || Mode == kBlendSoftLight || Mode == kBlendHardLight || Mode == kBlendOverlay
+                           || kHasSse2Colour<Mode>;
 
 // x / 255 for 16-bit lanes 0..65535: (x * 0x8081) >> 23 is exact there.
 inline __m128i Div255x8(__m128i x)
@@ -158,13 +160,17 @@ template <int Mode, bool HasMask>
 inline void BlendFourOpaque(uint8_t* d, __m128i sv, int32_t maskBytes, int opacity)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     // Effective alpha per pixel: opacity * A / 255 (* mask / 255).
     __m128i a32 = Div255x8(_mm_mullo_epi16(_mm_srli_epi32(sv, 24), _mm_set1_epi32(opacity)));
     if constexpr (HasMask) {
         const __m128i m32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(maskBytes), zero), zero);
         a32 = Div255x8(_mm_mullo_epi16(a32, m32));
     }
+    if constexpr (kHasSse2Colour<Mode>) {
+        BlendColourFourOpaque<Mode>(d, sv, a32);
+        return;
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     const __m128i a16 = _mm_packs_epi32(a32, a32);       // a0 a1 a2 a3 a0 a1 a2 a3
     const __m128i pairs = _mm_unpacklo_epi16(a16, a16);  // a0 a0 a1 a1 a2 a2 a3 a3
     const __m128i aLo = _mm_unpacklo_epi32(pairs, pairs);
