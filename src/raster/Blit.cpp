@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "raster/BlendKernels.h"
 #include "raster/BlendSpanSse2.h"
@@ -39,82 +40,160 @@ inline void BlendPixelAt(uint8_t* d, const uint8_t* s, const uint8_t* m, int opa
     BlendOne<Mode, Keep>(d, s, a);
 }
 
-// Source pixels side by side: the pure translations of layer composites.
-template <int Mode, bool Keep, bool HasMask>
-void BlendSpan(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
+// Where a run of destination pixels reads its source (and mask) pixels:
+// side by side (translations), along one source row at a fixed step
+// (scaling), or anywhere (rotation and shear). Every pixel of a run is
+// known to lie inside the source and the mask.
+struct SideBySide {
+    const uint8_t* s;
+    const uint8_t* m;
+    const uint8_t* Pixel(int i) const { return s + ptrdiff_t(i) * 4; }
+    const uint8_t* MaskAt(int i) const { return m + i; }
+#if defined(LUMARBO_BLEND_SSE2)
+    __m128i Four(int i) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + ptrdiff_t(i) * 4)); }
+    int32_t FourMasks(int i) const
+    {
+        int32_t v;
+        std::memcpy(&v, m + i, 4);
+        return v;
+    }
+#endif
+};
+
+struct AlongRow {
+    const uint8_t* s;  // source row
+    const uint8_t* m;  // mask row
+    int64_t sx, step;  // 22.10 column of pixel 0 and its step
+    int Column(int i) const { return static_cast<int>((sx + int64_t(i) * step) >> 10); }
+    const uint8_t* Pixel(int i) const { return s + ptrdiff_t(Column(i)) * 4; }
+    const uint8_t* MaskAt(int i) const { return m + Column(i); }
+#if defined(LUMARBO_BLEND_SSE2)
+    __m128i Four(int i) const
+    {
+        return _mm_setr_epi32(Load(Pixel(i)), Load(Pixel(i + 1)), Load(Pixel(i + 2)), Load(Pixel(i + 3)));
+    }
+    int32_t FourMasks(int i) const
+    {
+        return int32_t(uint32_t(*MaskAt(i)) | uint32_t(*MaskAt(i + 1)) << 8 | uint32_t(*MaskAt(i + 2)) << 16
+                       | uint32_t(*MaskAt(i + 3)) << 24);
+    }
+    static int Load(const uint8_t* p)
+    {
+        int v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+#endif
+};
+
+struct Anywhere {
+    const uint8_t* src;
+    ptrdiff_t srcStride;
+    const uint8_t* mask;
+    ptrdiff_t maskStride;
+    int64_t sx, sy, stepX, stepY;
+    int Column(int i) const { return static_cast<int>((sx + int64_t(i) * stepX) >> 10); }
+    int Row(int i) const { return static_cast<int>((sy + int64_t(i) * stepY) >> 10); }
+    const uint8_t* Pixel(int i) const { return src + ptrdiff_t(Row(i)) * srcStride + ptrdiff_t(Column(i)) * 4; }
+    const uint8_t* MaskAt(int i) const { return mask + ptrdiff_t(Row(i)) * maskStride + Column(i); }
+#if defined(LUMARBO_BLEND_SSE2)
+    __m128i Four(int i) const
+    {
+        return _mm_setr_epi32(AlongRow::Load(Pixel(i)), AlongRow::Load(Pixel(i + 1)), AlongRow::Load(Pixel(i + 2)),
+                              AlongRow::Load(Pixel(i + 3)));
+    }
+    int32_t FourMasks(int i) const
+    {
+        return int32_t(uint32_t(*MaskAt(i)) | uint32_t(*MaskAt(i + 1)) << 8 | uint32_t(*MaskAt(i + 2)) << 16
+                       | uint32_t(*MaskAt(i + 3)) << 24);
+    }
+#endif
+};
+
+// Blends a run of n destination pixels, left to right (Dissolve draws its
+// random numbers in that order).
+template <int Mode, bool Keep, bool HasMask, typename Source>
+void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 {
     int i = 0;
 #if defined(LUMARBO_BLEND_SSE2)
     if constexpr (kHasSse2Span<Mode>) {
-        for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+        for (; i + 4 <= n; i += 4, d += 16) {
             if (Keep || FourOpaque(d)) {
-                BlendFourOpaque<Mode, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+                BlendFourOpaque<Mode, HasMask>(d, src.Four(i), HasMask ? src.FourMasks(i) : 0, opacity);
                 continue;
             }
             for (int k = 0; k < 4; ++k)
-                BlendPixelAt<Mode, Keep, HasMask>(d + 4 * k, s + 4 * k, HasMask ? m + i + k : nullptr, opacity);
+                BlendPixelAt<Mode, Keep, HasMask>(d + 4 * k, src.Pixel(i + k), HasMask ? src.MaskAt(i + k) : nullptr,
+                                                  opacity);
         }
     }
 #endif
-    for (; i < n; ++i, d += 4, s += 4) {
-        BlendPixelAt<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+    for (; i < n; ++i, d += 4)
+        BlendPixelAt<Mode, Keep, HasMask>(d, src.Pixel(i), HasMask ? src.MaskAt(i) : nullptr, opacity);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Narrows [lo, hi) to the k with 0 <= v + k * step < lim.
+void Narrow(int64_t v, int64_t step, int64_t lim, int64_t& lo, int64_t& hi)
+{
+    if (step == 0) {
+        if (v < 0 || v >= lim)
+            hi = lo;
+        return;
+    }
+    if (step > 0) {
+        lo = std::max(lo, -FloorDiv(v, step));                // first k with v + k*step >= 0
+        hi = std::min(hi, -FloorDiv(v - lim, step));          // first k with v + k*step >= lim
+    } else {
+        const int64_t s = -step;
+        hi = std::min(hi, FloorDiv(v, s) + 1);                // last k with v - k*s >= 0, plus one
+        lo = std::max(lo, FloorDiv(v - lim, s) + 1);          // first k with v - k*s < lim
     }
 }
 
 template <int Mode, bool Keep, bool HasMask>
 void BlitRows(const BlitJob& j)
 {
-    const int64_t limX = int64_t(j.srcWidth) << 10;
-    const int64_t limY = int64_t(j.srcHeight) << 10;
+    // Pixels outside the mask count as uncovered, like those outside the source.
+    const int usableW = HasMask ? std::min(j.srcWidth, j.maskWidth) : j.srcWidth;
+    const int usableH = HasMask ? std::min(j.srcHeight, j.maskHeight) : j.srcHeight;
+    const int64_t limX = int64_t(usableW) << 10;
+    const int64_t limY = int64_t(usableH) << 10;
+    const int n = j.x1 - j.x0;
     uint8_t* dstRow = j.dstRow;
     for (int y = j.y0; y < j.y1; ++y, dstRow += j.dstStride) {
-        int64_t sx = int64_t(j.x0) * j.m11 + int64_t(y) * j.m21 + j.dx;
-        int64_t sy = int64_t(j.x0) * j.m12 + int64_t(y) * j.m22 + j.dy;
-        uint8_t* d = dstRow + ptrdiff_t(j.x0) * 4;
-        const int n = j.x1 - j.x0;
+        const int64_t sx = int64_t(j.x0) * j.m11 + int64_t(y) * j.m21 + j.dx;
+        const int64_t sy = int64_t(j.x0) * j.m12 + int64_t(y) * j.m22 + j.dy;
+        // The pixels of a row that map inside form one run: the conditions
+        // are linear in the column.
+        int64_t k0 = 0, k1 = n;
+        Narrow(sx, j.m11, limX, k0, k1);
+        Narrow(sy, j.m12, limY, k0, k1);
+        if (k1 <= k0)
+            continue;
+        uint8_t* d = dstRow + (ptrdiff_t(j.x0) + k0) * 4;
+        const int count = static_cast<int>(k1 - k0);
+        const int64_t rx = sx + k0 * j.m11, ry = sy + k0 * j.m12;
         if (j.m12 == 0) {
-            // The whole row reads one source row.
-            if (sy < 0 || sy >= limY)
-                continue;
-            const int iy = static_cast<int>(sy >> 10);
-            if (HasMask && iy >= j.maskHeight)
-                continue;
+            const int iy = static_cast<int>(ry >> 10);
             const uint8_t* srcRow = j.src + ptrdiff_t(iy) * j.srcStride;
             const uint8_t* maskRow = HasMask ? j.mask + ptrdiff_t(iy) * j.maskStride : nullptr;
-            const int usable = HasMask ? std::min(j.srcWidth, j.maskWidth) : j.srcWidth;
             if (j.m11 == 1024) {
-                // Column k reads source column ix0 + k.
-                const int64_t ix0 = sx >> 10;
-                const int64_t k0 = std::max<int64_t>(0, -ix0);
-                const int64_t k1 = std::min<int64_t>(n, usable - ix0);
-                if (k1 > k0)
-                    BlendSpan<Mode, Keep, HasMask>(d + k0 * 4, srcRow + (ix0 + k0) * 4,
-                                                   HasMask ? maskRow + ix0 + k0 : nullptr,
-                                                   static_cast<int>(k1 - k0), j.opacity);
-                continue;
-            }
-            for (int k = 0; k < n; ++k, d += 4, sx += j.m11) {
-                if (sx < 0 || sx >= limX)
-                    continue;
-                const int ix = static_cast<int>(sx >> 10);
-                if (HasMask && ix >= usable)
-                    continue;
-                BlendPixelAt<Mode, Keep, HasMask>(d, srcRow + ptrdiff_t(ix) * 4,
-                                                  HasMask ? maskRow + ix : nullptr, j.opacity);
+                const int64_t ix = rx >> 10;
+                BlendSpan<Mode, Keep, HasMask>(d, SideBySide{srcRow + ix * 4, HasMask ? maskRow + ix : nullptr},
+                                               count, j.opacity);
+            } else {
+                BlendSpan<Mode, Keep, HasMask>(d, AlongRow{srcRow, maskRow, rx, j.m11}, count, j.opacity);
             }
             continue;
         }
-        for (int k = 0; k < n; ++k, d += 4, sx += j.m11, sy += j.m12) {
-            if (sx < 0 || sx >= limX || sy < 0 || sy >= limY)
-                continue;
-            const int ix = static_cast<int>(sx >> 10);
-            const int iy = static_cast<int>(sy >> 10);
-            if (HasMask && (ix >= j.maskWidth || iy >= j.maskHeight))
-                continue;
-            BlendPixelAt<Mode, Keep, HasMask>(d, j.src + ptrdiff_t(iy) * j.srcStride + ptrdiff_t(ix) * 4,
-                                              HasMask ? j.mask + ptrdiff_t(iy) * j.maskStride + ix : nullptr,
-                                              j.opacity);
-        }
+        BlendSpan<Mode, Keep, HasMask>(d, Anywhere{j.src, j.srcStride, j.mask, j.maskStride, rx, ry, j.m11, j.m12},
+                                       count, j.opacity);
     }
 }
 

@@ -35,24 +35,83 @@ inline uint8_t RoundByte(double x)
     return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)));
 }
 
+// i / 255.0 for every byte, the same correctly rounded quotients the
+// formulas divide out, without a division per pixel.
+struct UnitTable {
+    double v[256];
+    UnitTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = i / 255.0;
+    }
+};
+
 // The double-precision source-over shared by both mask composites; w > 0.
-inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, bool keepAlpha)
+template <bool Keep>
+inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, const UnitTable& unit)
 {
-    const double e = w * (s[3] / 255.0);
+    const double e = w * unit.v[s[3]];
     const double f = 1.0 - e;
-    if (keepAlpha) {
+    if constexpr (Keep) {
         for (int k = 0; k < 3; ++k)
             d[k] = RoundByte(s[k] * e + d[k] * f);
         return;
+    } else {
+        const double a = unit.v[d[3]];
+        const double r = a + e * (1.0 - a);
+        if (r > 0) {
+            for (int k = 0; k < 3; ++k)
+                d[k] = RoundByte((d[k] * a * f + s[k] * e) / r);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                d[k] = RoundByte(d[k] * a * f + s[k] * e);
+        }
+        const double na = 255.0 * r;
+        d[3] = static_cast<uint8_t>(na >= 255 ? 255 : static_cast<int>(na));
     }
-    const double a = d[3] / 255.0;
-    const double r = a + e * (1.0 - a);
-    for (int k = 0; k < 3; ++k) {
-        const double x = d[k] * a * f + s[k] * e;
-        d[k] = RoundByte(r > 0 ? x / r : x);
+}
+
+template <bool Keep, int Bpp, bool Mask1, bool Mask2, typename Weight>
+void CompositeWindow(KernelWindow<4>& w, Weight weight)
+{
+    const UnitTable unit;
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        uint8_t* d = w.row[0];
+        const uint8_t* s = w.row[1];
+        for (int x = 0; x < w.width; ++x) {
+            const int k1 = Mask1 ? w.row[2][x] : 255;
+            const int k2 = Mask2 ? w.row[3][x] : 255;
+            const double wt = weight(k1, k2);
+            if (wt == 0)
+                continue;
+            if constexpr (Bpp == 8)
+                d[x] = s[x];
+            else
+                CompositePixel<Keep>(d + x * 4, s + x * 4, wt, unit);
+        }
     }
-    const double na = 255.0 * r;
-    d[3] = static_cast<uint8_t>(na >= 255 ? 255 : static_cast<int>(na));
+}
+
+template <bool Keep, bool Mask1, bool Mask2, typename Weight>
+void CompositeDepth(KernelWindow<4>& w, int bpp, Weight weight)
+{
+    if (bpp == 8)
+        CompositeWindow<Keep, 8, Mask1, Mask2>(w, weight);
+    else
+        CompositeWindow<Keep, 32, Mask1, Mask2>(w, weight);
+}
+
+template <bool Keep, typename Weight>
+void CompositeMasks(KernelWindow<4>& w, int bpp, bool mask1, bool mask2, Weight weight)
+{
+    if (mask1 && mask2)
+        CompositeDepth<Keep, true, true>(w, bpp, weight);
+    else if (mask1)
+        CompositeDepth<Keep, true, false>(w, bpp, weight);
+    else if (mask2)
+        CompositeDepth<Keep, false, true>(w, bpp, weight);
+    else
+        CompositeDepth<Keep, false, false>(w, bpp, weight);
 }
 
 template <typename Weight>
@@ -66,28 +125,16 @@ void CompositeRows(RasterSurface* dst, const RasterSurface* src, const RasterSur
         return;
     if ((mask1 && !Is(mask1, 8)) || (mask2 && !Is(mask2, 8)))
         return;
-    static const uint8_t kFull = 255;
     // Missing masks stand for full coverage; only the real ones bound the window.
     KernelWindow<4> w;
     const RasterSurface* m1 = mask1 ? mask1 : dst;
     const RasterSurface* m2 = mask2 ? mask2 : dst;
     if (!w.Resolve({dst, src, m1, m2}))
         return;
-    for (int y = 0; y < w.height; ++y, w.NextRow()) {
-        uint8_t* d = w.row[0];
-        const uint8_t* s = w.row[1];
-        for (int x = 0; x < w.width; ++x) {
-            const int k1 = mask1 ? w.row[2][x] : kFull;
-            const int k2 = mask2 ? w.row[3][x] : kFull;
-            const double wt = weight(k1, k2);
-            if (wt == 0)
-                continue;
-            if (bpp == 8)
-                d[x] = s[x];
-            else
-                CompositePixel(d + x * 4, s + x * 4, wt, keepAlpha);
-        }
-    }
+    if (keepAlpha)
+        CompositeMasks<true>(w, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+    else
+        CompositeMasks<false>(w, bpp, mask1 != nullptr, mask2 != nullptr, weight);
 }
 
 }  // namespace
@@ -196,8 +243,10 @@ void CompositeThroughMask(RasterSurface* dst, const RasterSurface* src, const Ra
                           int32_t opacity, int32_t keepAlpha)
 {
     const int op = ClampOpacity(opacity);
-    CompositeRows(dst, src, mask, nullptr, keepAlpha != 0,
-                  [op](int m, int) { return static_cast<double>(op * m) / 65025.0; });
+    double weights[256];
+    for (int m = 0; m < 256; ++m)
+        weights[m] = static_cast<double>(op * m) / 65025.0;
+    CompositeRows(dst, src, mask, nullptr, keepAlpha != 0, [&weights](int m, int) { return weights[m]; });
 }
 
 void CompositeThroughTwoMasks(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask1,

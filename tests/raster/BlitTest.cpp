@@ -160,3 +160,40 @@ TEST(BlitTransformed, StaysInsideEverySurface)
         }
     EXPECT_TRUE(SamePixels(g2, w2));
 }
+
+// The vector paths over opaque (or protected) destinations, against the
+// per-pixel blend for every pair of channel values: destination value by
+// column, source value by row, alphas and mask values at their extremes and
+// between. The odd width and the clipped, scaled and rotated runs leave
+// tails and run starts that are not multiples of the vector width.
+TEST(BlitTransformed, OpaqueDestinationsMatchForEveryChannelPair)
+{
+    const int w = 259, h = 256;
+    Surface dst0(32, w, h), src(32, w, h), mask(8, w, h);
+    const uint8_t alphas[] = {255, 1, 254, 128, 127, 2, 255, 0, 255, 200};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            dst0.Set(x, y, RasterPixel{uint8_t(x), uint8_t(255 - x), uint8_t(x * 7 + y), 255});
+            src.Set(x, y, RasterPixel{uint8_t(y), uint8_t(x + y), uint8_t(255 - y), alphas[(x + y / 16) % 10]});
+            *mask.At(x, y) = alphas[(x * 3 + y) % 10];
+        }
+    Affine2D id, scale, rot;
+    scale.SetScale(0.75f, 0.9f);
+    rot.SetRotate(-0.2f);
+    rot.dx = 30.5f;
+    for (const Affine2D* m : {&id, &scale, &rot})
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            if (mode == kBlendDissolve)
+                continue;
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {255, 77})
+                    for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                        Surface got = dst0, want = dst0;
+                        got.s.clip = want.s.clip = RasterRect{1, 0, w - 1, h};
+                        ExpectedBlit(want, src, *m, opacity, mk, mode, keep);
+                        BlitTransformed(&got.s, &src.s, *m, opacity, mk ? &mk->s : nullptr, mode, keep);
+                        ASSERT_TRUE(SamePixels(got, want)) << "mode " << mode << " keep " << keep << " opacity "
+                                                           << opacity << " mask " << (mk != nullptr);
+                    }
+        }
+}

@@ -293,3 +293,62 @@ TEST(Composite, CompositeAlpha32)
     CompositeAlpha32(&d2.s, &src.s, 128, &m.s);
     ExpectPixel(d2, 0, {129, 130, 160, 77});
 }
+
+namespace {
+
+// The double-precision composite written out once more, plainly, per pixel.
+void ReferenceComposite(uint8_t* d, const uint8_t* s, double w, bool keep)
+{
+    auto round = [](double x) {
+        const double v = x + 0.5;
+        return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)));
+    };
+    const double e = w * (s[3] / 255.0);
+    const double f = 1.0 - e;
+    if (keep) {
+        for (int k = 0; k < 3; ++k)
+            d[k] = round(s[k] * e + d[k] * f);
+        return;
+    }
+    const double a = d[3] / 255.0;
+    const double r = a + e * (1.0 - a);
+    for (int k = 0; k < 3; ++k) {
+        const double x = d[k] * a * f + s[k] * e;
+        d[k] = round(r > 0 ? x / r : x);
+    }
+    const double na = 255.0 * r;
+    d[3] = static_cast<uint8_t>(na >= 255 ? 255 : static_cast<int>(na));
+}
+
+}  // namespace
+
+// Every destination and source variant, with and without masks, at several
+// opacities, against the plain per-pixel formula.
+TEST(Composite, CompositeThroughMasksMatchThePerPixelFormula)
+{
+    Surface src = GridSource();
+    const Surface dst0 = GridDestination();
+    const int w = src.s.width, h = src.s.height;
+    Surface mask1 = GridMask(w, h), mask2 = GridMask(w, h);
+    for (uint8_t& b : mask2.bytes)
+        b = static_cast<uint8_t>(255 - b);
+    for (int keep = 0; keep < 2; ++keep)
+        for (int opacity : {0, 1, 128, 230, 255})
+            for (int masks = 0; masks < 3; ++masks) {
+                Surface got = dst0, want = dst0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int m1 = masks >= 1 ? *mask1.At(x, y) : 255;
+                        const int m2 = *mask2.At(x, y);
+                        const double wt = masks == 2 ? static_cast<double>(opacity * m1 * m2) / (65025.0 * 255.0)
+                                                     : static_cast<double>(opacity * m1) / 65025.0;
+                        if (wt != 0)
+                            ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
+                    }
+                if (masks == 2)
+                    CompositeThroughTwoMasks(&got.s, &src.s, &mask1.s, &mask2.s, opacity, keep);
+                else
+                    CompositeThroughMask(&got.s, &src.s, masks ? &mask1.s : nullptr, opacity, keep);
+                ASSERT_EQ(got.bytes, want.bytes) << "keep " << keep << " opacity " << opacity << " masks " << masks;
+            }
+}
