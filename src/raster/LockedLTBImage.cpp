@@ -100,6 +100,8 @@ void LockedLTB::RunWithAlpha(Op op)
     if (KitGetAlphaPlane(alpha, kitBitmap) != KIT_SUCCESS)
         return;
     if (!HasSelection(selection)) {
+        // A region the caller set on the kit bitmap limits the alpha too.
+        alpha.region = kitBitmap.region;
         op(alpha);
         KitSetAlphaPlane(kitBitmap, alpha);
         return;
