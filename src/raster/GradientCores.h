@@ -28,18 +28,35 @@ inline bool WorkRect(const RasterSurface* s, int32_t bitsPerPixel, RasterRect& r
     return r.left < r.right && r.top < r.bottom;
 }
 
-template <typename T>
-inline T* Row(const RasterSurface* s, int32_t x, int32_t y)
+inline uint8_t* RowBytes(const RasterSurface* s, int32_t x, int32_t y)
 {
-    return reinterpret_cast<T*>(s->pixels + static_cast<ptrdiff_t>(y) * GetSurfaceStride(s)
-                                + static_cast<ptrdiff_t>(x) * ptrdiff_t(sizeof(T)));
+    return s->pixels + static_cast<ptrdiff_t>(y) * GetSurfaceStride(s)
+         + static_cast<ptrdiff_t>(x) * (s->bitsPerPixel / 8);
+}
+
+// Pixel stores through memcpy: rows of a padded surface need not be
+// aligned for 32-bit words.
+template <typename T>
+class PixelRow {
+public:
+    explicit PixelRow(uint8_t* p) : p_(p) {}
+    void Put(int32_t i, T v) const { std::memcpy(p_ + static_cast<ptrdiff_t>(i) * ptrdiff_t(sizeof(T)), &v, sizeof(T)); }
+
+private:
+    uint8_t* p_;
+};
+
+template <typename T>
+inline PixelRow<T> Row(const RasterSurface* s, int32_t x, int32_t y)
+{
+    return PixelRow<T>(RowBytes(s, x, y));
 }
 
 template <typename T>
-inline void FillRow(T* p, int32_t n, T value)
+inline void FillRow(PixelRow<T> p, int32_t n, T value)
 {
     for (int32_t i = 0; i < n; ++i)
-        p[i] = value;
+        p.Put(i, value);
 }
 
 template <typename T>
@@ -69,12 +86,29 @@ inline int64_t Diff(int64_t a, int64_t b)
     return d > lim ? lim : d < -lim ? -lim : d;
 }
 
+// Affine2D::SetRectToParallelogram with the point differences taken in 64
+// bits, so that points at opposite ends of the 32-bit range cannot overflow.
+inline Affine2D RectToParallelogram(RasterPoint p0, RasterPoint p1, RasterPoint p2, RasterPoint q0,
+                                    RasterPoint q1, RasterPoint q2)
+{
+    const float w = static_cast<float>(int64_t(p1.x) - p0.x);
+    const float h = static_cast<float>(int64_t(p2.y) - p0.y);
+    Affine2D m;
+    m.m11 = static_cast<float>(int64_t(q1.x) - q0.x) / w;
+    m.m12 = static_cast<float>(int64_t(q1.y) - q0.y) / w;
+    m.m21 = static_cast<float>(int64_t(q2.x) - q0.x) / h;
+    m.m22 = static_cast<float>(int64_t(q2.y) - q0.y) / h;
+    m.dx = static_cast<float>(q0.x) - m.m11 * static_cast<float>(p0.x) - m.m21 * static_cast<float>(p0.y);
+    m.dy = static_cast<float>(q0.y) - m.m12 * static_cast<float>(p0.x) - m.m22 * static_cast<float>(p0.y);
+    return m;
+}
+
 // The inverse of the frame that maps canonical (0, 0), (S, 0), (0, S) onto
 // p0, p1, p2. False for degenerate points.
 inline bool CanonicalInverse(RasterPoint p0, RasterPoint p1, RasterPoint p2, int32_t size, Affine2D& inv)
 {
-    Affine2D frame;
-    frame.SetRectToParallelogram(RasterPoint{0, 0}, RasterPoint{size, 0}, RasterPoint{0, size}, p0, p1, p2);
+    const Affine2D frame =
+        RectToParallelogram(RasterPoint{0, 0}, RasterPoint{size, 0}, RasterPoint{0, size}, p0, p1, p2);
     return inv.SetInverse(frame);
 }
 
@@ -88,10 +122,10 @@ void WalkFrame(const RasterSurface* s, const RasterRect& r, const Affine2D& inv,
     float rowV = inv.m12 * static_cast<float>(r.left) + inv.m22 * static_cast<float>(r.top) + inv.dy;
     const int32_t n = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        T* p = Row<T>(s, r.left, y);
+        const PixelRow<T> p = Row<T>(s, r.left, y);
         float u = rowU, v = rowV;
         for (int32_t i = 0; i < n; ++i) {
-            p[i] = pixel(u, v, i == 0);
+            p.Put(i, pixel(u, v, i == 0));
             u += inv.m11;
             v += inv.m12;
         }
@@ -118,14 +152,14 @@ void Linear(const RasterSurface* s, const RasterRect& r, RasterPoint p0, RasterP
     const int32_t n = r.right - r.left;
     auto value = [&](int64_t pos) { return pos < 0 ? before : pos >= end ? after : ramp[pos >> 10]; };
     for (int32_t y = r.top; y < r.bottom; ++y, rowPos -= dv) {
-        T* p = Row<T>(s, r.left, y);
+        const PixelRow<T> p = Row<T>(s, r.left, y);
         if (du == 0) {
             FillRow(p, n, value(rowPos));
             continue;
         }
         int64_t pos = rowPos;
         for (int32_t i = 0; i < n; ++i, pos += du)
-            p[i] = value(pos);
+            p.Put(i, value(pos));
     }
 }
 
@@ -170,7 +204,7 @@ void Conical(const RasterSurface* s, const RasterRect& r, RasterPoint p0, Raster
     int64_t rowB = c * y0 + sn * x0;
     const int32_t n = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y, rowA -= sn, rowB += c) {
-        T* p = Row<T>(s, r.left, y);
+        const PixelRow<T> p = Row<T>(s, r.left, y);
         int64_t a = rowA, b = rowB;
         for (int32_t i = 0; i < n; ++i, a += c, b += sn) {
             int32_t index;
@@ -180,13 +214,17 @@ void Conical(const RasterSurface* s, const RasterRect& r, RasterPoint p0, Raster
                 index = a > 0 ? 0 : 255;
             } else {
                 // Shifts floor; the quotient truncates.
-                int64_t ratio = ((b >> 10) * 1024) / (a >> 10);
+                const int64_t num = (b >> 10) * 1024, den = a >> 10;
+                // A 32-bit division when both fit: the same quotient, cheaper.
+                int64_t ratio = (num == int32_t(num) && den == int32_t(den) && den != -1)
+                                  ? int32_t(num) / int32_t(den)
+                                  : num / den;
                 if (ratio < 0)
                     ratio = -ratio;
                 const int32_t k = TableSearch(kGradientAngleTable, 127, ratio);
                 index = a > 0 ? k : 255 - k;
             }
-            p[i] = ramp256[index];
+            p.Put(i, ramp256[index]);
         }
     }
 }

@@ -56,17 +56,17 @@ void RadialByDistance(RasterSurface* s, const RasterRect& r, RasterPoint p0, int
     }
     const int64_t r2max = len * len;
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint32_t* p = Row<uint32_t>(s, r.left, y);
+        const PixelRow<uint32_t> p = Row<uint32_t>(s, r.left, y);
         const int64_t dy = Diff(y, p0.y);
-        for (int32_t x = r.left; x < r.right; ++x) {
+        for (int32_t i = 0, x = r.left; x < r.right; ++x, ++i) {
             const int64_t dx = Diff(x, p0.x);
             const int64_t r2 = dx * dx + dy * dy;
             if (r2 >= r2max || ramp.empty()) {
-                *p++ = last;
+                p.Put(i, last);
                 continue;
             }
             const int64_t k = std::clamp<int64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(r2))), lo, hi);
-            *p++ = ramp[static_cast<size_t>(k - lo)];
+            p.Put(i, ramp[static_cast<size_t>(k - lo)]);
         }
     }
 }
@@ -80,7 +80,7 @@ void FillBufferSolid(RasterSurface* s, uint32_t colour)
     const uint32_t word = GradientPixelWord(colour, s->channelOrder);
     const uint8_t b0 = uint8_t(word), b1 = uint8_t(word >> 8), b2 = uint8_t(word >> 16);
     for (int32_t y = 0; y < s->height; ++y) {
-        uint8_t* p = Row<uint8_t>(s, 0, y);
+        uint8_t* p = RowBytes(s, 0, y);
         for (int32_t x = 0; x < s->width; ++x, p += 4) {
             p[0] = b0;
             p[1] = b1;

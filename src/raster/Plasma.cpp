@@ -105,7 +105,7 @@ void RasterizeFractal(RasterSurface* s, int32_t seed, int32_t roughness, RasterP
     if (CreateSurface(&tex, 24, s->channelOrder, size, size) == 0 || tex.pixels == nullptr)
         return;
     for (int32_t y = 0; y < size; ++y) {
-        uint8_t* t = Row<uint8_t>(&tex, 0, y);
+        uint8_t* t = RowBytes(&tex, 0, y);
         for (int32_t x = 0; x < size; ++x, t += 3) {
             const uint32_t word = ramp[grid[static_cast<size_t>(y) * size + x]];
             t[0] = uint8_t(word);

@@ -61,12 +61,12 @@ void Sample(RasterSurface* dst, const RasterRect& r, const RasterSurface* tex, c
     const ptrdiff_t stride = GetSurfaceStride(tex);
     const int32_t n = r.right - r.left;
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        T* p = Row<T>(dst, r.left, y);
+        const PixelRow<T> p = Row<T>(dst, r.left, y);
         int64_t rx = ax.Reduce(a11 * r.left + a21 * y + adx);
         int64_t ry = ay.Reduce(a12 * r.left + a22 * y + ady);
         for (int32_t i = 0; i < n; ++i) {
             const uint8_t* row = tex->pixels + stride * ay.Index(ry);
-            p[i] = texel(row, ax.Index(rx));
+            p.Put(i, texel(row, ax.Index(rx)));
             rx += stepX;
             if (rx >= ax.period)
                 rx -= ax.period;
@@ -91,9 +91,9 @@ void SampleTexture(RasterSurface* dst, const RasterSurface* tex, RasterPoint p0,
     if (!WorkRect(dst, colour ? 32 : 8, r))
         return;
     const int32_t w = tex->width, h = tex->height;
-    Affine2D frame, inv;
-    frame.SetRectToParallelogram(RasterPoint{w / 2, h / 2}, RasterPoint{w, h / 2},
-                                 RasterPoint{w / 2, tex->bottomUp ? h : 0}, p0, p1, p2);
+    Affine2D inv;
+    const Affine2D frame = RectToParallelogram(RasterPoint{w / 2, h / 2}, RasterPoint{w, h / 2},
+                                               RasterPoint{w / 2, tex->bottomUp ? h : 0}, p0, p1, p2);
     if (!inv.SetInverse(frame))
         return;
     if (!colour) {
@@ -128,8 +128,8 @@ void RasterizeBitmap8(RasterSurface* dst, const RasterSurface* tex, RasterPoint 
     BuildLevelRamp(Clamp255(l0), Clamp255(l1), ramp);
     const int32_t bpp = tex->bitsPerPixel / 8;
     for (int32_t y = 0; y < tex->height; ++y) {
-        const uint8_t* t = Row<uint8_t>(tex, 0, y);
-        uint8_t* g = Row<uint8_t>(&grey, 0, y);
+        const uint8_t* t = RowBytes(tex, 0, y);
+        uint8_t* g = RowBytes(&grey, 0, y);
         for (int32_t x = 0; x < tex->width; ++x, t += bpp)
             g[x] = ramp[(10 * t[1] + 5 * t[2] + 6 * t[0]) / 21];
     }
@@ -145,7 +145,7 @@ void RecolourThroughRamp(RasterSurface* s, const GradientStops& stops)
     uint32_t ramp[256];
     BuildColourRamp(stops.colours, stops.positions, stops.count, s->channelOrder, 255, ramp);
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint8_t* p = Row<uint8_t>(s, r.left, y);
+        uint8_t* p = RowBytes(s, r.left, y);
         for (int32_t x = r.left; x < r.right; ++x, p += 4) {
             const uint32_t word = ramp[(10 * p[1] + 5 * p[0] + 6 * p[2]) / 21];
             std::memcpy(p, &word, 4);
@@ -178,7 +178,7 @@ void AdjustBrightness(RasterSurface* s, int32_t amount)
     uint8_t table[256];
     BrightnessTable(amount, table);
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint8_t* p = Row<uint8_t>(s, r.left, y);
+        uint8_t* p = RowBytes(s, r.left, y);
         for (int32_t x = r.left; x < r.right; ++x, p += 4) {
             p[0] = table[p[0]];
             p[1] = table[p[1]];
