@@ -246,9 +246,10 @@ void SquareRings(const RasterSurface* s, const RasterRect& r, const Affine2D& in
 // from their end.
 inline int32_t FoldMirrored(int32_t k)
 {
-    const int64_t a = k < 0 ? -int64_t(k) : int64_t(k);
-    const int32_t rem = static_cast<int32_t>(a % 255);
-    return ((a / 255) & 1) == 0 ? rem : 255 - rem;
+    // Unsigned 32-bit: |INT32_MIN| fits and the division by 255 becomes a multiply.
+    const uint32_t a = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+    const int32_t rem = static_cast<int32_t>(a % 255u);
+    return ((a / 255u) & 1u) == 0 ? rem : 255 - rem;
 }
 
 inline int32_t Clamp255(int32_t k)
