@@ -324,7 +324,9 @@ bool T2DCurve::HitTestImpl(CPoint* nearest, int* node, double* parameter, const 
         if (!box.Overlaps(region))
             continue;
         // Squared distance from the line through a and b, in 64 bits.
-        const int64_t cross = (int64_t(a.x) - b.x) * (int64_t(p.y) - a.y) - (int64_t(p.x) - a.x) * (int64_t(a.y) - b.y);
+        // Differences reach 2^32, so the cross product needs 128 bits.
+        const __int128 cross = static_cast<__int128>(int64_t(a.x) - b.x) * (int64_t(p.y) - a.y) -
+                               static_cast<__int128>(int64_t(p.x) - a.x) * (int64_t(a.y) - b.y);
         const int64_t len2 = T2D::SquaredDistance(a, b);
         int64_t d;
         if (cross == 0) {
@@ -332,7 +334,8 @@ bool T2DCurve::HitTestImpl(CPoint* nearest, int* node, double* parameter, const 
         } else if (len2 < 1) {
             d = 30000;
         } else {
-            const long double q = (static_cast<long double>(cross) * cross) / static_cast<long double>(len2);
+            const long double c = static_cast<long double>(cross);
+            const long double q = (c * c) / static_cast<long double>(len2);
             d = q >= static_cast<long double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(q);
         }
         if (!wantResults) {

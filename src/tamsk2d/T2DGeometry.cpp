@@ -239,10 +239,11 @@ bool ArePointsCoLinear(const POINT& a, const POINT& b, const POINT& c, int toler
         return c.y == a.y;
     if (b.y == c.y)
         return false;
-    // In 64 bits: the products of 32-bit differences overflow int.
-    const int64_t cross = (int64_t(c.x) - b.x) * (int64_t(b.y) - a.y) - (int64_t(c.y) - b.y) * (int64_t(b.x) - a.x);
-    const uint64_t area2 = cross < 0 ? uint64_t(0) - uint64_t(cross) : uint64_t(cross);
-    return tolerance > 0 && area2 < uint64_t(tolerance);
+    // Differences of 32-bit coordinates reach 2^32: products need 128 bits.
+    const __int128 cross = static_cast<__int128>(int64_t(c.x) - b.x) * (int64_t(b.y) - a.y) -
+                           static_cast<__int128>(int64_t(c.y) - b.y) * (int64_t(b.x) - a.x);
+    const __int128 area2 = cross < 0 ? -cross : cross;
+    return tolerance > 0 && area2 < tolerance;
 }
 
 int Clean(POINT* dst, const POINT* src, int n, int tolerance)

@@ -35,9 +35,9 @@ inline int64_t SquaredDistance(const POINT& a, const POINT& b)
 {
     const int64_t dx = int64_t(a.x) - b.x;
     const int64_t dy = int64_t(a.y) - b.y;
-    // Both squares fit; their sum may not for the farthest points.
-    const uint64_t s = uint64_t(dx * dx) + uint64_t(dy * dy);
-    return s > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(s);
+    // Differences reach 2^32, so squares and sum are taken in 128 bits.
+    const __int128 s = static_cast<__int128>(dx) * dx + static_cast<__int128>(dy) * dy;
+    return s > INT64_MAX ? INT64_MAX : int64_t(s);
 }
 
 // Integer square root of the squared distance.

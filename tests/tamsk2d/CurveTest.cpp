@@ -226,6 +226,11 @@ TEST(T2DCurve, HitTest)
     far.AddLine({INT_MAX, 0});
     EXPECT_TRUE(far.HitTest({0, 1}, 2));
     EXPECT_FALSE(far.HitTest({0, 100}, 2));
+    T2DCurve diagonal;
+    diagonal.StartCurve({INT_MIN, INT_MIN});
+    diagonal.AddLine({INT_MAX, INT_MAX});
+    EXPECT_TRUE(diagonal.HitTest({INT_MAX - 1, INT_MAX - 1}, 1));
+    EXPECT_FALSE(diagonal.HitTest({INT_MAX - 100, INT_MAX - 50}, 2));
     T2DCurve single;
     single.StartCurve({0, 0});
     EXPECT_FALSE(single.HitTest({0, 0}, 5));

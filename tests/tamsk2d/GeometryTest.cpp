@@ -160,4 +160,5 @@ TEST(T2DGeometry, CleanAndCollinear)
     EXPECT_TRUE(ArePointsCoLinear({0, 0}, {1, 1}, {2, 2}, 1));
     EXPECT_FALSE(ArePointsCoLinear({0, 0}, {1, 1}, {2, 3}, 1));
     EXPECT_TRUE(ArePointsCoLinear({0, 0}, {1, 1}, {2, 3}, 2));
+    EXPECT_FALSE(ArePointsCoLinear({INT_MIN, INT_MIN}, {0, 1}, {INT_MAX, INT_MIN}, INT_MAX));
 }
