@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "tamsk2d/T2DArrayPoint.h"
+#include "tamsk2d/T2DCurve.h"
+#include "tamsk2d/T2DOutline.h"
+#include "tamsk2d/T2DPolyCurve.h"
+#include "tamsk2d/T2DPolyPolygon.h"
 #include "tamsk2d/T2DLtGeneral.h"
 #include "tamsk2d/T2DRound.h"
 
@@ -107,6 +111,46 @@ void T2DLtBase::ApplyTo(T2DArrayFPoint* dst, const T2DArrayFPoint* src) const
         return;
     dst->SetSize(src->GetSize());
     ApplyTo(dst->GetData(), src->GetData(), src->GetSize());
+}
+
+void T2DLtBase::ApplyTo(T2DPolyPolygon* dst, const T2DPolyPolygon* src) const
+{
+    if (dst == nullptr || src == nullptr)
+        return;
+    if (dst != src)
+        dst->GetCounts().Copy(src->GetCounts());
+    ApplyTo(&dst->GetPoints(), &src->GetPoints());
+}
+
+void T2DLtBase::ApplyTo(T2DOutline* dst, const T2DOutline* src) const
+{
+    if (dst == nullptr || src == nullptr)
+        return;
+    if (dst != src)
+        dst->SetSize(src->GetSize());
+    for (int i = 0; i < src->GetSize(); ++i) {
+        ApplyTo(dst->GetAt(i), src->GetAt(i));
+        if (dst != src)
+            dst->SetIsClosed(i, src->IsClosed(i));
+    }
+}
+
+void T2DLtBase::ApplyTo(T2DCurve* dst, const T2DCurve* src) const
+{
+    if (dst == nullptr || src == nullptr)
+        return;
+    if (dst != src)
+        *dst = *src;
+    dst->Transform(*this);
+}
+
+void T2DLtBase::ApplyTo(T2DPolyCurve* dst, const T2DPolyCurve* src) const
+{
+    if (dst == nullptr || src == nullptr)
+        return;
+    if (dst != src)
+        *dst = *src;
+    dst->Transform(*this);
 }
 
 void T2DLtBase::ApplyTo(T2DArrayPoint* dst, const CRect& r) const

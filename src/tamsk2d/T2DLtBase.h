@@ -13,6 +13,10 @@
 class T2DLtGeneral;
 class T2DArrayPoint;
 class T2DArrayFPoint;
+class T2DCurve;
+class T2DOutline;
+class T2DPolyCurve;
+class T2DPolyPolygon;
 
 class T2DLtBase : public CObject {
     DECLARE_DYNAMIC(T2DLtBase)
@@ -47,6 +51,13 @@ public:
     // dst takes src's count; dst may be src.
     void ApplyTo(T2DArrayPoint* dst, const T2DArrayPoint* src) const;
     void ApplyTo(T2DArrayFPoint* dst, const T2DArrayFPoint* src) const;
+    // dst takes src's counts (when they differ) and the mapped points.
+    void ApplyTo(T2DPolyPolygon* dst, const T2DPolyPolygon* src) const;
+    // dst takes src's size, each poly-polygon mapped, and the closed flags.
+    void ApplyTo(T2DOutline* dst, const T2DOutline* src) const;
+    // dst becomes a copy of src (when they differ) with mapped points.
+    void ApplyTo(T2DCurve* dst, const T2DCurve* src) const;
+    void ApplyTo(T2DPolyCurve* dst, const T2DPolyCurve* src) const;
     // dst becomes the closed quadrilateral image of the rectangle (5 points).
     void ApplyTo(T2DArrayPoint* dst, const CRect& r) const;
     // A size: translation cancels.
