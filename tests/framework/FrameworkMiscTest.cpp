@@ -167,3 +167,19 @@ TEST(Exceptions, MessagesAndKinds)
     }
     EXPECT_EQ(CFileException::OsErrorToException(2), CFileException::fileNotFound);
 }
+
+TEST(ExceptionReport, ShowsTheMessageAndReturnsTheAnswer)
+{
+    CString shown;
+    UINT shownType = 0;
+    auto previous = SetMessageBoxHandler([&](const CString& text, UINT type, UINT) {
+        shown = text;
+        shownType = type;
+        return IDRETRY;
+    });
+    CArchiveException e(CArchiveException::endOfFile);
+    EXPECT_EQ(e.ReportError(MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(shown, e.GetErrorMessage());
+    EXPECT_EQ(shownType, UINT(MB_RETRYCANCEL));
+    SetMessageBoxHandler(previous);
+}

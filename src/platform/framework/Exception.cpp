@@ -1,4 +1,5 @@
 #include "platform/framework/Exception.h"
+#include "platform/framework/MessageBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,4 +179,14 @@ void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName)
 void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName)
 {
     throw CFileException(cause, lOsError, lpszFileName);
+}
+
+int CException::ReportError(UINT nType, UINT nMessageID) const
+{
+    CString text = GetErrorMessage();
+    if (text.IsEmpty() && nMessageID != 0)
+        text.LoadString(nMessageID);
+    if (text.IsEmpty())
+        text = "An unsupported operation was attempted.";
+    return AfxMessageBox(text, nType);
 }

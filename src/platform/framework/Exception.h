@@ -21,6 +21,10 @@ public:
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const;
     // The message as text.
     virtual CString GetErrorMessage() const;
+    // Shows the message in a message box of the given type; without a
+    // message, the text of string nMessageID (or a generic text) is shown.
+    // Returns the button chosen.
+    virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0) const;
     // Frees nothing: exceptions are values in this port. Kept for ported code.
     void Delete() {}
 
