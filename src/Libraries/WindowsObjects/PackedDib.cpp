@@ -236,6 +236,14 @@ BITMAPINFOHEADER* DibFromBytes(const void* pv, size_t nBytes)
     DibLayout layout;
     if (!ReadLayout(p, nBytes, layout))
         return nullptr;
+    if (IsCanonical(p, layout)) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, layout.total);
+        if (!h)
+            return nullptr;
+        void* out = GlobalLock(h);
+        std::memcpy(out, p, layout.total);
+        return static_cast<BITMAPINFOHEADER*>(out);
+    }
     BITMAPINFOHEADER bih;
     std::memcpy(&bih, p, kHeaderSize);
     bih.biSize = kHeaderSize;
