@@ -1,0 +1,131 @@
+// CSelection::SelectContiguous: the magic wand. A scan-line seed fill finds
+// the 4-connected region of pixels whose colour lies within the tolerance
+// of the seed's and writes the level into the mask there.
+#include "raster/Selection.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// The working values of one magic-wand fill.
+struct ContiguousMatch {
+    const uint8_t* pixels = nullptr;  // the source pixel at the working area's (0, 0)
+    ptrdiff_t stride = 0;
+    int bytes = 0;                    // 4 or 1
+    bool seedTransparent = false;
+    int low[3] = {0, 0, 0};
+    int high[3] = {255, 255, 255};
+
+    bool Matches(int x, int y) const
+    {
+        const uint8_t* p = pixels + ptrdiff_t(y) * stride + ptrdiff_t(x) * bytes;
+        if (bytes == 1)
+            return p[0] >= low[0] && p[0] <= high[0];
+        if (seedTransparent)
+            return p[3] == 0;
+        if (p[3] == 0)
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (p[c] < low[c] || p[c] > high[c])
+                return false;
+        return true;
+    }
+};
+
+struct SeedSpan {
+    int x;
+    int y;
+};
+
+}  // namespace
+
+bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurface* source, const CRect& placement,
+                                  int canvasWidth, int canvasHeight, int level)
+{
+    if (!source || !source->pixels || (source->bitsPerPixel != 32 && source->bitsPerPixel != 8))
+        return false;
+    CRect work;
+    if (!work.IntersectRect(placement, CRect(0, 0, canvasWidth, canvasHeight)))
+        return false;
+    // Never read beyond the pixels the source has.
+    const CRect placed(placement.left, placement.top, placement.left + source->width,
+                       placement.top + source->height);
+    if (!work.IntersectRect(work, placed) || !work.PtInRect(CPoint(x, y)))
+        return false;
+
+    const int w = work.Width();
+    const int h = work.Height();
+    const size_t n = size_t(w) * size_t(h);
+    // Allocated before the old selection is given up, so a failure leaves it.
+    std::unique_ptr<uint8_t[]> newMask(new (std::nothrow) uint8_t[n]());
+    std::unique_ptr<uint8_t[]> visited(new (std::nothrow) uint8_t[n]());
+    if (!newMask || !visited)
+        return false;
+
+    ContiguousMatch m;
+    m.bytes = source->bitsPerPixel / 8;
+    m.stride = GetSurfaceStride(source);
+    m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
+               + ptrdiff_t(work.left - placement.left) * m.bytes;
+    const int sx = x - work.left;
+    const int sy = y - work.top;
+    const uint8_t* seed = m.pixels + ptrdiff_t(sy) * m.stride + ptrdiff_t(sx) * m.bytes;
+    if (m.bytes == 4) {
+        m.seedTransparent = seed[3] == 0;
+        for (int c = 0; c < 3; ++c) {
+            m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
+            m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
+        }
+    } else {
+        m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
+        m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
+    }
+
+    Clear();
+    mask = std::move(newMask);
+    bounds = work;
+
+    const uint8_t value = uint8_t(level);
+    auto take = [&](int px, int py) {
+        const size_t i = size_t(py) * size_t(w) + size_t(px);
+        if (visited[i] || !m.Matches(px, py))
+            return false;
+        visited[i] = 1;
+        mask[i] = value;
+        return true;
+    };
+
+    // Each entry is a pixel to grow a span from; a span is filled whole
+    // and the rows above and below are searched for new runs.
+    std::vector<SeedSpan> stack;
+    stack.push_back({sx, sy});
+    while (!stack.empty()) {
+        const SeedSpan s = stack.back();
+        stack.pop_back();
+        if (!take(s.x, s.y))
+            continue;
+        int left = s.x;
+        while (left > 0 && take(left - 1, s.y))
+            --left;
+        int right = s.x;
+        while (right + 1 < w && take(right + 1, s.y))
+            ++right;
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const size_t i = size_t(ny) * size_t(w) + size_t(px);
+                const bool open = !visited[i] && m.Matches(px, ny);
+                if (open && !inRun)
+                    stack.push_back({px, ny});
+                inRun = open;
+            }
+        }
+    }
+
+    CropToContent();
+    ResetOutline();
+    return true;
+}
