@@ -1,0 +1,405 @@
+// LockedLTB: building the kit bitmap (create, load, adopt, DIB, acquire),
+// the layer-pixel archive record, colour orders, region copies and the
+// bilinear quad mapping. The kit operations live in LockedLTBImage.cpp.
+//
+// The kit bitmap always keeps its rows top-down, so that the kit's picture
+// and the engine's rows agree (rotations, region copies, DIBs and saved
+// files come out as the engine sees them). The view-perspective code is
+// kept, stored and reported on the surface as given.
+#include "raster/LockedLTB.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/framework/Archive.h"
+#include "platform/imagingkit/KitAcquire.h"
+#include "platform/imagingkit/KitColour.h"
+#include "platform/imagingkit/KitDib.h"
+#include "platform/imagingkit/KitFile.h"
+#include "platform/imagingkit/KitImageProcessing.h"
+
+IMPLEMENT_SERIAL(LockedLTB, CObject, 0)
+
+namespace {
+
+// Largest embedded picture file a layer record may carry.
+constexpr ULONGLONG kMaxEmbeddedFile = ULONGLONG(1) << 30;
+
+bool IsSurfaceDepth(int bits) { return bits == 8 || bits == 24 || bits == 32; }
+
+bool IsGreyPalette(const std::vector<KitRGBQuad>& palette)
+{
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].red != int(i) || palette[i].green != int(i) || palette[i].blue != int(i))
+            return false;
+    return true;
+}
+
+[[noreturn]] void ThrowDamaged() { AfxThrowArchiveException(CArchiveException::genericException); }
+
+}  // namespace
+
+LockedLTB::LockedLTB(int colourOrderCode, int viewPerspectiveCode)
+    : colourOrder(colourOrderCode), viewPerspective(viewPerspectiveCode)
+{
+}
+
+LockedLTB::~LockedLTB() = default;
+
+void LockedLTB::SetSurfaceFromKit(int channelOrder, int bottomUp)
+{
+    const int bpp = kitBitmap.bitsPerPixel;
+    pixels = kitBitmap.pixels;
+    surface.pixels = kitBitmap.pixels;
+    surface.bitsPerPixel = bpp;
+    surface.channelOrder = channelOrder;
+    surface.bottomUp = bottomUp;
+    surface.width = kitBitmap.width;
+    surface.height = kitBitmap.height;
+    surface.rowPadding = kitBitmap.bytesPerLine - kitBitmap.width * (bpp / 8);
+    surface.clip = RasterRect{0, 0, kitBitmap.width, kitBitmap.height};
+}
+
+bool LockedLTB::Create(int width, int height, int bitsPerPixel, bool fill)
+{
+    if (bitsPerPixel != 0 && !IsSurfaceDepth(bitsPerPixel))
+        return false;
+    KitBitmap b;
+    if (KitCreateBitmap(b, width, height, bitsPerPixel, colourOrder, KIT_TOP_DOWN) != KIT_SUCCESS)
+        return false;
+    if (fill)
+        KitFillBitmap(b, 0xFFFFFF);
+    kitBitmap = std::move(b);
+    SetSurfaceFromKit(colourOrder == 1 ? 1 : 0, viewPerspective != 0 ? 1 : 0);
+    accessed = true;
+    return true;
+}
+
+bool LockedLTB::LoadFromFile(LPCTSTR path)
+{
+    if (!path)
+        return false;
+    KitBitmap b;
+    if (KitLoadFile(path, b, 32, colourOrder) != KIT_SUCCESS)
+        return false;
+    KitChangeViewPerspective(b, KIT_TOP_DOWN);
+    kitBitmap = std::move(b);
+    SetSurfaceFromKit(1, kitBitmap.viewPerspective != 0 ? 1 : 0);
+    accessed = true;
+    ConvertColourOrder(1);
+    return true;
+}
+
+bool LockedLTB::LoadFromResource(HANDLE instance, UINT id)
+{
+    std::vector<uint8_t> data;
+    if (!ReadProgramResource(instance, "RAW", id, data))
+        return false;
+    KitBitmap b;
+    if (KitLoadMemory(data.data(), data.size(), b, 24, colourOrder) != KIT_SUCCESS)
+        return false;
+    KitChangeViewPerspective(b, KIT_TOP_DOWN);
+    kitBitmap = std::move(b);
+    SetSurfaceFromKit(1, kitBitmap.viewPerspective != 0 ? 1 : 0);
+    accessed = true;
+    ConvertColourOrder(1);
+    return true;
+}
+
+std::unique_ptr<LockedBitmap> LockedLTB::Duplicate() const
+{
+    if (kitBitmap.IsEmpty())
+        return nullptr;
+    auto copy = std::make_unique<LockedLTB>(colourOrder, viewPerspective);
+    const int bpp = surface.bitsPerPixel == 8 ? 0 : surface.bitsPerPixel;
+    if (!copy->Create(GetWidth(), GetHeight(), bpp, true))
+        return nullptr;
+    KitBitmap b;
+    if (KitCopyBitmap(b, kitBitmap) != KIT_SUCCESS)
+        return nullptr;
+    copy->kitBitmap = std::move(b);
+    copy->pixels = copy->kitBitmap.pixels;
+    copy->surface.pixels = copy->kitBitmap.pixels;
+    return copy;
+}
+
+void LockedLTB::ConvertColourOrder(int order)
+{
+    if (order == colourOrder || !accessed || kitBitmap.bitsPerPixel < 9)
+        return;
+    if (KitChangeColourOrder(kitBitmap, order) != KIT_SUCCESS)
+        return;
+    colourOrder = order;
+}
+
+bool LockedLTB::AdoptKitBitmap(KitBitmap handle)
+{
+    if (handle.IsEmpty() || !IsSurfaceDepth(handle.bitsPerPixel))
+        return false;
+    kitBitmap = std::move(handle);
+    viewPerspective = kitBitmap.viewPerspective;
+    colourOrder = kitBitmap.colourOrder;
+    SetSurfaceFromKit(kitBitmap.colourOrder, kitBitmap.viewPerspective);
+    return true;
+}
+
+bool LockedLTB::SetFromDIB(const BITMAPINFOHEADER* header, size_t size)
+{
+    if (!header)
+        return false;
+    KitBitmap dib;
+    if (KitFromPackedDib(dib, reinterpret_cast<const uint8_t*>(header), size) != KIT_SUCCESS)
+        return false;
+    if (dib.viewPerspective != 0 && KitChangeViewPerspective(dib, KIT_TOP_DOWN) != KIT_SUCCESS)
+        return false;
+    KitBitmap b;
+    if (KitCreateBitmap(b, dib.width, dib.height, 32, colourOrder, KIT_TOP_DOWN) != KIT_SUCCESS)
+        return false;
+    for (int y = 0; y < dib.height; ++y)
+        if (KitConvertBuffer(b.Row(y), 32, colourOrder, {}, dib.Row(y), dib.bitsPerPixel, dib.colourOrder,
+                             dib.palette, dib.width) != KIT_SUCCESS)
+            return false;
+    b.xResolution = dib.xResolution;
+    b.yResolution = dib.yResolution;
+    kitBitmap = std::move(b);
+    SetSurfaceFromKit(colourOrder == 1 ? 1 : 0, 0);
+    accessed = true;
+    return true;
+}
+
+bool LockedLTB::Acquire(intptr_t)
+{
+    KitBitmap b;
+    if (KitAcquire(std::string(), b, colourOrder) != KIT_SUCCESS)
+        return false;
+    if (b.bitsPerPixel != 32 && KitColourResolution(b, 32, KIT_CRF_BYTE_ORDER_BGR) != KIT_SUCCESS)
+        return false;
+    kitBitmap = std::move(b);
+    viewPerspective = kitBitmap.viewPerspective;
+    colourOrder = kitBitmap.colourOrder;
+    SetSurfaceFromKit(kitBitmap.colourOrder, kitBitmap.viewPerspective);
+    return true;
+}
+
+std::vector<uint8_t> LockedLTB::CreateDIB() const
+{
+    std::vector<uint8_t> dib;
+    if (kitBitmap.IsEmpty() || KitToPackedDib(kitBitmap, dib) != KIT_SUCCESS)
+        dib.clear();
+    return dib;
+}
+
+KitBitmap& LockedLTB::GetBitmapHandle(KitBitmap& destination)
+{
+    destination = std::move(kitBitmap);
+    kitBitmap = KitBitmap();
+    accessed = false;
+    pixels = nullptr;
+    surface.pixels = nullptr;
+    return destination;
+}
+
+std::unique_ptr<LockedLTB> LockedLTB::CopyRegion(const CRect& rect) const
+{
+    const int l = std::max<int>(rect.left, 0), t = std::max<int>(rect.top, 0);
+    const int r = std::min<int>(rect.right, surface.width), b = std::min<int>(rect.bottom, surface.height);
+    if (!surface.pixels || l >= r || t >= b)
+        return nullptr;
+    auto copy = std::make_unique<LockedLTB>();
+    copy->colourOrder = kitBitmap.colourOrder;
+    if (!copy->Create(r - l, b - t, surface.bitsPerPixel == 8 ? 0 : surface.bitsPerPixel, false))
+        return nullptr;
+    CopySurfaceRect(&copy->surface, 0, 0, r - l, b - t, &surface, l, t);
+    copy->kitBitmap.palette = kitBitmap.palette;
+    copy->kitBitmap.xResolution = kitBitmap.xResolution;
+    copy->kitBitmap.yResolution = kitBitmap.yResolution;
+    copy->surface.channelOrder = surface.channelOrder;
+    copy->surface.bottomUp = surface.bottomUp;
+    return copy;
+}
+
+std::unique_ptr<LockedLTB> LockedLTB::MakeAlphaImage() const
+{
+    if (!surface.pixels || surface.bitsPerPixel != 32)
+        return nullptr;
+    auto alpha = std::make_unique<LockedLTB>(colourOrder, viewPerspective);
+    if (!alpha->Create(surface.width, surface.height, 32, true))
+        return nullptr;
+    const int64_t count = int64_t(surface.width) * surface.height;
+    const uint8_t* src = surface.pixels;
+    uint8_t* dst = alpha->surface.pixels;
+    for (int64_t i = 0; i < count; ++i)
+        std::memset(dst + i * 4, src[i * 4 + 3], 4);
+    return alpha;
+}
+
+void LockedLTB::AddToAlpha(int delta)
+{
+    // Pixels are walked as one run of 4-byte pixels, which only 32-bit
+    // bitmaps are.
+    if (!surface.pixels || surface.bitsPerPixel != 32)
+        return;
+    const int64_t count = int64_t(GetWidth()) * GetHeight();
+    for (int64_t i = 0; i < count; ++i) {
+        uint8_t& a = surface.pixels[i * 4 + 3];
+        a = uint8_t(std::clamp(a + delta, 0, 255));
+    }
+}
+
+void LockedLTB::BlurByRadius(int radius, const RasterProgress& progress, float exponent)
+{
+    if (!surface.pixels || surface.bitsPerPixel != 32)
+        return;
+    const int l = std::max(surface.clip.left, 0), t = std::max(surface.clip.top, 0);
+    const int r = std::min(surface.clip.right, surface.width), b = std::min(surface.clip.bottom, surface.height);
+    if (l >= r || t >= b)
+        return;
+    BlurPlane32(reinterpret_cast<uint32_t*>(surface.pixels), l, t, r, b, surface.width, surface.height, radius,
+                progress, exponent);
+}
+
+void LockedLTB::PrepareQuadMapping()
+{
+    const size_t rows = size_t(std::max(surface.height, 0));
+    leftEdges.assign(rows, EdgePoint{});
+    rightEdges.assign(rows, EdgePoint{});
+}
+
+void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
+{
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0 || !source)
+        return;
+    const RasterSurface& src = source->surface;
+    if (!surface.pixels || surface.bitsPerPixel != 32 || surface.rowPadding != 0 || !src.pixels ||
+        src.bitsPerPixel != 32 || src.rowPadding != 0 || src.width < 2 || src.height < 2)
+        return;
+    if (leftEdges.size() != size_t(surface.height) || rightEdges.size() != size_t(surface.height))
+        PrepareQuadMapping();
+
+    // Source positions are kept one pixel inside the border so that the
+    // bilinear neighbours always exist.
+    const int64_t maxX = (int64_t(src.width) << 16) - 0x10000;
+    const int64_t maxY = (int64_t(src.height) << 16) - 0x10000;
+    auto limit = [](int64_t v, int64_t max) {
+        if (v < 0x10000)
+            v = 0x10000;
+        if (v >= max)
+            v = max - 0x10000;
+        return int32_t(v);
+    };
+    const int h = rect.bottom - rect.top;
+    const int64_t lsx = (int64_t(x1) - x0) / h, lsy = (int64_t(y1) - y0) / h;
+    const int64_t rsx = (int64_t(x3) - x2) / h, rsy = (int64_t(y3) - y2) / h;
+    const int rowEnd = std::min<int>(rect.bottom, surface.height);
+    const int rowStart = std::max<int>(rect.top, 0);
+    for (int row = rowStart; row < rowEnd; ++row) {
+        const int64_t i = row - rect.top;
+        leftEdges[row] = EdgePoint{limit(x0 + i * lsx, maxX), limit(y0 + i * lsy, maxY)};
+        rightEdges[row] = EdgePoint{limit(x2 + i * rsx, maxX), limit(y2 + i * rsy, maxY)};
+    }
+
+    const int span = rect.right - rect.left;
+    const int colStart = std::max<int>(rect.left, 0);
+    const int colEnd = std::min<int>(rect.right, surface.width);
+    const int64_t sstride = int64_t(src.width) * 4;
+    for (int row = rowStart; row < rowEnd; ++row) {
+        const EdgePoint le = leftEdges[row], re = rightEdges[row];
+        const int64_t stepX = (int64_t(re.x) - le.x) / span, stepY = (int64_t(re.y) - le.y) / span;
+        uint8_t* out = surface.pixels + int64_t(row) * surface.width * 4;
+        for (int col = colStart; col < colEnd; ++col) {
+            const int64_t j = col - rect.left;
+            const int64_t x = le.x + j * stepX, y = le.y + j * stepY;
+            const int64_t fx = x & 0xFFFF, fy = y & 0xFFFF;
+            const uint8_t* p = src.pixels + (y >> 16) * sstride + (x >> 16) * 4;
+            const uint8_t* q = p + sstride;
+            const int64_t w00 = ((0xFFFF - fx) * (0xFFFF - fy)) >> 16;
+            const int64_t w10 = (fx * (0xFFFF - fy)) >> 16;
+            const int64_t w01 = ((0xFFFF - fx) * fy) >> 16;
+            const int64_t w11 = (fx * fy) >> 16;
+            for (int k = 0; k < 4; ++k) {
+                const int64_t v = (w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16;
+                out[col * 4 + k] = uint8_t(std::min<int64_t>(v, 255));
+            }
+        }
+    }
+}
+
+// --- Layer-pixel archive record -------------------------------------------
+
+void LockedLTB::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const int bpp = surface.bitsPerPixel;
+        const DWORD count = DWORD(int64_t(surface.height) * (bpp / 8 * surface.width + surface.rowPadding));
+        ar << DWORD(0) << DWORD(surface.width) << DWORD(surface.height) << DWORD(bpp) << DWORD(surface.rowPadding);
+        ar << WORD(surface.channelOrder) << WORD(surface.bottomUp) << WORD(colourOrder) << WORD(viewPerspective);
+        ar << count;
+        if (count)
+            ar.Write(surface.pixels, count);
+        return;
+    }
+    DWORD length = 0;
+    ar >> length;
+    if (length == 0)
+        LoadRawRecord(ar);
+    else
+        LoadEmbeddedFile(ar, length);
+}
+
+void LockedLTB::LoadRawRecord(CArchive& ar)
+{
+    DWORD width = 0, height = 0, bpp = 0, padding = 0, count = 0;
+    WORD channel = 0, bottomUp = 0, order = 0, perspective = 0;
+    ar >> width >> height >> bpp >> padding;
+    ar >> channel >> bottomUp >> order >> perspective;
+    ar >> count;
+    // The stored padding, channel order and row direction are recomputed by
+    // Create; the byte count must be exactly what Create allocates.
+    if (!IsSurfaceDepth(int(bpp)) || width == 0 || height == 0 ||
+        KitCheckDimensions(width, height, int(bpp)) != KIT_SUCCESS)
+        ThrowDamaged();
+    const int64_t stride = KitBytesPerLine(width, int(bpp));
+    if (stride < 0 || int64_t(count) != stride * int64_t(height))
+        ThrowDamaged();
+    ar.EnsureAvailable(count);
+
+    const int32_t oldOrder = colourOrder, oldPerspective = viewPerspective;
+    colourOrder = order;
+    viewPerspective = perspective;
+    if (!Create(int(width), int(height), bpp == 8 ? 0 : int(bpp), false)) {
+        colourOrder = oldOrder;
+        viewPerspective = oldPerspective;
+        ThrowDamaged();
+    }
+    ar.Read(surface.pixels, count);
+}
+
+void LockedLTB::LoadEmbeddedFile(CArchive& ar, DWORD length)
+{
+    if (length > kMaxEmbeddedFile)
+        ThrowDamaged();
+    ar.EnsureAvailable(length);
+    std::vector<uint8_t> file(length);
+    ar.Read(file.data(), length);
+
+    KitFileInfo info;
+    if (KitGetFileInfoMemory(file.data(), file.size(), info) != KIT_SUCCESS ||
+        KitCheckDimensions(info.width, info.height, 32) != KIT_SUCCESS)
+        ThrowDamaged();
+    KitBitmap b;
+    if (KitLoadMemory(file.data(), file.size(), b, 0, info.colourOrder) != KIT_SUCCESS)
+        ThrowDamaged();
+    // The engine knows 8-bit levels, 24 and 32 bits: other depths and colour
+    // palettes are widened to 32 bits.
+    if (!IsSurfaceDepth(b.bitsPerPixel) || (b.bitsPerPixel == 8 && !IsGreyPalette(b.palette)))
+        if (KitColourResolution(b, 32, 0) != KIT_SUCCESS)
+            ThrowDamaged();
+    if (b.viewPerspective != 0 && KitChangeViewPerspective(b, KIT_TOP_DOWN) != KIT_SUCCESS)
+        ThrowDamaged();
+    colourOrder = b.colourOrder;
+    kitBitmap = std::move(b);
+    SetSurfaceFromKit(1, 0);
+    accessed = true;
+    ConvertColourOrder(1);
+}
