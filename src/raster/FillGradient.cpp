@@ -193,7 +193,7 @@ void WinRXFillGradient::RenderRamp(LockedBitmap* target) const
     RasterizeLinear(s, RasterPoint{0, 0}, RasterPoint{s->width, 0}, list.View());
 }
 
-// --- Shared pieces of the geometric kinds
+// --- Helpers of the geometric kinds
 
 namespace {
 

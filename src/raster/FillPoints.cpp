@@ -1,5 +1,6 @@
 #include "raster/FillPoints.h"
 
+#include "Libraries/General/RectHelpers.h"
 #include "Libraries/Geometry/PointArrayOps.h"
 
 #include <algorithm>
@@ -64,6 +65,21 @@ void TransformTextureFrame(POINT points[3], const Affine2D& matrix)
         return;
     for (int i = 0; i < 3; ++i)
         points[i] = moved[i];
+}
+
+void DefaultTextureFrame(int w, int h, int tw, int th, RasterPoint& p0, RasterPoint& p1, RasterPoint& p2)
+{
+    RECT fitted;
+    FitRectToAspect(fitted, RECT{0, 0, w, h}, tw, th);
+    const LONG halfWidth = (fitted.right - fitted.left) / 2;
+    const LONG halfHeight = (fitted.bottom - fitted.top) / 2;
+    fitted.left += halfWidth;
+    fitted.right += halfWidth;
+    fitted.top -= halfHeight;
+    fitted.bottom -= halfHeight;
+    p0 = RasterPoint{(fitted.left + fitted.right) / 2, (fitted.top + fitted.bottom) / 2};
+    p1 = RasterPoint{p0.x + halfWidth, p0.y};
+    p2 = RasterPoint{p0.x, p0.y - halfHeight};
 }
 
 } // namespace fillpoints

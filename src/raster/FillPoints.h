@@ -21,6 +21,12 @@ void Transform(POINT* points, int count, const Affine2D& matrix);
 // clear of 0 and 180 degrees by more than 2 degrees; otherwise unchanged.
 void TransformTextureFrame(POINT points[3], const Affine2D& matrix);
 
+// Where a texture of tw x th pixels goes on a w x h target without points
+// of its own: the largest rectangle of its aspect centred on the target,
+// moved right by half its width and up by half its height; P0 its centre,
+// P1 and P2 the ends of its half-axes.
+void DefaultTextureFrame(int w, int h, int tw, int th, RasterPoint& p0, RasterPoint& p1, RasterPoint& p2);
+
 // The box's centre with truncating halves.
 inline LONG CentreX(const RECT& box) { return (box.left + box.right) / 2; }
 inline LONG CentreY(const RECT& box) { return (box.top + box.bottom) / 2; }

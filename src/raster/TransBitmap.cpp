@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "Libraries/General/RectHelpers.h"
 #include "platform/framework/Archive.h"
 #include "raster/FillArchive.h"
 #include "raster/LockedDIB.h"
@@ -96,18 +95,8 @@ void WinRXTransBitmap::Render(LockedBitmap* target, bool rampPreview, bool useOw
         p1 = fillpoints::ToRaster(points[1]);
         p2 = fillpoints::ToRaster(points[2]);
     } else {
-        // Placed as the bitmap fill places its texture.
-        RECT fitted;
-        FitRectToAspect(fitted, RECT{0, 0, s->width, s->height}, texture->surface.width, texture->surface.height);
-        const LONG halfWidth = (fitted.right - fitted.left) / 2;
-        const LONG halfHeight = (fitted.bottom - fitted.top) / 2;
-        fitted.left += halfWidth;
-        fitted.right += halfWidth;
-        fitted.top -= halfHeight;
-        fitted.bottom -= halfHeight;
-        p0 = RasterPoint{(fitted.left + fitted.right) / 2, (fitted.top + fitted.bottom) / 2};
-        p1 = RasterPoint{p0.x + halfWidth, p0.y};
-        p2 = RasterPoint{p0.x, p0.y - halfHeight};
+        fillpoints::DefaultTextureFrame(s->width, s->height, texture->surface.width, texture->surface.height, p0, p1,
+                                        p2);
     }
     SampleTexture(s, &texture->surface, p0, p1, p2, smooth);
 }

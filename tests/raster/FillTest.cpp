@@ -404,3 +404,21 @@ TEST_F(FillRenderTest, FractalCacheIsReusedWhileTheSizeHolds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FillGeometry, DefaultTexturePlacementIsMovedUpAndRight)
+{
+    RasterPoint p0, p1, p2;
+    // A square texture on 100 x 50: fitted to (25, 0)-(75, 50), then moved
+    // by (25, -25).
+    fillpoints::DefaultTextureFrame(100, 50, 2, 2, p0, p1, p2);
+    EXPECT_EQ(p0.x, 75);
+    EXPECT_EQ(p0.y, 0);
+    EXPECT_EQ(p1.x, 100);
+    EXPECT_EQ(p1.y, 0);
+    EXPECT_EQ(p2.x, 75);
+    EXPECT_EQ(p2.y, -25);
+}
+
+} // namespace
