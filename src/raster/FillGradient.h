@@ -1,0 +1,194 @@
+// Colour-stop fills: the stop list shared by every fill with a colour ramp,
+// and the geometric gradients (linear, radial, elliptical, conical, square,
+// four-colour and three-colour) with their control points.
+#pragma once
+
+#include <vector>
+
+#include "platform/framework/Archive.h"
+#include "platform/framework/PtrArray.h"
+#include "platform/framework/ValueArrays.h"
+#include "raster/Fill.h"
+#include "raster/FillPoints.h"
+#include "raster/GradientTables.h"
+
+class WinRXFillGradient : public WinRXFill {
+    DECLARE_SERIAL(WinRXFillGradient)
+public:
+    // Two stops: white at 0, black at 100.
+    WinRXFillGradient();
+    ~WinRXFillGradient() override;
+
+    // Base part, the stops (count, then each colour as an object) and the
+    // positions (count, then 16-bit values).
+    void Serialize(CArchive& ar) override;
+
+    bool UsesColour(const CString& name) const override;
+    void RenameColour(const CString& oldName, const CString& newName) override;
+    void UnlinkColours() override;
+    void UnlinkColour(const CString& colour) override;
+    // The stops as a ramp from the left edge to the right edge.
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
+    void Assign(const WinRXFill& other) override;
+    // Type, and every stop's colour record and position.
+    bool IsEqual(const WinRXFill& other) const override;
+
+    // Replaces the stop at that position or inserts a copy of the colour in
+    // order; returns the stop's index.
+    int SetColourStop(const CRefColour* colour, int position);
+    // Each stop's effective colour with the fill's tint applied.
+    void GetColours(COLORREF* out) const;
+    void GetPositions(int* out) const;
+    int GetStopCount() const { return int(stops.GetSize()); }
+    // Removes every stop.
+    void RemoveStops();
+
+    CTypedPtrArray<CObArray, CRefColour*> stops;  // owned
+    CWordArray positions;                         // 0..100, one per stop
+
+protected:
+    // The tinted colours and positions in the form the rasterisers take.
+    struct StopList {
+        std::vector<uint32_t> colours;
+        std::vector<int32_t> positions;
+        GradientStops View() const
+        {
+            return GradientStops{colours.data(), positions.data(), int32_t(colours.size())};
+        }
+    };
+    StopList BuildStops() const;
+    // Replaces the stops by the given colours and positions.
+    void SetStops(std::initializer_list<std::pair<COLORREF, int>> list);
+    // The stops as a linear ramp across the target, from (0, 0) to (w, 0).
+    void RenderRamp(LockedBitmap* target) const;
+    // The 32-bit surface of a target, or null when there is nothing to paint.
+    static RasterSurface* ColourTarget(LockedBitmap* target);
+
+private:
+    void CopyStops(const WinRXFillGradient& other);
+};
+
+// The control points of a gradient kind, held in the owner's convention.
+// Two-point kinds give P0 again as their third point.
+template <int N>
+class FillGradientPoints : public WinRXFillGradient {
+public:
+    void ToThousandths(const CRect& rect) override { fillpoints::ToThousandths(points, N, rect); }
+    void ToAbsolute(const CRect& rect) override { fillpoints::ToAbsolute(points, N, rect); }
+    void Transform(const Affine2D& matrix) override { fillpoints::Transform(points, N, matrix); }
+    void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override
+    {
+        p0 = points[0];
+        p1 = points[1];
+        if constexpr (N >= 3)
+            p2 = points[2];
+        else
+            p2 = points[0];
+    }
+    void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override
+    {
+        points[0] = p0;
+        points[1] = p1;
+        if constexpr (N >= 3)
+            points[2] = p2;
+    }
+
+    POINT points[N] = {};
+
+protected:
+    void SerializePoints(CArchive& ar)
+    {
+        for (POINT& p : points) {
+            if (ar.IsStoring())
+                ar << p;
+            else
+                ar >> p;
+        }
+    }
+    bool SamePoints(const FillGradientPoints& other) const
+    {
+        for (int i = 0; i < N; ++i) {
+            if (points[i].x != other.points[i].x || points[i].y != other.points[i].y)
+                return false;
+        }
+        return true;
+    }
+    void CopyPoints(const FillGradientPoints& other)
+    {
+        for (int i = 0; i < N; ++i)
+            points[i] = other.points[i];
+    }
+    void SetPointList(std::initializer_list<POINT> list)
+    {
+        int i = 0;
+        for (const POINT& p : list)
+            points[i++] = p;
+    }
+};
+
+// Declares the overrides every geometric gradient kind writes for itself.
+#define WINRX_FILL_GEOMETRIC_KIND(class_name)                                                       \
+    DECLARE_SERIAL(class_name)                                                                      \
+public:                                                                                             \
+    explicit class_name(const CRect* rect = nullptr);                                               \
+    void Serialize(CArchive& ar) override;                                                          \
+    void FitToRect(const CRect& rect) override;                                                     \
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override; \
+    void Assign(const WinRXFill& other) override;                                                   \
+    bool IsEqual(const WinRXFill& other) const override;
+
+// P0 start, P1 end.
+class WinRXFillLinear : public FillGradientPoints<2> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillLinear)
+    void SetPoints(int x0, int y0, int x1, int y1);
+    using FillGradientPoints<2>::SetPoints;
+};
+
+// P0 centre, P1 a point on the circle.
+class WinRXFillRadial : public FillGradientPoints<2> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillRadial)
+    void SetPoints(int x0, int y0, int x1, int y1);
+    using FillGradientPoints<2>::SetPoints;
+};
+
+// P0 centre, P1 the direction of the first stop.
+class WinRXFillConical : public FillGradientPoints<2> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillConical)
+    void SetPoints(int x0, int y0, int x1, int y1);
+    using FillGradientPoints<2>::SetPoints;
+};
+
+// P0 centre, P1 and P2 the ends of the two half-axes.
+class WinRXFillEllipse : public FillGradientPoints<3> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillEllipse)
+    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
+    using FillGradientPoints<3>::SetPoints;
+};
+
+// P0 centre, P1 and P2 the ends of the two half-axes; last stop at the centre.
+class WinRXFillSquare : public FillGradientPoints<3> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillSquare)
+    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
+    using FillGradientPoints<3>::SetPoints;
+};
+
+// Four corners: rendered from origin P0 along P0-P3 and P0-P1 (P2 is only
+// carried). The stops' colours are the corner colours.
+class WinRXFillFourColour : public FillGradientPoints<4> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillFourColour)
+    // Corners are reached through GetCorners and SetCorners only.
+    void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override;
+    void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override;
+    virtual void GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const;
+    virtual void SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3);
+
+    int32_t mode = 0;  // non-zero: mirrored tiles
+};
+
+// Origin P0 with axis ends P1 and P2; the stops' colours are the three
+// corner colours.
+class WinRXFillThreeColour : public FillGradientPoints<3> {
+    WINRX_FILL_GEOMETRIC_KIND(WinRXFillThreeColour)
+
+    int32_t mode = 0;  // non-zero: mirrored tiles
+};

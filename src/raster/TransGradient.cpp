@@ -1,0 +1,434 @@
+#include "raster/TransGradient.h"
+
+#include <algorithm>
+
+#include "platform/framework/Archive.h"
+#include "raster/Gradients.h"
+#include "raster/LockedBitmap.h"
+
+IMPLEMENT_SERIAL(WinRXTransGradient, WinRXTrans, 0)
+IMPLEMENT_SERIAL(WinRXTransLinear, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransRadial, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransConical, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransEllipse, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransSquare, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransFourColour, WinRXTransGradient, 0)
+IMPLEMENT_SERIAL(WinRXTransThreeColour, WinRXTransGradient, 0)
+
+using fillpoints::CentreX;
+using fillpoints::CentreY;
+
+namespace {
+
+const uint32_t kGreyColours[2] = {0x000000, 0xFFFFFF};
+const int32_t kGreyPositions[2] = {0, 100};
+const GradientStops kGreyStops{kGreyColours, kGreyPositions, 2};
+
+template <class T>
+const T* SameKind(const WinRXTrans& other)
+{
+    return dynamic_cast<const T*>(&other);
+}
+
+} // namespace
+
+// --- WinRXTransGradient
+
+WinRXTransGradient::WinRXTransGradient() = default;
+
+void WinRXTransGradient::SerializeLevels(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << startLevel << endLevel << reserved;
+    else
+        ar >> startLevel >> endLevel >> reserved;
+}
+
+void WinRXTransGradient::Serialize(CArchive& ar)
+{
+    WinRXTrans::Serialize(ar);
+    SerializeLevels(ar);
+}
+
+void WinRXTransGradient::CopyLevels(const WinRXTransGradient& other)
+{
+    startLevel = other.startLevel & 0xFF;
+    endLevel = other.endLevel & 0xFF;
+    reserved = other.reserved;
+}
+
+void WinRXTransGradient::Assign(const WinRXTrans& other)
+{
+    if (const auto* gradient = dynamic_cast<const WinRXTransGradient*>(&other))
+        CopyLevels(*gradient);
+}
+
+void WinRXTransGradient::RenderRamp(LockedBitmap* target)
+{
+    if (RasterSurface* s = ColourTarget(target))
+        RasterizeLinear(s, RasterPoint{0, 0}, RasterPoint{s->width, 0}, kGreyStops);
+}
+
+void WinRXTransGradient::Render(LockedBitmap* target, bool, bool, bool)
+{
+    RenderRamp(target);
+}
+
+// --- WinRXTransLinear
+
+WinRXTransLinear::WinRXTransLinear()
+{
+    type = kFillTypeLinear;
+    SetPointList({{0, 0}, {1000, 0}});
+}
+
+void WinRXTransLinear::SetPoints(int x0, int y0, int x1, int y1)
+{
+    SetPointList({{x0, y0}, {x1, y1}});
+}
+
+void WinRXTransLinear::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+}
+
+void WinRXTransLinear::FitToRect(const CRect& r)
+{
+    SetPointList({{r.left, CentreY(r)}, {r.right, CentreY(r)}});
+}
+
+void WinRXTransLinear::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransLinear>(other)) {
+        CopyPoints(*same);
+        CopyLevels(*same);
+    }
+}
+
+void WinRXTransLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeLinear(s, Pick(useOwnPoints, 0, {0, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}), kGreyStops);
+}
+
+// --- WinRXTransRadial
+
+WinRXTransRadial::WinRXTransRadial()
+{
+    type = kFillTypeRadial;
+    SetPointList({{0, 0}, {1000, 0}});
+}
+
+void WinRXTransRadial::SetPoints(int x0, int y0, int x1, int y1)
+{
+    SetPointList({{x0, y0}, {x1, y1}});
+}
+
+void WinRXTransRadial::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+}
+
+void WinRXTransRadial::FitToRect(const CRect& r)
+{
+    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
+}
+
+void WinRXTransRadial::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransRadial>(other)) {
+        CopyPoints(*same);
+        CopyLevels(*same);
+    }
+}
+
+void WinRXTransRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    const RasterPoint edge = h < w ? RasterPoint{w / 2, h} : RasterPoint{w, h / 2};
+    RasterizeRadial(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, edge), kGreyStops);
+}
+
+// --- WinRXTransConical
+
+WinRXTransConical::WinRXTransConical()
+{
+    type = kFillTypeConical;
+    SetPointList({{0, 0}, {1000, 0}});
+}
+
+void WinRXTransConical::SetPoints(int x0, int y0, int x1, int y1)
+{
+    SetPointList({{x0, y0}, {x1, y1}});
+}
+
+void WinRXTransConical::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+}
+
+void WinRXTransConical::FitToRect(const CRect& r)
+{
+    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
+}
+
+void WinRXTransConical::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransConical>(other)) {
+        CopyPoints(*same);
+        CopyLevels(*same);
+    }
+}
+
+void WinRXTransConical::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeConical(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {std::min(w, h) / 2, h / 2}),
+                     kGreyStops);
+}
+
+// --- WinRXTransEllipse
+
+WinRXTransEllipse::WinRXTransEllipse()
+{
+    type = kFillTypeEllipse;
+    SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
+}
+
+void WinRXTransEllipse::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
+{
+    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
+}
+
+void WinRXTransEllipse::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+}
+
+void WinRXTransEllipse::FitToRect(const CRect& r)
+{
+    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
+}
+
+void WinRXTransEllipse::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransEllipse>(other)) {
+        CopyPoints(*same);
+        CopyLevels(*same);
+    }
+}
+
+void WinRXTransEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeEllipse(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}),
+                     Pick(useOwnPoints, 2, {w / 2, h}), kGreyStops);
+}
+
+// --- WinRXTransSquare
+
+WinRXTransSquare::WinRXTransSquare()
+{
+    type = kFillTypeSquare;
+    SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
+}
+
+void WinRXTransSquare::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
+{
+    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
+}
+
+void WinRXTransSquare::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+}
+
+void WinRXTransSquare::FitToRect(const CRect& r)
+{
+    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
+}
+
+void WinRXTransSquare::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransSquare>(other)) {
+        CopyPoints(*same);
+        CopyLevels(*same);
+    }
+}
+
+void WinRXTransSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeSquare(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}),
+                    Pick(useOwnPoints, 2, {w / 2, h}), kGreyStops);
+}
+
+// --- WinRXTransFourColour
+
+WinRXTransFourColour::WinRXTransFourColour()
+{
+    type = kFillTypeFourColour;
+    SetPointList({{0, 0}, {1000, 0}, {0, 1000}, {1000, 1000}});
+}
+
+void WinRXTransFourColour::GetPoints(CPoint&, CPoint&, CPoint&) const {}
+void WinRXTransFourColour::SetPoints(const CPoint&, const CPoint&, const CPoint&) {}
+
+void WinRXTransFourColour::SetLevels(int l0, int l1, int l2, int l3)
+{
+    levels[0] = BYTE(l0);
+    levels[1] = BYTE(l1);
+    levels[2] = BYTE(l2);
+    levels[3] = BYTE(l3);
+}
+
+void WinRXTransFourColour::GetLevels(BYTE& l0, BYTE& l1, BYTE& l2, BYTE& l3) const
+{
+    l0 = levels[0];
+    l1 = levels[1];
+    l2 = levels[2];
+    l3 = levels[3];
+}
+
+void WinRXTransFourColour::GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const
+{
+    p0 = points[0];
+    p1 = points[1];
+    p2 = points[2];
+    p3 = points[3];
+}
+
+void WinRXTransFourColour::SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3)
+{
+    SetPointList({p0, p1, p2, p3});
+}
+
+void WinRXTransFourColour::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+    for (BYTE& level : levels) {
+        if (ar.IsStoring())
+            ar << level;
+        else
+            ar >> level;
+    }
+}
+
+void WinRXTransFourColour::FitToRect(const CRect& r)
+{
+    SetPointList({{r.left, r.bottom}, {r.right, r.bottom}, {r.left, r.top}, {r.right, r.top}});
+}
+
+void WinRXTransFourColour::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransFourColour>(other)) {
+        CopyPoints(*same);
+        BYTE l[4];
+        same->GetLevels(l[0], l[1], l[2], l[3]);
+        SetLevels(l[0], l[1], l[2], l[3]);
+    }
+}
+
+void WinRXTransFourColour::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeFourColour(s, Pick(useOwnPoints, 0, {0, 0}), Pick(useOwnPoints, 1, {w, 0}),
+                        Pick(useOwnPoints, 2, {0, h}), kGreyColours, 2, 0);
+}
+
+// --- WinRXTransThreeColour
+
+WinRXTransThreeColour::WinRXTransThreeColour()
+{
+    type = kFillTypeThreeColour;
+    SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
+}
+
+void WinRXTransThreeColour::SetLevels(int l0, int l1, int l2)
+{
+    levels[0] = BYTE(l0);
+    levels[1] = BYTE(l1);
+    levels[2] = BYTE(l2);
+}
+
+void WinRXTransThreeColour::GetLevels(BYTE& l0, BYTE& l1, BYTE& l2) const
+{
+    l0 = levels[0];
+    l1 = levels[1];
+    l2 = levels[2];
+}
+
+void WinRXTransThreeColour::Serialize(CArchive& ar)
+{
+    WinRXTransGradient::Serialize(ar);
+    SerializePoints(ar);
+    for (BYTE& level : levels) {
+        if (ar.IsStoring())
+            ar << level;
+        else
+            ar >> level;
+    }
+}
+
+void WinRXTransThreeColour::FitToRect(const CRect& r)
+{
+    SetPointList({{r.left, r.bottom}, {r.right, r.bottom}, {r.left, r.top}});
+}
+
+void WinRXTransThreeColour::Assign(const WinRXTrans& other)
+{
+    if (const auto* same = SameKind<WinRXTransThreeColour>(other)) {
+        CopyPoints(*same);
+        BYTE l[3];
+        same->GetLevels(l[0], l[1], l[2]);
+        SetLevels(l[0], l[1], l[2]);
+    }
+}
+
+void WinRXTransThreeColour::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
+{
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
+        return;
+    if (rampPreview)
+        return RenderRamp(target);
+    const int32_t w = s->width, h = s->height;
+    RasterizeThreeColour(s, Pick(useOwnPoints, 0, {0, 0}), Pick(useOwnPoints, 1, {w, 0}),
+                         Pick(useOwnPoints, 2, {0, h}), kGreyColours, 2, 0);
+}
