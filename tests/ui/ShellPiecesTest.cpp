@@ -148,7 +148,7 @@ TEST(Flyout, SelectionChangesTheTwoPartButtonAndReachesObserversFirst)
     std::vector<UINT> byController, byFrame;
     TUICmdTarget shapeCt;
     flyout.AddObserver(&shapeCt);
-    shapeCt.MapCommandRange(300, 500, [&](UINT id) {
+    shapeCt.MapCommandRange(446, 447, [&](UINT id) {
         // Shape commands count only when a fly-out sent them.
         if (dynamic_cast<TUIButtonFlyout*>(shapeCt.GetSender()))
             byController.push_back(id);
