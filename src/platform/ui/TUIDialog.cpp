@@ -21,7 +21,13 @@ TUIDialog::TUIDialog(UINT nIDTemplate, UINT nStyle, QWidget* pParent, UINT nHelp
     setObjectName(QStringLiteral("Dialog%1").arg(nIDTemplate));
 }
 
-TUIDialog::~TUIDialog() = default;
+TUIDialog::~TUIDialog()
+{
+    // Controls going away with the dialog (an edit losing the focus) must
+    // not reach a half-destroyed dialog.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TUIDialog::OnHelp()
 {

@@ -118,14 +118,15 @@ const TUIBUTTONINFO* TUIToolBar::FindInfo(UINT nID) const
 
 BOOL TUIToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 {
-    clear();
-    for (TUIToolBarButton* b : m_items)
-        delete b;
+    // Deleting the bar's action for a button deletes the button too.
+    for (QAction* action : m_actions)
+        delete action;
+    m_actions.clear();
     m_items.clear();
     for (int i = 0; lpIDArray && i < nIDCount; ++i) {
         const UINT id = lpIDArray[i];
         if (id == 0) {
-            addSeparator();
+            m_actions.push_back(addSeparator());
             m_items.push_back(nullptr);
             continue;
         }
@@ -135,7 +136,7 @@ BOOL TUIToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
             button = new TUITwoPartButton(this, id, info->dwFlags, info->nIDExtra);
         else
             button = new TUIToolBarButton(this, id, info ? info->dwFlags : 0);
-        addWidget(button);
+        m_actions.push_back(addWidget(button));
         m_items.push_back(button);
     }
     return TRUE;

@@ -128,4 +128,5 @@ private:
     UINT m_nID = 0;
     std::vector<TUIBUTTONINFO> m_table;
     std::vector<TUIToolBarButton*> m_items;  // null for separators
+    std::vector<QAction*> m_actions;         // the bar's action of each item
 };
