@@ -215,3 +215,33 @@ TEST(CommandRouting, DialogControlsReflectToObserversWithTheDialogAsSender)
     otherBar.ReflectOnCmdMsg(1024, EN_CHANGE, nullptr, nullptr);
     EXPECT_EQ(changes, 0);
 }
+
+#include <QSlider>
+
+TEST(CommandRouting, ListNotificationsAndSliderPositions)
+{
+    TestApp();
+    TUIDialog pane(258);
+    auto* slider = new QSlider(Qt::Horizontal, &pane);
+    slider->setRange(0, 30);
+    pane.RegisterControl(slider, 131);
+    TUICmdTarget ct;
+    pane.AddObserver(&ct);
+    std::vector<std::pair<UINT, int>> positions;
+    ct.MapSliderPos(131, [&](UINT code, int pos) { positions.emplace_back(code, pos); });
+    UINT lastCode = 0;
+    ct.MapNotify(110, 9, [&](NMHDR* hdr, LRESULT* result) {
+        lastCode = hdr->code;
+        *result = 1;
+    });
+
+    slider->setValue(12);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0], (std::pair<UINT, int>(4, 12)));
+
+    NMHDR hdr{nullptr, 110, 9};
+    EXPECT_EQ(pane.SendNotify(&hdr), 1);
+    EXPECT_EQ(lastCode, 9u);
+    NMHDR other{nullptr, 110, 8};  // no handler for this code
+    EXPECT_EQ(pane.SendNotify(&other), 0);
+}

@@ -120,6 +120,16 @@ TEST(IdleDriver, FrameworkStepUpdatesToolBarsAtCountZeroOnly)
     EXPECT_TRUE(bar.GetButton(57600)->isEnabled());
     EXPECT_EQ(bar.GetItemID(1), 0u);
     EXPECT_EQ(bar.CommandToIndex(57601), 2);
+
+    // Laying the bar out again replaces its buttons.
+    const UINT fewer[] = {57601};
+    bar.SetButtons(fewer, 1);
+    EXPECT_EQ(bar.GetCount(), 1);
+    EXPECT_EQ(bar.GetButton(57600), nullptr);
+    int buttons = 0;  // no meta-object of their own: tell them apart by type
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        buttons += dynamic_cast<TUIToolBarButton*>(b) ? 1 : 0;
+    EXPECT_EQ(buttons, 1);
 }
 
 TEST(Flyout, SelectionChangesTheTwoPartButtonAndReachesObserversFirst)

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 
@@ -118,9 +119,12 @@ const TUIBUTTONINFO* TUIToolBar::FindInfo(UINT nID) const
 
 BOOL TUIToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 {
-    // Deleting the bar's action for a button deletes the button too.
+    std::vector<QPointer<TUIToolBarButton>> old(m_items.begin(), m_items.end());
     for (QAction* action : m_actions)
         delete action;
+    // A widget action may leave its widget behind.
+    for (const QPointer<TUIToolBarButton>& b : old)
+        delete b.data();
     m_actions.clear();
     m_items.clear();
     for (int i = 0; lpIDArray && i < nIDCount; ++i) {
