@@ -1,0 +1,73 @@
+#include "platform/ui/TUIHelp.h"
+
+#include <QDesktopServices>
+
+#include <cstdlib>
+
+namespace {
+
+QUrl& Base()
+{
+    static QUrl base;
+    return base;
+}
+
+TUIHelp::Opener& OpenerRef()
+{
+    static TUIHelp::Opener opener;
+    return opener;
+}
+
+}  // namespace
+
+QUrl TUIHelp::GetBaseUrl()
+{
+    if (!Base().isEmpty())
+        return Base();
+    if (const char* env = std::getenv("LUMARBO_HELP_URL"); env && *env) {
+        QString text = QString::fromUtf8(env);
+        if (!text.endsWith('/'))
+            text += '/';
+        return QUrl::fromUserInput(text);
+    }
+    return QUrl(QStringLiteral("file:///usr/share/doc/lumarbo/help/"));
+}
+
+void TUIHelp::SetBaseUrl(const QUrl& base)
+{
+    Base() = base;
+}
+
+QUrl TUIHelp::ContextUrl(UINT nContext)
+{
+    return GetBaseUrl().resolved(QUrl(QStringLiteral("context-%1.html").arg(nContext)));
+}
+
+QUrl TUIHelp::ContentsUrl()
+{
+    return GetBaseUrl().resolved(QUrl(QStringLiteral("index.html")));
+}
+
+QUrl TUIHelp::IndexUrl()
+{
+    return GetBaseUrl().resolved(QUrl(QStringLiteral("search.html")));
+}
+
+bool TUIHelp::ShowContext(UINT nContext)
+{
+    return ShowUrl(ContextUrl(nContext));
+}
+
+bool TUIHelp::ShowUrl(const QUrl& url)
+{
+    if (OpenerRef())
+        return OpenerRef()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+TUIHelp::Opener TUIHelp::SetOpener(Opener opener)
+{
+    Opener previous = std::move(OpenerRef());
+    OpenerRef() = std::move(opener);
+    return previous;
+}
