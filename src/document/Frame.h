@@ -7,6 +7,14 @@
 // matching anything and is left out when the frame is stored. The stored
 // record holds layer indices (bottom layer 0); a CLayerIndexResolver, which
 // the document implements, turns ids into indices and back.
+//
+// For the document: set CArchive::m_pDocument to itself (a
+// CLayerIndexResolver) before its frames are stored or loaded, or call
+// Serialize(ar, resolver) directly when another document's list applies;
+// check the stored frame count with CheckLoadedObjectCount and read each
+// frame with ReadOwnedObject (document/ReadOwnedObject.h) so that a frame
+// can never be owned twice. Assign each frame an id (SetId) as it enters the
+// frame list; Copy and Duplicate leave ids alone.
 #pragma once
 
 #include "platform/framework/Archive.h"

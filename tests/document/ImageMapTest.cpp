@@ -177,24 +177,34 @@ TEST(ImageMapArray, RecordRoundTrip)
 TEST(ImageMapArray, SharedOrMissingObjectsAreRejected)
 {
     const auto head = Concat({Hex("0b000000 02000000 ffff 0b00 0900"), Text("CImageMap"), Hex(kRectBody)});
-    const std::vector<std::vector<BYTE>> bad = {
-        // The second hot spot is the first one again: two owners.
-        Concat({head, Hex("0200")}),
-        // A null hot spot.
-        Concat({head, Hex("0000")}),
-        // Two polygons sharing one point list.
-        Concat({Hex("0b000000 02000000 ffff 0b00 0900"), Text("CImageMap"),
-                Hex("0b000000 00 00 02000000 00000000 00000000 00000000 00000000"),
-                PointsRecord("02000000 01000000 01000000 01000000 01000000"),
-                Hex("0180 0b000000 00 00 02000000 00000000 00000000 00000000 00000000 0400")}),
-        // Negative and oversized counts.
-        Hex("0b000000 ffffffff"),
-        Hex("0b000000 ffffff7f 0000"),
+    struct Case {
+        std::vector<BYTE> bytes;
+        int cause;
     };
-    for (const auto& bytes : bad) {
+    const Case bad[] = {
+        // The second hot spot is the first one again: two owners.
+        {Concat({head, Hex("0200")}), CArchiveException::badIndex},
+        // A null hot spot.
+        {Concat({head, Hex("0000")}), CArchiveException::genericException},
+        // Two polygons sharing one point list.
+        {Concat({Hex("0b000000 02000000 ffff 0b00 0900"), Text("CImageMap"),
+                 Hex("0b000000 00 00 02000000 00000000 00000000 00000000 00000000"),
+                 PointsRecord("02000000 01000000 01000000 01000000 01000000"),
+                 Hex("0180 0b000000 00 00 02000000 00000000 00000000 00000000 00000000 0400")}),
+         CArchiveException::badIndex},
+        // Negative and oversized counts.
+        {Hex("0b000000 ffffffff"), CArchiveException::genericException},
+        {Hex("0b000000 ffffff7f 0000"), CArchiveException::endOfFile},
+    };
+    for (const Case& c : bad) {
         CImageMapArray maps;
         maps.Add(new CImageMap);
-        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { maps.Serialize(ar); }), CArchiveException) << ToHex(bytes);
+        try {
+            Load(c.bytes, [&](CArchive& ar) { maps.Serialize(ar); });
+            ADD_FAILURE() << "loaded " << ToHex(c.bytes);
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << ToHex(c.bytes);
+        }
         // A failed load leaves the list as it was.
         EXPECT_EQ(maps.GetSize(), 1);
     }

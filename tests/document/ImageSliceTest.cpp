@@ -56,19 +56,29 @@ TEST(ImageSliceMatrix, RecordRoundTrip)
 TEST(ImageSliceMatrix, DamagedRecordsAreArchiveErrors)
 {
     const auto firstCell = Concat({Hex("ffff 0b00 0b00"), Text("CImageSlice"), Hex("0b000000 00 00")});
-    const std::vector<std::vector<BYTE>> bad = {
-        Hex("0b000000 ffffffff"),
-        Hex("0b000000 ffffff7f 0b000000 00000000"),
-        Concat({Hex("0b000000 01000000 0b000000 05000000"), firstCell}),
-        // One cell object in two rows, and twice in one row.
-        Concat({Hex("0b000000 02000000 0b000000 01000000"), firstCell, Hex("0b000000 01000000 0200")}),
-        Concat({Hex("0b000000 01000000 0b000000 02000000"), firstCell, Hex("0200")}),
-        // A null cell.
-        Hex("0b000000 01000000 0b000000 01000000 0000"),
+    struct Case {
+        std::vector<BYTE> bytes;
+        int cause;
     };
-    for (const auto& bytes : bad) {
+    const Case bad[] = {
+        {Hex("0b000000 ffffffff"), CArchiveException::genericException},
+        {Hex("0b000000 ffffff7f 0b000000 00000000"), CArchiveException::endOfFile},
+        {Concat({Hex("0b000000 01000000 0b000000 05000000"), firstCell}), CArchiveException::endOfFile},
+        // One cell object in two rows, and twice in one row.
+        {Concat({Hex("0b000000 02000000 0b000000 01000000"), firstCell, Hex("0b000000 01000000 0200")}),
+         CArchiveException::badIndex},
+        {Concat({Hex("0b000000 01000000 0b000000 02000000"), firstCell, Hex("0200")}), CArchiveException::badIndex},
+        // A null cell.
+        {Hex("0b000000 01000000 0b000000 01000000 0000"), CArchiveException::genericException},
+    };
+    for (const Case& c : bad) {
         CImageSliceMatrix grid(1, 1);
-        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { grid.Serialize(ar); }), CArchiveException) << ToHex(bytes);
+        try {
+            Load(c.bytes, [&](CArchive& ar) { grid.Serialize(ar); });
+            ADD_FAILURE() << "loaded " << ToHex(c.bytes);
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << ToHex(c.bytes);
+        }
         EXPECT_TRUE(grid.IsGrid(1, 1));
     }
 }
