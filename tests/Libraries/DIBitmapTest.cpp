@@ -183,9 +183,9 @@ TEST_F(Pictures, BmpFileLayoutAndRoundTrip)
     ASSERT_EQ(bytes.size(), 14u + 64u);
     BITMAPFILEHEADER bfh;
     std::memcpy(&bfh, bytes.data(), 14);
-    EXPECT_EQ(bfh.bfType, 0x4D42);
-    EXPECT_EQ(bfh.bfSize, 78u);
-    EXPECT_EQ(bfh.bfOffBits, 54u);
+    EXPECT_EQ(WORD(bfh.bfType), 0x4D42);
+    EXPECT_EQ(DWORD(bfh.bfSize), 78u);
+    EXPECT_EQ(DWORD(bfh.bfOffBits), 54u);
     EXPECT_EQ(std::memcmp(bytes.data() + 14, pic.GetDib(), 64), 0);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::owner_read);
 
@@ -202,8 +202,8 @@ TEST_F(Pictures, BmpFileLayoutAndRoundTrip)
     EXPECT_EQ(pic8.GetResolution(), GetScreenDpi().cx);
     ASSERT_TRUE(pic8.WriteBmpFile((dir_ / "b.bmp").c_str(), 0, nullptr));
     std::memcpy(&bfh, ReadAll(dir_ / "b.bmp").data(), 14);
-    EXPECT_EQ(bfh.bfOffBits, 54u + 1024u);
-    EXPECT_EQ(bfh.bfSize, 14u + 40u + 1024u + 8u);
+    EXPECT_EQ(DWORD(bfh.bfOffBits), 54u + 1024u);
+    EXPECT_EQ(DWORD(bfh.bfSize), 14u + 40u + 1024u + 8u);
 
     EXPECT_FALSE(CDIBitmap().SaveToFile((dir_ / "c.bmp").c_str(), 0, nullptr));
     EXPECT_FALSE(pic.SaveToFile((dir_ / "missing" / "d.bmp").c_str(), 0, nullptr));
