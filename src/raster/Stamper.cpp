@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "raster/Composite.h"
+#include "raster/KernelWindow.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -57,6 +63,109 @@ bool MappedSelection(StamperContext* context, const LockedSelection*& selection,
     Affine2D::TransformRectBounds(context->GetStampDeviceMatrix(), device,
                                   RasterRect{b.left, b.top, b.right, b.bottom});
     return true;
+}
+
+inline uint8_t ClampByte(int v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One pixel of the colour-over paint, as PaintColourOver computes it. The
+// division by the new coverage is done through a double reciprocal: the
+// quotient is below 2^18 and a non-integer quotient lies at least 1/65025
+// from the next integer, so the small bias makes the truncation exact.
+inline void PaintPixel(uint8_t* d, int h, const int (&C)[3])
+{
+    const int A = d[3];
+    if (h == 255 || A == 0) {
+        d[0] = static_cast<uint8_t>(C[0]);
+        d[1] = static_cast<uint8_t>(C[1]);
+        d[2] = static_cast<uint8_t>(C[2]);
+        d[3] = static_cast<uint8_t>(h);
+    } else if (A == 255) {
+        for (int k = 0; k < 3; ++k)
+            d[k] = ClampByte((d[k] * (255 - h) + C[k] * h) / 255);
+    } else {
+        const int n = 255 - h;
+        const int o = (255 - A) * h;
+        const double r = 1.0 / double(o + 255 * A);
+        for (int k = 0; k < 3; ++k) {
+            const int num = (C[k] * h + n * d[k] * A / 255) * 255;
+            d[k] = ClampByte(static_cast<int>(double(num) * r + 1e-7));
+        }
+        d[3] = ClampByte(A + (o + 127) / 255);
+    }
+}
+
+#if defined(__SSE2__)
+// x / 255 for 16-bit lanes holding 0..65534.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+// The brush's colour-over paint of a 32-bit target through the tip mask,
+// with the same results as PaintColourOver. Stamps are mostly mask edges
+// and opaque pixels, so empty mask runs are skipped and four opaque pixels
+// at a time are mixed in 16-bit lanes.
+void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t colour, int32_t opacity)
+{
+    KernelWindow<2> w;
+    if (!w.Resolve({dst, mask}))
+        return;
+    const int op = std::clamp<int32_t>(opacity, 0, 255);
+    const int C[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opv = _mm_set1_epi16(static_cast<int16_t>(op));
+    const __m128i c127 = _mm_set1_epi16(127);
+    const __m128i c255 = _mm_set1_epi16(255);
+    // The alpha lane mixes 255 with 255 and so stays opaque.
+    const __m128i cv = _mm_setr_epi16(int16_t(C[0]), int16_t(C[1]), int16_t(C[2]), 255, int16_t(C[0]),
+                                      int16_t(C[1]), int16_t(C[2]), 255);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+#endif
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        uint8_t* d = w.row[0];
+        const uint8_t* m = w.row[1];
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w.width; x += 4) {
+            uint32_t m4;
+            std::memcpy(&m4, m + x, 4);
+            if (m4 == 0)
+                continue;
+            uint8_t* p = d + x * 4;
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) != 0xFFFF) {
+                for (int i = 0; i < 4; ++i) {
+                    const int h = (op * m[x + i] + 127) / 255;
+                    if (h)
+                        PaintPixel(p + i * 4, h, C);
+                }
+                continue;
+            }
+            __m128i h = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);
+            h = Div255(_mm_add_epi16(_mm_mullo_epi16(h, opv), c127));
+            const __m128i hh = _mm_unpacklo_epi16(h, h);
+            const __m128i h01 = _mm_unpacklo_epi32(hh, hh);
+            const __m128i h23 = _mm_unpackhi_epi32(hh, hh);
+            const __m128i d01 = _mm_unpacklo_epi8(px, zero);
+            const __m128i d23 = _mm_unpackhi_epi8(px, zero);
+            const __m128i r01 = Div255(_mm_add_epi16(_mm_mullo_epi16(d01, _mm_sub_epi16(c255, h01)),
+                                                     _mm_mullo_epi16(cv, h01)));
+            const __m128i r23 = Div255(_mm_add_epi16(_mm_mullo_epi16(d23, _mm_sub_epi16(c255, h23)),
+                                                     _mm_mullo_epi16(cv, h23)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(r01, r23));
+        }
+#endif
+        for (; x < w.width; ++x) {
+            const int h = (op * m[x] + 127) / 255;
+            if (h)
+                PaintPixel(d + x * 4, h, C);
+        }
+    }
 }
 
 }  // namespace
@@ -162,7 +271,10 @@ void BrushStamper::StampAt(StamperContext* context, int32_t x, int32_t y)
         ClipScope maskClip(mask, Offset(a.area, -a.stamp.left, -a.stamp.top));
         ClipScope targetClip(dst, a.area);
         if (!a.mask) {
-            PaintColourOver(dst, mask, colour, level);
+            if (dst->bitsPerPixel == 32 && mask->bitsPerPixel == 8)
+                StampColourOver32(dst, mask, colour, level);
+            else
+                PaintColourOver(dst, mask, colour, level);
         } else {
             RasterSurface selection{};
             a.mask->GetMaskSurface(&selection);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "StamperTestSupport.h"
+#include "raster/Composite.h"
 #include "raster/Stamper.h"
 
 using namespace stampertest;
@@ -275,6 +276,51 @@ TEST(SmudgeStamper, DragsColourForward)
     const uint32_t mixed = Word(*target, 5, 0);
     EXPECT_GT((mixed >> 16) & 0xFF, 100u);
     EXPECT_GT(mixed & 0xFF, 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stamp's own paint path must give exactly what PaintColourOver gives,
+// over every kind of target pixel (clear, opaque, partly covered).
+TEST(BrushStamper, StampPaintMatchesTheKernel)
+{
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
+    const int w = 37, h = 23;
+    for (int round = 0; round < 12; ++round) {
+        auto target = MakeBitmap(w, h, 32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t kind = next() % 4;
+                const uint32_t alpha = kind == 0 ? 0 : (kind == 1 ? 255 : next() & 0xFF);
+                SetWord(*target, x, y, alpha << 24 | (next() & 0xFF) << 16 | (next() & 0xFF) << 8 | (next() & 0xFF));
+            }
+        std::vector<uint8_t> levels(size_t(w) * h);
+        for (auto& l : levels) {
+            const uint32_t kind = next() % 4;
+            l = uint8_t(kind == 0 ? 0 : (kind == 1 ? 255 : next() & 0xFF));
+        }
+        auto expected = MakeBitmap(w, h, 32);
+        std::memcpy(expected->surface.pixels, target->surface.pixels, size_t(w) * h * 4);
+        RasterSurface mask{};
+        ASSERT_TRUE(CreateSurface(&mask, 8, 1, w, h));
+        std::memcpy(mask.pixels, levels.data(), levels.size());
+        const uint32_t colour = (next() & 0xFF) << 16 | (next() & 0xFF) << 8 | (next() & 0xFF);
+        const int opacity = round == 0 ? 100 : int(next() % 101);
+        PaintColourOver(&expected->surface, &mask, colour, opacity * 255 / 100);
+        FreeSurface(&mask);
+
+        TestContext ctx(target.get());
+        BrushStamper s(MakeBitmapTip(w, h, levels), true);
+        s.SetColour(colour);
+        s.opacity = opacity;
+        s.StampAt(&ctx, w / 2, h / 2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(Word(*target, x, y), Word(*expected, x, y)) << round << ": " << x << "," << y;
+    }
 }
 
 }  // namespace
