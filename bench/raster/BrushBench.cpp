@@ -34,7 +34,7 @@ void BM_RoundBrushStroke(benchmark::State& state)
         return;
     }
     const RasterSurface& s = layer.surface;
-    std::memset(s.pixels, transparent ? 0 : 0xFF, size_t(GetSurfaceStride(&s)) * size_t(s.height));
+    const size_t bytes = size_t(GetSurfaceStride(&s)) * size_t(s.height);
     BenchContext ctx(&layer);
     BrushStamper stamper(new WinRXRoundBrushTip(size, hardness, 25), true);
     stamper.SetColour(0x00336699);
@@ -43,6 +43,11 @@ void BM_RoundBrushStroke(benchmark::State& state)
     const int y = size + 10;
     int64_t stamps = 0;
     for (auto _ : state) {
+        // Every stroke starts from the same layer: a clear work layer or an
+        // opaque white picture.
+        state.PauseTiming();
+        std::memset(s.pixels, transparent ? 0 : 0xFF, bytes);
+        state.ResumeTiming();
         stamper.MoveTo(&ctx, size + 10, y);
         stamper.LineTo(&ctx, size + 10 + 4000, y);
         stamps += stamper.count;
