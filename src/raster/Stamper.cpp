@@ -1,0 +1,442 @@
+#include "raster/Stamper.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "raster/Composite.h"
+#include "raster/KernelWindow.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+RasterRect Intersect(const RasterRect& a, const RasterRect& b)
+{
+    RasterRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return RasterRect{};
+    return r;
+}
+
+bool IsEmpty(const RasterRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+RasterRect Offset(const RasterRect& r, int32_t dx, int32_t dy)
+{
+    return RasterRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+RasterRect Bounds(const RasterSurface& s)
+{
+    return RasterRect{0, 0, s.width, s.height};
+}
+
+// Restores a surface's clip rectangle when the stamp is done with it.
+class ClipScope {
+public:
+    ClipScope(RasterSurface* s, const RasterRect& clip) : surface(s), saved(SwapSurfaceClip(s, clip)) {}
+    ~ClipScope() { SwapSurfaceClip(surface, saved); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    RasterSurface* surface;
+    RasterRect saved;
+};
+
+// The selection's bounds in device pixels, or false without a usable one.
+bool MappedSelection(StamperContext* context, const LockedSelection*& selection, RasterRect& device)
+{
+    selection = context->GetStampSelection();
+    if (!selection || selection->IsEmpty()) {
+        selection = nullptr;
+        return false;
+    }
+    const CRect b = selection->GetBoundsRect();
+    Affine2D::TransformRectBounds(context->GetStampDeviceMatrix(), device,
+                                  RasterRect{b.left, b.top, b.right, b.bottom});
+    return true;
+}
+
+inline uint8_t ClampByte(int v)
+{
+    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// One pixel of the colour-over paint, as PaintColourOver computes it. The
+// division by the new coverage is done through a double reciprocal: the
+// quotient is below 2^18 and a non-integer quotient lies at least 1/65025
+// from the next integer, so the small bias makes the truncation exact.
+inline void PaintPixel(uint8_t* d, int h, const int (&C)[3])
+{
+    const int A = d[3];
+    if (h == 255 || A == 0) {
+        d[0] = static_cast<uint8_t>(C[0]);
+        d[1] = static_cast<uint8_t>(C[1]);
+        d[2] = static_cast<uint8_t>(C[2]);
+        d[3] = static_cast<uint8_t>(h);
+    } else if (A == 255) {
+        for (int k = 0; k < 3; ++k)
+            d[k] = ClampByte((d[k] * (255 - h) + C[k] * h) / 255);
+    } else {
+        const int n = 255 - h;
+        const int o = (255 - A) * h;
+        const double r = 1.0 / double(o + 255 * A);
+        for (int k = 0; k < 3; ++k) {
+            const int num = (C[k] * h + n * d[k] * A / 255) * 255;
+            d[k] = ClampByte(static_cast<int>(double(num) * r + 1e-7));
+        }
+        d[3] = ClampByte(A + (o + 127) / 255);
+    }
+}
+
+#if defined(__SSE2__)
+// x / 255 for 16-bit lanes holding 0..65534.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+// The brush's colour-over paint of a 32-bit target through the tip mask,
+// with the same results as PaintColourOver. Stamps are mostly mask edges
+// and opaque pixels, so empty mask runs are skipped and four opaque pixels
+// at a time are mixed in 16-bit lanes.
+void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t colour, int32_t opacity)
+{
+    KernelWindow<2> w;
+    if (!w.Resolve({dst, mask}))
+        return;
+    const int op = std::clamp<int32_t>(opacity, 0, 255);
+    const int C[3] = {int((colour >> 16) & 0xFF), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opv = _mm_set1_epi16(static_cast<int16_t>(op));
+    const __m128i c127 = _mm_set1_epi16(127);
+    const __m128i c255 = _mm_set1_epi16(255);
+    // The alpha lane mixes 255 with 255 and so stays opaque.
+    const __m128i cv = _mm_setr_epi16(int16_t(C[0]), int16_t(C[1]), int16_t(C[2]), 255, int16_t(C[0]),
+                                      int16_t(C[1]), int16_t(C[2]), 255);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+#endif
+    for (int y = 0; y < w.height; ++y, w.NextRow()) {
+        uint8_t* d = w.row[0];
+        const uint8_t* m = w.row[1];
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= w.width; x += 4) {
+            uint32_t m4;
+            std::memcpy(&m4, m + x, 4);
+            if (m4 == 0)
+                continue;
+            uint8_t* p = d + x * 4;
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) != 0xFFFF) {
+                for (int i = 0; i < 4; ++i) {
+                    const int h = (op * m[x + i] + 127) / 255;
+                    if (h)
+                        PaintPixel(p + i * 4, h, C);
+                }
+                continue;
+            }
+            __m128i h = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);
+            h = Div255(_mm_add_epi16(_mm_mullo_epi16(h, opv), c127));
+            const __m128i hh = _mm_unpacklo_epi16(h, h);
+            const __m128i h01 = _mm_unpacklo_epi32(hh, hh);
+            const __m128i h23 = _mm_unpackhi_epi32(hh, hh);
+            const __m128i d01 = _mm_unpacklo_epi8(px, zero);
+            const __m128i d23 = _mm_unpackhi_epi8(px, zero);
+            const __m128i r01 = Div255(_mm_add_epi16(_mm_mullo_epi16(d01, _mm_sub_epi16(c255, h01)),
+                                                     _mm_mullo_epi16(cv, h01)));
+            const __m128i r23 = Div255(_mm_add_epi16(_mm_mullo_epi16(d23, _mm_sub_epi16(c255, h23)),
+                                                     _mm_mullo_epi16(cv, h23)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(r01, r23));
+        }
+#endif
+        for (; x < w.width; ++x) {
+            const int h = (op * m[x] + 127) / 255;
+            if (h)
+                PaintPixel(d + x * 4, h, C);
+        }
+    }
+}
+
+}  // namespace
+
+// --- BrushStamper
+
+BrushStamper::BrushStamper(WinRXBrushTip* tip_, bool owns) : tip(tip_), ownsTip(owns ? 1 : 0) {}
+
+BrushStamper::~BrushStamper()
+{
+    if (ownsTip)
+        delete tip;
+}
+
+void BrushStamper::SetColour(uint32_t c)
+{
+    colour = c;
+}
+
+int32_t BrushStamper::GetFadedOpacity() const
+{
+    int64_t o = opacity;
+    if (fadeLength > 0)
+        o = opacity - std::min<int64_t>(opacity, int64_t(opacity) * count / fadeLength);
+    return static_cast<int32_t>(o * 255 / 100);
+}
+
+RasterRect BrushStamper::GetStampRect(int32_t x, int32_t y) const
+{
+    const int32_t w = tip ? tip->width : 0;
+    const int32_t h = tip ? tip->height : 0;
+    return RasterRect{x - w / 2, y - h / 2, x + w - w / 2, y + h - h / 2};
+}
+
+void BrushStamper::CountStamp()
+{
+    if (count < INT32_MAX)
+        ++count;
+}
+
+void BrushStamper::MoveTo(StamperContext* context, int32_t x, int32_t y)
+{
+    count = 0;
+    lastX = x;
+    lastY = y;
+    StampAt(context, x, y);
+}
+
+RasterPoint BrushStamper::LineTo(StamperContext* context, int32_t x, int32_t y)
+{
+    const int64_t ex = int64_t(x) - lastX;
+    const int64_t ey = int64_t(y) - lastY;
+    const double d = std::sqrt(double(ex) * double(ex) + double(ey) * double(ey));
+    const double s = tip ? tip->GetSpacing() : 0.0;
+    // No spacing, no steps: the division below needs a positive spacing.
+    if (!(s > 0) || d < s)
+        return RasterPoint{lastX, lastY};
+
+    // Steps in thousandths of a pixel, in extended precision in this order,
+    // so that strokes land on the same pixels as they always have.
+    const double reciprocal = 1.0 / d;
+    const long double thousand = 1000.0;
+    const int64_t ux = static_cast<int64_t>(std::trunc(static_cast<long double>(ex) * s * thousand * reciprocal));
+    const int64_t uy = static_cast<int64_t>(std::trunc(static_cast<long double>(ey) * s * thousand * reciprocal));
+    const int64_t n = static_cast<int64_t>(std::trunc(static_cast<long double>(d) / s));
+
+    int64_t X = int64_t(lastX) * 1000 + 500;
+    int64_t Y = int64_t(lastY) * 1000;
+    for (int64_t i = 0; i < n; ++i) {
+        X += ux;
+        Y += uy;
+        const int32_t px = static_cast<int32_t>(X / 1000);
+        const int32_t py = static_cast<int32_t>((Y + 500) / 1000);
+        StampAt(context, px, py);
+        lastX = px;
+        lastY = py;
+    }
+    return RasterPoint{lastX, lastY};
+}
+
+bool BrushStamper::FindStampArea(StamperContext* context, int32_t x, int32_t y, StampArea& out) const
+{
+    LockedBitmap* target = context->GetStampTarget();
+    if (!target)
+        return false;
+    out.stamp = GetStampRect(x, y);
+    out.area = Intersect(context->GetStampClipBounds(), out.stamp);
+    out.area = Intersect(out.area, Bounds(target->surface));
+    if (MappedSelection(context, out.mask, out.selection))
+        out.area = Intersect(out.area, out.selection);
+    return !IsEmpty(out.area);
+}
+
+void BrushStamper::StampAt(StamperContext* context, int32_t x, int32_t y)
+{
+    lastX = x;
+    lastY = y;
+    RasterSurface* mask = tip ? tip->GetTipMask() : nullptr;
+    StampArea a;
+    if (mask && context && FindStampArea(context, x, y, a)) {
+        RasterSurface* dst = &context->GetStampTarget()->surface;
+        const int32_t level = GetFadedOpacity();
+        ClipScope maskClip(mask, Offset(a.area, -a.stamp.left, -a.stamp.top));
+        ClipScope targetClip(dst, a.area);
+        if (!a.mask) {
+            if (dst->bitsPerPixel == 32 && mask->bitsPerPixel == 8)
+                StampColourOver32(dst, mask, colour, level);
+            else
+                PaintColourOver(dst, mask, colour, level);
+        } else {
+            RasterSurface selection{};
+            a.mask->GetMaskSurface(&selection);
+            selection.clip = Offset(a.area, -a.selection.left, -a.selection.top);
+            PaintColourThroughTwoMasks(dst, mask, colour, level, &selection, context->GetStampKeepAlpha());
+        }
+    }
+    CountStamp();
+}
+
+void BrushStamper::CopyStamp(StamperContext* context, const LockedBitmap* source, int32_t sx, int32_t sy,
+                             int32_t x, int32_t y) const
+{
+    RasterSurface* mask = tip ? tip->GetTipMask() : nullptr;
+    LockedBitmap* target = context ? context->GetStampTarget() : nullptr;
+    if (!mask || !target || !source)
+        return;
+    RasterSurface* dst = &target->surface;
+    const RasterSurface& srcSurface = source->surface;
+    if (!srcSurface.pixels || srcSurface.bitsPerPixel != dst->bitsPerPixel)
+        return;
+
+    const RasterRect stamp = GetStampRect(x, y);
+    RasterRect to = Intersect(stamp, Bounds(*dst));
+    const LockedSelection* selection = nullptr;
+    RasterRect selectionRect;
+    if (MappedSelection(context, selection, selectionRect))
+        to = Intersect(to, selectionRect);
+    const RasterRect from = Intersect(GetStampRect(sx, sy), Bounds(srcSurface));
+    const int32_t dx = x - sx;
+    const int32_t dy = y - sy;
+    const RasterRect common = Intersect(to, Offset(from, dx, dy));
+    if (IsEmpty(common))
+        return;
+
+    // A copy first, so that cloning within one layer reads unchanged pixels.
+    RasterSurface copy{};
+    const int32_t w = common.right - common.left;
+    const int32_t h = common.bottom - common.top;
+    if (!CreateSurface(&copy, srcSurface.bitsPerPixel, srcSurface.channelOrder, w, h) || !copy.pixels)
+        return;
+    CopySurfaceRect(&copy, 0, 0, w, h, &srcSurface, common.left - dx, common.top - dy);
+    {
+        ClipScope maskClip(mask, Offset(common, -stamp.left, -stamp.top));
+        ClipScope targetClip(dst, common);
+        const int32_t level = static_cast<int32_t>(int64_t(opacity) * 255 / 100);
+        const int32_t keepAlpha = context->GetStampKeepAlpha();
+        if (!selection) {
+            CompositeThroughMask(dst, &copy, mask, level, keepAlpha);
+        } else {
+            RasterSurface selectionMask{};
+            selection->GetMaskSurface(&selectionMask);
+            selectionMask.clip = Offset(common, -selectionRect.left, -selectionRect.top);
+            CompositeThroughTwoMasks(dst, &copy, mask, &selectionMask, level, keepAlpha);
+        }
+    }
+    FreeSurface(&copy);
+}
+
+// --- CloneStamper
+
+CloneStamper::CloneStamper(WinRXBrushTip* tip_, bool owns) : BrushStamper(tip_, owns) {}
+
+void CloneStamper::SetSource(RasterPoint point)
+{
+    sourcePoint = point;
+    sourcePosition = point;
+    started = false;
+}
+
+void CloneStamper::SetAligned(bool flag)
+{
+    aligned = flag;
+}
+
+void CloneStamper::MoveTo(StamperContext* context, int32_t x, int32_t y)
+{
+    // Aligned, the offset of the first stroke after SetSource is kept.
+    if (!started || !aligned) {
+        strokeStart = RasterPoint{x, y};
+        started = true;
+    }
+    BrushStamper::MoveTo(context, x, y);
+}
+
+void CloneStamper::StampAt(StamperContext* context, int32_t x, int32_t y)
+{
+    sourcePosition.x = sourcePoint.x + x - strokeStart.x;
+    sourcePosition.y = sourcePoint.y + y - strokeStart.y;
+    if (sourceContext)
+        CopyStamp(context, sourceContext->GetStampTarget(), sourcePosition.x, sourcePosition.y, x, y);
+}
+
+// --- EraserStamper
+
+EraserStamper::EraserStamper(WinRXBrushTip* tip_, bool owns) : BrushStamper(tip_, owns) {}
+
+void EraserStamper::StampAt(StamperContext* context, int32_t x, int32_t y)
+{
+    if (!context || context->GetStampKeepAlpha())
+        return;
+    if (paintInstead) {
+        BrushStamper::StampAt(context, x, y);
+        return;
+    }
+    lastX = x;
+    lastY = y;
+    RasterSurface* mask = tip ? tip->GetTipMask() : nullptr;
+    StampArea a;
+    if (mask && mask->pixels && FindStampArea(context, x, y, a)) {
+        RasterSurface* dst = &context->GetStampTarget()->surface;
+        RasterSurface selection{};
+        RasterRect area = Intersect(a.area, Offset(Bounds(*mask), a.stamp.left, a.stamp.top));
+        if (a.mask) {
+            a.mask->GetMaskSurface(&selection);
+            area = Intersect(area, Offset(Bounds(selection), a.selection.left, a.selection.top));
+        }
+        const int32_t bytes = dst->bitsPerPixel / 8;
+        if (!IsEmpty(area) && dst->pixels && (bytes == 4 || bytes == 1) && (!a.mask || selection.pixels)) {
+            const int64_t level = GetFadedOpacity();
+            const ptrdiff_t dstStride = GetSurfaceStride(dst);
+            const ptrdiff_t maskStride = GetSurfaceStride(mask);
+            const ptrdiff_t selStride = a.mask ? GetSurfaceStride(&selection) : 0;
+            const int channel = bytes == 4 ? 3 : 0;
+            for (int32_t y0 = area.top; y0 < area.bottom; ++y0) {
+                uint8_t* d = dst->pixels + y0 * dstStride + ptrdiff_t(area.left) * bytes + channel;
+                const uint8_t* m = mask->pixels + (y0 - a.stamp.top) * maskStride + (area.left - a.stamp.left);
+                const uint8_t* s = a.mask ? selection.pixels + (y0 - a.selection.top) * selStride
+                                                + (area.left - a.selection.left)
+                                          : nullptr;
+                for (int32_t x0 = area.left; x0 < area.right; ++x0, d += bytes, ++m) {
+                    const int64_t k = *m;
+                    const int64_t alpha = *d;
+                    if (k == 0 || alpha == 0)
+                        continue;
+                    if (!s) {
+                        *d = static_cast<uint8_t>(alpha - (level * alpha * k + 32512) / 65025);
+                    } else {
+                        const int64_t w = (level * s[x0 - area.left] * k + 32512) / 65025;
+                        *d = static_cast<uint8_t>(alpha - (w * alpha + 127) / 255);
+                    }
+                }
+            }
+        }
+    }
+    CountStamp();
+}
+
+// --- SmudgeStamper
+
+SmudgeStamper::SmudgeStamper(WinRXBrushTip* tip_, bool owns) : BrushStamper(tip_, owns) {}
+
+void SmudgeStamper::MoveTo(StamperContext*, int32_t x, int32_t y)
+{
+    lastX = x;
+    lastY = y;
+}
+
+void SmudgeStamper::StampAt(StamperContext* context, int32_t x, int32_t y)
+{
+    // Drags the pixels under the previous stamp to this one; LineTo moves
+    // the last position on afterwards.
+    if (context)
+        CopyStamp(context, context->GetStampTarget(), lastX, lastY, x, y);
+}
