@@ -201,6 +201,13 @@ TEST(T2DFlexShapesLibrary, CreatesEveryKindWithItsDefaults)
         EXPECT_EQ(ArchiveBytes::ToHex(ArchiveBytes::SaveObject(shape.get())),
                   ArchiveBytes::ToHex(ArchiveBytes::Hex(kDefaultArchives[kind].hex)));
         proto->m_Params[0].SetValue(saved);
+        // And the fixture loads back as a shape of that class with those values.
+        auto loaded = ArchiveBytes::LoadObject<T2DFlexShape>(ArchiveBytes::Hex(kDefaultArchives[kind].hex));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetRuntimeClass(), shape->GetRuntimeClass());
+        ASSERT_EQ(loaded->GetNumParameters(), shape->GetNumParameters());
+        for (int i = 0; i < shape->GetNumParameters(); ++i)
+            EXPECT_TRUE(loaded->GetParameter(i) == shape->GetParameter(i)) << i;
 
         std::unique_ptr<T2DFlexShape> clone(shape->Clone());
         EXPECT_EQ(clone->GetRuntimeClass(), shape->GetRuntimeClass());
