@@ -174,6 +174,7 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
                                       int16_t(C[1]), int16_t(C[2]), 255);
     const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
     const __m128d cd[3] = {_mm_set1_pd(C[0]), _mm_set1_pd(C[1]), _mm_set1_pd(C[2])};
+    const uint32_t colourWord = uint32_t(C[0]) | uint32_t(C[1]) << 8 | uint32_t(C[2]) << 16;
 #endif
     for (int y = 0; y < w.height; ++y, w.NextRow()) {
         uint8_t* d = w.row[0];
@@ -191,6 +192,15 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
                 int h[4];
                 for (int i = 0; i < 4; ++i)
                     h[i] = (op * m[x + i] + 127) / 255;
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), zero)) == 0xFFFF) {
+                    // Clear pixels (a fresh work layer) simply take the colour.
+                    for (int i = 0; i < 4; ++i)
+                        if (h[i]) {
+                            const uint32_t v = colourWord | uint32_t(h[i]) << 24;
+                            std::memcpy(p + i * 4, &v, 4);
+                        }
+                    continue;
+                }
                 if (h[0] | h[1])
                     PaintPixelPair(p, h[0], h[1], cd);
                 if (h[2] | h[3])
