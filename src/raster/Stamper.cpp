@@ -103,6 +103,54 @@ inline __m128i Div255(__m128i x)
 {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
 }
+
+// trunc(n / k) of exact non-negative integers in double lanes, given
+// 1 / k: quotients below 2^18 whose fractions, when not 0, exceed 1 / 65025,
+// so the bias corrects the reciprocal's rounding without crossing an integer.
+inline __m128d TruncQuotient(__m128d n, __m128d reciprocal)
+{
+    const __m128d q = _mm_add_pd(_mm_mul_pd(n, reciprocal), _mm_set1_pd(1e-7));
+    return _mm_cvtepi32_pd(_mm_cvttpd_epi32(q));
+}
+
+// PaintPixel for two pixels at once. The general formula also gives the
+// clear, opaque and full-coverage cases, so only h = 0 needs leaving alone.
+inline void PaintPixelPair(uint8_t* p, int h0, int h1, const __m128d (&C)[3])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i t0 = _mm_unpacklo_epi32(_mm_unpacklo_epi16(px, zero), _mm_unpackhi_epi16(px, zero));
+    const __m128i t1 = _mm_unpackhi_epi32(_mm_unpacklo_epi16(px, zero), _mm_unpackhi_epi16(px, zero));
+    // t0 = (B0, B1, G0, G1), t1 = (R0, R1, A0, A1)
+    const __m128d d[3] = {_mm_cvtepi32_pd(t0), _mm_cvtepi32_pd(_mm_srli_si128(t0, 8)), _mm_cvtepi32_pd(t1)};
+    const __m128d A = _mm_cvtepi32_pd(_mm_srli_si128(t1, 8));
+    const __m128d c255 = _mm_set1_pd(255.0);
+    const __m128d inv255 = _mm_set1_pd(1.0 / 255.0);
+    const __m128d h = _mm_setr_pd(double(h0), double(h1));
+    const __m128d n = _mm_sub_pd(c255, h);
+    const __m128d o = _mm_mul_pd(_mm_sub_pd(c255, A), h);
+    const __m128d r = _mm_div_pd(_mm_set1_pd(1.0), _mm_add_pd(o, _mm_mul_pd(c255, A)));
+    const __m128d nA = _mm_mul_pd(n, A);
+    __m128i q[4];
+    for (int k = 0; k < 3; ++k) {
+        const __m128d m = _mm_add_pd(_mm_mul_pd(C[k], h), TruncQuotient(_mm_mul_pd(nA, d[k]), inv255));
+        q[k] = _mm_cvttpd_epi32(TruncQuotient(_mm_mul_pd(m, c255), r));
+    }
+    q[3] = _mm_cvttpd_epi32(_mm_add_pd(A, TruncQuotient(_mm_add_pd(o, _mm_set1_pd(127.0)), inv255)));
+    const __m128i u0 = _mm_unpacklo_epi64(q[0], q[1]);  // B0 B1 G0 G1
+    const __m128i u1 = _mm_unpacklo_epi64(q[2], q[3]);  // R0 R1 A0 A1
+    const __m128i v0 = _mm_unpacklo_epi32(u0, u1);      // B0 R0 B1 R1
+    const __m128i v1 = _mm_unpackhi_epi32(u0, u1);      // G0 A0 G1 A1
+    const __m128i w0 = _mm_unpacklo_epi32(v0, v1);      // pixel 0
+    const __m128i w1 = _mm_unpackhi_epi32(v0, v1);      // pixel 1
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(w0, w1), zero);
+    uint32_t out[2];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    if (h0)
+        std::memcpy(p, &out[0], 4);
+    if (h1)
+        std::memcpy(p + 4, &out[1], 4);
+}
 #endif
 
 // The brush's colour-over paint of a 32-bit target through the tip mask,
@@ -125,6 +173,8 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
     const __m128i cv = _mm_setr_epi16(int16_t(C[0]), int16_t(C[1]), int16_t(C[2]), 255, int16_t(C[0]),
                                       int16_t(C[1]), int16_t(C[2]), 255);
     const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128d cd[3] = {_mm_set1_pd(C[0]), _mm_set1_pd(C[1]), _mm_set1_pd(C[2])};
+    const uint32_t colourWord = uint32_t(C[0]) | uint32_t(C[1]) << 8 | uint32_t(C[2]) << 16;
 #endif
     for (int y = 0; y < w.height; ++y, w.NextRow()) {
         uint8_t* d = w.row[0];
@@ -139,11 +189,22 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
             uint8_t* p = d + x * 4;
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) != 0xFFFF) {
-                for (int i = 0; i < 4; ++i) {
-                    const int h = (op * m[x + i] + 127) / 255;
-                    if (h)
-                        PaintPixel(p + i * 4, h, C);
+                int h[4];
+                for (int i = 0; i < 4; ++i)
+                    h[i] = (op * m[x + i] + 127) / 255;
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), zero)) == 0xFFFF) {
+                    // Clear pixels (a fresh work layer) simply take the colour.
+                    for (int i = 0; i < 4; ++i)
+                        if (h[i]) {
+                            const uint32_t v = colourWord | uint32_t(h[i]) << 24;
+                            std::memcpy(p + i * 4, &v, 4);
+                        }
+                    continue;
                 }
+                if (h[0] | h[1])
+                    PaintPixelPair(p, h[0], h[1], cd);
+                if (h[2] | h[3])
+                    PaintPixelPair(p + 8, h[2], h[3], cd);
                 continue;
             }
             __m128i h = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m4)), zero);

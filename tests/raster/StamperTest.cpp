@@ -293,7 +293,8 @@ TEST(BrushStamper, StampPaintMatchesTheKernel)
         auto target = MakeBitmap(w, h, 32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const uint32_t kind = next() % 4;
+                // Round 1 is a clear work layer, round 2 an opaque picture.
+                const uint32_t kind = round == 1 ? 0 : (round == 2 ? 1 : next() % 4);
                 const uint32_t alpha = kind == 0 ? 0 : (kind == 1 ? 255 : next() & 0xFF);
                 SetWord(*target, x, y, alpha << 24 | (next() & 0xFF) << 16 | (next() & 0xFF) << 8 | (next() & 0xFF));
             }
