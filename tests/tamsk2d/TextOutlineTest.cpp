@@ -19,6 +19,12 @@
 #include "tamsk2d/T2DPolyCurve.h"
 #include "tamsk2d/T2DTextOutline.h"
 
+// fontconfig loses a few bytes for good while it parses its configuration.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 LOGFONT DejaVu(LONG height, const char* name = "DejaVu Sans")
