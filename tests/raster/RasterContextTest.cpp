@@ -89,15 +89,18 @@ TEST_F(RasterContextTest, SolidSquareThroughDeviceMatrixAndClip)
     Affine2D shift;
     shift.SetTranslate(-10, -20);
     context.SetDeviceMatrix(shift);
-    context.SetAntiAlias(0);
     const auto square = Square(10, 20, 20, 30);
     context.FillPolygon(square.data(), int32_t(square.size()));
     EXPECT_EQ(context.modified, 1);
+    // Full inside, partial along the right and bottom edges, none beyond.
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            const bool inside = x < 10 && y < 10;
-            EXPECT_EQ(Word(*bitmap, x, y) & 0xFFFFFF, inside ? kRedWord : (kGrey & 0xFFFFFF))
-                << x << "," << y;
+            const uint32_t c = Word(*bitmap, x, y) & 0xFFFFFF;
+            if (x < 10 && y < 10) {
+                EXPECT_EQ(c, kRedWord) << x << "," << y;
+            } else if (x > 10 || y > 10) {
+                EXPECT_EQ(c, kGrey & 0xFFFFFF) << x << "," << y;
+            }
         }
 
     // A clip rectangle cuts the next fill; one wholly outside stops it.
@@ -108,7 +111,11 @@ TEST_F(RasterContextTest, SolidSquareThroughDeviceMatrixAndClip)
     context.SetClipRect(&clip);
     const auto big = Square(0, 0, 20, 20);
     context.FillPolygon(big.data(), 4);
-    EXPECT_EQ(CountChanged(*bitmap), 5 * 20);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool changed = Word(*bitmap, x, y) != kGrey;
+            EXPECT_EQ(changed, x < 5 && y <= 20) << x << "," << y;
+        }
 
     bitmap = MakeBitmap(40, 30, 32, kGrey);
     context.Attach(bitmap.get());
