@@ -250,3 +250,27 @@ TEST_F(RasterContextTest, StrokeLaysStampsInDevicePixels)
     EXPECT_GT(CountChanged(*bitmap), 0);
     EXPECT_EQ(Word(*bitmap, 20, 25) & 0xFFFFFF, kGrey & 0xFFFFFF);
 }
+
+TEST_F(RasterContextTest, BufferPathsAndAlphaUnion)
+{
+    const auto big = Square(0, 0, 40, 30);
+
+    // A fill of type none goes through the colour-buffer kernel as zeros.
+    WinRXFillNone nothing;
+    context.fill = &nothing;
+    context.FillPolygon(big.data(), 4);
+    EXPECT_EQ(Word(*bitmap, 20, 15) & 0xFFFFFF, 0u);
+
+    // Alpha union over a clear target: the colour arrives and the alpha
+    // grows.
+    bitmap = MakeBitmap(40, 30, 32, 0x00000000);
+    context.Attach(bitmap.get());
+    context.fill = &red;
+    context.SetFlags(RasterContext::kFlagAlphaUnion, true);
+    context.FillPolygon(big.data(), 4);
+    const uint32_t w = Word(*bitmap, 20, 15);
+    EXPECT_EQ(w & 0xFFFFFF, kRedWord);
+    EXPECT_GT(w >> 24, 0u);
+    context.SetFlags(RasterContext::kFlagAlphaUnion, false);
+    EXPECT_EQ(context.GetFlags(), 0u);
+}
