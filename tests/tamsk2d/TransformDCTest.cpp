@@ -182,7 +182,8 @@ TEST_F(TransformDCTest, OutlineAndCompatibleDCCopySettings)
     outline.Add(Square(0, 0, 1, 1), true);
     EXPECT_TRUE(dc.Outline(outline));
     EXPECT_EQ(Last().name, "PolyPolygon");
-    EXPECT_EQ(Last().args[0], 5);
+    EXPECT_EQ(Last().args[Last().args.size() - 2], 5);  // last point (0, 1) moved by (5, 5)
+    EXPECT_EQ(Last().args.back(), 6);
 
     T2DDC mem;
     mem.CreateCompatibleDC(&dc);
