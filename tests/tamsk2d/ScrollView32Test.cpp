@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/framework/MulDiv.h"
 #include "tamsk2d/T2DScrollView32.h"
 
 namespace {
@@ -132,8 +133,8 @@ TEST_F(ScrollView32Test, UpdateZoomRangeKeepsObjectWithin32BitPixels)
     view.SetPaperRect(CRect(0, 0, 1000, 1000));
     view.SetZoom(5, 1);
     view.UpdateZoomRange(5, 1000, 100, CSize(1000000000, 10));
-    EXPECT_EQ(view.GetMaxZoom(100), 214);
-    EXPECT_EQ(view.GetZoom(100), 214);
+    EXPECT_EQ(view.GetMaxZoom(100), 215);  // 214.7, rounded
+    EXPECT_EQ(view.GetZoom(100), 215);
 
     // A zero extent sets no bound.
     view.UpdateZoomRange(5, 1000, 100, CSize(0, 0));
