@@ -463,6 +463,8 @@ void T2DScrollView32::UpdateBars()
     m_barY = compute(m_scrollRect.top, m_paperRect.top, m_paperRect.Height(), m_scrollRect.Height(), m_barVisibleY);
     ApplyBar(true, m_barX);
     ApplyBar(false, m_barY);
+    // Showing or hiding a bar changed the client area the mapping is based on.
+    UpdateTransforms();
     m_ignoringResize = FALSE;
 }
 

@@ -45,8 +45,12 @@ protected:
     }
 };
 
+struct AppFirst {
+    AppFirst() { App(); }
+};
+
 struct ScrollView32Test : ::testing::Test {
-    ScrollView32Test() { App(); }
+    AppFirst app;  // before the view
     TestView view;
 };
 
