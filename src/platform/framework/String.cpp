@@ -479,9 +479,9 @@ std::string CString::FormatArgs(const char* pszFormat, const FormatArg* args, si
         }
         ++p;
 
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        std::string directive = "%" + flags;
+        if (width >= 0) directive += std::to_string(width);
+        if (precision >= 0) directive += "." + std::to_string(precision);
         char buf[kMaxWidth * 2 + 64];
 
         switch (conv) {
@@ -491,7 +491,7 @@ std::string CString::FormatArgs(const char* pszFormat, const FormatArg* args, si
             if (size == 0) v = static_cast<int>(v);
             else if (size == -1) v = static_cast<short>(v);
             else if (size == -2) v = static_cast<signed char>(v);
-            std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
+            std::snprintf(buf, sizeof buf, (directive + "lld").c_str(), v);
             out += buf;
             break;
         }
@@ -503,7 +503,7 @@ std::string CString::FormatArgs(const char* pszFormat, const FormatArg* args, si
             if (size == 0) v = static_cast<unsigned int>(v);
             else if (size == -1) v = static_cast<unsigned short>(v);
             else if (size == -2) v = static_cast<unsigned char>(v);
-            std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), v);
+            std::snprintf(buf, sizeof buf, (directive + "ll" + conv).c_str(), v);
             out += buf;
             break;
         }
@@ -534,7 +534,7 @@ std::string CString::FormatArgs(const char* pszFormat, const FormatArg* args, si
             if (a && a->kind == FormatArg::Double) v = a->d;
             else if (a && a->kind == FormatArg::Int) v = double(a->i);
             else if (a && a->kind == FormatArg::UInt) v = double(a->u);
-            std::snprintf(buf, sizeof buf, (spec + conv).c_str(), v);
+            std::snprintf(buf, sizeof buf, (directive + conv).c_str(), v);
             out += buf;
             break;
         }
