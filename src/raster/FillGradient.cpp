@@ -262,25 +262,6 @@ void WinRXFillLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwn
     RasterizeLinear(f.s, p0, p1, list.View());
 }
 
-void WinRXFillLinear::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
-void WinRXFillLinear::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillLinear>(other))
-        CopyPoints(*same);
-}
-
-bool WinRXFillLinear::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillLinear>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
-}
-
 // --- WinRXFillRadial
 
 WinRXFillRadial::WinRXFillRadial(const CRect* rect)
@@ -318,25 +299,6 @@ void WinRXFillRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwn
     }
     const StopList list = BuildStops();
     RasterizeRadial(f.s, p0, p1, list.View());
-}
-
-void WinRXFillRadial::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
-void WinRXFillRadial::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillRadial>(other))
-        CopyPoints(*same);
-}
-
-bool WinRXFillRadial::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillRadial>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
 }
 
 // --- WinRXFillConical
@@ -377,25 +339,6 @@ void WinRXFillConical::Render(LockedBitmap* target, bool rampPreview, bool useOw
     RasterizeConical(f.s, p0, p1, list.View());
 }
 
-void WinRXFillConical::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
-void WinRXFillConical::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillConical>(other))
-        CopyPoints(*same);
-}
-
-bool WinRXFillConical::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillConical>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
-}
-
 // --- WinRXFillEllipse
 
 WinRXFillEllipse::WinRXFillEllipse(const CRect* rect)
@@ -434,25 +377,6 @@ void WinRXFillEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOw
     RasterizeEllipse(f.s, p0, p1, p2, list.View());
 }
 
-void WinRXFillEllipse::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
-void WinRXFillEllipse::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillEllipse>(other))
-        CopyPoints(*same);
-}
-
-bool WinRXFillEllipse::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillEllipse>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
-}
-
 // --- WinRXFillSquare
 
 WinRXFillSquare::WinRXFillSquare(const CRect* rect)
@@ -489,25 +413,6 @@ void WinRXFillSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwn
     }
     const StopList list = BuildStops();
     RasterizeSquare(f.s, p0, p1, p2, list.View());
-}
-
-void WinRXFillSquare::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
-void WinRXFillSquare::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillSquare>(other))
-        CopyPoints(*same);
-}
-
-bool WinRXFillSquare::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillSquare>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
 }
 
 // --- WinRXFillFourColour

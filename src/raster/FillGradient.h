@@ -95,7 +95,30 @@ public:
 
     POINT points[N] = {};
 
+    // Stops, then the points; only a fill of the same class shares them.
+    void Serialize(CArchive& ar) override
+    {
+        WinRXFillGradient::Serialize(ar);
+        SerializePoints(ar);
+    }
+    void Assign(const WinRXFill& other) override
+    {
+        WinRXFillGradient::Assign(other);
+        if (const FillGradientPoints* same = SamePointKind(other))
+            CopyPoints(*same);
+    }
+    bool IsEqual(const WinRXFill& other) const override
+    {
+        const FillGradientPoints* same = SamePointKind(other);
+        return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
+    }
+
 protected:
+    const FillGradientPoints* SamePointKind(const WinRXFill& other) const
+    {
+        return other.GetRuntimeClass() == GetRuntimeClass() ? static_cast<const FillGradientPoints*>(&other)
+                                                            : nullptr;
+    }
     void SerializePoints(CArchive& ar)
     {
         for (POINT& p : points) {
@@ -131,11 +154,8 @@ protected:
     DECLARE_SERIAL(class_name)                                                                      \
 public:                                                                                             \
     explicit class_name(const CRect* rect = nullptr);                                               \
-    void Serialize(CArchive& ar) override;                                                          \
     void FitToRect(const CRect& rect) override;                                                     \
-    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override; \
-    void Assign(const WinRXFill& other) override;                                                   \
-    bool IsEqual(const WinRXFill& other) const override;
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
 
 // P0 start, P1 end.
 class WinRXFillLinear : public FillGradientPoints<2> {
@@ -176,6 +196,9 @@ class WinRXFillSquare : public FillGradientPoints<3> {
 // carried). The stops' colours are the corner colours.
 class WinRXFillFourColour : public FillGradientPoints<4> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillFourColour)
+    void Serialize(CArchive& ar) override;
+    void Assign(const WinRXFill& other) override;
+    bool IsEqual(const WinRXFill& other) const override;
     // Corners are reached through GetCorners and SetCorners only.
     void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override;
     void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override;
@@ -189,6 +212,9 @@ class WinRXFillFourColour : public FillGradientPoints<4> {
 // corner colours.
 class WinRXFillThreeColour : public FillGradientPoints<3> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillThreeColour)
+    void Serialize(CArchive& ar) override;
+    void Assign(const WinRXFill& other) override;
+    bool IsEqual(const WinRXFill& other) const override;
 
     int32_t mode = 0;  // non-zero: mirrored tiles
 };
