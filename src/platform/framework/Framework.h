@@ -16,5 +16,6 @@
 #include "platform/framework/Rect.h"
 #include "platform/framework/String.h"
 #include "platform/framework/TextEncoding.h"
+#include "platform/framework/Document.h"
 #include "platform/framework/ValueArrays.h"
 #include "platform/framework/WinTypes.h"
