@@ -19,7 +19,14 @@ namespace {
 void InitGsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // Damaged files make the reader complain on the console before it
+        // fails the read; the failure itself reaches the caller as an error.
+        const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        for (const char* domain : {"libgsf:msole", "libgsf"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), quiet, nullptr);
+    });
 }
 
 void SetError(CString* error, GError* err, const char* fallback)
@@ -96,7 +103,8 @@ void TCFFRootStorage::Commit()
         return;
     m_bCommitted = true;
     const bool ok = gsf_output_close(GSF_OUTPUT(m_pOutfile));
-    const bool sinkOk = gsf_output_close(m_pSink);
+    // Closing the compound file normally closes its sink as well.
+    const bool sinkOk = gsf_output_is_closed(m_pSink) || gsf_output_close(m_pSink);
     if (!ok || !sinkOk)
         AfxThrowFileException(CFileException::hardIO, -1, m_strName);
 }
