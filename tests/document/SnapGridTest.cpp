@@ -172,8 +172,9 @@ TEST_F(SnapGridTest, MissingOrDamagedValueResetsHiddenAndIsWrittenBack)
         {0x02, 0x00, 0, 0, 0, 0, 0, 0, 0x34, 0x43, 0, 0, 0, 0, 0, 0, 0x34, 0x43, 1},  // unknown schema
     };
     for (const auto& bytes : damaged) {
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             ASSERT_TRUE(GetRegistryKey(0)->WriteBinary("Preferences", "Snap Grid", bytes.data(), DWORD(bytes.size())));
+        }
         CSnapGrid grid;
         grid.GetHorizontal().SetOrigin(7);
         grid.SetSpacing(33.0f, 44.0f);
