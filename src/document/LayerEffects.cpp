@@ -1,59 +1,69 @@
 #include "document/LayerEffectCalls.h"
 
-#include "platform/framework/Archive.h"
+#include "document/ReadOwnedObject.h"
+#include "effects/core/ImageInsertFilter.h"
 #include "platform/framework/Exception.h"
+#include "platform/framework/Archive.h"
 
 namespace LayerEffects {
 
-void Delete(ImageInsertFilter*) {}
-
-CEffectPtr Clone(const ImageInsertFilter&)
+void Delete(ImageInsertFilter* effect)
 {
-    return nullptr;
+    delete effect;
 }
 
-CString GetName(const ImageInsertFilter&)
+CEffectPtr Clone(const ImageInsertFilter& effect)
 {
-    return CString();
+    CEffectPtr clone(effect.Clone().release());
+    if (!clone)
+        AfxThrowMemoryException();
+    return clone;
 }
 
-bool IsAbove(const ImageInsertFilter&)
+CString GetName(const ImageInsertFilter& effect)
 {
-    return false;
+    return effect.GetName();
 }
 
-CRect GetExtent(const ImageInsertFilter&, const CRect& rect)
+bool IsAbove(const ImageInsertFilter& effect)
 {
-    return rect;
+    return effect.IsAbove();
 }
 
-int GetOffsetX(const ImageInsertFilter&)
+CRect GetExtent(const ImageInsertFilter& effect, const CRect& rect)
 {
-    return 0;
+    return effect.GetExtent(rect);
 }
 
-int GetOffsetY(const ImageInsertFilter&)
+// The offsets are computed (and kept) by the effect itself.
+int GetOffsetX(const ImageInsertFilter& effect)
 {
-    return 0;
+    return const_cast<ImageInsertFilter&>(effect).GetOffsetX();
 }
 
-int GetOpacity(const ImageInsertFilter&)
+int GetOffsetY(const ImageInsertFilter& effect)
 {
-    return 75;
+    return const_cast<ImageInsertFilter&>(effect).GetOffsetY();
 }
 
-void Process(ImageInsertFilter&, const CRect&, LockedBitmap*) {}
-
-void Write(CArchive& ar, const ImageInsertFilter&)
+int GetOpacity(const ImageInsertFilter& effect)
 {
-    ar.WriteObject(nullptr);
+    return effect.GetOpacity();
+}
+
+void Process(ImageInsertFilter& effect, const CRect& rect, LockedBitmap* target)
+{
+    effect.Process(rect.left, rect.top, rect.right, rect.bottom, target);
+}
+
+void Write(CArchive& ar, const ImageInsertFilter& effect)
+{
+    ar.WriteObject(&effect);
 }
 
 CEffectPtr Read(CArchive& ar)
 {
-    if (ar.ReadObject(nullptr))
-        ar.ThrowException(CArchiveException::badClass);
-    return nullptr;
+    return CEffectPtr(ReadOwnedObject<ImageInsertFilter>(ar).release());
 }
 
 }  // namespace LayerEffects
