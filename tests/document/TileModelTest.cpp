@@ -77,7 +77,7 @@ struct PrinterFixture {
 
     PrinterFixture()
     {
-        settings.m_rcPage = CRect(0, 0, 1000, 800);
+        settings.m_rcPage = CRect(0, 0, 600, 400);
         info.m_lpUserData = &settings;
     }
 };
@@ -100,14 +100,14 @@ TEST(TileModelTest, PrinterPagesCoverTheCanvasInOverlappingTiles)
     EXPECT_EQ(model.GetTileGroup(page5), 1);
     EXPECT_EQ(model.GetDocumentRect(page5), CRect(280, 0, 580, 200));
     EXPECT_EQ(model.GetDocumentRect(TileId{0, 0, 7}), CRect(280, 190, 580, 390));
-    EXPECT_EQ(model.GetTileRect(page5), CRect(0, 0, 1000, 800));
-    EXPECT_EQ(model.GetExtent(page5), CRect(0, 0, 1000, 800));
+    EXPECT_EQ(model.GetTileRect(page5), CRect(0, 0, 600, 400));
+    EXPECT_EQ(model.GetExtent(page5), CRect(0, 0, 600, 400));
     EXPECT_EQ(model.GetFirstTile(2), (TileId{0, 0, 8}));
 
     const CLtGeneral toPage = model.GetDocumentToTile(page5);
     EXPECT_EQ(toPage.MapPoint(280, 0), CPoint(0, 0));
-    EXPECT_EQ(toPage.MapPoint(580, 200), CPoint(1000, 800));
-    EXPECT_EQ(model.GetTileToDocument(page5).MapPoint(1000, 800), CPoint(580, 200));
+    EXPECT_EQ(toPage.MapPoint(580, 200), CPoint(600, 400));
+    EXPECT_EQ(model.GetTileToDocument(page5).MapPoint(600, 400), CPoint(580, 200));
 
     // Printer's marks push the picture inside its margins.
     f.settings.m_bCropMarks = TRUE;
