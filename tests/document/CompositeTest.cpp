@@ -163,6 +163,23 @@ TEST(CompositeTest, WorkLayerDrawsAsPartOfTheCurrentLayer)
     }
 }
 
+TEST(CompositeTest, AnimationDrawsTheCurrentFrameAtItsPositions)
+{
+    auto doc = NewDoc(60, 60);
+    doc->SetAnimation(true);
+    CLayer* red = doc->AddLayer(Solid(0, 0, 60, 60, kRed));
+    CLayer* blue = doc->AddLayer(Solid(0, 0, 10, 10, kBlue));
+    auto frame = std::make_unique<CFrame>();
+    frame->IncludeLayer(blue->GetId(), 20, 30, 100);
+    doc->SetCurrentFrame(doc->AddFrame(std::move(frame)));
+    red->SetVisible(true);  // visible, but not in the frame
+
+    const QImage image = Render(*doc, CLtGeneral());
+    EXPECT_EQ(blue->GetPosition(), CPoint(20, 30));
+    EXPECT_EQ(Px(image, 25, 35), 0xFF0000FFu);  // the frame's layer at its frame position
+    EXPECT_EQ(Px(image, 2, 2), kWhite);          // the excluded layer leaves the checkerboard
+}
+
 TEST(CompositeTest, MergedAndPickedColoursFollowVisibleLayers)
 {
     auto doc = NewDoc(40, 40);
