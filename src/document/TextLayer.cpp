@@ -159,6 +159,7 @@ void CTextLayer::SetText(const CString& text, const LOGFONT& font, int pointSize
 {
     ReplaceBitmap(nullptr, kPlaneImage);
     DeleteContexts();
+    SetSizeFields(0, 0);
     double corners[8];
     const bool deformed = m_pDeformer != nullptr;
     if (deformed)
@@ -318,6 +319,7 @@ bool CTextLayer::RenderText()
 {
     ReplaceBitmap(nullptr, kPlaneImage);
     DeleteContexts();
+    SetSizeFields(0, 0);
     std::unique_ptr<T2DOutline> outline = GetDeformedOutline();
     CRect box = outline->GetBBox();
 

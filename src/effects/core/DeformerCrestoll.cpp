@@ -290,7 +290,8 @@ void CDeformerCrestoll::RunLayerJob(CDeformerCrestollInfo& job, bool countOnly)
     if (mask && !maskSource.IsRectEmpty())
         DeformBitmap(false, &newMask->surface, &mask->surface, maskSource, job.m_nQuality, false, 0xFF);
 
-    layer->ReplaceBitmap(std::move(pixels), CLayer::kPlaneImage);
+    // Attaching gives the layer the area's size; the mask follows at once.
+    layer->AttachBitmap(std::move(pixels), transparent);
     if (newMask)
         layer->ReplaceBitmap(std::move(newMask), CLayer::kPlaneMask);
     MoveLayer(job.m_pDocument, layer, area.TopLeft());
