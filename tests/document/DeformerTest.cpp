@@ -1,4 +1,10 @@
 #include "effects/core/Deformer.h"
+#include "effects/core/DeformerCrestoll.h"
+#include "document/CrestollDoc.h"
+#include "document/Layer.h"
+#include "document/Preferences.h"
+#include "raster/LockedLTB.h"
+#include "raster/Selection.h"
 #include "effects/core/Quad.h"
 
 #include "platform/framework/ArchiveBytes.h"
@@ -320,4 +326,160 @@ TEST(Deformer, StoredFormKeepsTheForwardMatrixAndRebuildsTheInverse)
     nanMatrix.replace(nanMatrix.size() - 16, 16, "000000000000f87f");
     CDeformer bad;
     EXPECT_THROW(SerializeFromBytes(bad, Hex("0a000000 " + nanMatrix)), CArchiveException);
+}
+
+// --- Document jobs
+
+namespace {
+
+// A layer at pos whose pixel (x, y) is Coord(x, y).
+std::unique_ptr<CLayer> CoordinateLayer(int w, int h, bool transparent, CPoint pos = CPoint(0, 0))
+{
+    auto layer = std::make_unique<CLayer>();
+    EXPECT_TRUE(layer->CreateBitmap(w, h, transparent));
+    RasterSurface& s = layer->GetImage()->surface;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = s.pixels + y * GetSurfaceStride(&s) + x * 4;
+            p[0] = BYTE(x);
+            p[1] = BYTE(y);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    layer->SetPosition(pos);
+    return layer;
+}
+
+DWORD LayerPixel(const CLayer& layer, int x, int y)
+{
+    const RasterSurface& s = layer.GetImage()->surface;
+    const uint8_t* p = s.pixels + y * GetSurfaceStride(&s) + x * 4;
+    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
+
+BYTE MaskValue(const CLayer& layer, int x, int y)
+{
+    const RasterSurface& s = layer.GetMask()->surface;
+    return s.pixels[y * GetSurfaceStride(&s) + x];
+}
+
+// The quad of a rectangle in document coordinates.
+void RectQuad(double q[8], int l, int t, int r, int b)
+{
+    QuadFromRect(q, CRect(l, t, r, b));
+}
+
+class DeformerJobs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeletePreferences();
+        GetPreferences()->SetBackColour(0x00332211);
+        doc.SetSize(10, 8);
+    }
+    void TearDown() override { DeletePreferences(); }
+
+    CCrestollDoc doc;
+};
+
+} // namespace
+
+TEST_F(DeformerJobs, LayerJobMovesPixelsAndMaskAndCoversTheCanvasWhenAsked)
+{
+    for (bool includeCanvas : {false, true}) {
+        auto layer = CoordinateLayer(4, 3, true);
+        ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+        layer->GetMask()->surface.pixels[0] = 9;  // mask (0, 0)
+        CDeformerCrestoll d;
+        double q[8];
+        RectQuad(q, 5, 2, 9, 5);  // the layer shifted by (5, 2)
+        ASSERT_TRUE(d.SetQuadForLayer(&doc, layer.get(), q, false, includeCanvas));
+        d.AddLayerJob(&doc, layer.get(), 1, false, includeCanvas);
+        d.Run();
+
+        const CPoint at = includeCanvas ? CPoint(5, 2) : CPoint(0, 0);  // (5, 2) inside the new bitmap
+        EXPECT_EQ(layer->GetPosition(), includeCanvas ? CPoint(0, 0) : CPoint(5, 2));
+        EXPECT_EQ(layer->GetSize(), includeCanvas ? CSize(10, 8) : CSize(4, 3));
+        EXPECT_EQ(layer->GetMask()->GetWidth(), layer->GetWidth());
+        EXPECT_EQ(LayerPixel(*layer, at.x, at.y), Coord(0, 0));
+        EXPECT_EQ(LayerPixel(*layer, at.x + 3, at.y + 2), Coord(3, 2));
+        EXPECT_EQ(MaskValue(*layer, at.x, at.y), 9);
+        if (includeCanvas) {
+            EXPECT_EQ(LayerPixel(*layer, 0, 0), 0x00FFFFFFu);  // transparent white where nothing landed
+            EXPECT_EQ(MaskValue(*layer, 0, 0), 255);
+        }
+    }
+}
+
+TEST_F(DeformerJobs, OpaqueLayersFillUncoveredPixelsWithTheBackgroundColour)
+{
+    auto layer = CoordinateLayer(4, 4, false);
+    CDeformerCrestoll d;
+    double q[8];
+    RectQuad(q, 0, 0, 4, 4);
+    q[2] = 6;  // top-right corner pulled outwards: a projective map
+    ASSERT_TRUE(d.SetQuadForLayer(&doc, layer.get(), q, false, true));
+    d.AddLayerJob(&doc, layer.get(), 0, false, true);
+    d.Run();
+    EXPECT_EQ(layer->GetSize(), CSize(10, 8));
+    EXPECT_EQ(LayerPixel(*layer, 0, 0), Coord(0, 0));
+    EXPECT_EQ(LayerPixel(*layer, 9, 7), 0xFF112233u);
+}
+
+TEST_F(DeformerJobs, MovingASelectionLeavesAHoleAndPlacesThePixels)
+{
+    struct Case {
+        bool transparent;
+        int mode;
+        DWORD hole;
+    };
+    const Case cases[] = {
+        {true, CDeformerCrestoll::kSelectionMove, 0x00000000u},
+        {false, CDeformerCrestoll::kSelectionMove, 0xFF112233u},
+        {true, CDeformerCrestoll::kSelectionCopy, Coord(1, 1)},
+    };
+    for (const Case& c : cases) {
+        auto layer = CoordinateLayer(8, 6, c.transparent, CPoint(1, 1));
+        ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+        CSelection selection;
+        selection.SetRect(CRect(2, 2, 4, 4));  // layer pixels (1, 1)..(2, 2)
+        CDeformerCrestoll d;
+        double q[8];
+        RectQuad(q, 6, 4, 8, 6);  // document (6, 4): layer pixel (5, 3)
+        ASSERT_TRUE(d.SetQuadForSelection(&selection, q));
+        EXPECT_EQ(d.GetResultOrigin(), CPoint(6, 4));
+        d.AddLayerSelectionJob(&doc, layer.get(), &selection, c.mode, 0);
+        d.Run();
+        const DWORD hole = LayerPixel(*layer, 1, 1);
+        if (c.transparent && c.mode == CDeformerCrestoll::kSelectionMove)
+            EXPECT_EQ(hole >> 24, 0u) << c.mode;
+        else
+            EXPECT_EQ(hole, c.hole) << c.transparent << c.mode;
+        EXPECT_EQ(LayerPixel(*layer, 5, 3), Coord(1, 1));
+        EXPECT_EQ(LayerPixel(*layer, 6, 4), Coord(2, 2));
+        EXPECT_EQ(LayerPixel(*layer, 0, 0), Coord(0, 0));  // outside: untouched
+        EXPECT_EQ(layer->GetPosition(), CPoint(1, 1));
+        EXPECT_EQ(MaskValue(*layer, 5, 3), 255);
+    }
+}
+
+TEST_F(DeformerJobs, SelectionJobMovesTheMaskAndCropsItToTheCanvas)
+{
+    CSelection selection;
+    selection.SetRect(CRect(1, 1, 5, 4));
+    CDeformerCrestoll d;
+    double q[8];
+    RectQuad(q, 7, 6, 11, 9);  // reaches past the 10 x 8 canvas
+    ASSERT_TRUE(d.SetQuadForSelection(&selection, q));
+    d.AddSelectionJob(&doc, &selection, 0);
+    d.Run();
+    EXPECT_EQ(selection.GetBoundsRect(), CRect(7, 6, 10, 8));
+    EXPECT_EQ(selection.GetValueAt(7, 6), 255);
+    EXPECT_EQ(selection.GetValueAt(9, 7), 255);
+
+    CSelection empty;
+    EXPECT_FALSE(d.SetQuadForSelection(&empty, q));
+    EXPECT_FALSE(d.SetQuadForSelection(nullptr, q));
+    CLayer bare;
+    EXPECT_FALSE(d.SetQuadForLayer(&doc, &bare, q, false, false));
 }

@@ -63,17 +63,11 @@ bool IsAllocatable(const CRect& r)
     return w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX;
 }
 
-// The pixel word (bytes B, G, R, A) of an opaque COLORREF.
-uint32_t OpaquePixel(COLORREF colour)
-{
-    return 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
-}
-
 // White with alpha 0 for transparent layers, the background colour made
-// opaque for the others.
+// opaque for the others (fill values are 0xAABBGGRR).
 uint32_t LayerFill(const CLayer& layer, COLORREF background)
 {
-    return layer.IsTransparent() ? 0x00FFFFFFu : OpaquePixel(background);
+    return layer.IsTransparent() ? 0x00FFFFFFu : 0xFF000000u | (background & 0xFFFFFF);
 }
 
 COLORREF BackgroundColour()
