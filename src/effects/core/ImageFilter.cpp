@@ -38,32 +38,6 @@ std::unique_ptr<CLayer> CloneWithoutEffects(const CLayer& layer)
 
 RasterRect ToRasterRect(const CRect& r) { return RasterRect{r.left, r.top, r.right, r.bottom}; }
 
-// In mask-editing mode: unselected mask bytes keep their old values, partly
-// selected ones are weighted by the coverage.
-void MixMaskThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection)
-{
-    LockedLTB* processed = work->GetMask();
-    LockedLTB* original = before->GetMask();
-    if (!processed || !original)
-        return;
-    const CPoint pos = work->GetPosition();
-    CRect area = selection->GetBoundsRect();
-    CRect layerRect(pos.x, pos.y, pos.x + work->GetWidth(), pos.y + work->GetHeight());
-    if (!area.IntersectRect(area, layerRect))
-        return;
-    RasterSurface out = processed->surface;
-    RasterSurface first = original->surface;
-    RasterSurface weights{};
-    selection->GetMaskSurface(&weights);
-    const CRect inLayer(area.left - pos.x, area.top - pos.y, area.right - pos.x, area.bottom - pos.y);
-    const CPoint selOrigin = selection->GetBoundsRect().TopLeft();
-    out.clip = ToRasterRect(inLayer);
-    first.clip = out.clip;
-    weights.clip = ToRasterRect(
-        CRect(area.left - selOrigin.x, area.top - selOrigin.y, area.right - selOrigin.x, area.bottom - selOrigin.y));
-    MixThroughMask8(&out, &first, &out, &weights);
-}
-
 }  // namespace
 
 ImageFilterWaitCursor::ImageFilterWaitCursor()
@@ -96,6 +70,32 @@ void ImageFilter::DrawOverlay(CDC*, int, int, float) {}
 int ImageFilter::OnPreviewMouseDown(CImagePreviewWnd*, int, int, int, int, float) { return 0; }
 int ImageFilter::OnPreviewMouseUp(CImagePreviewWnd*, int, int, int, int, float) { return 0; }
 int ImageFilter::OnPreviewMouseMove(CImagePreviewWnd*, int, int, int, int, float) { return 0; }
+
+// In mask-editing mode: unselected mask bytes keep their old values, partly
+// selected ones are weighted by the coverage.
+void ImageFilter::MixMaskThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection)
+{
+    LockedLTB* processed = work->GetMask();
+    LockedLTB* original = before->GetMask();
+    if (!processed || !original)
+        return;
+    const CPoint pos = work->GetPosition();
+    CRect area = selection->GetBoundsRect();
+    CRect layerRect(pos.x, pos.y, pos.x + work->GetWidth(), pos.y + work->GetHeight());
+    if (!area.IntersectRect(area, layerRect))
+        return;
+    RasterSurface out = processed->surface;
+    RasterSurface first = original->surface;
+    RasterSurface weights{};
+    selection->GetMaskSurface(&weights);
+    const CRect inLayer(area.left - pos.x, area.top - pos.y, area.right - pos.x, area.bottom - pos.y);
+    const CPoint selOrigin = selection->GetBoundsRect().TopLeft();
+    out.clip = ToRasterRect(inLayer);
+    first.clip = out.clip;
+    weights.clip = ToRasterRect(
+        CRect(area.left - selOrigin.x, area.top - selOrigin.y, area.right - selOrigin.x, area.bottom - selOrigin.y));
+    MixThroughMask8(&out, &first, &out, &weights);
+}
 
 void ImageFilter::SetTarget(CCrestollDoc* document, CLayer* layer)
 {

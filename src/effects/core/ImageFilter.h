@@ -18,6 +18,7 @@ class CLayer;
 class LockedBitmap;
 class CDC;
 class CImagePreviewWnd;
+class CSelection;
 struct CFrameEntry;
 
 // What an effect asks of the parameter dialog that owns it. The filter
@@ -133,6 +134,9 @@ protected:
     // Runs Process over the rectangle cut to the bitmap, with the bitmap's
     // clip set to the whole bitmap; an empty cut does nothing.
     void ProcessClipped(int left, int top, int right, int bottom, LockedBitmap* bitmap);
+    // In mask-editing mode: unselected mask bytes of work keep before's
+    // values, partly selected ones are weighted by the coverage.
+    static void MixMaskThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection);
     // Slot behind Clone: a new effect owned by the caller, or null.
     virtual ImageFilter* CloneFilter() const;
     // Copies the target, owner and current-layer-only flag to another
