@@ -217,8 +217,6 @@ private:
     void CompositeLimited(CLayer* source, bool blend, const CRect* limit);
     void CompositeEffectLimited(int index, CLayer* source, bool blend, const CRect* limit);
     void CompositeEffectTransformed(int index, CLayer* source, const CLtGeneral& transform);
-    CRect EffectExtentOf(int index, const CRect& rect) const;
-    void CheckInvariants(CArchive& ar) const;
 
     CString m_strName;
     int m_nBlendMode = 0;
