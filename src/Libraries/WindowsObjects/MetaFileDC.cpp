@@ -490,7 +490,7 @@ int CMetaFileDC::SetMapMode(int n)
 
 CPoint CMetaFileDC::SetWindowOrg(int x, int y)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWORG_set(P16(y, x))
+    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWORG_set(P16(x, y))
                              : m_mode == Mode::Emf ? U_EMRSETWINDOWORGEX_set(PL(x, y)) : nullptr);
     return CDC::SetWindowOrg(x, y);
 }
@@ -499,14 +499,14 @@ CPoint CMetaFileDC::OffsetWindowOrg(int dx, int dy)
 {
     CPoint old = CDC::OffsetWindowOrg(dx, dy);
     CPoint now = GetWindowOrg();
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETWINDOWORG_set(P16(dy, dx))
+    Emit(m_mode == Mode::Wmf ? U_WMROFFSETWINDOWORG_set(P16(dx, dy))
                              : m_mode == Mode::Emf ? U_EMRSETWINDOWORGEX_set(PL(now.x, now.y)) : nullptr);
     return old;
 }
 
 CPoint CMetaFileDC::SetViewportOrg(int x, int y)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTORG_set(P16(y, x))
+    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTORG_set(P16(x, y))
                              : m_mode == Mode::Emf ? U_EMRSETVIEWPORTORGEX_set(PL(x, y)) : nullptr);
     return CDC::SetViewportOrg(x, y);
 }
@@ -515,28 +515,28 @@ CPoint CMetaFileDC::OffsetViewportOrg(int dx, int dy)
 {
     CPoint old = CDC::OffsetViewportOrg(dx, dy);
     CPoint now = GetViewportOrg();
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETVIEWPORTORG_set(P16(dy, dx))
+    Emit(m_mode == Mode::Wmf ? U_WMROFFSETVIEWPORTORG_set(P16(dx, dy))
                              : m_mode == Mode::Emf ? U_EMRSETVIEWPORTORGEX_set(PL(now.x, now.y)) : nullptr);
     return old;
 }
 
 CSize CMetaFileDC::SetWindowExt(int cx, int cy)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWEXT_set(P16(cy, cx))
+    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWEXT_set(P16(cx, cy))
                              : m_mode == Mode::Emf ? U_EMRSETWINDOWEXTEX_set(U_SIZEL{cx, cy}) : nullptr);
     return CDC::SetWindowExt(cx, cy);
 }
 
 CSize CMetaFileDC::SetViewportExt(int cx, int cy)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTEXT_set(P16(cy, cx))
+    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTEXT_set(P16(cx, cy))
                              : m_mode == Mode::Emf ? U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{cx, cy}) : nullptr);
     return CDC::SetViewportExt(cx, cy);
 }
 
 CSize CMetaFileDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSCALEWINDOWEXT_set(P16(yDenom, xDenom), P16(yNum, xNum))
+    Emit(m_mode == Mode::Wmf ? U_WMRSCALEWINDOWEXT_set(P16(xDenom, yDenom), P16(xNum, yNum))
          : m_mode == Mode::Emf ? U_EMRSCALEWINDOWEXTEX_set(xNum, xDenom, yNum, yDenom)
                                : nullptr);
     return CDC::ScaleWindowExt(xNum, xDenom, yNum, yDenom);
@@ -544,7 +544,7 @@ CSize CMetaFileDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
 
 CSize CMetaFileDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSCALEVIEWPORTEXT_set(P16(yDenom, xDenom), P16(yNum, xNum))
+    Emit(m_mode == Mode::Wmf ? U_WMRSCALEVIEWPORTEXT_set(P16(xDenom, yDenom), P16(xNum, yNum))
          : m_mode == Mode::Emf ? U_EMRSCALEVIEWPORTEXTEX_set(xNum, xDenom, yNum, yDenom)
                                : nullptr);
     return CDC::ScaleViewportExt(xNum, xDenom, yNum, yDenom);
@@ -630,7 +630,7 @@ int CMetaFileDC::ExcludeClipRect(int x1, int y1, int x2, int y2)
 
 int CMetaFileDC::OffsetClipRgn(int x, int y)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETCLIPRGN_set(P16(y, x))
+    Emit(m_mode == Mode::Wmf ? U_WMROFFSETCLIPRGN_set(P16(x, y))
                              : m_mode == Mode::Emf ? U_EMROFFSETCLIPRGN_set(PL(x, y)) : nullptr);
     return CDC::OffsetClipRgn(x, y);
 }
@@ -639,13 +639,13 @@ int CMetaFileDC::OffsetClipRgn(int x, int y)
 
 CPoint CMetaFileDC::MoveTo(int x, int y)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRMOVETO_set(P16(y, x)) : m_mode == Mode::Emf ? U_EMRMOVETOEX_set(PL(x, y)) : nullptr);
+    Emit(m_mode == Mode::Wmf ? U_WMRMOVETO_set(P16(x, y)) : m_mode == Mode::Emf ? U_EMRMOVETOEX_set(PL(x, y)) : nullptr);
     return CDC::MoveTo(x, y);
 }
 
 BOOL CMetaFileDC::LineTo(int x, int y)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRLINETO_set(P16(y, x)) : m_mode == Mode::Emf ? U_EMRLINETO_set(PL(x, y)) : nullptr);
+    Emit(m_mode == Mode::Wmf ? U_WMRLINETO_set(P16(x, y)) : m_mode == Mode::Emf ? U_EMRLINETO_set(PL(x, y)) : nullptr);
     return CDC::LineTo(x, y);
 }
 
@@ -898,7 +898,7 @@ COLORREF CMetaFileDC::SetPixel(int x, int y, COLORREF c)
 
 BOOL CMetaFileDC::SetPixelV(int x, int y, COLORREF c)
 {
-    Emit(m_mode == Mode::Wmf ? U_WMRSETPIXEL_set(CR(c), P16(y, x))
+    Emit(m_mode == Mode::Wmf ? U_WMRSETPIXEL_set(CR(c), P16(x, y))
                              : m_mode == Mode::Emf ? U_EMRSETPIXELV_set(PL(x, y), CR(c)) : nullptr);
     return TRUE;
 }
