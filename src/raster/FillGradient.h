@@ -116,7 +116,8 @@ public:
 protected:
     const FillGradientPoints* SamePointKind(const WinRXFill& other) const
     {
-        return other.GetRuntimeClass() == GetRuntimeClass() ? static_cast<const FillGradientPoints*>(&other)
+        // Same run-time class only: a derived kind keeps its own points.
+        return other.GetRuntimeClass() == GetRuntimeClass() ? dynamic_cast<const FillGradientPoints*>(&other)
                                                             : nullptr;
     }
     void SerializePoints(CArchive& ar)
