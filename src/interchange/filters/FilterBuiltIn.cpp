@@ -6,6 +6,7 @@
 #include "Libraries/WindowsObjects/DIBitmap.h"
 #include "Libraries/WindowsObjects/PngFile.h"
 #include "platform/imagingkit/KitBitmap.h"
+#include "platform/imagingkit/KitFile.h"
 
 namespace {
 
@@ -81,7 +82,11 @@ int CFilterBuiltIn::Import(const char* pszPath, CGdiFile** ppPicture, int, int*)
 int CFilterBuiltIn::ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int, const void* pOptions)
 {
     int result = FILTER_FAILED;
-    if (m_nFormat == BUILTIN_PNG && pBitmap) {
+    if (m_nFormat == BUILTIN_BMP && pBitmap && !pBitmap->IsEmpty()) {
+        // The default export list offers "Windows Bitmap": write it as it stands.
+        if (KitSaveFile(pszPath, *pBitmap, KIT_FORMAT_BMP, 0) == KIT_SUCCESS)
+            result = FILTER_OK;
+    } else if (m_nFormat == BUILTIN_PNG && pBitmap) {
         std::vector<BYTE> pixels;
         PngImage image;
         if (ToPngPixels(*pBitmap, pixels, image)) {

@@ -20,7 +20,8 @@ CGdiFile* CreatePictureByClassName(const char* pszClassName);
 class CFilterBuiltIn : public CFilter {
 public:
     int Import(const char* pszPath, CGdiFile** ppPicture, int nMode, int* pFlag) override;
-    // Format 5 only: pOptions is the PNG block (PngWriteOptions) or null.
+    // Format 5: PNG, pOptions is the PNG block (PngWriteOptions) or null.
+    // Format 3: BMP at the bitmap's own depth. Others: 3.
     int ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int nReserved, const void* pOptions) override;
     int ExportObject(const char* pszPath, CGdiFile* pPicture, int nReserved, const void* pOptions) override;
 };

@@ -27,9 +27,14 @@ CDIBitmap* MakeDibPicture(const KitBitmap& bitmap)
     std::vector<uint8_t> dib;
     if (KitToPackedDib(bitmap, dib) != KIT_SUCCESS)
         return nullptr;
-    auto picture = std::make_unique<CDIBitmap>();
-    if (!picture->SetFromPackedDib(reinterpret_cast<BITMAPINFOHEADER*>(dib.data()), TRUE))
+    BITMAPINFOHEADER* block = DibFromBytes(dib.data(), dib.size());
+    if (!block)
         return nullptr;
+    auto picture = std::make_unique<CDIBitmap>();
+    if (!picture->SetFromPackedDib(block, FALSE)) {
+        FreeDib(block);
+        return nullptr;
+    }
     return picture.release();
 }
 
@@ -263,9 +268,15 @@ int CFilterLeadTools::Import(const char* pszPath, CGdiFile** ppPicture, int, int
     *ppPicture = nullptr;
     KitFileInfo info;
     KitBitmap bitmap;
-    if (KitGetFileInfo(pszPath, info) != KIT_SUCCESS ||
-        KitLoadFile(pszPath, bitmap, 32, KIT_ORDER_BGR) != KIT_SUCCESS)
+    if (IsOwnPictureReaderFormat(m_nKitCode)) {
+        // Formats no codec library here reads.
+        if (ReadPictureFile(pszPath, m_nKitCode, bitmap) != KIT_SUCCESS)
+            return FILTER_FAILED;
+        info.format = m_nKitCode;
+    } else if (KitGetFileInfo(pszPath, info) != KIT_SUCCESS ||
+               KitLoadFile(pszPath, bitmap, 32, KIT_ORDER_BGR) != KIT_SUCCESS) {
         return FILTER_FAILED;
+    }
     std::unique_ptr<CDIBitmap> image(MakeDibPicture(bitmap));
     if (!image)
         return FILTER_FAILED;

@@ -1,6 +1,7 @@
 #include "interchange/filters/PictureWriters.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstdio>
 #include <vector>
 
@@ -328,6 +329,11 @@ bool IsOwnPictureWriterFormat(int nFormat)
 {
     return nFormat == KIT_FORMAT_MACPAINT || nFormat == KIT_FORMAT_MSP || nFormat == KIT_FORMAT_GEM_IMG ||
            nFormat == KIT_FORMAT_PSD;
+}
+
+bool IsOwnPictureReaderFormat(int nFormat)
+{
+    return nFormat == KIT_FORMAT_MSP || nFormat == KIT_FORMAT_GEM_IMG || nFormat == KIT_FORMAT_PSD;
 }
 
 int WritePictureFile(const char* pszPath, const KitBitmap& bitmap, int nFormat)

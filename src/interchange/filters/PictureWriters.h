@@ -21,3 +21,5 @@ bool IsOwnPictureWriterFormat(int nFormat);
 // unless the file stores it). KIT_INVALID_FORMAT for damaged or other data.
 int ReadPictureMemory(const uint8_t* data, size_t size, int nFormat, KitBitmap& bitmap);
 int ReadPictureFile(const char* pszPath, int nFormat, KitBitmap& bitmap);
+// True for the formats ReadPictureFile reads (MSP, GEM IMG, Photoshop).
+bool IsOwnPictureReaderFormat(int nFormat);
