@@ -476,13 +476,13 @@ TEST_F(Pictures, TransparentBitmapDrawsThroughItsMask)
 {
     auto* image = new CDIBitmap;
     ASSERT_TRUE(image->SetFromPackedDib(MakeDib24(4, 2, 3937), FALSE));
-    // Mask: left half white (shows the image), right half black.
+    // Mask: left half black (shows the image), right half white (transparent).
     BITMAPINFOHEADER* m = AllocDib(4, 2, 1);
     *m = BITMAPINFOHEADER{40, 4, 2, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
     DibColours(m)[0] = RGBQUAD{0, 0, 0, 0};
     DibColours(m)[1] = RGBQUAD{255, 255, 255, 0};
-    DibBits(m)[0] = 0xC0;
-    DibBits(m)[4] = 0xC0;
+    DibBits(m)[0] = 0x30;
+    DibBits(m)[4] = 0x30;
     auto* mask = new CDIBitmap;
     ASSERT_TRUE(mask->SetFromPackedDib(m, FALSE));
     CTransparentBitmap pic;

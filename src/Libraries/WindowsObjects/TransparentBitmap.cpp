@@ -8,8 +8,6 @@ IMPLEMENT_SERIAL(CTransparentBitmap, CGdiFile, 1)
 
 namespace {
 
-constexpr DWORD kAndNotSource = 0x00220326;  // destination AND NOT source
-
 size_t InfoSize(const BITMAPINFOHEADER* dib)
 {
     return sizeof(BITMAPINFOHEADER) + DibPaletteSize(dib);
@@ -55,9 +53,10 @@ void CTransparentBitmap::Draw(CDC* pDC, const CRect& rect)
     const BITMAPINFOHEADER* mask = m_pMask->GetDib();
     if (!Readable(image) || !Readable(mask))
         return;
-    // Invert with the image, clear where the mask shows it, invert again:
-    // the image lands where the mask is white and the rest comes back.
+    // Invert with the image, clear where the mask is black, invert again:
+    // the image lands where the mask is black and the destination comes
+    // back where it is white (white marks the transparent pixels).
     Stretch(pDC, rect, image, SRCINVERT);
-    Stretch(pDC, rect, mask, kAndNotSource);
+    Stretch(pDC, rect, mask, SRCAND);
     Stretch(pDC, rect, image, SRCINVERT);
 }
