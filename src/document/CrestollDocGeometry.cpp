@@ -1,11 +1,10 @@
 // Flipping, rotating and resizing the picture or a layer, and the canvas.
+#include "document/ImageGeometry.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 
+void FlipDocument(CCrestollDoc&, bool, bool, bool) {}
 void CCrestollDoc::Flip(bool, bool, bool) {}
-
 void CCrestollDoc::Rotate(int, bool, bool, int) {}
-
 void CCrestollDoc::ResizeImage(CSize, int) {}
-
 void CCrestollDoc::ResizeCanvas(CSize, int) {}
