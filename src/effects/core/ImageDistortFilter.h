@@ -33,6 +33,8 @@ public:
     // reduced into the table first.
     static float SinMilliDegrees(int64_t index);
     static float CosMilliDegrees(int64_t index);
+    // Table index of an angle in degrees (reduced; 0 for a non-finite one).
+    static int64_t MilliDegreesIndex(double degrees);
     static constexpr int kTableSize = 360000;
 
     bool IsCentreSet() const { return !m_bCentreUnset; }

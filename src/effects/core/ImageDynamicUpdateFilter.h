@@ -19,13 +19,13 @@ public:
     std::unique_ptr<CLayer> Apply(int left, int top, int right, int bottom, bool commit) override;
 
     // The copy of the layer taken at the first apply (null before it).
-    const CLayer* GetSavedLayer() const { return m_pSaved; }
+    const CLayer* GetSavedLayer() const { return m_pSaved.get(); }
 
 protected:
     ImageDynamicUpdateFilter();
 
     bool m_bFirstApply = true;
     // Created at the first apply, handed to the document by the commit.
-    CUndoEvent* m_pUndoEvent = nullptr;
-    CLayer* m_pSaved = nullptr;  // owned
+    std::unique_ptr<CUndoEvent> m_pUndoEvent;
+    std::unique_ptr<CLayer> m_pSaved;
 };

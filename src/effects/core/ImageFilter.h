@@ -6,7 +6,6 @@
 // The effect does not own the document, the layer or its owner dialog.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/framework/Object.h"
@@ -19,6 +18,7 @@ class CLayer;
 class LockedBitmap;
 class CDC;
 class CImagePreviewWnd;
+class CSelection;
 struct CFrameEntry;
 
 // What an effect asks of the parameter dialog that owns it. The filter
@@ -43,20 +43,8 @@ protected:
     ~ImageFilterOwner() = default;
 };
 
-// Where effects report their progress; the main frame installs one that
-// drives its status-bar progress pane. Without one nothing is shown.
-class ImageFilterProgressSink {
-public:
-    virtual void BeginProgress(const CString& text, int range) = 0;
-    virtual void SetProgressPos(int value) = 0;
-    virtual void EndProgress() = 0;
-
-protected:
-    ~ImageFilterProgressSink() = default;
-};
-
-// Shows the wait cursor while an effect runs; the shell installs the real
-// cursor hooks. Nested uses are counted by the hooks.
+// Shows the wait cursor while an effect runs (when there is a GUI
+// application); scoped, so every way out restores the cursor.
 class ImageFilterWaitCursor {
 public:
     ImageFilterWaitCursor();
@@ -64,7 +52,8 @@ public:
     ImageFilterWaitCursor(const ImageFilterWaitCursor&) = delete;
     ImageFilterWaitCursor& operator=(const ImageFilterWaitCursor&) = delete;
 
-    static void SetHooks(std::function<void()> begin, std::function<void()> end);
+private:
+    bool m_bShown = false;
 };
 
 class ImageFilter : public CObject {
@@ -130,18 +119,24 @@ public:
     // opacity percent unless it is -1.
     std::unique_ptr<CLayer> CompositeForPreview(int index, CLayer* layer, int x, int y, int opacity) const;
 
+    // Progress in the status bar through the document's progress service:
+    // "Generating <name>" over 0..range.
     void ShowProgress(int range) const;
     static void SetProgress(int value);
     static void ProgressCallback(int value) { SetProgress(value); }
     static void EndProgress();
-    // Installs the progress display (null: none). Returns the previous one.
-    static ImageFilterProgressSink* SetProgressSink(ImageFilterProgressSink* sink);
 
     // Preview window <-> source layer coordinates, in place.
     void WindowToImage(CPoint& point) const;
     void ImageToWindow(CPoint& point) const;
 
 protected:
+    // Runs Process over the rectangle cut to the bitmap, with the bitmap's
+    // clip set to the whole bitmap; an empty cut does nothing.
+    void ProcessClipped(int left, int top, int right, int bottom, LockedBitmap* bitmap);
+    // In mask-editing mode: unselected mask bytes of work keep before's
+    // values, partly selected ones are weighted by the coverage.
+    static void MixMaskThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection);
     // Slot behind Clone: a new effect owned by the caller, or null.
     virtual ImageFilter* CloneFilter() const;
     // Copies the target, owner and current-layer-only flag to another

@@ -8,6 +8,8 @@
 
 #include "effects/core/ImageFilter.h"
 
+class CArchive;
+
 class ImageInsertFilter : public ImageFilter {
     DECLARE_SERIAL(ImageInsertFilter)
 public:
@@ -57,6 +59,10 @@ protected:
     ImageInsertFilter* CloneFilter() const override;
     // Copies the layer-effect fields and the target to another effect.
     void CopyInsertFieldsTo(ImageInsertFilter& other) const;
+    // Throws an archive exception for loaded values no effect can have.
+    void CheckStoredValues(CArchive& ar, int blur) const;
+    static constexpr int kMaxStoredBlur = 1000;
+    static constexpr int kMaxStoredDistance = 100000;
 
     int m_nOpacity = 75;  // percent
     int m_nDistance = 0;  // pixels
