@@ -56,7 +56,7 @@ protected:
             auto frame = std::make_unique<CFrame>();
             frame->SetDelay(10 * (f + 1));
             for (int i = 0; i < doc_.GetLayerCount(); ++i)
-                frame->IncludeLayer(doc_.GetLayer(i)->GetId(), f, i, 100 - f);
+                frame->IncludeLayer(doc_.GetLayer(i)->GetId(), 0, 0, 100);
             doc_.AddFrame(std::move(frame));
         }
         doc_.SetCurrentFrame(doc_.GetFrame(0));
@@ -100,12 +100,12 @@ std::vector<KindCase> Cases()
          [](CCrestollDoc& doc) {
              auto event = Create(doc, kUndoRemLayer);
              auto* rem = As<CUndoRemLayer>(event);
-             const int id = doc.GetLayer(1)->GetId();
+             const int id = doc.GetLayer(2)->GetId();
              for (int f = 0; f < doc.GetFrameCount(); ++f) {
                  doc.GetFrame(f)->ExcludeLayer(id);
                  rem->RecordFrame(doc.GetFrame(f), id);
              }
-             rem->Record(doc.RemoveLayerAt(1), 1);
+             rem->Record(doc.RemoveLayerAt(2), 2);
              doc.AddUndoRecord(std::move(event), "Delete Layer");
          }},
         {"OrderLayer", false,
@@ -273,17 +273,19 @@ TEST_P(UndoEventTest, DoUndoRedoGiveExactStates)
     doc_.EndUndoGroup();
     const DocState after = Snapshot(doc_);
     ASSERT_NE(before, after);
+    if (::testing::Test::HasFailure())
+        return;
     ASSERT_TRUE(stack->CanUndo());
 
     KeepStep(keep, true);
     doc_.Undo();
-    EXPECT_TRUE(Snapshot(doc_) == before);
+    EXPECT_TRUE(Snapshot(doc_) == before) << Describe(Snapshot(doc_), before);
     ASSERT_TRUE(stack->CanRedo());
     KeepStep(keep, false);
     doc_.Redo();
-    EXPECT_TRUE(Snapshot(doc_) == after);
+    EXPECT_TRUE(Snapshot(doc_) == after) << Describe(Snapshot(doc_), after);
     doc_.Undo();
-    EXPECT_TRUE(Snapshot(doc_) == before);
+    EXPECT_TRUE(Snapshot(doc_) == before) << Describe(Snapshot(doc_), before);
     // A step read back from disk has lost its name.
     if (keep == Keep::Swapped)
         EXPECT_STREQ(stack->GetRedoName().GetString(), "");

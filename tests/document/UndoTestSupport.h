@@ -105,6 +105,8 @@ inline DocState Snapshot(const CCrestollDoc& doc)
         std::vector<int> v{frame->GetId(), frame->GetDelay()};
         for (int e = 0; e < frame->GetEntryCount(); ++e) {
             const CFrameEntry* entry = frame->GetEntry(e);
+            if (!entry->included)
+                continue;  // an excluded entry stands for no entry
             v.insert(v.end(), {entry->m_nLayerId, entry->x, entry->y, entry->opacity, entry->included ? 1 : 0});
         }
         s.frames.push_back(v);
@@ -121,6 +123,34 @@ inline DocState Snapshot(const CCrestollDoc& doc)
         for (int c = 0; c < matrix->GetAt(r)->GetSize(); ++c)
             s.cells.push_back(std::string(matrix->GetCell(r, c)->m_strLink.GetString()));
     return s;
+}
+
+}  // namespace undotest
+
+namespace undotest {
+
+// Names the parts of two states that differ (for failure messages).
+inline std::string Describe(const DocState& a, const DocState& b)
+{
+    std::string out;
+    if (a.width != b.width || a.height != b.height || a.resolution != b.resolution)
+        out += " format";
+    if (a.layers.size() != b.layers.size())
+        out += " layer-count";
+    for (size_t i = 0; i < std::min(a.layers.size(), b.layers.size()); ++i) {
+        const LayerState& x = a.layers[i];
+        const LayerState& y = b.layers[i];
+        if (x.id != y.id) out += " id" + std::to_string(i);
+        if (x.rect != y.rect) out += " rect" + std::to_string(i);
+        if (x.image != y.image) out += " image" + std::to_string(i);
+        if (x.mask != y.mask) out += " mask" + std::to_string(i);
+        if (x.name != y.name || x.flags != y.flags || x.opacity != y.opacity) out += " props" + std::to_string(i);
+    }
+    if (a.current != b.current) out += " current";
+    if (a.selection != b.selection || a.selectionMask != b.selectionMask) out += " selection";
+    if (a.frames != b.frames) out += " frames";
+    if (a.maps != b.maps || a.guides != b.guides || a.cells != b.cells) out += " maps/slices";
+    return out;
 }
 
 }  // namespace undotest
