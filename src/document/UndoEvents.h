@@ -353,6 +353,11 @@ private:
     int m_dx = 0;
     int m_dy = 0;
     std::vector<int> m_indices;
+    // An inverse also keeps where each layer stood once this move was taken
+    // back (x, y pairs), and moves from there: in an animation the frame
+    // change of the same step, applied first on redo, has already put the
+    // layer at its moved position, which would count the move twice.
+    std::vector<int> m_origins;
 };
 
 // 16: a flip of layers or of the selected pixels.

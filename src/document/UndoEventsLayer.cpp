@@ -455,29 +455,36 @@ std::unique_ptr<CUndoEvent> CUndoMove::Apply()
         inverse->SetDisplacement(-m_dx, -m_dy);
     CDocumentLayer hint;
     const COLORREF white = 0xFFFFFF;
-    for (int index : m_indices) {
+    const bool fromOrigins = m_origins.size() == 2 * m_indices.size();
+    for (size_t i = 0; i < m_indices.size(); ++i) {
+        const int index = m_indices[i];
         CLayer* layer = LayerAt(m_pDocument, index);
         if (!layer)
             continue;
-        if (inverse)
-            inverse->m_indices.push_back(index);
-        layer->SetPosition(CPoint(layer->GetX() - m_dx, layer->GetY() - m_dy));
+        const CPoint from = fromOrigins ? CPoint(m_origins[2 * i], m_origins[2 * i + 1]) : layer->GetPosition();
+        layer->SetPosition(CPoint(from.x - m_dx, from.y - m_dy));
         hint.Add(layer->GetId());
-        if (layer->IsTextLayer())
-            continue;
         // Refit: the layer covers its content and the canvas again.
-        CRect united = layer->GetContentBounds(CLayer::kPlaneImage, false);
-        if (united.IsRectEmpty())
-            united = m_pDocument->GetCanvasRect();
-        else
-            united.UnionRect(united, m_pDocument->GetCanvasRect());
-        if (united != layer->GetRect()) {
-            const CPoint at = layer->GetPosition();
-            if (layer->Resize(united.Size(), false, at.x - united.left, at.y - united.top, 0, 0, white))
-                layer->SetPosition(united.TopLeft());
+        if (!layer->IsTextLayer()) {
+            CRect united = layer->GetContentBounds(CLayer::kPlaneImage, false);
+            if (united.IsRectEmpty())
+                united = m_pDocument->GetCanvasRect();
+            else
+                united.UnionRect(united, m_pDocument->GetCanvasRect());
+            if (united != layer->GetRect()) {
+                const CPoint at = layer->GetPosition();
+                if (layer->Resize(united.Size(), false, at.x - united.left, at.y - united.top, 0, 0, white))
+                    layer->SetPosition(united.TopLeft());
+            }
+        }
+        if (inverse) {
+            inverse->m_indices.push_back(index);
+            inverse->m_origins.push_back(layer->GetX());
+            inverse->m_origins.push_back(layer->GetY());
         }
     }
     m_indices.clear();
+    m_origins.clear();
     m_pDocument->UpdateAllViewsAndItems(kHintPixels);
     m_pDocument->UpdateAllViewsAndItems(kHintOperationDone, &hint);
     return inverse;
@@ -485,7 +492,7 @@ std::unique_ptr<CUndoEvent> CUndoMove::Apply()
 
 int CUndoMove::GetSize() const
 {
-    return 40 + 2 * int(m_indices.size());
+    return 40 + 2 * int(m_indices.size()) + 4 * int(m_origins.size());
 }
 
 void CUndoMove::Serialize(CArchive& ar)
@@ -494,9 +501,11 @@ void CUndoMove::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << kVersion << m_dx << m_dy;
         WriteInts(ar, m_indices);
+        WriteInts(ar, m_origins);
     } else {
         SkipVersion(ar);
         ar >> m_dx >> m_dy;
         ReadInts(ar, m_indices);
+        ReadInts(ar, m_origins);
     }
 }

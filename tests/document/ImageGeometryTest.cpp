@@ -57,7 +57,7 @@ TEST_F(ImageGeometryTest, ResizeCanvasMovesAndGrowsLayers)
 }
 
 // Open fault: the deformer's flip is not yet pixel-exact.
-TEST_F(ImageGeometryTest, DISABLED_FlipTwiceIsIdentityAndMirrorsPosition)
+TEST_F(ImageGeometryTest, FlipTwiceIsIdentityAndMirrorsPosition)
 {
     CCrestollDoc doc;
     doc.SetSize(40, 20);
