@@ -2,6 +2,7 @@
 // The document members record their undo step and call the plain
 // operations, which the undo events also call.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "document/CrestollDoc.h"
@@ -18,6 +19,8 @@
 #include "effects/core/DeformerCrestoll.h"
 #include "effects/core/Matrix.h"
 #include "effects/core/Quad.h"
+#include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
 #include "raster/Selection.h"
 
 namespace {
@@ -92,6 +95,57 @@ void RunDeformer(CDeformerCrestoll& deformer, const char* status)
     });
     deformer.Run();
     EndProgress();
+}
+
+// Mirrors a bitmap in place: a flip is an exact pixel permutation, so it
+// does not go through resampling.
+void MirrorSurface(RasterSurface& surface, bool vertical)
+{
+    if (!surface.pixels || surface.width <= 0 || surface.height <= 0)
+        return;
+    const int64_t stride = GetSurfaceStride(&surface);
+    const size_t bytesPerPixel = size_t(surface.bitsPerPixel / 8);
+    const size_t rowBytes = size_t(surface.width) * bytesPerPixel;
+    if (vertical) {
+        std::vector<uint8_t> row(rowBytes);
+        for (int top = 0, bottom = surface.height - 1; top < bottom; ++top, --bottom) {
+            uint8_t* a = surface.pixels + top * stride;
+            uint8_t* b = surface.pixels + bottom * stride;
+            std::memcpy(row.data(), a, rowBytes);
+            std::memcpy(a, b, rowBytes);
+            std::memcpy(b, row.data(), rowBytes);
+        }
+        return;
+    }
+    uint8_t pixel[4];
+    for (int y = 0; y < surface.height; ++y) {
+        uint8_t* line = surface.pixels + y * stride;
+        for (int left = 0, right = surface.width - 1; left < right; ++left, --right) {
+            uint8_t* a = line + size_t(left) * bytesPerPixel;
+            uint8_t* b = line + size_t(right) * bytesPerPixel;
+            std::memcpy(pixel, a, bytesPerPixel);
+            std::memcpy(a, b, bytesPerPixel);
+            std::memcpy(b, pixel, bytesPerPixel);
+        }
+    }
+}
+
+// A plain layer flipped whole: its pixels mirrored, the layer placed on the
+// mirrored quad's bounds.
+void MirrorLayer(CCrestollDoc& document, CLayer* layer, const double quad[8], bool vertical)
+{
+    if (LockedLTB* image = layer->GetImage())
+        MirrorSurface(image->surface, vertical);
+    if (LockedLTB* mask = layer->GetMask())
+        MirrorSurface(mask->surface, vertical);
+    const CRect bounds = QuadBounds(quad);
+    const int index = document.GetLayerIndex(layer);
+    if (index >= 0)
+        document.MoveLayerTo(index, bounds.TopLeft());
+    else
+        layer->SetPosition(bounds.TopLeft());
+    if (layer->GetEffectCount() > 0)
+        layer->RenderEffects();
 }
 
 void ClearSelection(CCrestollDoc& document)
@@ -169,6 +223,10 @@ void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool s
             QuadFlipVertical(quad);
         } else {
             QuadFlipHorizontal(quad);
+        }
+        if (!layer->IsTextLayer() && !selectionOnly) {
+            MirrorLayer(document, layer, quad, vertical);
+            continue;
         }
         CDeformerCrestoll deformer;
         AddJobs(deformer, document, layer, quad, selectionOnly, 0, selectionJob);

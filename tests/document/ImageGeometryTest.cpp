@@ -56,24 +56,45 @@ TEST_F(ImageGeometryTest, ResizeCanvasMovesAndGrowsLayers)
     EXPECT_EQ(doc.GetHorizontalSlices()->GetAt(0), 40);
 }
 
-// Open fault: the deformer's flip is not yet pixel-exact.
 TEST_F(ImageGeometryTest, FlipTwiceIsIdentityAndMirrorsPosition)
 {
     CCrestollDoc doc;
     doc.SetSize(40, 20);
     doc.AddLayer(MakeLayer("A", 0, 0, 40, 20, 1));
-    doc.AddLayer(MakeLayer("B", 0, 0, 40, 20, 2));
+    doc.AddLayer(MakeLayer("B", 0, 3, 10, 6, 2));
+    doc.SelectLayer(0);  // B shrinks to its content
     auto selection = std::make_unique<CSelection>();
     selection->SetRect(CRect(1, 1, 5, 5));
     doc.SetSelection(std::move(selection));
     const DocState start = Snapshot(doc);
+    const uint32_t corner = doc.GetLayer(1)->GetImage()->GetPixel(0, 0);
     doc.Flip(false, true, false);
     EXPECT_TRUE(doc.GetSelection()->IsEmpty());
+    // Exact mirror: the left column lands in the right one.
+    EXPECT_EQ(doc.GetLayer(1)->GetRect(), CRect(30, 3, 40, 9));
+    EXPECT_EQ(doc.GetLayer(1)->GetImage()->GetPixel(9, 0), corner);
     doc.Flip(false, true, false);
     DocState twice = Snapshot(doc);
     twice.selection = start.selection;
     twice.selectionMask = start.selectionMask;
     EXPECT_TRUE(twice == start) << Describe(twice, start);
+}
+
+// The current layer alone flips about its own centre, rows swapped.
+TEST_F(ImageGeometryTest, FlipCurrentLayerVertically)
+{
+    CCrestollDoc doc;
+    doc.SetSize(40, 20);
+    doc.AddLayer(MakeLayer("A", 0, 0, 40, 20, 1));
+    CLayer* b = doc.AddLayer(MakeLayer("B", 5, 3, 7, 5, 2));
+    doc.SelectLayer(1);  // current: B covers the canvas
+    const CRect rect = b->GetRect();
+    const std::vector<uint8_t> other = Bytes(doc.GetLayer(0)->GetImage());
+    const uint32_t top = b->GetImage()->GetPixel(7, 3);
+    doc.Flip(true, false, false);
+    EXPECT_EQ(b->GetRect(), rect);
+    EXPECT_EQ(b->GetImage()->GetPixel(7, rect.Height() - 4), top);
+    EXPECT_EQ(Bytes(doc.GetLayer(0)->GetImage()), other);
 }
 
 }  // namespace
