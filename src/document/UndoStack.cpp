@@ -197,7 +197,8 @@ void CUndoStack::AddEvent(std::unique_ptr<CUndoEvent> event, const char* name)
 
 std::unique_ptr<CUndo> CUndoStack::PopStep(Side& side)
 {
-    if (side.steps.empty() && UseDisk())
+    // Steps already on disk stay reachable even when disk use stopped since.
+    if (side.steps.empty())
         ReadBackStep(side);
     if (side.steps.empty())
         return nullptr;
@@ -263,14 +264,14 @@ bool CUndoStack::CanRedo() const
 
 CString CUndoStack::GetUndoName()
 {
-    if (m_undo.steps.empty() && UseDisk())
+    if (m_undo.steps.empty())
         ReadBackStep(m_undo);
     return m_undo.steps.empty() ? CString() : m_undo.steps.front()->GetName();
 }
 
 CString CUndoStack::GetRedoName()
 {
-    if (m_redo.steps.empty() && UseDisk())
+    if (m_redo.steps.empty())
         ReadBackStep(m_redo);
     return m_redo.steps.empty() ? CString() : m_redo.steps.front()->GetName();
 }
@@ -331,14 +332,12 @@ void CUndoStack::Deactivate()
 {
     if (!UseDisk())
         return;
-    while (!m_undo.steps.empty() || !m_redo.steps.empty()) {
-        bool written = false;
+    // After a failed write the remaining steps stay in memory.
+    while (UseDisk() && (!m_undo.steps.empty() || !m_redo.steps.empty())) {
         if (!m_undo.steps.empty())
-            written |= SpillStep(m_undo);
-        if (!m_redo.steps.empty())
-            written |= SpillStep(m_redo);
-        if (!written && m_bDiskFailed)
-            break;
+            SpillStep(m_undo);
+        if (UseDisk() && !m_redo.steps.empty())
+            SpillStep(m_redo);
     }
 }
 
@@ -411,6 +410,16 @@ void CUndoStack::DeleteOldest(Side& side)
         return;
     TotalSub(side.steps.back()->GetSize());
     side.steps.pop_back();
+}
+
+void CUndoStack::DeleteWithinBudget(uint64_t budget)
+{
+    while (s_totalSize > budget && (m_undo.steps.size() > 1 || m_redo.steps.size() > 1)) {
+        if (m_undo.steps.size() > 1)
+            DeleteOldest(m_undo);
+        if (s_totalSize > budget && m_redo.steps.size() > 1)
+            DeleteOldest(m_redo);
+    }
 }
 
 // --- Swap files
@@ -561,12 +570,7 @@ bool CUndoStack::ManageMemoryStep()
     if (UseDisk() && (!m_undo.file.Open() || !m_redo.file.Open()))
         DisableDisk();
     if (!UseDisk()) {
-        while (s_totalSize > budget && (m_undo.steps.size() > 1 || m_redo.steps.size() > 1)) {
-            if (m_undo.steps.size() > 1)
-                DeleteOldest(m_undo);
-            if (s_totalSize > budget && m_redo.steps.size() > 1)
-                DeleteOldest(m_redo);
-        }
+        DeleteWithinBudget(budget);
         return false;
     }
 
@@ -622,6 +626,9 @@ bool CUndoStack::ManageMemoryStep()
             if (m_redo.steps.size() > 1)
                 written |= SpillStep(m_redo);
         }
+        // A swap file that failed on the way: the budget still holds.
+        if (!UseDisk())
+            DeleteWithinBudget(budget);
     }
     return false;
 }

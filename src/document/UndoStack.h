@@ -143,6 +143,8 @@ private:
     std::unique_ptr<CUndo> PopStep(Side& side);
     bool CompressStep(CUndo& step);
     void DeleteOldest(Side& side);
+    // Deletes the oldest steps of both sides, each keeping its newest.
+    void DeleteWithinBudget(uint64_t budget);
     bool SpillStep(Side& side);
     bool ReadBackStep(Side& side);
     void TrimSwapFile(Side& side, int64_t length);

@@ -287,8 +287,9 @@ TEST_P(UndoEventTest, DoUndoRedoGiveExactStates)
     doc_.Undo();
     EXPECT_TRUE(Snapshot(doc_) == before) << Describe(Snapshot(doc_), before);
     // A step read back from disk has lost its name.
-    if (keep == Keep::Swapped)
+    if (keep == Keep::Swapped) {
         EXPECT_STREQ(stack->GetRedoName().GetString(), "");
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, Keep>>& info)
