@@ -48,7 +48,7 @@ std::unique_ptr<CSelection> CanvasSelection(int width, int height)
 }  // namespace
 
 CCrestollDoc::CCrestollDoc()
-    : m_pUndoStack(std::make_unique<CUndoStack>()), m_pImageInfo(std::make_unique<CImageInfo>())
+    : m_pUndoStack(std::make_unique<CUndoStack>(this)), m_pImageInfo(std::make_unique<CImageInfo>())
 {
     ResetSlicesAndMaps();
 }

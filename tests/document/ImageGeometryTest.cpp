@@ -1,0 +1,100 @@
+// Whole-image flip, rotate and resize, and the canvas change.
+#include "DocumentFixture.h"
+#include "UndoTestSupport.h"
+#include "document/ImageGeometry.h"
+
+using namespace undotest;
+
+namespace {
+
+class ImageGeometryTest : public DocumentFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        CUndoStack::SetAvailableMemoryOverride(int64_t(1) << 34);
+    }
+    void TearDown() override
+    {
+        CUndoStack::SetAvailableMemoryOverride(-1);
+        DocumentFixture::TearDown();
+    }
+};
+
+TEST_F(ImageGeometryTest, CanvasAnchorOffsets)
+{
+    const CSize from(100, 100), to(51, 51);
+    const CPoint expected[] = {{0, 0},     {-24, 0},  {-49, 0},  {0, -24}, {-24, -24},
+                               {-49, -24}, {0, -49}, {-24, -49}, {-49, -49}, {0, 0}};
+    for (int anchor = 0; anchor <= 9; ++anchor)
+        EXPECT_EQ(CanvasAnchorOffset(from, to, anchor), expected[anchor]) << anchor;
+    EXPECT_EQ(CanvasAnchorOffset(CSize(10, 10), CSize(20, 30), 8), CPoint(10, 20));
+}
+
+TEST_F(ImageGeometryTest, ResizeScale)
+{
+    EXPECT_DOUBLE_EQ(ResizeScale(100, 199), 2.0);
+    EXPECT_DOUBLE_EQ(ResizeScale(100, 50), 49.0 / 99.0);
+    // A 1-pixel axis scales by the size ratio instead of dividing by zero.
+    EXPECT_DOUBLE_EQ(ResizeScale(1, 5), 5.0);
+}
+
+TEST_F(ImageGeometryTest, ResizeCanvasMovesAndGrowsLayers)
+{
+    CCrestollDoc doc;
+    doc.SetSize(100, 100);
+    doc.AddLayer(MakeLayer("A", 0, 0, 100, 100, 1));
+    doc.GetHorizontalSlices()->Add(40);
+    doc.ResizeCanvas(CSize(51, 51), 4);
+    EXPECT_EQ(doc.GetSize(), CSize(51, 51));
+    // Never cut: the layer keeps its pixels at (-24, -24).
+    EXPECT_EQ(doc.GetLayer(0)->GetRect(), CRect(-24, -24, 76, 76));
+    EXPECT_EQ(doc.GetHorizontalSlices()->GetAt(0), 16);
+    doc.Undo();
+    EXPECT_EQ(doc.GetSize(), CSize(100, 100));
+    EXPECT_EQ(doc.GetLayer(0)->GetRect(), CRect(0, 0, 100, 100));
+    EXPECT_EQ(doc.GetHorizontalSlices()->GetAt(0), 40);
+}
+
+TEST_F(ImageGeometryTest, FlipTwiceIsIdentityAndMirrorsPosition)
+{
+    CCrestollDoc doc;
+    doc.SetSize(40, 20);
+    doc.AddLayer(MakeLayer("A", 0, 0, 40, 20, 1));
+    doc.AddLayer(MakeLayer("B", 0, 3, 10, 6, 2));
+    doc.SelectLayer(0);  // B shrinks to its content
+    auto selection = std::make_unique<CSelection>();
+    selection->SetRect(CRect(1, 1, 5, 5));
+    doc.SetSelection(std::move(selection));
+    const DocState start = Snapshot(doc);
+    const uint32_t corner = doc.GetLayer(1)->GetImage()->GetPixel(0, 0);
+    doc.Flip(false, true, false);
+    EXPECT_TRUE(doc.GetSelection()->IsEmpty());
+    // Exact mirror: the left column lands in the right one.
+    EXPECT_EQ(doc.GetLayer(1)->GetRect(), CRect(30, 3, 40, 9));
+    EXPECT_EQ(doc.GetLayer(1)->GetImage()->GetPixel(9, 0), corner);
+    doc.Flip(false, true, false);
+    DocState twice = Snapshot(doc);
+    twice.selection = start.selection;
+    twice.selectionMask = start.selectionMask;
+    EXPECT_TRUE(twice == start) << Describe(twice, start);
+}
+
+// The current layer alone flips about its own centre, rows swapped.
+TEST_F(ImageGeometryTest, FlipCurrentLayerVertically)
+{
+    CCrestollDoc doc;
+    doc.SetSize(40, 20);
+    doc.AddLayer(MakeLayer("A", 0, 0, 40, 20, 1));
+    CLayer* b = doc.AddLayer(MakeLayer("B", 5, 3, 7, 5, 2));
+    doc.SelectLayer(1);  // current: B covers the canvas
+    const CRect rect = b->GetRect();
+    const std::vector<uint8_t> other = Bytes(doc.GetLayer(0)->GetImage());
+    const uint32_t top = b->GetImage()->GetPixel(7, 3);
+    doc.Flip(true, false, false);
+    EXPECT_EQ(b->GetRect(), rect);
+    EXPECT_EQ(b->GetImage()->GetPixel(7, rect.Height() - 4), top);
+    EXPECT_EQ(Bytes(doc.GetLayer(0)->GetImage()), other);
+}
+
+}  // namespace
