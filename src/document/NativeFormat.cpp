@@ -25,6 +25,7 @@
 #include "platform/common/TCResString.h"
 #include "platform/framework/Archive.h"
 #include "platform/framework/Exception.h"
+#include "platform/framework/MemFile.h"
 #include "platform/framework/MulDiv.h"
 #include "platform/framework/WinTypes.h"
 #include "platform/imagingkit/KitBitmap.h"
@@ -97,6 +98,38 @@ std::unique_ptr<CSlices> ReadGuides(CArchive& ar)
     if (!guides || guides->GetSize() > CSlices::kMaxGuides)
         ar.ThrowException(CArchiveException::badIndex);
     return guides;
+}
+
+// Expands an older compressed body and reads it into the document. The
+// expanded archive begins with the document's class record; the document
+// class is created, not serialized, so the record is checked by name only,
+// and it keeps its slot in the archive's numbering of later records.
+void LoadCompressedBody(const COldCompressed& record, CCrestollDoc& doc)
+{
+    const long long compressed = record.GetCompressedSize();
+    const long long expanded = record.GetUncompressedSize();
+    if (!record.GetData() || compressed <= 0 || expanded <= 0)
+        ThrowFormat("The document is damaged: its compressed contents are empty.");
+    // Deflate expands at most about 1032 to 1; a copy not at all.
+    if (expanded > COldCompressed::kMaxExpandedSize || expanded > compressed * 1033 + 64)
+        ThrowFormat("The document is damaged: its compressed contents have an impossible size.");
+    std::unique_ptr<COldCompressor> compressor = CreateOldCompressor(record.GetMethod(), record.GetLevel());
+    if (!compressor)
+        ThrowFormat("The document is damaged: its contents use an unknown compression.");
+    BYTE* bytes = compressor->Expand(record.GetData(), UINT(compressed), UINT(expanded));
+    if (!bytes)
+        ThrowFormat("The document is damaged: its compressed contents do not expand.");
+    CMemFile file(bytes, UINT(expanded), 1024);
+    CArchive ar(&file, CArchive::load, 4096);
+    ar.m_pDocument = &doc;
+    WORD tag = 0;
+    ar >> tag;
+    UINT schema = 0;
+    if (tag != CArchive::wNewClassTag || CRuntimeClass::Load(ar, &schema) != doc.GetRuntimeClass())
+        ar.ThrowException(CArchiveException::badClass);
+    ar.MapObject(&doc);
+    doc.Serialize(ar);
+    ar.Close();
 }
 
 }  // namespace
@@ -343,8 +376,7 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
         }
         COldCompressed body;
         body.Serialize(*ar);
-        if (!body.LoadInto(this))
-            ThrowFormat("The document is damaged.");
+        LoadCompressedBody(body, *this);
     } else {
         CCrestollDocHeader header;
         header.Serialize(*ar);
