@@ -306,7 +306,8 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     options.nHeight = m_nHeight;
     options.nPalette = 1;
     options.nDither = 2;
-    options.nCompression = 1;
+    // Compressed only when the file was: a 24-bit BMP has no run-length form.
+    options.nCompression = file.compression != KIT_COMPRESSION_NONE ? 1 : 0;
     options.nQuality = 100;
     options.bTransparent = m_pImageInfo->m_bHasTransparentColour || transparent ? 1 : 0;
     ReadPngExportOptions(options);
