@@ -157,19 +157,6 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
     if (!path || !*path)
         return FALSE;
 
-    NativeFormat::Scope scope(this);
-    // The revision count goes on from the file being replaced.
-    {
-        TCFFStorage old(path);
-        if (old.IsOpen()) {
-            try {
-                scope.Info().summary->ReadFromStorage(old);
-            } catch (const CException&) {
-                scope.Info().summary = std::make_unique<TCFFSummaryInfo>();
-            }
-        }
-    }
-
     CString error;
     TCFFSafeSave file;
     if (!file.Create(path, &error)) {
