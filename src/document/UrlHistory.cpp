@@ -1,0 +1,91 @@
+#include "document/UrlHistory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Libraries/General/RegistryKey.h"
+#include "Libraries/General/ResString.h"
+#include "platform/resources/ResourceStringTable.h"
+
+namespace {
+
+constexpr int kSectionNameId = 369;
+
+const StringEntry kStrings[] = {
+    {kSectionNameId, "Url History"},
+};
+const ResourceStringRegistration kRegistration(kStrings, "document");
+
+CString UrlValueName(int n)
+{
+    CString name;
+    name.Format("URL%d", n);
+    return name;
+}
+
+// The number of a value named exactly "URL%d", or -1.
+int UrlValueNumber(const CString& name)
+{
+    const char* text = name.GetString();
+    if (std::strncmp(text, "URL", 3) != 0 || text[3] < '0' || text[3] > '9')
+        return -1;
+    char* end = nullptr;
+    const long n = std::strtol(text + 3, &end, 10);
+    if (*end != '\0' || n < 0 || n > 0x7FFFFFFF || UrlValueName(int(n)) != name)
+        return -1;
+    return int(n);
+}
+
+}  // namespace
+
+const char* CUrlHistory::GetSectionName() const
+{
+    static const CResString name(kSectionNameId);
+    return name;
+}
+
+void CUrlHistory::LoadSection(const char* section)
+{
+    RemoveAll();
+    const CRegistryKey* key = GetRegistryKey(0);
+    if (!key)
+        return;
+    for (int n = 0;; ++n) {
+        CString url;
+        if (!key->ReadString(section, UrlValueName(n), url))
+            break;
+        Add(url);
+    }
+}
+
+void CUrlHistory::SaveSection(const char* section)
+{
+    const CRegistryKey* key = GetRegistryKey(0);
+    if (!key)
+        return;
+    int counter = 0;
+    for (INT_PTR i = 0; i < GetSize(); ++i) {
+        const CString& url = GetAt(i);
+        if (url.IsEmpty())
+            continue;
+        key->WriteString(section, UrlValueName(counter), url);
+        ++counter;
+    }
+    CStringArray names;
+    if (!key->EnumValueNames(section, names))
+        return;
+    const std::optional<CRegistryLocation> location = key->OpenForRead(section);
+    if (!location)
+        return;
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        if (UrlValueNumber(names[i]) >= counter)
+            SettingsStore::Instance().DeleteValue(location->root, location->section.View(), names[i].View());
+    }
+}
+
+CUrlHistory& GetUrlHistory()
+{
+    static CUrlHistory history;
+    return history;
+}

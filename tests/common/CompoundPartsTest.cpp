@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ArchiveBytes.h"
+#include "platform/common/TCCompressedObject.h"
+#include "platform/common/TCFFPreview.h"
+#include "platform/common/TCFFSummaryInfo.h"
+
+// A stored object for the compression round trips.
+class CCompressTestBlob : public CObject {
+    DECLARE_SERIAL(CCompressTestBlob)
+public:
+    std::vector<int> values;
+    CObject* seenDocument = nullptr;
+
+    void Serialize(CArchive& ar) override
+    {
+        seenDocument = ar.m_pDocument;
+        if (ar.IsStoring()) {
+            ar << int(values.size());
+            for (int v : values)
+                ar << v;
+        } else {
+            int n = 0;
+            ar >> n;
+            ar.EnsureAvailable(ULONGLONG(n), 4);
+            values.resize(size_t(n));
+            for (int& v : values)
+                ar >> v;
+        }
+    }
+};
+IMPLEMENT_SERIAL(CCompressTestBlob, CObject, 1)
+
+namespace {
+
+TEST(TCFFSummaryInfoTest, UnicodeTextsAndValuesSurviveTheStoredForm)
+{
+    TCFFSummaryInfo info;
+    info.SetTitle("Été à Zürich — 夏.vkp");
+    info.SetLastAuthor("Zoë");
+    info.SetRevNumber(41);
+    info.SetNumberOfPages(1);
+    info.SetSaveTime(time_t(1700000000));
+    auto* thumb = new TCBitmap(3, 5);
+    thumb->GetKitBitmap().Row(4)[1] = 0x77;
+    thumb->GetKitBitmap().Row(4)[3] = 0xFF;
+    info.SetThumbNail(thumb);
+
+    const std::vector<BYTE> bytes = info.ToBytes();
+    TCFFSummaryInfo back;
+    back.FromBytes(bytes);
+    EXPECT_EQ(back.GetTitle(), "Été à Zürich — 夏.vkp");
+    EXPECT_EQ(back.GetLastAuthor(), "Zoë");
+    EXPECT_EQ(back.GetRevNumber(), 41);
+    EXPECT_EQ(back.GetNumberOfPages(), 1);
+    EXPECT_EQ(back.GetSaveTime(), time_t(1700000000));
+    ASSERT_NE(back.GetThumbNail(), nullptr);
+    EXPECT_EQ(back.GetThumbNail()->GetHeight(), 5);
+    EXPECT_EQ(back.GetThumbNail()->GetKitBitmap().Row(4)[1], 0x77);
+    // Transparent thumbnail pixels are shown on white.
+    EXPECT_EQ(back.GetThumbNail()->GetKitBitmap().Row(0)[1], 0xFF);
+
+    // Without a thumbnail none is read back.
+    info.SetThumbNail(nullptr);
+    back.FromBytes(info.ToBytes());
+    EXPECT_EQ(back.GetThumbNail(), nullptr);
+}
+
+TEST(TCFFSummaryInfoTest, DamagedPropertySetsThrow)
+{
+    TCFFSummaryInfo info;
+    info.SetTitle("pic.vkp");
+    const std::vector<BYTE> good = info.ToBytes();
+
+    std::vector<BYTE> badOrder = good;
+    badOrder[0] = 0;
+    std::vector<BYTE> hugeSection = good;
+    const DWORD huge = 0x7FFFFFF0;
+    std::memcpy(hugeSection.data() + 48, &huge, 4);
+    std::vector<BYTE> badOffset = good;
+    std::memcpy(badOffset.data() + 48 + 8 + 8 + 4, &huge, 4);  // second property's offset
+
+    for (const auto& bytes : {std::vector<BYTE>(), std::vector<BYTE>(good.begin(), good.begin() + 30), badOrder,
+                              hugeSection, badOffset}) {
+        TCFFSummaryInfo back;
+        EXPECT_THROW(back.FromBytes(bytes), CArchiveException);
+    }
+}
+
+TEST(TCCompressedObjectTest, KeepsAnObjectCompressedAndExpandsCopies)
+{
+    CCompressTestBlob blob;
+    for (int i = 0; i < 5000; ++i)
+        blob.values.push_back(i % 17);
+    CCompressTestBlob document;
+
+    for (int level : {1, 3, 11}) {
+        TCCompressedObject packed(TCCompressedObject::methodZLib, level);
+        packed.Compress(&blob, &document);
+        if (level == 1)
+            EXPECT_EQ(packed.GetCompressedSize(), packed.GetExpandedSize());
+        else
+            EXPECT_LT(packed.GetCompressedSize(), packed.GetExpandedSize() / 10);
+
+        // Through its own stored form, too.
+        TCCompressedObject stored;
+        LoadBytes(StoreBytes([&](CArchive& ar) { packed.Serialize(ar); }),
+                  [&](CArchive& ar) { stored.Serialize(ar); });
+        EXPECT_EQ(stored.GetCompressedSize(), packed.GetCompressedSize());
+
+        std::unique_ptr<CObject> copy(stored.Expand(&document));
+        auto* back = dynamic_cast<CCompressTestBlob*>(copy.get());
+        ASSERT_NE(back, nullptr) << level;
+        EXPECT_EQ(back->values, blob.values);
+        EXPECT_EQ(back->seenDocument, &document);
+    }
+}
+
+TEST(TCCompressedObjectTest, DamagedBytesAreArchiveErrors)
+{
+    CCompressTestBlob blob;
+    blob.values.assign(300, 9);
+    TCCompressedObject packed(TCCompressedObject::methodZLib, 8);
+    packed.Compress(&blob, nullptr);
+    std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { packed.Serialize(ar); });
+
+    std::vector<BYTE> flipped = bytes;
+    flipped[24] ^= 0xFF;  // inside the deflated bytes
+    TCCompressedObject damaged;
+    LoadBytes(flipped, [&](CArchive& ar) { damaged.Serialize(ar); });
+    EXPECT_THROW(std::unique_ptr<CObject>(damaged.Expand(nullptr)), CArchiveException);
+
+    // A compressed size beyond the stream is refused before reading.
+    std::vector<BYTE> tooLong = bytes;
+    const UINT huge = 0x40000000;
+    std::memcpy(tooLong.data() + 16, &huge, 4);
+    TCCompressedObject truncated;
+    EXPECT_THROW(LoadBytes(tooLong, [&](CArchive& ar) { truncated.Serialize(ar); }), CArchiveException);
+
+    EXPECT_EQ(TCCompressedObject().Expand(nullptr), nullptr);
+}
+
+TEST(TCFFPreviewTest, ImageListKeepsFramesWithDelayAndDisposal)
+{
+    auto* list = new KitBitmapList;
+    list->loop = 0;
+    for (int i = 0; i < 3; ++i) {
+        KitBitmap frame;
+        ASSERT_EQ(KitCreateBitmap(frame, 10, 6, 24), KIT_SUCCESS);
+        frame.Row(2)[3] = BYTE(i * 40 + 1);
+        ASSERT_EQ(KitListAppendMove(*list, std::move(frame), 100 + i, i % 4), KIT_SUCCESS);
+    }
+    TCFFLTImageListPreview preview;
+    preview.SetBitmapList(list);
+
+    TCFFLTImageListPreview back;
+    LoadBytes(StoreBytes([&](CArchive& ar) { preview.Serialize(ar); }), [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_NE(back.GetBitmapList(), nullptr);
+    ASSERT_EQ(back.GetBitmapList()->Count(), 3);
+    EXPECT_EQ(back.GetBitmapList()->loop, 0);
+    EXPECT_EQ(back.GetWidth(), 10);
+    for (int i = 0; i < 3; ++i) {
+        const KitListItem& item = back.GetBitmapList()->items[size_t(i)];
+        EXPECT_EQ(item.delay, 100 + i);
+        EXPECT_EQ(item.disposal, i % 4);
+        // 24-bit frames come back as 32 bits, opaque.
+        EXPECT_EQ(item.bitmap.Row(2)[4], BYTE(i * 40 + 1));
+        EXPECT_EQ(item.bitmap.Row(2)[7], 0xFF);
+    }
+
+    // A frame count beyond the stream fails before anything is allocated.
+    std::vector<BYTE> lying = StoreBytes([](CArchive& ar) { ar << int(1000000) << int(0) << int(1) << int(1); });
+    TCFFLTImageListPreview bad;
+    EXPECT_THROW(LoadBytes(lying, [&](CArchive& ar) { bad.Serialize(ar); }), CArchiveException);
+}
+
+}  // namespace
