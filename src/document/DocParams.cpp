@@ -1,0 +1,3 @@
+#include "document/DocParams.h"
+
+IMPLEMENT_DYNAMIC(CDocParams, CObject)

@@ -1,0 +1,19 @@
+#include "document/ImageInfo.h"
+
+#include "platform/imagingkit/KitBitmap.h"
+
+IMPLEMENT_DYNAMIC(CImageInfo, CObject)
+
+void CImageInfo::SetLoadedBitmap(const KitBitmap& bitmap)
+{
+    m_bHasLoadedBitmap = true;
+    m_bHasTransparentColour = bitmap.hasTransparentColour;
+    m_transparentColour = bitmap.transparentColour;
+}
+
+void CImageInfo::ClearLoadedBitmap()
+{
+    m_bHasLoadedBitmap = false;
+    m_bHasTransparentColour = false;
+    m_transparentColour = 0;
+}

@@ -1,0 +1,61 @@
+// CUndoEvent: one recorded aspect of a document that an undo step can put
+// back. Applying it restores that aspect and yields the event that redoes
+// the change (its inverse).
+#pragma once
+
+#include <memory>
+
+#include "platform/framework/Object.h"
+
+class CCrestollDoc;
+
+// Kind codes of CUndoFactory::CreateUndoEvent.
+enum UndoKind : int {
+    kUndoAddLayer = 0,
+    kUndoRemLayer = 1,
+    kUndoOrderLayer = 2,
+    kUndoEditLayer = 3,
+    kUndoEditLayerProperties = 4,
+    kUndoDiff = 5,
+    kUndoAddLayerEffect = 6,
+    kUndoRemoveLayerEffect = 7,
+    kUndoChangeLayerEffect = 8,
+    kUndoSelectionPos = 9,
+    kUndoSelectionEdit = 10,
+    kUndoFrameAdd = 11,
+    kUndoFrameRemove = 12,
+    kUndoFrameMove = 13,
+    kUndoFrameChange = 14,
+    kUndoMove = 15,
+    kUndoFlip = 16,
+    kUndoDeform = 17,
+    kUndoImageSlice = 18,
+    kUndoImageMap = 19,
+    kUndoTextEdit = 20,
+    kUndoFormatChange = 21,
+    kUndoKindCount = 22
+};
+
+class CUndoEvent : public CObject {
+    DECLARE_SERIAL(CUndoEvent)
+public:
+    static constexpr int nSchema = 10;
+
+    CUndoEvent() = default;
+    explicit CUndoEvent(CCrestollDoc* document) : m_pDocument(document), m_nReserved(0) {}
+    ~CUndoEvent() override = default;
+    CUndoEvent(const CUndoEvent&) = delete;
+    CUndoEvent& operator=(const CUndoEvent&) = delete;
+
+    // Restores the recorded state; the inverse event, or null when none
+    // could be made.
+    virtual std::unique_ptr<CUndoEvent> Apply();
+    // Estimated bytes held; constant while the event sits in a list.
+    virtual int GetSize() const;
+
+    CCrestollDoc* GetDocument() const { return m_pDocument; }
+
+protected:
+    CCrestollDoc* m_pDocument = nullptr;
+    int m_nReserved = -1;
+};

@@ -1,0 +1,21 @@
+// CUndoFactory: makes the undo event of a kind for a document.
+#pragma once
+
+#include <memory>
+
+class CCrestollDoc;
+class CUndoEvent;
+
+class CUndoFactory {
+public:
+    virtual ~CUndoFactory() = default;
+
+    // A new, empty event of the kind bound to the document; null while undo
+    // is switched off, for an unknown kind, or when memory runs out.
+    virtual std::unique_ptr<CUndoEvent> CreateUndoEvent(CCrestollDoc* document, int kind);
+    // Deletes an event the caller kept; null accepted.
+    virtual void DeleteUndoEvent(CUndoEvent* event);
+};
+
+// The one factory of the process.
+CUndoFactory& GetUndoFactory();
