@@ -1,0 +1,42 @@
+// The text dialog as the document sees it. The dialog itself belongs to the
+// shell, which installs a hook here at start-up; without a hook the dialog
+// counts as cancelled.
+//
+// The dialog keeps the last point size, anti-alias choice and alignment in
+// process-wide values: callers preset them before editing a layer and read
+// them after OK.
+#pragma once
+
+#include <functional>
+
+#include "platform/framework/String.h"
+#include "platform/framework/WinTypes.h"
+
+struct CTextDialogData {
+    CString text;
+    // The chosen face, weight and style; its height is the dialog's
+    // business (callers recompute it from the point size).
+    LOGFONT font{};
+    COLORREF colour = 0;
+    // True when the font, text and alignment are presets of a layer being
+    // edited; false for a new text.
+    bool editing = false;
+};
+
+struct CTextDialogSettings {
+    int lastPointSize = 10;
+    bool lastAntiAlias = true;
+    int lastAlignment = 0;  // 0 left, 1 centred, 2 right
+};
+
+// Runs the dialog with data as presets; on OK returns true with data filled.
+using TextDialogHook = std::function<bool(CTextDialogData& data)>;
+
+// Installs (or with an empty function removes) the shell's dialog.
+void SetTextDialogHook(TextDialogHook hook);
+// False (cancelled) without a hook.
+bool RunTextDialog(CTextDialogData& data);
+
+CTextDialogSettings& GetTextDialogSettings();
+// Back to the start-up values (tests).
+void ResetTextDialogSettings();
