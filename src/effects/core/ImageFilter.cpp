@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
@@ -83,6 +84,26 @@ void ImageFilter::MixMaskThroughSelection(CLayer* work, const CLayer* before, co
     CRect area = selection->GetBoundsRect();
     CRect layerRect(pos.x, pos.y, pos.x + work->GetWidth(), pos.y + work->GetHeight());
     if (!area.IntersectRect(area, layerRect))
+        area.SetRectEmpty();
+    // Outside the selection's rectangle nothing is selected: the old bytes
+    // come back there, in the four bands around it.
+    const int w = processed->GetWidth();
+    const int h = processed->GetHeight();
+    const CRect in = area.IsRectEmpty() ? CRect(0, 0, 0, 0)
+                                        : CRect(area.left - pos.x, area.top - pos.y, area.right - pos.x,
+                                                area.bottom - pos.y);
+    std::vector<CRect> bands;
+    if (area.IsRectEmpty())
+        bands = {CRect(0, 0, w, h)};
+    else
+        bands = {CRect(0, 0, w, in.top), CRect(0, in.bottom, w, h), CRect(0, in.top, in.left, in.bottom),
+                 CRect(in.right, in.top, w, in.bottom)};
+    for (const CRect& band : bands) {
+        if (!band.IsRectEmpty())
+            CopySurfaceRect(&processed->surface, band.left, band.top, band.Width(), band.Height(), &original->surface,
+                            band.left, band.top);
+    }
+    if (area.IsRectEmpty())
         return;
     RasterSurface out = processed->surface;
     RasterSurface first = original->surface;
@@ -159,7 +180,6 @@ std::unique_ptr<CLayer> ImageFilter::Apply(int left, int top, int right, int bot
         if (!target)
             return nullptr;
         target->Copy(*work);
-        doc->SelectLayer(doc->GetLayerIndex(target));
         return work;
     }
     return CompositeForPreview(doc->GetCurrentLayerIndex(), work.get(), -1, -1, -1);
