@@ -1,56 +1,350 @@
-// Opening and saving pictures, and the native document body.
+// Saving pictures: the native file, Save Original through the graphic
+// filters, the Save and Save As commands and the save-modified prompt.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+
+#include "Libraries/General/RegistryKey.h"
 #include "document/CrestollDoc.h"
+#include "document/ImageInfo.h"
 #include "document/Layer.h"
+#include "document/NativeFormat.h"
+#include "document/Progress.h"
+#include "document/SaveAsPrompt.h"
+#include "interchange/filters/ExportOptions.h"
+#include "interchange/filters/FilterLeadTools.h"
+#include "interchange/filters/FilterList.h"
+#include "platform/common/TCFFSafeSave.h"
+#include "platform/common/TCFFStorage.h"
+#include "platform/common/TCFFSummaryInfo.h"
 #include "platform/framework/Archive.h"
+#include "platform/framework/Exception.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/imagingkit/KitBitmapList.h"
+#include "platform/imagingkit/KitFile.h"
+#include "platform/resources/ResourceStringTable.h"
+#include "raster/LockedLTB.h"
 
-void CCrestollDoc::Serialize(CArchive& ar)
+namespace {
+
+constexpr unsigned kIdsFilterNotFound = 215;
+constexpr unsigned kIdsErrorSaving = 437;
+constexpr unsigned kIdsAlsoSaveNative = 438;
+constexpr unsigned kIdsSavingOriginal = 523;
+
+constexpr const char* kDirectoriesSection = "Directories";
+constexpr const char* kSaveDirValue = "SaveDir";
+constexpr const char* kNativeExtension = ".vkp";
+
+CString g_lastFailure;
+SaveAsPathProvider g_saveAsProvider;
+
+// For a document without a path, the file dialog starts in the folder last
+// saved into, and the folder chosen is remembered.
+class SaveDirScope {
+public:
+    explicit SaveDirScope(const CCrestollDoc& doc) : m_bActive(doc.GetPathName().IsEmpty())
+    {
+        if (!m_bActive)
+            return;
+        if (const CRegistryKey* key = GetRegistryKey(0)) {
+            CString folder;
+            if (key->ReadString(kDirectoriesSection, kSaveDirValue, folder) && !folder.IsEmpty()) {
+                struct stat info {};
+                if (stat(folder.GetString(), &info) == 0 && S_ISDIR(info.st_mode) && chdir(folder.GetString()) != 0) {
+                    // The folder went away meanwhile: the dialog starts where it is.
+                }
+            }
+        }
+    }
+    ~SaveDirScope()
+    {
+        if (!m_bActive)
+            return;
+        char buffer[4096];
+        if (!getcwd(buffer, sizeof buffer))
+            return;
+        if (const CRegistryKey* key = GetRegistryKey(0))
+            key->WriteString(kDirectoriesSection, kSaveDirValue, buffer);
+    }
+    SaveDirScope(const SaveDirScope&) = delete;
+    SaveDirScope& operator=(const SaveDirScope&) = delete;
+
+private:
+    bool m_bActive;
+};
+
+bool HasExtension(const CString& path)
 {
-    ar.ThrowException(CArchiveException::genericException);
+    const int dot = path.ReverseFind('.');
+    const int slash = path.ReverseFind('/');
+    return dot > slash + 1;
 }
 
-BOOL CCrestollDoc::OnOpenDocument(LPCTSTR)
+CString WithoutExtension(const CString& path)
 {
-    return FALSE;
+    return HasExtension(path) ? path.Left(path.ReverseFind('.')) : path;
 }
 
-BOOL CCrestollDoc::OnSaveDocument(LPCTSTR)
+bool IsGifPath(const char* path)
 {
+    const char* dot = std::strrchr(path, '.');
+    return dot && strcasecmp(dot, ".gif") == 0;
+}
+
+// The frames of an animation as full pictures, for an animated export.
+bool BuildFrameList(CCrestollDoc& doc, KitBitmapList& list)
+{
+    list.width = doc.GetWidth();
+    list.height = doc.GetHeight();
+    for (int i = 0; i < doc.GetFrameCount(); ++i) {
+        CFrame* frame = doc.GetFrame(i);
+        std::unique_ptr<CLayer> composite = doc.CompositeFrame(frame);
+        if (!composite || !composite->GetImage())
+            return false;
+        KitBitmap bitmap;
+        if (KitCopyBitmap(bitmap, composite->GetImage()->kitBitmap) != KIT_SUCCESS)
+            return false;
+        // Every frame is a whole picture: each replaces the last.
+        KitListAppendMove(list, std::move(bitmap), frame->GetDelay(), KIT_DISPOSAL_BACKGROUND);
+    }
+    return list.Count() > 0;
+}
+
+}  // namespace
+
+namespace NativeFormat {
+
+void ReportSaveLoadFailure(const char* path, bool saving, const CString& reason)
+{
+    CString text(saving ? "Failed to save document." : "Failed to open document.");
+    if (path && *path)
+        text = CString(path) + "\n" + text;
+    if (!reason.IsEmpty())
+        text += CString("\n") + reason;
+    g_lastFailure = text;
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+const CString& GetLastFailure()
+{
+    return g_lastFailure;
+}
+
+}  // namespace NativeFormat
+
+SaveAsPathProvider SetSaveAsPathProvider(SaveAsPathProvider provider)
+{
+    SaveAsPathProvider old = std::move(g_saveAsProvider);
+    g_saveAsProvider = std::move(provider);
+    return old;
+}
+
+bool AskSaveAsPath(CCrestollDoc& doc, CString& path)
+{
+    return g_saveAsProvider && g_saveAsProvider(doc, path);
+}
+
+BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
+{
+    if (!m_nNativeFormat)
+        return SaveThroughFilter(path);
+    if (!path || !*path)
+        return FALSE;
+
+    NativeFormat::Scope scope(this);
+    // The revision count goes on from the file being replaced.
+    {
+        TCFFStorage old(path);
+        if (old.IsOpen()) {
+            try {
+                scope.Info().summary->ReadFromStorage(old);
+            } catch (const CException&) {
+                scope.Info().summary = std::make_unique<TCFFSummaryInfo>();
+            }
+        }
+    }
+
+    CString error;
+    TCFFSafeSave file;
+    if (!file.Create(path, &error)) {
+        NativeFormat::ReportSaveLoadFailure(path, true, error);
+        return FALSE;
+    }
+    std::unique_ptr<TCFFRootStorage> root = TCFFRootStorage::CreateForWrite(file.GetFile(), path, &error);
+    if (!root) {
+        file.Abandon();
+        NativeFormat::ReportSaveLoadFailure(path, true, error);
+        return FALSE;
+    }
+    CString failure;
+    try {
+        SaveToStorage(root.get());
+        root->Commit();
+        root.reset();
+        file.Commit();
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    } catch (const CException& e) {
+        failure = e.GetErrorMessage();
+    } catch (const std::bad_alloc&) {
+        failure = CMemoryException().GetErrorMessage();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    // The old file stays as it was.
+    root.reset();
+    file.Abandon();
+    NativeFormat::ReportSaveLoadFailure(path, true, failure);
     return FALSE;
 }
 
 BOOL CCrestollDoc::SaveModified()
 {
-    return CDocument::SaveModified();
+    SaveDirScope folder(*this);
+    if (!IsModified())
+        return TRUE;
+    CString prompt;
+    const CString name = GetTitle().IsEmpty() ? CString("Untitled") : GetTitle();
+    prompt.Format("Save changes to %s?", name.GetString());
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        // The document must really have been saved before it may close.
+        if (!GetPathName().IsEmpty())
+            return OnSaveDocument(GetPathName());
+        OnFileSaveAs();
+        return !IsModified();
+    default:
+        return TRUE;
+    }
 }
 
-void CCrestollDoc::LoadFromStorage(TCFFRootStorage*) {}
-
-void CCrestollDoc::SaveToStorage(TCFFRootStorage*, CObject*) {}
-
-void CCrestollDoc::StorageLoadSave(TCFFStorage&, int) {}
-
-void CCrestollDoc::WriteSummaryInfo(TCFFStorage&, int) {}
-
-void CCrestollDoc::SerializeContents(TCFFStorage&, int) {}
-
-void CCrestollDoc::BuildPreview() {}
-
-void CCrestollDoc::BuildThumbnail() {}
-
-void CCrestollDoc::BuildFramePreviewList() {}
-
-void CCrestollDoc::OnFileSave() {}
-
-void CCrestollDoc::OnFileSaveAs() {}
-
-BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR)
+void CCrestollDoc::OnFileSave()
 {
-    return FALSE;
+    SaveDirScope folder(*this);
+    if (!m_nNativeFormat) {
+        OnFileSaveAs();
+        return;
+    }
+    if (GetPathName().IsEmpty()) {
+        OnFileSaveAs();
+        return;
+    }
+    OnSaveDocument(GetPathName());
 }
 
-void CCrestollDoc::ReadPngExportOptions(ExportOptions&) {}
-
-bool CCrestollDoc::ImportMultiPage(LPCTSTR, int)
+void CCrestollDoc::OnFileSaveAs()
 {
-    return false;
+    SaveDirScope folder(*this);
+    const CString oldPath = GetPathName();
+    const int oldNative = m_nNativeFormat;
+    CString proposed;
+    if (!oldPath.IsEmpty())
+        proposed = m_nNativeFormat ? oldPath : WithoutExtension(oldPath);
+    else
+        proposed = GetTitle();
+    // Save As always writes the native format.
+    m_nNativeFormat = 1;
+    CString path = proposed;
+    bool saved = false;
+    if (AskSaveAsPath(*this, path) && !path.IsEmpty()) {
+        if (!HasExtension(path))
+            path += kNativeExtension;
+        saved = OnSaveDocument(path) != FALSE;
+        if (saved)
+            SetPathName(path, FALSE);
+    }
+    if (!saved)
+        m_nNativeFormat = oldNative;
+}
+
+void CCrestollDoc::ReadPngExportOptions(ExportOptions& record)
+{
+    LoadPngExportOptions(record);
+}
+
+BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
+{
+    if (!path || !*path)
+        return FALSE;
+    CreateFilterList();
+    CFilterList* filters = GetFilterList();
+    const int index = filters ? filters->FindExportFilter(path) : -1;
+    if (index < 0) {
+        AfxMessageBox(kIdsFilterNotFound);
+        return FALSE;
+    }
+    CFilter* filter = filters->GetExportFilter(index);
+
+    // Features the file format cannot keep: the user decides first, and may
+    // still keep them in a native file.
+    const bool lossy = GetLayerCount() > 1 || GetFrameCount() > 1 || HasSliceGuides() || HasImageMaps();
+    int answer = IDNO;
+    if (lossy) {
+        answer = AfxMessageBox(kIdsAlsoSaveNative, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return FALSE;
+    }
+
+    const KitFileInfo& file = m_pImageInfo->m_fileInfo;
+    bool transparent = false;
+    for (const auto& layer : m_layers)
+        if (layer->IsVisible() && layer->IsTransparent())
+            transparent = true;
+    ExportOptions options;
+    options.Reset();
+    options.nBitDepth = file.bitsPerPixel > 0 ? file.bitsPerPixel : (transparent ? 32 : 24);
+    options.nResolution = file.xResolution > 0 ? file.xResolution : m_nResolution;
+    options.nWidth = m_nWidth;
+    options.nHeight = m_nHeight;
+    options.nPalette = 1;
+    options.nDither = 2;
+    options.nCompression = 1;
+    options.nQuality = 100;
+    options.bTransparent = m_pImageInfo->m_bHasTransparentColour || transparent ? 1 : 0;
+    ReadPngExportOptions(options);
+    options.nLoopCount = m_bFixedLoop ? m_nLoopCount : -1;
+
+    int result = FILTER_FAILED;
+    filter->SetProgressMessage(kProgressMessage);
+    SetProgressText(LoadResourceString(kIdsSavingOriginal).c_str());
+    auto* animator = dynamic_cast<CFilterLeadTools*>(filter);
+    if (m_bAnimation && GetFrameCount() > 1 && IsGifPath(path) && animator) {
+        KitBitmapList list;
+        if (BuildFrameList(*this, list))
+            result = animator->SaveAnimatedGif(path, list, 0, &options) == 1 ? FILTER_OK : FILTER_FAILED;
+    } else {
+        std::unique_ptr<CLayer> flat = MergeVisibleToNewLayer(transparent);
+        std::unique_ptr<LockedLTB> copy =
+            flat && flat->GetImage() ? flat->GetImage()->CopyRegion(CRect(0, 0, m_nWidth, m_nHeight)) : nullptr;
+        flat.reset();
+        if (copy) {
+            KitBitmap bitmap;
+            copy->GetBitmapHandle(bitmap);
+            if (filter->GetTypeLetter() == '-' && filter->GetFormatNumber() == 5)
+                result = filters->Export(path, &bitmap, index, 0, &options.png);
+            else
+                result = filters->Export(path, &bitmap, index, 0, &options);
+        }
+    }
+    EndProgress();
+
+    if (result == FILTER_UNSUPPORTED || result == FILTER_FILE_MISSING) {
+        AfxMessageBox(GetFilterResultMessage(result, path));
+    } else if (result == FILTER_FAILED) {
+        AfxMessageBox(kIdsErrorSaving);
+    }
+    const bool ok = result == FILTER_OK;
+    if (ok)
+        SetModifiedFlag(FALSE);
+    if (answer == IDYES)
+        OnFileSave();
+    return ok ? TRUE : FALSE;
 }

@@ -1,0 +1,505 @@
+// The native document: the load and save sequence over the compound file, the
+// "Contents" stream with its older layouts, the header and the previews.
+#include "document/NativeFormat.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Libraries/Geometry/LtGeneral.h"
+#include "document/CrestollDoc.h"
+#include "document/ImageMap.h"
+#include "document/ImageSlice.h"
+#include "document/Layer.h"
+#include "document/OldCompressed.h"
+#include "document/Progress.h"
+#include "document/ReadOwnedObject.h"
+#include "document/Slices.h"
+#include "platform/common/TCAppRegistry.h"
+#include "platform/common/TCBitmap.h"
+#include "platform/common/TCFF.h"
+#include "platform/common/TCFFPreview.h"
+#include "platform/common/TCFFStorage.h"
+#include "platform/common/TCFFStream.h"
+#include "platform/common/TCFFSummaryInfo.h"
+#include "platform/common/TCFileName.h"
+#include "platform/common/TCResString.h"
+#include "platform/framework/Archive.h"
+#include "platform/framework/Exception.h"
+#include "platform/framework/MulDiv.h"
+#include "platform/framework/WinTypes.h"
+#include "platform/imagingkit/KitBitmap.h"
+#include "platform/imagingkit/KitBitmapList.h"
+#include "platform/imagingkit/KitImageProcessing.h"
+#include "platform/resources/ResourceStringTable.h"
+#include "raster/LockedLTB.h"
+#include "raster/Selection.h"
+
+IMPLEMENT_SERIAL(CCrestollDocHeader, CObject, VERSIONABLE_SCHEMA | CCrestollDocHeader::nSchema)
+
+namespace {
+
+// An archive failure that names its reason.
+class CNativeFormatException : public CArchiveException {
+public:
+    explicit CNativeFormatException(const char* text) : CArchiveException(genericException), m_strText(text) {}
+    using CException::GetErrorMessage;
+    CString GetErrorMessage() const override { return m_strText; }
+
+private:
+    CString m_strText;
+};
+
+[[noreturn]] void ThrowFormat(const char* text)
+{
+    throw CNativeFormatException(text);
+}
+
+void CheckSchema(int schema)
+{
+    if (schema > NativeFormat::kContentsSchema)
+        ThrowFormat("The document was written by a newer version of the program and cannot be opened.");
+    if (schema < 0)
+        ThrowFormat("The document is damaged.");
+}
+
+bool PlausibleCanvas(int width, int height)
+{
+    return KitCheckDimensions(width, height, 32) == KIT_SUCCESS;
+}
+
+// Ends the progress pane however the layers' loop is left.
+class ProgressScope {
+public:
+    explicit ProgressScope(unsigned textId) { SetProgressText(LoadResourceString(textId).c_str()); }
+    ~ProgressScope() { EndProgress(); }
+};
+
+constexpr unsigned kIdsLoadingDocument = 557;
+constexpr unsigned kIdsStoringDocument = 558;
+
+std::map<const CCrestollDoc*, NativeFormat::StoredInfo*>& Sessions()
+{
+    static std::map<const CCrestollDoc*, NativeFormat::StoredInfo*> sessions;
+    return sessions;
+}
+
+// Replaces the document's guide list by the loaded one's values.
+void TakeGuides(CSlices& target, const CSlices& loaded)
+{
+    static_cast<CArrayLong&>(target) = static_cast<const CKArrayB<LONG>&>(loaded);
+    target.m_nOrientation = loaded.m_nOrientation;
+    target.m_rcHitArea = loaded.m_rcHitArea;
+}
+
+std::unique_ptr<CSlices> ReadGuides(CArchive& ar)
+{
+    std::unique_ptr<CSlices> guides = ReadOwnedObject<CSlices>(ar);
+    if (!guides || guides->GetSize() > CSlices::kMaxGuides)
+        ar.ThrowException(CArchiveException::badIndex);
+    return guides;
+}
+
+}  // namespace
+
+// --- Header
+
+void CCrestollDocHeader::Serialize(CArchive& ar)
+{
+    int schema = nSchema;
+    TCFF::SerializeSchema(ar, schema);
+    if (ar.IsStoring())
+        ar << m_nWidth << m_nHeight;
+    else
+        ar >> m_nWidth >> m_nHeight;
+}
+
+namespace NativeFormat {
+
+std::unique_ptr<CCrestollDocHeader> ReadDocHeader(TCFFStorage& storage)
+{
+    std::unique_ptr<CCrestollDocHeader> header;
+    try {
+        CArchive* ar = storage.OpenArchive(kContentsStream, nullptr, TCFFStorage::modeHeader, true);
+        if (!ar)
+            return nullptr;
+        int schema = 0;
+        TCFF::SerializeSchema(*ar, schema);
+        if (schema <= kLastBareBodySchema) {
+            // The old body begins with its own width and height.
+            header = std::make_unique<CCrestollDocHeader>();
+            *ar >> header->m_nWidth >> header->m_nHeight;
+        } else if (schema >= kFirstHeaderSchema && schema <= kContentsSchema) {
+            header = std::make_unique<CCrestollDocHeader>();
+            header->Serialize(*ar);
+        }
+        storage.AbortArchive();
+    } catch (const CException&) {
+        storage.AbortArchive();
+        return nullptr;
+    } catch (const std::exception&) {
+        storage.AbortArchive();
+        return nullptr;
+    }
+    if (header && !PlausibleCanvas(header->m_nWidth, header->m_nHeight))
+        return nullptr;
+    return header;
+}
+
+std::unique_ptr<CCrestollDocHeader> ReadDocHeader(const char* path)
+{
+    TCFFStorage storage(path);
+    if (!storage.IsOpen())
+        return nullptr;
+    return ReadDocHeader(storage);
+}
+
+CSize PreviewSize(CSize canvas)
+{
+    CSize box(kPreviewBox, kPreviewBox);
+    if (canvas.cx <= 0 || canvas.cy <= 0)
+        return box;
+    if (canvas.cx > canvas.cy)
+        box.cy = std::max(1, MulDiv(kPreviewBox, canvas.cy, canvas.cx));
+    else if (canvas.cy > canvas.cx)
+        box.cx = std::max(1, MulDiv(kPreviewBox, canvas.cx, canvas.cy));
+    return box;
+}
+
+std::unique_ptr<TCBitmap> MakeThumbnail(CCrestollDoc& doc)
+{
+    const CSize box = PreviewSize(doc.GetSize());
+    CLayer thumb;
+    if (!thumb.CreateBitmap(box.cx, box.cy, false))
+        return nullptr;
+    // Document points of the thumbnail map onto the canvas.
+    const CLtGeneral toCanvas(doc.GetCanvasRect(), CRect(0, 0, box.cx, box.cy));
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+        CLayer* layer = doc.GetLayer(i);
+        if (layer->IsVisible() && layer->GetImage())
+            thumb.CompositeTransformed(layer, toCanvas);
+    }
+    return std::make_unique<TCBitmap>(thumb.GetImage()->kitBitmap);
+}
+
+std::unique_ptr<KitBitmapList> MakeFramePreviewList(CCrestollDoc& doc)
+{
+    const CSize box = PreviewSize(doc.GetSize());
+    auto list = std::make_unique<KitBitmapList>();
+    list->width = box.cx;
+    list->height = box.cy;
+    list->loop = doc.IsFixedLoop() ? doc.GetLoopCount() : 0;
+    for (int i = 0; i < doc.GetFrameCount(); ++i) {
+        CFrame* frame = doc.GetFrame(i);
+        std::unique_ptr<CLayer> composite = doc.CompositeFrame(frame);
+        if (!composite || !composite->GetImage())
+            continue;
+        KitBitmap bitmap;
+        if (KitCopyBitmap(bitmap, composite->GetImage()->kitBitmap) != KIT_SUCCESS)
+            continue;
+        if (bitmap.width > box.cx || bitmap.height > box.cy)
+            KitResize(bitmap, box.cx, box.cy, 1);
+        static constexpr int kDisposal[] = {KIT_DISPOSAL_NONE, KIT_DISPOSAL_BACKGROUND, KIT_DISPOSAL_PREVIOUS};
+        const int disposal = frame->GetDisposal() >= 0 && frame->GetDisposal() <= 2 ? kDisposal[frame->GetDisposal()]
+                                                                                    : KIT_DISPOSAL_NONE;
+        KitListAppendMove(*list, std::move(bitmap), frame->GetDelay(), disposal);
+    }
+    return list;
+}
+
+StoredInfo::StoredInfo() : summary(std::make_unique<TCFFSummaryInfo>()) {}
+StoredInfo::~StoredInfo() = default;
+
+Scope::Scope(const CCrestollDoc* doc) : m_pDoc(doc)
+{
+    auto& sessions = Sessions();
+    auto found = sessions.find(doc);
+    m_bOwner = found == sessions.end();
+    if (m_bOwner) {
+        m_pInfo = new StoredInfo;
+        sessions[doc] = m_pInfo;
+    } else {
+        m_pInfo = found->second;
+    }
+}
+
+Scope::~Scope()
+{
+    if (!m_bOwner)
+        return;
+    Sessions().erase(m_pDoc);
+    delete m_pInfo;
+}
+
+StoredInfo* FindStoredInfo(const CCrestollDoc* doc)
+{
+    auto found = Sessions().find(doc);
+    return found == Sessions().end() ? nullptr : found->second;
+}
+
+}  // namespace NativeFormat
+
+// --- The load and save sequence
+
+void CCrestollDoc::LoadFromStorage(TCFFRootStorage* root)
+{
+    NativeFormat::Scope scope(this);
+    TCFFStorage storage(root, 0);
+    StorageLoadSave(storage, kModeLoad);
+}
+
+void CCrestollDoc::SaveToStorage(TCFFRootStorage* root, CObject* object)
+{
+    NativeFormat::Scope scope(this);
+    TCFFStorage storage(root, 0);
+    // Embedded items are not served on this platform: nothing is saved on
+    // an item's behalf.
+    if (object)
+        return;
+    // Notes the folder saved into, where the next file dialog starts.
+    if (TCAppRegistry* app = TCAppRegistry::Instance()) {
+        if (TCRegistry* registry = app->GetRegistry(TCAppRegistry::userApplication)) {
+            const std::string name = storage.GetName().GetString();
+            const size_t slash = name.rfind('/');
+            if (slash != std::string::npos)
+                registry->Set(TCResString(TCResString::kCurrentFolderSection),
+                              TCResString(TCResString::kCurrentFolderValue),
+                              name.substr(0, slash == 0 ? 1 : slash).c_str());
+        }
+    }
+    StorageLoadSave(storage, kModeStore);
+    storage.Commit(1);
+}
+
+void CCrestollDoc::StorageLoadSave(TCFFStorage& storage, int mode)
+{
+    NativeFormat::Scope scope(this);
+    if ((mode & 1) == 0)
+        BuildPreview();
+    WriteSummaryInfo(storage, mode);
+    TCFFPreview* preview = scope.Info().preview.release();
+    try {
+        storage.StoragePreview(&preview, this, mode);
+    } catch (...) {
+        scope.Info().preview.reset(preview);
+        throw;
+    }
+    scope.Info().preview.reset(preview);
+    SerializeContents(storage, mode);
+}
+
+void CCrestollDoc::WriteSummaryInfo(TCFFStorage& storage, int mode)
+{
+    NativeFormat::Scope scope(this);
+    TCFFSummaryInfo& summary = *scope.Info().summary;
+    if (mode & 1) {
+        summary.ReadFromStorage(storage);
+        return;
+    }
+    summary.SetRevNumber(summary.GetRevNumber() + 1);
+    summary.SetNumberOfPages(GetPageCount());
+    summary.SetSaveTime();
+    summary.SetLastAuthor();
+    summary.SetTitle(TCFileName::GetName(storage.GetName()));
+    summary.WriteToStorage(storage);
+}
+
+void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
+{
+    using namespace NativeFormat;
+    CArchive* ar = storage.OpenArchive(kContentsStream, this, mode, true);
+    if (!ar) {
+        // A document file without its contents is damaged, not empty.
+        if (mode & 1)
+            ThrowFormat("The document has no contents.");
+        return;
+    }
+    if ((mode & 1) == 0) {
+        if (TCFFStream* stream = storage.GetStream())
+            stream->SetVersion(kStreamTag);
+        int schema = kContentsSchema;
+        TCFF::SerializeSchema(*ar, schema);
+        CCrestollDocHeader header(GetWidth(), GetHeight());
+        header.Serialize(*ar);
+        Serialize(*ar);
+        storage.Commit(1);
+        storage.CloseArchive();
+        return;
+    }
+
+    int schema = 0;
+    TCFF::SerializeSchema(*ar, schema);
+    CheckSchema(schema);
+    if (schema <= kLastBareBodySchema) {
+        // The body starts at the stream's first byte: read it again.
+        storage.AbortArchive();
+        ar = storage.OpenArchive(kContentsStream, this, mode, false);
+        if (!ar)
+            ThrowFormat("The document has no contents.");
+        Serialize(*ar);
+    } else if (schema < kContentsSchema) {
+        if (schema >= kFirstHeaderSchema) {
+            CCrestollDocHeader header;
+            header.Serialize(*ar);
+        }
+        COldCompressed body;
+        body.Serialize(*ar);
+        if (!body.LoadInto(this))
+            ThrowFormat("The document is damaged.");
+    } else {
+        CCrestollDocHeader header;
+        header.Serialize(*ar);
+        Serialize(*ar);
+    }
+    storage.CloseArchive();
+}
+
+// --- The body
+
+void CCrestollDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        int schema = NativeFormat::kBodySchema;
+        TCFF::SerializeSchema(ar, schema);
+        ar << m_nWidth << m_nHeight;
+        ar << int(m_bAnimation ? 1 : 0);
+        ar << m_nLoopCount;
+        ar << m_nResolution;
+        const int count = GetLayerCount();
+        ar << count;
+        {
+            ProgressScope progress(kIdsStoringDocument);
+            SendProgressMessage(1, count + 1);
+            for (int i = 0; i < count; ++i) {
+                ar << static_cast<const CObject*>(GetLayer(i));
+                SendProgressMessage(WPARAM(i + 2), count + 1);
+            }
+        }
+        ar << m_nBackground;
+        ar << static_cast<const CObject*>(m_pHorzSlices.get());
+        ar << static_cast<const CObject*>(m_pVertSlices.get());
+        m_pSliceMatrix->Serialize(ar);
+        m_pImageMaps->Serialize(ar);
+        const int frames = GetFrameCount();
+        ar << frames;
+        for (int i = 0; i < frames; ++i)
+            ar << static_cast<const CObject*>(GetFrame(i));
+        return;
+    }
+
+    // Loading replaces everything the document held.
+    DeleteContents();
+    int schema = 0;
+    TCFF::SerializeSchema(ar, schema);
+    CheckSchema(schema);
+    const int body = schema;
+    int width = 0;
+    int height = 0;
+    ar >> width >> height;
+    if (!PlausibleCanvas(width, height))
+        ThrowFormat("The document's picture size is not valid.");
+    m_nWidth = width;
+    m_nHeight = height;
+    {
+        auto selection = std::make_unique<CSelection>();
+        selection->SetRect(GetCanvasRect());
+        m_pSelection = std::move(selection);
+    }
+    if (body >= 14) {
+        int animation = 0;
+        ar >> animation;
+        m_bAnimation = animation == 1;
+    }
+    if (body >= 15)
+        ar >> m_nLoopCount;
+    if (body >= 19)
+        ar >> m_nResolution;
+
+    int count = 0;
+    ar >> count;
+    CheckLoadedObjectCount(ar, count);
+    {
+        ProgressScope progress(kIdsLoadingDocument);
+        SendProgressMessage(1, count + 1);
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<CLayer> layer = ReadOwnedObject<CLayer>(ar);
+            if (!layer)
+                ThrowFormat("The document is damaged: a layer is missing.");
+            AddLayer(std::move(layer));
+            SendProgressMessage(WPARAM(i + 2), count + 1);
+        }
+    }
+
+    if (body >= 16) {
+        ar >> m_nBackground;
+    } else {
+        const CLayer* first = GetLayer(0);
+        m_nBackground = first && !first->IsTransparent() ? kBackgroundColour : kBackgroundTransparent;
+    }
+
+    std::unique_ptr<CSlices> horizontal = ReadGuides(ar);
+    std::unique_ptr<CSlices> vertical = ReadGuides(ar);
+    TakeGuides(*m_pHorzSlices, *horizontal);
+    TakeGuides(*m_pVertSlices, *vertical);
+    const int rows = int(m_pHorzSlices->GetSize()) + 1;
+    const int cells = int(m_pVertSlices->GetSize()) + 1;
+    if (body >= 12) {
+        m_pSliceMatrix->Serialize(ar);
+        if (!m_pSliceMatrix->IsGrid(rows, cells))
+            ThrowFormat("The document is damaged: the slices do not match their guides.");
+    } else {
+        m_pSliceMatrix = std::make_unique<CImageSliceMatrix>(rows, cells);
+    }
+    if (body >= 13)
+        m_pImageMaps->Serialize(ar);
+
+    if (body >= 14) {
+        int frames = 0;
+        ar >> frames;
+        CheckLoadedObjectCount(ar, frames);
+        for (int i = 0; i < frames; ++i) {
+            std::unique_ptr<CFrame> frame = ReadOwnedObject<CFrame>(ar);
+            if (!frame)
+                ThrowFormat("The document is damaged: a frame is missing.");
+            AddFrame(std::move(frame));
+        }
+    }
+
+    if (GetLayerCount() > 0)
+        SelectLayer(0);
+    if (GetFrameCount() > 0)
+        SetCurrentFrame(GetFrame(0));
+}
+
+// --- Previews
+
+void CCrestollDoc::BuildPreview()
+{
+    if (m_bAnimation)
+        BuildFramePreviewList();
+    else
+        BuildThumbnail();
+}
+
+void CCrestollDoc::BuildThumbnail()
+{
+    NativeFormat::StoredInfo* info = NativeFormat::FindStoredInfo(this);
+    if (!info)
+        return;
+    std::unique_ptr<TCBitmap> thumbnail = NativeFormat::MakeThumbnail(*this);
+    auto preview = std::make_unique<TCFFBitmapPreview>();
+    if (thumbnail)
+        preview->SetBitmap(thumbnail->Clone().release());
+    info->summary->SetThumbNail(thumbnail.release());
+    info->preview = std::move(preview);
+}
+
+void CCrestollDoc::BuildFramePreviewList()
+{
+    NativeFormat::StoredInfo* info = NativeFormat::FindStoredInfo(this);
+    if (!info)
+        return;
+    info->summary->SetThumbNail(nullptr);
+    auto preview = std::make_unique<TCFFLTImageListPreview>();
+    preview->SetBitmapList(NativeFormat::MakeFramePreviewList(*this).release());
+    info->preview = std::move(preview);
+}

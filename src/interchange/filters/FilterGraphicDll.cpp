@@ -1,0 +1,146 @@
+#include "interchange/filters/FilterGraphicDll.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Libraries/General/DllLoader.h"
+#include "Libraries/WindowsObjects/GdiFile.h"
+#include "Libraries/WindowsObjects/GlobalMemory.h"
+#include "interchange/filters/FilterBuiltIn.h"
+
+const char kGraphicFilterSupportLibrary[] = "ISGDI32.DLL";
+
+namespace {
+
+constexpr int kEscapeOptions = 1;
+constexpr int kEscapeShowProgress = 27;
+
+// The two libraries of one conversion, freed on every path.
+struct FilterLibraries {
+    CDllLoader support;
+    CDllLoader filter;
+
+    explicit FilterLibraries(const char* pszFilterDll)
+    {
+        support.Load(nullptr, kGraphicFilterSupportLibrary);
+        filter.Load(nullptr, pszFilterDll);
+    }
+};
+
+std::vector<uint8_t> MakeFileSpec(const char* pszPath)
+{
+    const size_t length = pszPath ? std::strlen(pszPath) : 0;
+    // Long paths get a larger block rather than a cut name.
+    std::vector<uint8_t> spec(std::max(kGraphicFilterFileSpecSize, kGraphicFilterPathOffset + length + 1), 0);
+    if (length)
+        std::memcpy(spec.data() + kGraphicFilterPathOffset, pszPath, length);
+    return spec;
+}
+
+void FreePrefMem(void* hPrefMem)
+{
+    if (hPrefMem)
+        GlobalFree(hPrefMem);
+}
+
+int MapResult(int nResult)
+{
+    if (nResult == 0)
+        return FILTER_OK;
+    return nResult == GRAPHIC_FILTER_CANCELLED ? FILTER_CANCELLED : FILTER_FAILED;
+}
+
+// Lets the filter show its options when asked to, else tells it that no
+// dialog is wanted.
+void SetUpOptions(CDllLoader& lib, void* hPrefMem, const int* pFlag)
+{
+    auto pref = reinterpret_cast<GraphicFilterPrefProc>(lib.GetProcByOrdinal(3));
+    auto escape = reinterpret_cast<GraphicFilterEscapeProc>(lib.GetProc("EscapeSetup"));
+    if (pref && pFlag && *pFlag) {
+        pref(nullptr, nullptr, hPrefMem, 1);
+    } else if (escape) {
+        int32_t value = 101;
+        escape(hPrefMem, kEscapeOptions, 4, &value, nullptr, 1);
+    }
+}
+
+}  // namespace
+
+int CFilterGraphicDll::Import(const char* pszPath, CGdiFile** ppPicture, int nMode, int* pFlag)
+{
+    if (ppPicture)
+        *ppPicture = nullptr;
+    FilterLibraries libs(m_strDll);
+    if (!libs.filter.IsLoaded())
+        return FILTER_UNSUPPORTED;
+    auto info = reinterpret_cast<GraphicFilterInfoProc>(libs.filter.GetProcByOrdinal(1));
+    auto convert = reinterpret_cast<GraphicFilterImportProc>(libs.filter.GetProcByOrdinal(2));
+    auto escape = reinterpret_cast<GraphicFilterEscapeProc>(libs.filter.GetProc("EscapeSetup"));
+    if (!info || !convert || !ppPicture)
+        return FILTER_UNSUPPORTED;
+    void* hPrefMem = nullptr;
+    if (info(2, "", &hPrefMem, 0) != GRAPHIC_FILTER_IMPORT) {
+        FreePrefMem(hPrefMem);
+        return FILTER_UNSUPPORTED;
+    }
+    SetUpOptions(libs.filter, hPrefMem, pFlag);
+    std::vector<uint8_t> spec = MakeFileSpec(pszPath);
+    GraphicFilterPictInfo pict;
+    if (escape) {
+        int32_t progress = nMode != -1 ? 1 : 0;
+        escape(hPrefMem, kEscapeShowProgress, 4, &progress, nullptr, 0);
+    }
+    // There is no screen device context here; filters that need one fail.
+    const int result = MapResult(convert(nullptr, spec.data(), &pict, hPrefMem));
+    FreePrefMem(hPrefMem);
+    if (result != FILTER_OK)
+        return result;
+    std::unique_ptr<CGdiFile> picture(CreatePictureByClassName("CMetafile"));
+    if (!picture || !picture->AttachHandle(pict.hMetafile, FALSE))
+        return FILTER_FAILED;
+    picture->SetBounds(CRect(pict.left, pict.top, pict.right, pict.bottom));
+    picture->SetResolution(pict.nInch);
+    *ppPicture = picture.release();
+    return FILTER_OK;
+}
+
+int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int, const void* pOptions)
+{
+    FilterLibraries libs(m_strDll);
+    if (!libs.filter.IsLoaded())
+        return FILTER_UNSUPPORTED;
+    auto info = reinterpret_cast<GraphicFilterInfoProc>(libs.filter.GetProcByOrdinal(1));
+    auto convert = reinterpret_cast<GraphicFilterExportProc>(libs.filter.GetProcByOrdinal(2));
+    auto escape = reinterpret_cast<GraphicFilterEscapeProc>(libs.filter.GetProc("EscapeSetup"));
+    if (!info || !convert)
+        return FILTER_UNSUPPORTED;
+    if (!pPicture)
+        return FILTER_FAILED;
+    void* hPrefMem = nullptr;
+    if (info(2, "", &hPrefMem, 0) != GRAPHIC_FILTER_EXPORT) {
+        FreePrefMem(hPrefMem);
+        return FILTER_UNSUPPORTED;
+    }
+    SetUpOptions(libs.filter, hPrefMem, static_cast<const int*>(pOptions));
+    std::vector<uint8_t> spec = MakeFileSpec(pszPath);
+    // The filter reads the metafile through a handle the picture lends.
+    GraphicFilterPictInfo pict;
+    std::unique_ptr<CGdiFile> copy(pPicture->Duplicate());
+    pict.hMetafile = copy ? copy->DetachHandle() : nullptr;
+    const CRect& bounds = pPicture->GetBounds();
+    pict.left = bounds.left;
+    pict.top = bounds.top;
+    pict.right = bounds.right;
+    pict.bottom = bounds.bottom;
+    pict.nInch = pPicture->GetResolution();
+    if (escape) {
+        int32_t progress = 1;
+        escape(hPrefMem, kEscapeShowProgress, 4, &progress, nullptr, 0);
+    }
+    const int result = MapResult(convert(spec.data(), &pict, hPrefMem));
+    FreePrefMem(hPrefMem);
+    if (pict.hMetafile && copy)
+        copy->AttachHandle(pict.hMetafile, FALSE);  // the copy frees it
+    return result;
+}
