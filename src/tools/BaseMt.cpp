@@ -179,6 +179,7 @@ BOOL CBaseMt::OnToolIdle()
 }
 
 void CBaseMt::OnToolTimer(UINT) {}
+void CBaseMt::OnViewGone(CView*) {}
 
 void CBaseMt::OnHover(UINT, int, int)
 {

@@ -65,6 +65,8 @@ public:
     virtual BOOL OnToolIdle();
     // A window timer of the view fired while this tool is selected.
     virtual void OnToolTimer(UINT id);
+    // A view is going away: a tool that remembers it forgets it.
+    virtual void OnViewGone(CView* view);
 
     // Ends a drag in progress at its last point, as a button-up there would:
     // the feedback is erased, the edit committed and every undo group

@@ -227,6 +227,9 @@ void ToolManager::ForgetView(CView* view)
         m_pMouseView = nullptr;
     if (m_pOverrideView == view)
         m_pOverrideView = nullptr;
+    for (auto& [id, tool] : m_tools)
+        if (tool)
+            tool->OnViewGone(view);
 }
 
 void ToolManager::HideFeedback(int pass)

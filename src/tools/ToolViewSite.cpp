@@ -1,13 +1,73 @@
 #include "tools/ToolViewSite.h"
 
+#include <QCursor>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
 #include "platform/framework/Document.h"
+#include "shell/CrestollView.h"
+#include "tools/DragConstraint.h"
 
 namespace {
 
-std::function<CToolViewSite*(CView*)>& Resolver()
+// The document view seen from a tool.
+class CrestollViewSite : public CToolViewSite {
+public:
+    explicit CrestollViewSite(CCrestollView* view) : m_view(view) {}
+
+    bool IsFor(const CCrestollView* view) const { return m_view && m_view.data() == view; }
+
+    CPoint ClientToImage(CPoint point) const override
+    {
+        return m_view->GetScreenToImage().MapPoint(point.x, point.y);
+    }
+    CPoint ImageToClient(CPoint point) const override
+    {
+        return m_view->GetImageToScreen().MapPoint(point.x, point.y);
+    }
+    CRect GetToolClientRect() const override { return m_view->GetClientRect(); }
+    CPoint GetCursorClientPos() const override
+    {
+        const QPoint p = m_view->viewport()->mapFromGlobal(QCursor::pos());
+        return CPoint(p.x(), p.y());
+    }
+    void SetToolCapture(bool capture) override
+    {
+        // Qt grabs the mouse for the pressed button by itself; an explicit
+        // grab is only possible (and only needed) on a shown window.
+        QWidget* viewport = m_view->viewport();
+        if (capture && viewport->isVisible())
+            viewport->grabMouse();
+        else if (!capture && QWidget::mouseGrabber() == viewport)
+            viewport->releaseMouse();
+    }
+    void ScrollLine(int bar, UINT code) override
+    {
+        // Low byte: the horizontal request, high byte: the vertical one.
+        const UINT request = bar == BAR_HORZ ? (code & 0xFF) | (SB_NONE << 8) : SB_NONE | ((code & 0xFF) << 8);
+        m_view->OnScroll(request, 0, TRUE);
+    }
+    CDC* GetFeedbackDC() override { return m_view->AcquireClientDC(); }
+    void ReleaseFeedbackDC(CDC* dc) override { m_view->ReleaseClientDC(dc); }
+    void SetToolTimer(UINT id, UINT milliseconds) override { m_view->SetToolTimer(int(id), int(milliseconds)); }
+    void KillToolTimer(UINT id) override { m_view->KillToolTimer(int(id)); }
+    void RefreshCursor() override { m_view->RefreshCursorAndStatus(1); }
+    void RefreshStatusText() override { m_view->RefreshCursorAndStatus(2); }
+    CDragConstraint* GetDragConstraint() override { return &m_constraint; }
+
+private:
+    QPointer<CCrestollView> m_view;
+    CDragConstraint m_constraint;
+};
+
+// One site per live document view; a view's site (and its constraint)
+// goes when the view does.
+std::map<const CCrestollView*, std::unique_ptr<CrestollViewSite>>& Sites()
 {
-    static std::function<CToolViewSite*(CView*)> resolver;
-    return resolver;
+    static std::map<const CCrestollView*, std::unique_ptr<CrestollViewSite>> sites;
+    return sites;
 }
 
 }  // namespace
@@ -18,10 +78,18 @@ CToolViewSite* GetToolViewSite(CView* view)
         return nullptr;
     if (CToolViewSite* site = dynamic_cast<CToolViewSite*>(view))
         return site;
-    return Resolver() ? Resolver()(view) : nullptr;
-}
-
-void SetToolViewSiteResolver(std::function<CToolViewSite*(CView*)> resolver)
-{
-    Resolver() = std::move(resolver);
+    auto* docView = dynamic_cast<CCrestollView*>(view);
+    if (!docView)
+        return nullptr;
+    auto& sites = Sites();
+    for (auto it = sites.begin(); it != sites.end();) {
+        if (!it->second->IsFor(it->first))
+            it = sites.erase(it);
+        else
+            ++it;
+    }
+    auto& site = sites[docView];
+    if (!site)
+        site = std::make_unique<CrestollViewSite>(docView);
+    return site.get();
 }

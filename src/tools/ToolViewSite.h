@@ -1,12 +1,9 @@
 // What a mouse tool needs of the document view it works in: the mapping
 // between client and image coordinates, the mouse capture, scrolling, the
 // shared client DC for XOR feedback, a window timer, and a nudge to refresh
-// the cursor and the status-bar text. The document view implements it (or
-// an adapter is registered for it); tools reach it for any CView through
+// the cursor and the status-bar text. Tools reach it for any CView through
 // GetToolViewSite.
 #pragma once
-
-#include <functional>
 
 #include "platform/framework/Point.h"
 #include "platform/framework/Rect.h"
@@ -53,8 +50,6 @@ public:
 };
 
 // The site of a view: the view itself when it implements the interface,
-// else what the registered resolver gives; null for none.
+// else, for the document view, an adapter kept for as long as that view
+// lives; null for none.
 CToolViewSite* GetToolViewSite(CView* view);
-// Lets the shell supply sites for views that do not implement the interface
-// themselves; an empty function removes the resolver.
-void SetToolViewSiteResolver(std::function<CToolViewSite*(CView*)> resolver);
