@@ -80,6 +80,22 @@ public:
 
     // The tool-facing side of the active view, or null.
     static CToolViewSite* GetActiveSite();
+    // The active view's shared client DC, use-counted: each GetViewDC is
+    // paired with a ReleaseViewDC. Null without a view.
+    static CDC* GetViewDC();
+    static void ReleaseViewDC();
+    // The active view's constraint object, or null.
+    static CDragConstraint* GetDragConstraint();
+    // Client to image coordinates through the active view (unchanged
+    // without one).
+    static CPoint ClientToImage(CPoint point);
+    // Clamps to 0..width and 0..height of the active document.
+    static void ClampToDocument(CPoint& point);
+    // Shifts the rectangle back inside the active document, keeping its size.
+    static void KeepRectInDocument(CRect& rect);
+    // hint (and object) to the active document's views, inside an undo
+    // group.
+    static void SendDocumentHint(DWORD hint, CObject* object = nullptr);
 
 protected:
     // --- steps of the drag machine
@@ -106,22 +122,7 @@ protected:
 
     // The rectangle from drag start to current point (client coordinates).
     CRect GetDragRect(BOOL normalise = TRUE) const;
-    // The active view's shared client DC, use-counted: each GetViewDC is
-    // paired with a ReleaseViewDC. Null without a view.
-    static CDC* GetViewDC();
-    static void ReleaseViewDC();
-    // The active view's constraint object, or null.
-    static CDragConstraint* GetDragConstraint();
-    // Client to image coordinates through the active view (unchanged
-    // without one).
-    static CPoint ClientToImage(CPoint point);
-    // Clamps to 0..width and 0..height of the active document.
-    static void ClampToDocument(CPoint& point);
-    // Shifts the rectangle back inside the active document, keeping its size.
-    static void KeepRectInDocument(CRect& rect);
-    // hint (and object) to the active document's views, inside an undo
-    // group.
-    static void SendDocumentHint(DWORD hint, CObject* object = nullptr);
+
 
     int m_nCommandId;
     int m_nDragMode = DRAG_NONE;
