@@ -10,6 +10,7 @@
 #include "document/UndoEvents.h"
 #include "document/UndoFactory.h"
 #include "document/UpdateHints.h"
+#include "platform/framework/Document.h"
 #include "raster/BrushTip.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterContext.h"
@@ -165,6 +166,15 @@ void CBrushMt::Deactivate()
     CancelDrag();
     DiscardPreparation();
     CBaseMt::Deactivate();
+}
+
+void CBrushMt::OnViewGone(CView* view)
+{
+    CBaseMt::OnViewGone(view);
+    if (view && m_pPreparedDoc && view->GetDocument() == m_pPreparedDoc) {
+        CancelDrag();
+        DiscardPreparation();
+    }
 }
 
 void CBrushMt::DiscardPreparation()
@@ -411,8 +421,12 @@ void CBrushMt::OnDragEnd(UINT)
 {
     const bool painted = m_pContext != nullptr;
     RestoreContext();
-    CCrestollDoc* doc = GetActiveDocument();
-    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    // The stroke belongs to the document and layer it started on, whatever
+    // became active since.
+    CCrestollDoc* doc = m_pPreparedDoc;
+    CLayer* layer = doc ? doc->GetLayerById(m_nPreparedLayerId) : nullptr;
+    if (layer != m_pPreparedLayer)
+        layer = nullptr;
     if (!doc || !layer || !painted) {
         if (doc && doc->GetWorkLayer() == m_pWorkLayer.get())
             doc->SetWorkLayer(nullptr);

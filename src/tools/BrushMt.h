@@ -64,6 +64,9 @@ public:
     // --- CBaseMt
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void Deactivate() override;
+    // A closing view may take its document with it: a preparation made for
+    // that document is dropped while the document still exists.
+    void OnViewGone(CView* view) override;
 
     // --- the brush's own steps
     virtual void GetUndoName(CString& name);

@@ -223,13 +223,14 @@ void ToolManager::ActivateView(BOOL activate, CView* view, CView* previous)
 
 void ToolManager::ForgetView(CView* view)
 {
+    // The tools first, while the view is still the one they act in.
+    for (auto& [id, tool] : m_tools)
+        if (tool)
+            tool->OnViewGone(view);
     if (m_pMouseView == view)
         m_pMouseView = nullptr;
     if (m_pOverrideView == view)
         m_pOverrideView = nullptr;
-    for (auto& [id, tool] : m_tools)
-        if (tool)
-            tool->OnViewGone(view);
 }
 
 void ToolManager::HideFeedback(int pass)

@@ -301,3 +301,24 @@ TEST_F(PaintingTools, CloneFromAnotherPictureForgetsTheSourceWhenItCloses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintingTools, AStrokeEndsOnItsOwnDocumentWhenItsViewCloses)
+{
+    CLayer* layer = AddLayer(true, 0);
+    auto* brush = Install(std::make_unique<CPaintbrushMt>());
+    LoadSettings();
+    manager->OnLButtonDown(1, 20, 20);
+    manager->OnMouseMove(1, 40, 20);
+    ASSERT_EQ(doc->GetWorkLayer(), brush->GetWorkLayer());
+    manager->ForgetView(&view);
+    EXPECT_FALSE(brush->IsDragging());
+    EXPECT_EQ(doc->GetWorkLayer(), nullptr);
+    EXPECT_EQ(brush->GetWorkLayer(), nullptr);
+    EXPECT_GT(Alpha(layer, 30, 20), 0);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Paint"));
+    EXPECT_EQ(doc->GetUndoNesting(), 0);
+}
+
+}  // namespace
