@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
+#include "platform/resources/ResourceStringTable.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "shell/MainWnd.h"
@@ -56,7 +58,12 @@ struct PaletteEntry {
 PaletteEntry g_palettes[] = {{101, false}, {107, false}, {102, false}, {108, false}, {106, false}, {116, false}};
 bool g_bPalettesHidden = false;
 
-const char* Text(int id) { return CResString(id).GetText(); }
+// The string-table text (stable for the process), or "".
+const char* Text(int id)
+{
+    const std::string* text = FindResourceString(unsigned(id));
+    return text ? text->c_str() : "";
+}
 QString QText(int id) { return QString::fromUtf8(Text(id)); }
 
 // The tool-bar button table: the fly-out buttons and the two plain ones.
@@ -107,6 +114,22 @@ std::vector<FlyoutSpec> FlyoutTable()
         {32838, 4, 0, {186, 187, 182, 183}},
         {32827, 2, 351, {521, 522}},
     };
+}
+
+// Short names shown on tool-bar buttons, which have no pictures yet.
+QString ButtonName(UINT id)
+{
+    static const std::map<UINT, const char*> names = {
+        {57600, "New"},      {57601, "Open"},      {57603, "Save"},     {57607, "Print"},     {57634, "Copy"},
+        {32909, "Paste"},    {57643, "Undo"},      {57644, "Redo"},     {32933, "?"},         {32823, "Zoom"},
+        {32822, "Pan"},      {32888, "Crop"},      {32837, "Move"},     {32972, "Deform"},    {32838, "Select"},
+        {32897, "Shape Sel"}, {32825, "Wand"},     {32826, "Dropper"},  {32824, "Brush"},     {32829, "Clone"},
+        {32819, "Smudge"},   {32836, "Eraser"},    {32828, "Airbrush"}, {32827, "Fill"},      {32821, "Text"},
+        {269, "Shape"},      {32908, "Line"},      {32915, "Slice"},    {32925, "Map"},       {32916, "Fg/Bg"},
+        {32917, "Swap"},
+    };
+    auto it = names.find(id);
+    return it == names.end() ? QString::number(id) : QString::fromUtf8(it->second);
 }
 
 CRegistryKey* UserKey() { return GetRegistryKey(0); }
@@ -235,9 +258,10 @@ BOOL CMainFrame::CreateToolBars()
         for (int i = 0; i < bar->GetCount(); ++i)
             if (UINT id = bar->GetItemID(i))
                 if (TUIToolBarButton* button = bar->GetButton(id)) {
-                    const QString text = QText(int(id)).section('\n', -1);
-                    button->GetAction()->setText(text.isEmpty() ? QString::number(id) : text);
-                    button->GetAction()->setToolTip(QText(int(id)).section('\n', 0, 0));
+                    const QString name = ButtonName(id);
+                    const QString tip = QText(int(id)).section('\n', -1);
+                    button->GetAction()->setText(name);
+                    button->GetAction()->setToolTip(tip.isEmpty() ? name : tip);
                     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
                 }
     return TRUE;
@@ -417,6 +441,16 @@ void CMainFrame::SetDefaultBarLayout(QSize screen)
     attach(tabs(BAR_ANIMATION), TAB_ANIMATION, {307});
     tabs(BAR_ANIMATION)->ShowTabPage(TAB_ANIMATION, FALSE);
 
+    m_bLargeLayout = large;
+    m_bPlaceBarsOnShow = true;
+    if (isVisible())
+        PlaceDefaultBars();
+}
+
+void CMainFrame::PlaceDefaultBars()
+{
+    m_bPlaceBarsOnShow = false;
+    const bool large = m_bLargeLayout;
     // Floating places, in global coordinates of the MDI area.
     QWidget* client = GetMDIClient();
     const QPoint topLeft = client->mapToGlobal(QPoint(0, 0));
@@ -660,6 +694,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 bool CMainFrame::event(QEvent* e)
 {
+    // The default places need the window on the screen.
+    if (e->type() == QEvent::Show && m_bPlaceBarsOnShow)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bPlaceBarsOnShow)
+                PlaceDefaultBars();
+        });
     return TUIMDIFrameWnd::event(e);
 }
 

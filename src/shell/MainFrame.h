@@ -151,6 +151,7 @@ private:
     void CreateControllers();
     void MapFrameCommands();
     void ToggleTab(UINT nTabID);
+    void PlaceDefaultBars();
     void SavePlacement();
     void OnSubWindowActivated();
 
@@ -165,4 +166,6 @@ private:
     CChildFrame* m_pActiveChild = nullptr;
     CProgressHandler* m_pPreviousProgress = nullptr;
     bool m_bProgressActive = false;
+    bool m_bLargeLayout = true;
+    bool m_bPlaceBarsOnShow = false;
 };
