@@ -154,7 +154,6 @@ double ResizeScale(int oldSize, int newSize)
 void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool selectionOnly)
 {
     selectionOnly = SelectionCounts(document, selectionOnly);
-    CDeformerCrestoll deformer;
     bool selectionJob = false;
     for (CLayer* layer : TargetLayers(document, wholeImage)) {
         double quad[8];
@@ -171,9 +170,10 @@ void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool s
         } else {
             QuadFlipHorizontal(quad);
         }
+        CDeformerCrestoll deformer;
         AddJobs(deformer, document, layer, quad, selectionOnly, 0, selectionJob);
+        RunDeformer(deformer, "Flipping...");
     }
-    RunDeformer(deformer, "Flipping...");
     if (!selectionOnly)
         ClearSelection(document);
 }
@@ -181,7 +181,6 @@ void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool s
 void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool selectionOnly, int quality)
 {
     selectionOnly = SelectionCounts(document, selectionOnly);
-    CDeformerCrestoll deformer;
     bool selectionJob = false;
     CRect bounds;
     for (CLayer* layer : TargetLayers(document, wholeImage)) {
@@ -199,9 +198,10 @@ void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool sel
         } else {
             QuadRotate(quad, angle);
         }
+        CDeformerCrestoll deformer;
         AddJobs(deformer, document, layer, quad, selectionOnly, quality, selectionJob);
+        RunDeformer(deformer, "Rotating...");
     }
-    RunDeformer(deformer, "Rotating...");
     if (wholeImage && !bounds.IsRectEmpty()) {
         for (int i = 0; i < document.GetLayerCount(); ++i) {
             CLayer* layer = document.GetLayer(i);

@@ -438,16 +438,16 @@ void CCrestollView::ZoomToFit(CObject* hintObject)
     int zoom = 0;
     CSize shown;
     // An empty document or a window with no room keeps the zoom it has.
-    if (!ComputeFitZoom(doc->GetSize(), FitReference(this), start, &zoom, &shown))
-        return;
+    const bool fits = ComputeFitZoom(doc->GetSize(), FitReference(this), start, &zoom, &shown);
     QMdiSubWindow* child = ChildFrameOf(this);
-    if (child && !child->isMaximized()) {
+    if (fits && child && !child->isMaximized()) {
         const QSize extra = child->size() - viewport()->size();
         child->resize(shown.cx + extra.width(), shown.cy + extra.height());
     }
     SetImageRect(doc->GetCanvasRect());
     SetRulerUnits(GetPreferences()->GetUnits());
-    SetZoom(zoom, 1000);
+    if (fits)
+        SetZoom(zoom, 1000);
     Invalidate();
 }
 

@@ -28,7 +28,7 @@ inline std::unique_ptr<CLayer> MakeLayer(const char* name, int x, int y, int w, 
     EXPECT_TRUE(layer->CreateBitmap(w, h, true));
     LockedLTB* image = layer->GetImage();
     for (int i = 0; i < image->GetByteSize(); ++i)
-        image->pixels[i] = uint8_t((i * 7 + seed * 31) | 1);  // alpha never 0
+        image->pixels[i] = i % 4 == 3 ? 255 : uint8_t(i * 7 + seed * 31);
     layer->SetPosition(CPoint(x, y));
     return layer;
 }
@@ -36,8 +36,9 @@ inline std::unique_ptr<CLayer> MakeLayer(const char* name, int x, int y, int w, 
 inline void Paint(CLayer* layer, int seed)
 {
     LockedLTB* image = layer->GetImage();
-    for (int i = 0; i < image->GetByteSize(); i += 3)
-        image->pixels[i] = uint8_t(image->pixels[i] ^ (seed | 1));
+    for (int i = 0; i < image->GetByteSize(); ++i)
+        if (i % 4 != 3 && i % 3 == 0)
+            image->pixels[i] = uint8_t(image->pixels[i] ^ (seed | 1));
 }
 
 inline std::unique_ptr<CUndoEvent> Create(CCrestollDoc& doc, int kind)
