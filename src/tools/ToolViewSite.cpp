@@ -1,6 +1,8 @@
 #include "tools/ToolViewSite.h"
 
 #include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <map>
@@ -9,8 +11,38 @@
 #include "platform/framework/Document.h"
 #include "shell/CrestollView.h"
 #include "tools/DragConstraint.h"
+#include "tools/ToolManager.h"
 
 namespace {
+
+// Tells the tool manager when the view has lost the mouse during a drag it
+// did not end itself: the grab went elsewhere, the window was deactivated
+// (a dialog or popup came up), or the pointer moves with no button down
+// because the release went to another window. The drag must end there.
+class GrabWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (releasing)
+            return false;
+        bool lost = false;
+        switch (event->type()) {
+        case QEvent::UngrabMouse:
+        case QEvent::WindowDeactivate:
+            lost = true;
+            break;
+        case QEvent::MouseMove:
+            lost = static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+            break;
+        default:
+            break;
+        }
+        if (lost)
+            GetToolManager()->OnCaptureLost();
+        return false;
+    }
+    bool releasing = false;
+};
 
 // The document view seen from a tool.
 class CrestollViewSite : public CToolViewSite {
@@ -38,10 +70,17 @@ public:
         // Qt grabs the mouse for the pressed button by itself; an explicit
         // grab is only possible (and only needed) on a shown window.
         QWidget* viewport = m_view->viewport();
-        if (capture && viewport->isVisible())
+        if (capture && viewport->isVisible()) {
+            if (!m_bWatching) {
+                viewport->installEventFilter(&m_watcher);
+                m_bWatching = true;
+            }
             viewport->grabMouse();
-        else if (!capture && QWidget::mouseGrabber() == viewport)
+        } else if (!capture && QWidget::mouseGrabber() == viewport) {
+            m_watcher.releasing = true;
             viewport->releaseMouse();
+            m_watcher.releasing = false;
+        }
     }
     void ScrollLine(int bar, UINT code) override
     {
@@ -60,6 +99,8 @@ public:
 private:
     QPointer<CCrestollView> m_view;
     CDragConstraint m_constraint;
+    GrabWatcher m_watcher;
+    bool m_bWatching = false;
 };
 
 // One site per live document view; a view's site (and its constraint)
