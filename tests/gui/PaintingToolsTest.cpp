@@ -322,3 +322,48 @@ TEST_F(PaintingTools, AStrokeEndsOnItsOwnDocumentWhenItsViewCloses)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows painted in one column across a horizontal stroke.
+int PaintedRows(CLayer* layer, int x)
+{
+    int rows = 0;
+    for (int y = 0; y < layer->GetHeight(); ++y)
+        rows += (ToolFixture::Pixel(layer, x, y) >> 24) != 0;
+    return rows;
+}
+
+TEST_F(PaintingTools, PressureSetsTheTipSizeAndHoldsItsLastValue)
+{
+    struct Case {
+        int startPressure, laterPressure;
+        bool wantSmall;
+    };
+    // 19-pixel hard tip; pressure 128 of 255 makes it 9 pixels. A pen that
+    // reports 0 mid-stroke keeps the last pressure; a stroke begun at 0
+    // ignores pressure throughout.
+    const Case cases[] = {{128, 128, true}, {128, 0, true}, {0, 128, false}};
+    Store("Preferences\\Paintbrush", "Index", 5);
+    Store("Preferences\\Paintbrush", "Stylus", 1);
+    Install(std::make_unique<CPaintbrushMt>());
+    LoadSettings();
+    for (const Case& c : cases) {
+        CLayer* layer = AddLayer(true, 0);
+        manager->SetTabletPressure(c.startPressure);
+        manager->OnLButtonDown(1, 10, 32);
+        manager->SetTabletPressure(c.laterPressure);
+        for (int x = 12; x <= 54; x += 2)
+            manager->OnMouseMove(1, x, 32);
+        manager->OnLButtonUp(0, 54, 32);
+        const int rows = PaintedRows(layer, 40);
+        if (c.wantSmall)
+            EXPECT_LE(rows, 10) << c.startPressure << "," << c.laterPressure;
+        else
+            EXPECT_GE(rows, 17) << c.startPressure << "," << c.laterPressure;
+        // The shared tip keeps its own size.
+        EXPECT_EQ(static_cast<WinRXRoundBrushTip*>(GetBrushTable()->GetAt(5))->GetSize(), 19);
+    }
+}
+
+}  // namespace

@@ -110,6 +110,7 @@ protected:
         return doc->AddLayer(std::move(layer));
     }
 
+public:
     static uint32_t& Pixel(CLayer* layer, int x, int y)
     {
         RasterSurface& s = layer->GetImage()->surface;
@@ -117,6 +118,8 @@ protected:
         return *reinterpret_cast<uint32_t*>(row + x * 4);
     }
     static int Alpha(CLayer* layer, int x, int y) { return int(Pixel(layer, x, y) >> 24); }
+
+protected:
 
     static std::vector<uint32_t> Pixels(CLayer* layer)
     {
