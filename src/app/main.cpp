@@ -1,10 +1,34 @@
-// The lumarbo program. Until the application shell exists, it says so.
+// The lumarbo program: opens the pictures and documents given on the
+// command line in one main window.
+#include <QApplication>
+
 #include <cstdio>
+
+#include "shell/CrestollApp.h"
 
 int main(int argc, char** argv)
 {
-    std::printf("Lumarbo 6.0: the editor window is not built yet.\n");
-    for (int i = 1; i < argc; ++i)
-        std::printf("  would open: %s\n", argv[i]);
-    return 0;
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumarbo"));
+    QApplication::setOrganizationName(QStringLiteral("Tamsk"));
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+    if (!info.error.isEmpty()) {
+        std::fprintf(stderr, "lumarbo: unknown option %s\nusage: lumarbo [FILE...] | lumarbo -p FILE\n",
+                     info.error.toLocal8Bit().constData());
+        return 2;
+    }
+    if (info.shell == CCommandLineInfo::FilePrint) {
+        std::fprintf(stderr, "lumarbo: printing from the command line is not available yet\n");
+        return 3;
+    }
+
+    CCrestollApp app;
+    if (!app.InitInstance(arguments))
+        return 1;
+    const int result = QApplication::exec();
+    const int exitCode = app.ExitInstance();
+    return result ? result : exitCode;
 }

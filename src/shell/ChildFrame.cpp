@@ -1,0 +1,146 @@
+#include "shell/ChildFrame.h"
+
+#include <QCloseEvent>
+
+#include <array>
+
+#include "document/CrestollDoc.h"
+#include "document/UndoEvent.h"
+#include "document/UndoStack.h"
+#include "document/UpdateHints.h"
+#include "shell/CrestollView.h"
+#include "tools/ToolManager.h"
+
+namespace {
+
+CCrestollView* g_pLastActivatedView = nullptr;
+CCrestollView* g_pUndoActiveView = nullptr;
+
+// 1:16 .. 1:2, 1:1, 2:1 .. 16:1 in thousandths.
+std::array<int, 31> ZoomSteps()
+{
+    std::array<int, 31> steps{};
+    for (int n = 16; n >= 2; --n)
+        steps[size_t(16 - n)] = 1000000 / (n * 1000);
+    steps[15] = 1000;
+    for (int n = 2; n <= 16; ++n)
+        steps[size_t(14 + n)] = n * 1000;
+    return steps;
+}
+
+}  // namespace
+
+CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(parent), m_pView(view)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view);
+
+    MapCommand(ID_FILE_SAVE, [this] {
+        if (CCrestollDoc* doc = GetDocument())
+            doc->OnFileSave();
+    });
+    MapCommand(ID_FILE_SAVE_AS, [this] {
+        if (CCrestollDoc* doc = GetDocument())
+            doc->OnFileSaveAs();
+    });
+    MapCommand(ID_FILE_CLOSE, [this] { close(); });
+    MapCommand(ID_VIEW_NORMAL, [this] { m_pView->SetZoom(1000, 1000); });
+    MapCommand(ID_VIEW_ZOOM_NEXT, [this] { m_pView->SetZoom(NextZoomStep(m_pView->ScaleToView(1000), true), 1000); });
+    MapCommand(ID_VIEW_ZOOM_PREVIOUS,
+               [this] { m_pView->SetZoom(NextZoomStep(m_pView->ScaleToView(1000), false), 1000); });
+    MapCommand(ID_VIEW_ZOOM_FIT, [this] {
+        if (!m_pView->GetImageRect().IsRectEmpty())
+            m_pView->ZoomToRect(m_pView->GetImageRect(), TRUE);
+    });
+}
+
+CChildFrame::~CChildFrame() { ForgetView(); }
+
+void CChildFrame::ForgetView()
+{
+    // Both remembered views go with this frame's view.
+    if (g_pLastActivatedView == m_pView)
+        g_pLastActivatedView = nullptr;
+    if (g_pUndoActiveView == m_pView)
+        g_pUndoActiveView = nullptr;
+}
+
+CView* CChildFrame::GetActiveView() const { return m_pView; }
+
+CCrestollDoc* CChildFrame::GetDocument() const { return m_pView ? m_pView->GetDocument() : nullptr; }
+
+CCrestollView* CChildFrame::GetLastActivatedView() { return g_pLastActivatedView; }
+CCrestollView* CChildFrame::GetUndoActiveView() { return g_pUndoActiveView; }
+
+int CChildFrame::NextZoomStep(int zoom, bool in)
+{
+    const auto steps = ZoomSteps();
+    if (in) {
+        for (int s : steps)
+            if (s > zoom)
+                return s;
+        return steps.back();
+    }
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (*it < zoom)
+            return *it;
+    return steps.front();
+}
+
+void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated)
+{
+    CCrestollDoc* p = activated ? activated->GetDocument() : nullptr;
+    CCrestollDoc* q = deactivated ? deactivated->GetDocument() : nullptr;
+    if (!p || p == q)
+        return;
+    // Playback belongs to the document on screen.
+    if (q)
+        q->SetPlaying(false);
+    p->BeginUndoGroup();
+    p->UpdateAllViewsAndItems(kHintOperationDone, nullptr);
+    p->EndUndoGroup();
+}
+
+void CChildFrame::OnNcActivate(bool active)
+{
+    ToolManager* tools = GetToolManager();
+    if (!active) {
+        if (m_pView == g_pLastActivatedView) {
+            tools->ActivateView(FALSE, m_pView, g_pLastActivatedView);
+            g_pLastActivatedView = nullptr;
+        }
+        return;
+    }
+    if (m_pView != g_pLastActivatedView) {
+        tools->ActivateView(TRUE, m_pView, g_pLastActivatedView);
+        if (m_pView != g_pUndoActiveView && g_pUndoActiveView) {
+            CCrestollDoc* old = g_pUndoActiveView->GetDocument();
+            if (old && old != GetDocument() && old->GetUndoStack())
+                old->GetUndoStack()->Deactivate();
+        }
+    }
+    g_pLastActivatedView = m_pView;
+    g_pUndoActiveView = m_pView;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    CCrestollDoc* doc = GetDocument();
+    // The last window of a document asks to save it first.
+    if (doc && doc->GetViews().size() <= 1) {
+        if (!doc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+    }
+    ForgetView();
+    GetToolManager()->ForgetView(m_pView);
+    if (doc) {
+        doc->RemoveView(m_pView);
+        if (doc->GetViews().empty()) {
+            doc->OnCloseDocument();
+            delete doc;
+        }
+    }
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,58 @@
+// CChildFrame: the document window around one CCrestollView. It keeps the
+// caption in the view's format, tells the tool manager and the undo stacks
+// which view is active, stops animation playback when another document
+// becomes active, and routes the commands of its view and document.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include "platform/ui/TUICmdMap.h"
+#include "shell/ViewFrame.h"
+
+class CCrestollDoc;
+class CCrestollView;
+
+class CChildFrame : public QMdiSubWindow, public CViewFrame, public TUICmdMap {
+public:
+    // Commands of the view and document handled here unless a controller
+    // takes them first.
+    enum : UINT {
+        ID_FILE_CLOSE = 57602,
+        ID_FILE_SAVE = 57603,
+        ID_FILE_SAVE_AS = 57604,
+        ID_VIEW_NORMAL = 32816,
+        ID_VIEW_ZOOM_NEXT = 32830,
+        ID_VIEW_ZOOM_PREVIOUS = 32831,
+        ID_VIEW_ZOOM_FIT = 33004,
+    };
+
+    // Takes the view as its widget.
+    explicit CChildFrame(CCrestollView* view, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CView* GetActiveView() const override;
+    CCrestollView* GetCrestollView() const { return m_pView; }
+    CCrestollDoc* GetDocument() const;
+
+    // Activation within the MDI area (activated: the frame becoming active,
+    // or null; deactivated: the frame losing it, or null).
+    static void OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated);
+    // The frame's non-client activation: the tool manager and undo stacks.
+    void OnNcActivate(bool active);
+
+    // The two process-wide view pointers.
+    static CCrestollView* GetLastActivatedView();
+    static CCrestollView* GetUndoActiveView();
+
+    // The zoom steps: 1:16 .. 1:2, 1:1, 2:1 .. 16:1 (thousandths), the next
+    // one in or out from a zoom; the zoom itself at the ends.
+    static int NextZoomStep(int zoom, bool in);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ForgetView();
+
+    CCrestollView* m_pView;
+};

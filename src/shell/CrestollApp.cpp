@@ -1,0 +1,396 @@
+#include "shell/CrestollApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "Libraries/General/RegistryKey.h"
+#include "Libraries/General/ResString.h"
+#include "document/AppServices.h"
+#include "document/CrestollDoc.h"
+#include "document/DocParams.h"
+#include "document/Preferences.h"
+#include "document/SaveAsPrompt.h"
+#include "document/UndoEvent.h"
+#include "document/UndoStack.h"
+#include "interchange/filters/FilterList.h"
+#include "platform/common/TCAppRegistry.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/ui/TUIIdleDriver.h"
+#include "platform/ui/WindowMessage.h"
+#include "shell/ChildFrame.h"
+#include "shell/CrestollView.h"
+#include "shell/MainFrame.h"
+#include "shell/MainWnd.h"
+#include "tools/BaseMt.h"
+#include "tools/BrushTable.h"
+#include "tools/ToolManager.h"
+
+namespace {
+
+CCrestollApp* g_pApp = nullptr;
+
+// Names registered for the rest of the program from static initialisation
+// on.
+const CResString kDirectories(202);
+const CResString kPluginRootDir(228);
+const CResString kPlugins(229);
+constexpr int kIdsLowColour = 545;
+
+QMessageBox::Icon IconOf(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// The program's prompts as Qt message boxes; the answer in the prompt's
+// own button numbers.
+int ShowMessageBox(const CString& text, UINT type, UINT)
+{
+    QMessageBox box(IconOf(type), QStringLiteral("Lumarbo"), QString::fromUtf8(text.GetString()),
+                    QMessageBox::NoButton, AfxGetMainWnd());
+    struct B {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<B> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    for (const B& b : buttons)
+        box.addButton(b.button);
+    const size_t def = (type & MB_DEFMASK) >> 8;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].button);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    for (const B& b : buttons)
+        if (b.button == pressed)
+            return b.answer;
+    // Closing the box counts as its cancel button, or its only one.
+    return buttons.size() > 1 ? IDCANCEL : IDOK;
+}
+
+bool AskSavePath(CCrestollDoc&, CString& path)
+{
+    const QString chosen = QFileDialog::getSaveFileName(AfxGetMainWnd(), QStringLiteral("Save As"),
+                                                        QString::fromUtf8(path.GetString()),
+                                                        QStringLiteral("Lumarbo documents (*.vkp);;All files (*)"));
+    if (chosen.isEmpty())
+        return false;
+    path = CString(chosen.toUtf8().constData());
+    return true;
+}
+
+}  // namespace
+
+// ---- command line
+
+CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments)
+{
+    CCommandLineInfo info;
+    bool print = false;
+    for (const QString& arg : arguments) {
+        const QString a = arg.toLower();
+        if (a == "-p" || a == "/p" || a == "--print") {
+            print = true;
+        } else if (a == "/embedding" || a == "-embedding") {
+            info.shell = Embedding;
+            info.showSplash = false;
+        } else if (a == "/automation" || a == "-automation") {
+            info.shell = Automation;
+            info.showSplash = false;
+        } else if (arg.startsWith('-') && arg.size() > 1) {
+            info.error = arg;
+        } else {
+            info.files << arg;
+        }
+    }
+    if (info.shell == Embedding || info.shell == Automation)
+        return info;
+    if (print)
+        info.shell = FilePrint;
+    else if (!info.files.isEmpty())
+        info.shell = FileOpen;
+    return info;
+}
+
+// ---- the application
+
+CCrestollApp::CCrestollApp() { g_pApp = this; }
+
+CCrestollApp::~CCrestollApp()
+{
+    if (m_bHookInstalled && qApp)
+        qApp->removeEventFilter(this);
+    m_pIdle.reset();
+    // Document windows go before the frame that shows them.
+    if (m_pMainFrame) {
+        for (QMdiSubWindow* sub : m_pMainFrame->GetMDIClient()->subWindowList())
+            delete sub;
+        m_pMainFrame.reset();
+    }
+    RemoveDocumentHooks();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CCrestollApp* CCrestollApp::Instance() { return g_pApp; }
+
+void CCrestollApp::SetNewDocParams(const CDocParams& params) { ::SetNewDocParams(params); }
+void CCrestollApp::GetNewDocParams(CDocParams& params) { ::GetNewDocParams(params); }
+
+QString CCrestollApp::DefaultPluginFolder(const QString& programPath)
+{
+    QDir folder = QFileInfo(programPath).absoluteDir();
+    folder.cdUp();
+    QString path = folder.absolutePath();
+    if (!path.endsWith('/'))
+        path += '/';
+    return path + QString::fromUtf8(kPlugins.GetText());
+}
+
+void CCrestollApp::SetUpPluginFolder()
+{
+    CRegistryKey* machine = GetRegistryKey(2);
+    if (!machine)
+        return;
+    CString folder;
+    if (!machine->ReadString(kDirectories.GetText(), kPluginRootDir.GetText(), folder)) {
+        folder = CString(DefaultPluginFolder(QCoreApplication::applicationFilePath()).toUtf8().constData());
+        // The machine settings are read-only for users; the default holds.
+        machine->WriteString(kDirectories.GetText(), kPluginRootDir.GetText(), folder.GetString());
+    }
+}
+
+void CCrestollApp::InstallDocumentHooks()
+{
+    SetActiveDocumentProvider([]() -> CCrestollDoc* {
+        CCrestollView* view = GetActiveView();
+        return view ? view->GetDocument() : nullptr;
+    });
+    SetMessageBoxHandler(ShowMessageBox);
+    SetSaveAsPathProvider(AskSavePath);
+}
+
+void CCrestollApp::RemoveDocumentHooks()
+{
+    SetActiveDocumentProvider({});
+    SetMessageBoxHandler({});
+    SetSaveAsPathProvider({});
+}
+
+void CCrestollApp::PostCommand(UINT id)
+{
+    m_posted.push_back(id);
+    PostMessageTo(m_pMainFrame.get(), WM_COMMAND, id, 0);
+}
+
+bool CCrestollApp::InitInstance(const QStringList& arguments)
+{
+    const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+
+    TCAppRegistry::Instance()->InitInstance("Software\\Tamsk", "Software\\Tamsk\\Common", "Lumarbo", "6.0", "Misc");
+    CreateRegistryKeys("Lumarbo", "6.0");
+    CreateFilterList();
+    SetUpPluginFolder();
+
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_APP_EXIT, [this] {
+        if (m_pMainFrame)
+            m_pMainFrame->close();
+    });
+    MapCommand(ID_APP_ABOUT, [] {
+        QMessageBox::about(AfxGetMainWnd(), QStringLiteral("About Lumarbo"),
+                           QStringLiteral("Lumarbo 6.0\nA layered raster photo and picture editor."));
+    });
+    InstallDocumentHooks();
+
+    CPreferences* prefs = GetPreferences();
+    prefs->RegisterConfigurable(GetBrushTable(), 0);
+    prefs->LoadAll();
+    prefs->SetSaveOnExit(true);
+
+    qApp->installEventFilter(this);
+    m_bHookInstalled = true;
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    AfxSetMainWnd(m_pMainFrame.get());
+    m_pMainFrame->SetFallbackTarget(this);
+    if (!m_pMainFrame->LoadFrame())
+        return false;
+    m_pMainFrame->setAcceptDrops(true);
+    m_pMainFrame->SetUpBars();
+
+    if (info.shell == CCommandLineInfo::Embedding || info.shell == CCommandLineInfo::Automation)
+        return true;
+
+    m_pIdle = std::make_unique<TUIIdleDriver>([this](LONG count) { return BOOL(OnIdle(count)); });
+
+    if (m_bShowMainWindow) {
+        if (m_pMainFrame->windowState() & Qt::WindowMaximized)
+            m_pMainFrame->showMaximized();
+        else
+            m_pMainFrame->show();
+        m_pMainFrame->setFocus();
+    }
+    // Document windows are sized from the frame's area, so it shows first.
+    const bool startupNew = info.shell == CCommandLineInfo::FileNew && prefs->GetStartupWizard();
+    if (info.shell == CCommandLineInfo::FileOpen) {
+        bool any = false;
+        for (const QString& file : info.files)
+            any = OpenDocumentFile(file) != nullptr || any;
+        if (!any)
+            return false;
+    }
+
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 16 && m_bShowMainWindow)
+        AfxMessageBox(CString(CResString(kIdsLowColour).GetText()));
+
+    if (startupNew)
+        PostCommand(ID_FILE_NEW);
+    PostCommand(ID_UPDATE_CHECK);
+    PostCommand(ID_ONLINE_RESOURCES);
+    return true;
+}
+
+int CCrestollApp::ExitInstance()
+{
+    CPreferences* prefs = GetPreferences();
+    if (prefs->GetSaveOnExit())
+        prefs->SaveAll();
+    if (m_bHookInstalled && qApp) {
+        qApp->removeEventFilter(this);
+        m_bHookInstalled = false;
+    }
+    return 0;
+}
+
+bool CCrestollApp::OnIdle(long count)
+{
+    ToolManager* tools = GetToolManager();
+    if (CBaseMt* tool = tools->GetCurrentTool(); tool && tool->IsDragging())
+        return false;
+    if (TUIIdleDriver::FrameworkIdle(count, m_pMainFrame.get()))
+        return true;
+    if (tools->OnIdle())
+        return true;
+    if (CCrestollDoc* doc = GetActiveMDIDocument(); doc && doc->GetUndoStack() && doc->GetUndoStack()->ManageMemory())
+        return true;
+    if (CCrestollView* view = GetActiveView())
+        view->UpdateMarquee();
+    return false;
+}
+
+// ---- the Tab key
+
+bool CCrestollApp::FilterHookedKey(int key, Qt::KeyboardModifiers modifiers, bool, QObject* focus)
+{
+    if (key != Qt::Key_Tab || (modifiers & Qt::ControlModifier) || !m_pMainFrame)
+        return false;
+    // Inside a dialog, docked pane or box, Tab moves between its controls.
+    for (QObject* o = focus; o; o = o->parent())
+        if (qobject_cast<QDialog*>(o))
+            return false;
+    m_pMainFrame->TogglePalettes();
+    return true;
+}
+
+bool CCrestollApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // One decision per key press: the event reaches the filter once for
+        // the window and once for the focus widget.
+        QWidget* focus = QApplication::focusWidget();
+        QObject* target = focus ? focus : watched;
+        if (watched == target && FilterHookedKey(key->key(), key->modifiers(), key->isAutoRepeat(), target))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- documents
+
+CCrestollView* CCrestollApp::CreateDocumentWindow(CCrestollDoc* doc)
+{
+    auto* view = new CCrestollView();
+    doc->AddView(view);
+    auto* frame = new CChildFrame(view);
+    frame->setWindowTitle(QString::fromUtf8(doc->GetTitle().GetString()));
+    if (m_pMainFrame)
+        m_pMainFrame->GetMDIClient()->addSubWindow(frame);
+    view->OnCreate();
+    frame->show();
+    view->OnInitialUpdate();
+    return view;
+}
+
+CCrestollDoc* CCrestollApp::OpenDocumentFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (m_pMainFrame) {
+        for (QMdiSubWindow* sub : m_pMainFrame->GetMDIClient()->subWindowList()) {
+            auto* child = dynamic_cast<CChildFrame*>(sub);
+            CCrestollDoc* doc = child ? child->GetDocument() : nullptr;
+            if (doc && QFileInfo(QString::fromUtf8(doc->GetPathName().GetString())).absoluteFilePath() == absolute) {
+                m_pMainFrame->GetMDIClient()->setActiveSubWindow(sub);
+                return doc;
+            }
+        }
+    }
+    auto doc = std::make_unique<CCrestollDoc>();
+    const CString file(absolute.toUtf8().constData());
+    // The document reports its own failures.
+    if (!doc->OnOpenDocument(file))
+        return nullptr;
+    doc->SetPathName(file);
+    doc->SetModifiedFlag(FALSE);
+    CCrestollDoc* opened = doc.release();
+    CreateDocumentWindow(opened);
+    return opened;
+}
+
+CCrestollDoc* CCrestollApp::OnFileNew()
+{
+    auto doc = std::make_unique<CCrestollDoc>();
+    if (!doc->OnNewDocument())
+        return nullptr;
+    static int untitled = 0;
+    doc->SetTitle(CString(QStringLiteral("Untitled%1").arg(++untitled).toUtf8().constData()));
+    CCrestollDoc* made = doc.release();
+    CreateDocumentWindow(made);
+    return made;
+}
+
+void CCrestollApp::OnFileOpen()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(
+        AfxGetMainWnd(), QStringLiteral("Open"), QString(),
+        QStringLiteral("Pictures and documents (*.vkp *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;All files (*)"));
+    for (const QString& file : files)
+        OpenDocumentFile(file);
+}

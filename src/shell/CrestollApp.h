@@ -1,0 +1,105 @@
+// CCrestollApp: the application object. It brings the program up (settings,
+// filters, preferences, the Tab-key filter, the main frame, the files given
+// on the command line), feeds idle time to the current tool, the active
+// document's undo stack and the active view, and takes the program down.
+// It is also the document template: it makes a document window (child
+// frame and view) for every new or opened document.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+#include "platform/framework/String.h"
+#include "platform/ui/TUICmdMap.h"
+
+class CCrestollDoc;
+class CCrestollView;
+class CDocParams;
+class CMainFrame;
+class TUIIdleDriver;
+
+// What the command line asks for.
+struct CCommandLineInfo {
+    enum Shell { FileNew, FileOpen, FilePrint, FileNothing, Embedding, Automation };
+    Shell shell = FileNew;
+    QStringList files;
+    bool showSplash = true;
+    // An argument the program does not know; start-up reports it.
+    QString error;
+
+    static CCommandLineInfo Parse(const QStringList& arguments);
+};
+
+class CCrestollApp : public QObject, public TUICmdMap {
+public:
+    // Commands start-up posts to the main frame, in this order.
+    enum : UINT {
+        ID_FILE_NEW = 57600,
+        ID_FILE_OPEN = 57601,
+        ID_APP_ABOUT = 57664,
+        ID_APP_EXIT = 57665,
+        ID_ONLINE_RESOURCES = 33000,
+        ID_STARTUP_LAST = 33002,
+        ID_UPDATE_CHECK = 33003,
+    };
+
+    CCrestollApp();
+    ~CCrestollApp() override;
+    // The one instance, or null.
+    static CCrestollApp* Instance();
+
+    // Start-up; false ends the program. arguments: without the program
+    // name.
+    bool InitInstance(const QStringList& arguments);
+    // Exit: saves the preferences when asked to; returns the exit code.
+    int ExitInstance();
+    // The idle step; true while more idle time is wanted.
+    bool OnIdle(long count);
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    // The commands posted to the main frame at start-up, in order.
+    const std::vector<UINT>& GetPostedCommands() const { return m_posted; }
+    // Whether the frame is shown at the end of start-up (tests keep it
+    // hidden).
+    void SetShowMainWindow(bool show) { m_bShowMainWindow = show; }
+
+    // --- documents
+    // Opens the file in a new document window (or activates the window
+    // already showing it); null when it cannot be opened.
+    CCrestollDoc* OpenDocumentFile(const QString& path);
+    // A new picture from the new-document parameters and dialog; null when
+    // cancelled.
+    CCrestollDoc* OnFileNew();
+    void OnFileOpen();
+    // Makes the window for a document (the view takes no ownership; the
+    // document goes with its last window).
+    CCrestollView* CreateDocumentWindow(CCrestollDoc* doc);
+
+    static void SetNewDocParams(const CDocParams& params);
+    static void GetNewDocParams(CDocParams& params);
+
+    // The Tab key: true when the key was taken (panes hidden or restored).
+    bool FilterHookedKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, QObject* focus);
+
+    // The plug-in folder for a program at programPath when none is set:
+    // "Plugins" beside the program's folder.
+    static QString DefaultPluginFolder(const QString& programPath);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InstallDocumentHooks();
+    void RemoveDocumentHooks();
+    void PostCommand(UINT id);
+    void SetUpPluginFolder();
+
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<TUIIdleDriver> m_pIdle;
+    std::vector<UINT> m_posted;
+    bool m_bHookInstalled = false;
+    bool m_bShowMainWindow = true;
+};

@@ -1,0 +1,720 @@
+#include "shell/CrestollView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimerEvent>
+
+#include "Libraries/General/ResString.h"
+#include "Libraries/General/Units.h"
+#include "document/CrestollDoc.h"
+#include "document/PaintContext.h"
+#include "document/Preferences.h"
+#include "document/SnapGrid.h"
+#include "document/TileModel.h"
+#include "document/UpdateHints.h"
+#include "platform/gdi/ImageDC.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
+#include "raster/Selection.h"
+#include "shell/ControllerHost.h"
+#include "shell/MainWnd.h"
+#include "shell/ViewFrame.h"
+#include "tools/BaseCt.h"
+#include "tools/BaseMt.h"
+#include "tools/ToolManager.h"
+
+namespace {
+
+constexpr int kIdsMask = 476;      // "(MASK)"
+// A full repaint asked for by the effect and frame commands.
+constexpr DWORD kHintRepaintAll = 0x4000;
+
+Affine2D ToAffine(const CLtGeneral& t)
+{
+    Affine2D a;
+    a.Set(t.GetM11(), t.GetM21(), float(t.GetDx()), t.GetM12(), t.GetM22(), float(t.GetDy()));
+    return a;
+}
+
+// Key flags of the message form: MK_LBUTTON 1, MK_RBUTTON 2, MK_SHIFT 4,
+// MK_CONTROL 8, MK_MBUTTON 0x10.
+enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+
+// The virtual-key code tools know for a Qt key (letters and digits map to
+// their upper-case characters).
+UINT VirtualKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return UINT(key);
+    switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return UINT(0x70 + (key - Qt::Key_F1));
+    return UINT(event->nativeVirtualKey());
+}
+
+// The key message's flags word: repeat in the low word, the previous-state
+// and transition bits in the high word.
+UINT KeyFlags(const QKeyEvent* event, bool down)
+{
+    UINT flags = 0;
+    if (event->isAutoRepeat())
+        flags |= 0x4000;
+    if (!down)
+        flags |= 0xC000;
+    return flags;
+}
+
+}  // namespace
+
+CCrestollView::CCrestollView(QWidget* parent) : CKScrollView(parent)
+{
+    SetScrollBarModes(BAR_WHEN_NEEDED, BAR_WHEN_NEEDED);
+    CPreferences* prefs = GetPreferences();
+    m_pSnapGrid = std::make_unique<CSnapGrid>();
+    m_pSnapGrid->SetSpacing(prefs->GetSnapgridSpacingX(), prefs->GetSnapgridSpacingY());
+    m_pSnapGrid->SetColour(prefs->GetSnapgridColour());
+    m_pSnapGrid->SetStyle(1);
+    m_pSnapGrid->SetShown(FALSE);
+    SetDefaultUnit(prefs->GetUnits());
+    SetSecondUnit(prefs->GetUnits());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CCrestollView::~CCrestollView()
+{
+    ToolManager* tools = GetToolManager();
+    tools->ForgetView(this);
+    m_controllers.clear();
+    m_pClientDC.reset();
+    if (CDocument* doc = CView::GetDocument())
+        doc->RemoveView(this);
+}
+
+CCrestollDoc* CCrestollView::GetDocument() const
+{
+    return dynamic_cast<CCrestollDoc*>(CView::GetDocument());
+}
+
+// ---- lifecycle
+
+void CCrestollView::OnCreate()
+{
+    SetScreenResolution(96);
+    m_pTileModel = std::make_unique<CTileSingle>(GetDocument());
+    StartMarqueeTimer();
+}
+
+void CCrestollView::OnInitialUpdate()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ZoomToFitNew();
+    // Every later scroll repaints the whole view.
+    SetBlitScroll(FALSE);
+    Invalidate();
+    m_bInitialUpdateDone = TRUE;
+    if (CCrestollDoc* doc = GetDocument()) {
+        doc->BeginUndoGroup();
+        doc->UpdateAllViewsAndItems(kHintOperationDone, nullptr);
+        doc->EndUndoGroup();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CCrestollView::OnActivateView(BOOL activate, CCrestollView* activated, CCrestollView* deactivated)
+{
+    if (activate && activated)
+        activated->SetRulerUnits(GetPreferences()->GetUnits());
+    NotifyControllersOf(this, 0, nullptr);
+    GetToolManager()->ActivateView(activate, activated, deactivated);
+}
+
+// ---- hints
+
+void CCrestollView::InvalidateDocumentRect(const CRect& docRect, bool updateNow)
+{
+    CRect r = GetImageToScreen().MapRect(docRect);
+    r.NormalizeRect();
+    r.InflateRect(1, 1);
+    InvalidateRect(r);
+    if (updateNow)
+        UpdateWindow();
+}
+
+void CCrestollView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    const DWORD bits = DWORD(hint);
+    auto* rectObject = dynamic_cast<CDocumentRect*>(hintObject);
+    if (bits == 0) {
+        Invalidate();
+    } else {
+        if (bits & kHintPixels) {
+            if (rectObject)
+                InvalidateDocumentRect(rectObject->m_rect, true);
+            else
+                Invalidate();
+        }
+        if (bits & kHintImageSize)
+            ZoomToFit(hintObject);
+        if (bits & kHintSelectionReplacing) {
+            m_bMarqueeVisible = FALSE;
+            RedrawMarqueeArea();
+        }
+        if (bits & kHintSelectionReplaced)
+            m_bMarqueeVisible = TRUE;
+        if (bits & (kHintOutlineChanging | kHintOutlineChanged))
+            RedrawMarqueeArea();
+        if ((bits & kHintRect) && rectObject)
+            InvalidateDocumentRect(rectObject->m_rect, true);
+        if (bits & kHintLayerList)
+            Invalidate();
+        if (bits & kHintOperationDone) {
+            auto* flag = dynamic_cast<CHintBool*>(hintObject);
+            if (!flag || flag->m_bValue)
+                Invalidate();
+        }
+        if (bits & kHintRepaintAll)
+            Invalidate();
+    }
+    NotifyControllersOf(sender, hint, hintObject);
+    if (CBaseMt* tool = GetToolManager()->GetCurrentTool())
+        tool->OnUpdate(sender, hint, hintObject);
+}
+
+void CCrestollView::RedrawMarqueeArea()
+{
+    CCrestollDoc* doc = GetDocument();
+    CSelection* selection = doc ? doc->GetSelection() : nullptr;
+    if (!selection || selection->IsEmpty())
+        return;
+    InvalidateDocumentRect(selection->GetBoundsRect(), false);
+}
+
+void CCrestollView::HideMarquee()
+{
+    m_bMarqueeVisible = FALSE;
+    RedrawMarqueeArea();
+}
+
+// ---- painting
+
+void CCrestollView::EnsureBacking()
+{
+    const QSize size = viewport()->size();
+    if (m_backing.size() == size && !m_backing.isNull())
+        return;
+    // A DC handed out on the old image must not outlive it.
+    m_pClientDC.reset();
+    if (m_pSharedDC && m_nDCUseCount == 0)
+        m_pSharedDC = nullptr;
+    m_backing = QImage(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_RGB32);
+    m_backing.fill(Qt::white);
+    m_dirty = QRegion(m_backing.rect());
+    if (m_nDCUseCount > 0) {
+        m_pClientDC = std::make_unique<CImageDC>(&m_backing);
+        m_pSharedDC = m_pClientDC.get();
+    }
+}
+
+void CCrestollView::PaintDirty()
+{
+    EnsureBacking();
+    const QRegion dirty = m_dirty & QRegion(m_backing.rect());
+    m_dirty = QRegion();
+    if (dirty.isEmpty())
+        return;
+    CImageDC dc(&m_backing);
+    CRgn clip;
+    clip.CreateFromRegion(dirty);
+    dc.SelectClipRgn(&clip);
+    OnDraw(&dc);
+}
+
+void CCrestollView::OnDraw(CDC* dc)
+{
+    CDC* previousShared = m_pSharedDC;
+    if (m_nDCUseCount++ == 0)
+        m_pSharedDC = dc;
+
+    CRect clipBox;
+    dc->GetClipBox(&clipBox);
+    CCrestollDoc* doc = GetDocument();
+    if (doc) {
+        // Behind a transparent or partly drawn canvas the window is white.
+        const CRect canvas = GetImageToScreen().MapRect(doc->GetCanvasRect());
+        dc->FillSolidRect(&canvas, 0xFFFFFF);
+        doc->DrawComposite(dc, &clipBox, GetScreenToImage(), true);
+
+        CRect imageRect = GetScreenToImage().MapRect(clipBox);
+        imageRect.NormalizeRect();
+        imageRect.InflateRect(1, 1);
+        imageRect.IntersectRect(imageRect, doc->GetCanvasRect());
+        CDrawContext context(GetImageToScreen(), imageRect, dc);
+        m_pSnapGrid->Draw(context);
+
+        // The hatch outside the canvas.
+        CRect screenCanvas = GetImageToScreen().MapRect(doc->GetCanvasRect());
+        screenCanvas.NormalizeRect();
+        const int saved = dc->SaveDC();
+        dc->ExcludeClipRect(&screenCanvas);
+        CBrush hatch(HS_DIAGCROSS, kHatchColour);
+        dc->SetBkColor(0xFFFFFF);
+        dc->SetBkMode(OPAQUE);
+        CRect all(0, 0, clipBox.right, clipBox.bottom);
+        dc->FillRect(&all, &hatch);
+        dc->RestoreDC(saved);
+    } else {
+        CBrush hatch(HS_DIAGCROSS, kHatchColour);
+        dc->FillRect(&clipBox, &hatch);
+    }
+
+    // Feedback belongs to the view the tool works in.
+    ToolManager* tools = GetToolManager();
+    CView* toolView = tools->GetMouseView() ? tools->GetMouseView() : tools->GetOverrideView();
+    if (tools->GetHideCount() == 0 && toolView == this) {
+        if (CBaseMt* tool = tools->GetCurrentTool())
+            tool->ToggleFeedback();
+    }
+
+    if (--m_nDCUseCount == 0)
+        m_pSharedDC = nullptr;
+    else
+        m_pSharedDC = previousShared;
+}
+
+void CCrestollView::paintEvent(QPaintEvent* event)
+{
+    PaintDirty();
+    QPainter painter(viewport());
+    painter.drawImage(event->rect(), m_backing, event->rect());
+    // The caption follows the zoom after every paint.
+    UpdateTitle();
+}
+
+void CCrestollView::resizeEvent(QResizeEvent* event)
+{
+    CKScrollView::resizeEvent(event);
+    EnsureBacking();
+}
+
+CDC* CCrestollView::AcquireClientDC()
+{
+    if (m_nDCUseCount++ == 0) {
+        EnsureBacking();
+        m_pClientDC = std::make_unique<CImageDC>(&m_backing);
+        m_pSharedDC = m_pClientDC.get();
+    }
+    return m_pSharedDC;
+}
+
+void CCrestollView::ReleaseClientDC(CDC*)
+{
+    if (m_nDCUseCount <= 0)
+        return;
+    if (--m_nDCUseCount == 0) {
+        m_pSharedDC = nullptr;
+        m_pClientDC.reset();
+        // Show what was drawn; nothing needs redrawing.
+        viewport()->update();
+    }
+}
+
+void CCrestollView::InvalidateClient() { Invalidate(); }
+
+void CCrestollView::ScrollClient(int dx, int dy)
+{
+    EnsureBacking();
+    const QRect all = m_backing.rect();
+    QImage moved(m_backing.size(), m_backing.format());
+    moved.fill(Qt::white);
+    {
+        QPainter p(&moved);
+        p.drawImage(QPoint(dx, dy), m_backing);
+    }
+    m_backing = moved;
+    m_dirty = m_dirty.translated(dx, dy) + (QRegion(all) - QRegion(all.translated(dx, dy)));
+    viewport()->update();
+}
+
+void CCrestollView::Invalidate()
+{
+    m_dirty = QRegion(viewport()->rect());
+    viewport()->update();
+}
+
+void CCrestollView::InvalidateRect(const CRect& rect)
+{
+    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    m_dirty += r;
+    viewport()->update(r);
+}
+
+void CCrestollView::UpdateWindow()
+{
+    if (m_dirty.isEmpty())
+        return;
+    const QRegion area = m_dirty;
+    PaintDirty();
+    viewport()->update(area);
+}
+
+void CCrestollView::InvalidateCanvas()
+{
+    if (CCrestollDoc* doc = GetDocument())
+        InvalidateDocumentRect(doc->GetCanvasRect(), false);
+}
+
+void CCrestollView::GetRulerMargins(CRect* margins) const { *margins = CRect(0, 0, 0, 0); }
+
+void CCrestollView::OnZoomChanged()
+{
+    NotifyControllersOf(this, kHintZoomChanged, nullptr);
+    Invalidate();
+}
+
+// ---- zoom to fit
+
+namespace {
+
+// The area a document window may take: the MDI area of the main frame
+// (maximised windows fill it) or, without one, the view's own parent.
+CSize FitReference(const QWidget* view)
+{
+    if (TUIMDIFrameWnd* frame = AfxGetMainWnd()) {
+        const QSize s = frame->GetMDIClient()->viewport()->size();
+        return CSize(s.width(), s.height());
+    }
+    const QWidget* parent = view->parentWidget() ? view->parentWidget() : view;
+    return CSize(parent->width(), parent->height());
+}
+
+QMdiSubWindow* ChildFrameOf(const QWidget* view)
+{
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+
+}  // namespace
+
+void CCrestollView::ZoomToFit(CObject* hintObject)
+{
+    CCrestollDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    SetZoomLimitsForImage(1, 20000, 1000, doc->GetWidth(), doc->GetHeight());
+    int start = 1000;
+    if (auto* flag = dynamic_cast<CHintBool*>(hintObject); flag && flag->m_bValue)
+        start = ScaleToView(1000);
+    int zoom = 0;
+    CSize shown;
+    // An empty document or a window with no room keeps the zoom it has.
+    const bool fits = ComputeFitZoom(doc->GetSize(), FitReference(this), start, &zoom, &shown);
+    QMdiSubWindow* child = ChildFrameOf(this);
+    if (fits && child && !child->isMaximized()) {
+        const QSize extra = child->size() - viewport()->size();
+        child->resize(shown.cx + extra.width(), shown.cy + extra.height());
+    }
+    SetImageRect(doc->GetCanvasRect());
+    SetRulerUnits(GetPreferences()->GetUnits());
+    if (fits)
+        SetZoom(zoom, 1000);
+    Invalidate();
+}
+
+void CCrestollView::ZoomToFitNew() { ZoomToFit(nullptr); }
+
+// ---- marquee and timers
+
+void CCrestollView::StartMarqueeTimer() { SetToolTimer(kMarqueeTimer, kMarqueePeriod); }
+void CCrestollView::StopMarqueeTimer() { KillToolTimer(kMarqueeTimer); }
+
+void CCrestollView::SetToolTimer(int id, int ms)
+{
+    KillToolTimer(id);
+    m_timers[id] = startTimer(ms);
+}
+
+void CCrestollView::KillToolTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    killTimer(it->second);
+    m_timers.erase(it);
+}
+
+void CCrestollView::timerEvent(QTimerEvent* event)
+{
+    int id = -1;
+    for (const auto& [own, qt] : m_timers)
+        if (qt == event->timerId())
+            id = own;
+    if (id < 0) {
+        CKScrollView::timerEvent(event);
+        return;
+    }
+    if (id == kAirbrushTimer) {
+        CBaseMt* tool = GetToolManager()->GetCurrentTool();
+        if (tool && tool->GetCommandId() == ID_TOOL_AIRBRUSH)
+            tool->OnToolIdle();
+        return;
+    }
+    m_bMarqueeDue = TRUE;
+}
+
+void CCrestollView::UpdateMarquee()
+{
+    if (!m_bMarqueeDue)
+        return;
+    CCrestollDoc* doc = GetDocument();
+    CSelection* selection = doc ? doc->GetSelection() : nullptr;
+    if (selection && !selection->IsEmpty() && m_bMarqueeVisible && isVisible()) {
+        CDC* dc = AcquireClientDC();
+        selection->DrawOutline(dc, 0x000000, 0xFFFFFF, ToAffine(GetScreenToImage()), ToAffine(GetImageToScreen()));
+        ReleaseClientDC(dc);
+    }
+    m_bMarqueeDue = FALSE;
+}
+
+// ---- cursor, status, units
+
+void CCrestollView::RefreshCursorAndStatus(int bits)
+{
+    ToolManager* tools = GetToolManager();
+    if (bits & 1) {
+        const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+        CRect canvas = GetCanvasScreenRect();
+        if (CCrestollDoc* doc = GetDocument()) {
+            CRect image = GetImageToScreen().MapRect(doc->GetCanvasRect());
+            image.NormalizeRect();
+            canvas.IntersectRect(canvas, image);
+        }
+        if (viewport()->hasMouseTracking() && (QWidget::mouseGrabber() == viewport() ||
+                                                canvas.PtInRect(CPoint(pos.x(), pos.y())))) {
+            QCursor cursor(Qt::ArrowCursor);
+            if (tools->GetCursor(&cursor))
+                viewport()->setCursor(cursor);
+        } else {
+            viewport()->unsetCursor();
+        }
+    }
+    if (bits & 2) {
+        CBaseMt* tool = tools->GetCurrentTool();
+        CString text;
+        if (tool && tool->GetPositionText(text))
+            if (TUIMDIFrameWnd* frame = AfxGetMainWnd())
+                frame->SetMessageText(QString::fromUtf8(text.GetString()));
+    }
+}
+
+void CCrestollView::SetRulerUnits(int unit)
+{
+    SetScreenResolution(96);
+    CPreferences* prefs = GetPreferences();
+    CCrestollDoc* doc = GetDocument();
+    if (unit == kUnitPixels || !doc) {
+        m_pSnapGrid->SetSpacing(float(int(prefs->GetSnapgridSpacingX())), float(int(prefs->GetSnapgridSpacingY())));
+    } else {
+        const double factor = GetUnitFactor(unit);
+        const double res = doc->GetResolution();
+        if (factor > 0)
+            m_pSnapGrid->SetSpacing(float(int(res * prefs->GetSnapgridSpacingX() / factor)),
+                                    float(int(res * prefs->GetSnapgridSpacingY() / factor)));
+    }
+    SetDefaultUnit(unit);
+    SetSecondUnit(unit);
+}
+
+// ---- caption
+
+CString CCrestollView::FormatZoomText(int zoom)
+{
+    if (zoom <= 0)
+        return CString();
+    char text[32];
+    if (zoom >= 1000)
+        std::snprintf(text, sizeof text, " [%d:1]", zoom / 1000);
+    else
+        std::snprintf(text, sizeof text, " [1:%d]", 1000 / zoom);
+    return CString(text);
+}
+
+CString CCrestollView::BuildCaption(const CString& current, const CString& title, int zoom, bool editingMask)
+{
+    std::string number;
+    const std::string cur = current.GetString();
+    const std::string ttl = title.GetString();
+    if (cur.size() > ttl.size() && cur.compare(0, ttl.size(), ttl) == 0) {
+        const std::string tail = cur.substr(ttl.size());
+        if (!tail.empty() && tail[0] == ':')
+            number = tail.substr(0, tail.find(' '));
+    }
+    std::string caption = ttl + number + FormatZoomText(zoom).GetString();
+    if (editingMask)
+        caption += CResString(kIdsMask).GetText();
+    return CString(caption.c_str());
+}
+
+void CCrestollView::UpdateTitle()
+{
+    CCrestollDoc* doc = GetDocument();
+    QMdiSubWindow* child = ChildFrameOf(this);
+    if (!doc || !child)
+        return;
+    const CString caption = BuildCaption(CString(child->windowTitle().toUtf8().constData()), doc->GetTitle(),
+                                         ScaleToView(1000), doc->IsEditingMask());
+    const QString text = QString::fromUtf8(caption.GetString());
+    if (child->windowTitle() != text)
+        child->setWindowTitle(text);
+}
+
+// ---- input
+
+UINT CCrestollView::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+bool CCrestollView::CoalesceMouseMoves(UINT) { return true; }
+
+void CCrestollView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const UINT flags = MouseFlags(event->buttons(), event->modifiers());
+    ToolManager* tools = GetToolManager();
+    tools->SetMouseView(this);
+    if (event->button() == Qt::LeftButton)
+        tools->OnLButtonDown(flags, p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        tools->OnRButtonDown(flags, p.x(), p.y());
+}
+
+void CCrestollView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const UINT flags = MouseFlags(event->buttons(), event->modifiers());
+    if (event->button() == Qt::LeftButton)
+        GetToolManager()->OnLButtonUp(flags, p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        GetToolManager()->OnRButtonUp(flags, p.x(), p.y());
+}
+
+void CCrestollView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        GetToolManager()->OnLButtonDblClk(MouseFlags(event->buttons(), event->modifiers()), p.x(), p.y());
+}
+
+void CCrestollView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const UINT flags = MouseFlags(event->buttons(), event->modifiers());
+    if (!CoalesceMouseMoves(flags))
+        return;
+    ToolManager* tools = GetToolManager();
+    tools->SetMouseView(this);
+    tools->OnMouseMove(flags, p.x(), p.y());
+    RefreshCursorAndStatus(3);
+}
+
+void CCrestollView::keyPressEvent(QKeyEvent* event)
+{
+    ToolManager* tools = GetToolManager();
+    const UINT key = VirtualKey(event);
+    const UINT flags = KeyFlags(event, true);
+    if (event->modifiers() & Qt::AltModifier) {
+        if (!tools->OnSysKeyDown(key, 1, flags | 0x2000))
+            CKScrollView::keyPressEvent(event);
+        return;
+    }
+    tools->OnKeyDown(key, 1, flags);
+    if (!event->text().isEmpty() && event->text()[0].isPrint())
+        tools->OnChar(event->text()[0].unicode(), 1, flags);
+    CKScrollView::keyPressEvent(event);
+}
+
+void CCrestollView::keyReleaseEvent(QKeyEvent* event)
+{
+    ToolManager* tools = GetToolManager();
+    const UINT key = VirtualKey(event);
+    const UINT flags = KeyFlags(event, false);
+    if (event->modifiers() & Qt::AltModifier) {
+        if (!tools->OnSysKeyUp(key, 1, flags | 0x2000))
+            CKScrollView::keyReleaseEvent(event);
+        return;
+    }
+    tools->OnKeyUp(key, 1, flags);
+    CKScrollView::keyReleaseEvent(event);
+}
+
+bool CCrestollView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverMove:
+        RefreshCursorAndStatus(1);
+        break;
+    default:
+        break;
+    }
+    return CKScrollView::viewportEvent(event);
+}
+
+void CCrestollView::focusInEvent(QFocusEvent* event) { CKScrollView::focusInEvent(event); }
+
+// ---- the active view
+
+CCrestollView* GetActiveView()
+{
+    TUIMDIFrameWnd* frame = AfxGetMainWnd();
+    if (!frame)
+        return nullptr;
+    QMdiSubWindow* child = frame->MDIGetActive();
+    if (!child)
+        return nullptr;
+    if (auto* viewFrame = dynamic_cast<CViewFrame*>(child))
+        return dynamic_cast<CCrestollView*>(viewFrame->GetActiveView());
+    return dynamic_cast<CCrestollView*>(child->widget());
+}

@@ -1,0 +1,158 @@
+// CCrestollView: the document window's view. It paints the composited
+// document over the checkerboard at the current zoom, with the snap grid, a
+// hatch outside the canvas and the current tool's feedback on top; it turns
+// update hints into invalidations, hands every mouse and key event to the
+// tool manager and animates the selection marquee at idle.
+//
+// Drawing goes through a backing image of the viewport's size. Invalidated
+// areas are redrawn into it inside the paint event, the screen shows it.
+// Tools draw their inverting feedback straight into the same image through
+// the shared client DC (AcquireClientDC): an erase and redraw pair restores
+// the pixels exactly, and a repaint of an area draws the feedback again
+// over fresh pixels, as a window's client DC behaves.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+
+#include <map>
+#include <memory>
+
+#include <vector>
+#include "shell/KScrollView.h"
+
+class CBaseCt;
+class CCrestollDoc;
+class CSnapGrid;
+class CTileSingle;
+class QTimer;
+
+class CCrestollView : public CKScrollView {
+public:
+    // Timer ids on the view: the marquee's own, and the one tools use.
+    static constexpr int kMarqueeTimer = 0;
+    static constexpr int kMarqueePeriod = 100;
+    static constexpr int kAirbrushTimer = 1000;
+    // Colour of the hatch drawn outside the canvas.
+    static constexpr COLORREF kHatchColour = 0xC4C4C4;
+
+    explicit CCrestollView(QWidget* parent = nullptr);
+    ~CCrestollView() override;
+
+    CCrestollDoc* GetDocument() const;
+
+    // --- lifecycle, as the document template drives it
+    // Window creation: tile model, marquee timer, preference hooks.
+    void OnCreate();
+    // First showing: zoom to fit, repaint, tell everyone once.
+    void OnInitialUpdate();
+    void OnActivateView(BOOL activate, CCrestollView* activated, CCrestollView* deactivated);
+    BOOL IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
+
+    // --- document changes
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    void OnZoomChanged() override;
+    void GetRulerMargins(CRect* margins) const override;
+
+    // --- zoom to fit (hint 0x1 and the first update)
+    // object may be a CHintBool: true keeps the current zoom as the start.
+    void ZoomToFit(CObject* hintObject);
+    void ZoomToFitNew();
+
+    // --- the shared client DC for tool feedback (client coordinates).
+    // Every Acquire is paired with one Release. While OnDraw runs it is the
+    // paint DC, clipped to the area being repainted.
+    CDC* AcquireClientDC();
+    void ReleaseClientDC(CDC* dc);
+    int GetClientDCUseCount() const { return m_nDCUseCount; }
+
+    // --- invalidation, in client coordinates
+    void Invalidate();
+    void InvalidateRect(const CRect& rect);
+    // Repaints what is invalid now instead of at the next paint event.
+    void UpdateWindow();
+    void InvalidateCanvas();
+    // The area still waiting to be redrawn.
+    const QRegion& GetDirtyRegion() const { return m_dirty; }
+    // What the screen shows (tests, screenshots); UpdateWindow first for
+    // the latest state.
+    const QImage& GetBackingImage() const { return m_backing; }
+
+    // --- tool timers (the Airbrush uses kAirbrushTimer) and the marquee
+    void SetToolTimer(int id, int ms);
+    void KillToolTimer(int id);
+    void StartMarqueeTimer();
+    void StopMarqueeTimer();
+    void ShowMarquee() { m_bMarqueeVisible = TRUE; }
+    void HideMarquee();
+    BOOL IsMarqueeVisible() const { return m_bMarqueeVisible; }
+    BOOL IsMarqueeDue() const { return m_bMarqueeDue; }
+    void SetMarqueeDue() { m_bMarqueeDue = TRUE; }
+    // At idle: draws the marching ants when due.
+    void UpdateMarquee();
+    void RedrawMarqueeArea();
+
+    // bit 1: cursor from the tool; bit 2: the tool's position text to the
+    // status bar.
+    void RefreshCursorAndStatus(int bits);
+    void SetRulerUnits(int unit);
+    CSnapGrid* GetSnapGrid() const { return m_pSnapGrid.get(); }
+    CTileSingle* GetTileModel() const { return m_pTileModel.get(); }
+
+    // The caption: title, window number, zoom and the mask mark.
+    void UpdateTitle();
+    // " [n:1]" or " [1:n]" for a zoom in thousandths.
+    static CString FormatZoomText(int zoomThousandths);
+    // The caption built from the frame's current caption and the document.
+    static CString BuildCaption(const CString& currentCaption, const CString& title, int zoomThousandths,
+                                bool editingMask);
+
+    // Controllers that live with this view (freed with it).
+    std::vector<std::unique_ptr<CBaseCt>>& GetControllers() { return m_controllers; }
+
+    // Mouse moves merged during constrained drags: true when the move is
+    // to be handled (always, here: Qt already delivers the newest position).
+    static bool CoalesceMouseMoves(UINT flags);
+
+    // Key and mouse flags of a Qt event in the message form tools expect.
+    static UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void InvalidateClient() override;
+    void ScrollClient(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void EnsureBacking();
+    // Redraws the dirty region into the backing image.
+    void PaintDirty();
+    void InvalidateDocumentRect(const CRect& docRect, bool updateNow);
+
+    std::unique_ptr<CTileSingle> m_pTileModel;
+    std::unique_ptr<CSnapGrid> m_pSnapGrid;
+    std::vector<std::unique_ptr<CBaseCt>> m_controllers;
+    QImage m_backing;
+    QRegion m_dirty;
+    CDC* m_pSharedDC = nullptr;
+    std::unique_ptr<CDC> m_pClientDC;
+    int m_nDCUseCount = 0;
+    BOOL m_bInitialUpdateDone = FALSE;
+    BOOL m_bMarqueeVisible = TRUE;
+    BOOL m_bMarqueeDue = TRUE;
+    // Window-timer ids by the program's timer id.
+    std::map<int, int> m_timers;
+};
+
+// The active view of the main frame's active document window, or null.
+CCrestollView* GetActiveView();

@@ -1,0 +1,793 @@
+#include "shell/MainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <ctime>
+
+#include "Libraries/General/RegistryKey.h"
+#include "Libraries/General/ResString.h"
+#include "document/CrestollDoc.h"
+#include "document/Preferences.h"
+#include "document/UrlHistory.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/ui/TUIButtonFlyout.h"
+#include "platform/ui/TUIControlBarMgr.h"
+#include "platform/ui/TUICustomStatusBar.h"
+#include "platform/ui/TUIDialog.h"
+#include "platform/ui/TUIHelp.h"
+#include "platform/ui/TUITabDlgControlBar.h"
+#include "platform/ui/TUITabDlgControlBarMgr.h"
+#include "platform/ui/TUITabDlgCtrl.h"
+#include "platform/ui/TUIToolBar.h"
+#include "platform/resources/ResourceStringTable.h"
+#include "shell/ChildFrame.h"
+#include "shell/CrestollView.h"
+#include "shell/MainWnd.h"
+#include "shell/ShellFactories.h"
+#include "tools/BaseCt.h"
+#include "tools/BaseMt.h"
+#include "tools/ToolManager.h"
+
+namespace {
+
+constexpr int kIdsStandard = 184;
+constexpr int kIdsUnablePreview = 307;
+constexpr int kIdsMainWindow = 336;
+constexpr int kIdsWebsites = 61263;
+
+// The palettes Tab hides, in order, with their hidden-by-Tab flags.
+struct PaletteEntry {
+    UINT tab;
+    bool hidden;
+};
+PaletteEntry g_palettes[] = {{101, false}, {107, false}, {102, false}, {108, false}, {106, false}, {116, false}};
+bool g_bPalettesHidden = false;
+
+// The string-table text (stable for the process), or "".
+const char* Text(int id)
+{
+    const std::string* text = FindResourceString(unsigned(id));
+    return text ? text->c_str() : "";
+}
+QString QText(int id) { return QString::fromUtf8(Text(id)); }
+
+// The tool-bar button table: the fly-out buttons and the two plain ones.
+const TUIBUTTONINFO kButtonTable[] = {
+    {TUI_BUTTON_TWOPART, 32897, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 269, 0x9000000, 32916},
+    {TUI_BUTTON_TWOPART, 32925, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 32821, 0x9000000, 32916},
+    {TUI_BUTTON_TWOPART, 32838, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 32827, 0x9000000, 32916},
+    {TUI_BUTTON_PLAIN, 32916, 0x4080000, 0},       {TUI_BUTTON_PLAIN, 32917, 0x4080000, 0},
+};
+
+const UINT kStandardButtons[] = {57600, 57601, 57603, 57607, 0, 57634, 32909, 57643, 57644, 0, 32933};
+const UINT kToolsButtons[] = {32823, 32822, 32888, 32837, 32972, 32838, 32897, 32825, 32826, 32824, 32829,
+                              32819, 32836, 32828, 32827, 32821, 269,   32908, 32915, 32925, 32916, 32917};
+
+// Mouse tools in creation order.
+const int kToolOrder[] = {32823, 32822, 32824, 32828, 32827, 32825, 32826, 32829, 32821, 32836, 32837, 32838,
+                          32819, 32888, 32972, 32995, 32897, 269,   32908, 32915, 32926, 32927, 32964, 32928};
+// Tools the Dropper stands in for while Alt is held.
+const int kAltDropperTools[] = {32824, 32828, 32827, 32995, 32821, 32908, 269};
+
+const UINT kToolOptionDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 396, 404, 289};
+const UINT kAllDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 289, 250, 262, 258, 264, 307, 396, 404};
+
+const char* const kControllerOrder[] = {
+    "CViewCt",      "CImageCt",    "CToolCt",     "CLayerCt",      "CFileCt",        "CSelectionCt", "CNavigatorCt",
+    "CColourCt",    "CBrushCt",    "CBrushTabCt", "CFilterCt",     "CEditCt",        "CMagicWandCt", "CLineCt",
+    "CFloodFillCt", "CTabletCt",   "CLassoCt",    "CSelShapeCt",   "CShapeCt",       "CImageMapCt",  "CFrameCt",
+    "CTextCt",      "CProgressCt", "CDeformCt",   "CGradientFillCt"};
+
+struct FlyoutSpec {
+    UINT tool;
+    int columns;
+    UINT groupBitmap;
+    std::vector<UINT> buttons;
+};
+
+std::vector<FlyoutSpec> FlyoutTable()
+{
+    std::vector<UINT> shapeSelection;
+    shapeSelection.push_back(61310);
+    for (UINT id = 61291; id <= 61309; ++id)
+        shapeSelection.push_back(id);
+    return {
+        {32897, 5, 318, shapeSelection},
+        {269, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175, 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
+        {32925, 4, 0, {340, 341, 359, 342}},
+        {32821, 2, 351, {351, 352}},
+        {32838, 4, 0, {186, 187, 182, 183}},
+        {32827, 2, 351, {521, 522}},
+    };
+}
+
+// Short names shown on tool-bar buttons, which have no pictures yet.
+QString ButtonName(UINT id)
+{
+    static const std::map<UINT, const char*> names = {
+        {57600, "New"},      {57601, "Open"},      {57603, "Save"},     {57607, "Print"},     {57634, "Copy"},
+        {32909, "Paste"},    {57643, "Undo"},      {57644, "Redo"},     {32933, "?"},         {32823, "Zoom"},
+        {32822, "Pan"},      {32888, "Crop"},      {32837, "Move"},     {32972, "Deform"},    {32838, "Select"},
+        {32897, "Shape Sel"}, {32825, "Wand"},     {32826, "Dropper"},  {32824, "Brush"},     {32829, "Clone"},
+        {32819, "Smudge"},   {32836, "Eraser"},    {32828, "Airbrush"}, {32827, "Fill"},      {32821, "Text"},
+        {269, "Shape"},      {32908, "Line"},      {32915, "Slice"},    {32925, "Map"},       {32916, "Fg/Bg"},
+        {32917, "Swap"},
+    };
+    auto it = names.find(id);
+    return it == names.end() ? QString::number(id) : QString::fromUtf8(it->second);
+}
+
+CRegistryKey* UserKey() { return GetRegistryKey(0); }
+
+// A pane whose dialog class is not part of this build: an empty page with
+// its purpose, so that the layout and its saved state stay complete.
+TUIDialog* MakePlaceholderDialog(UINT id, const QString& text)
+{
+    auto* dialog = new TUIDialog(id, 32, nullptr, 0, TRUE);
+    dialog->SetEmbedded(true);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* label = new QLabel(text, dialog);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return dialog;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_pTabMgr(std::make_unique<TUITabDlgControlBarMgr>())
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Lumarbo"));
+    GetMessageMap().MapMessage(kProgressMessage, [this](WPARAM w, LPARAM l) {
+        SendProgress(w, l);
+        return LRESULT(0);
+    });
+    GetMessageMap().MapMessage(MSG_COLOUR_UPDATE, [this](WPARAM w, LPARAM l) {
+        TUIDialog* colour = GetDialog(DLG_COLOUR);
+        return colour ? SendMessageTo(colour, MSG_COLOUR_UPDATE, w, l) : LRESULT(0);
+    });
+    QObject::connect(GetMDIClient(), &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
+    MapFrameCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (AfxGetMainWnd() == this)
+        AfxSetMainWnd(nullptr);
+    m_controllers.clear();
+    for (auto& [id, flyout] : m_flyouts)
+        delete flyout;
+    m_flyouts.clear();
+    // Dialogs that no tab took are this frame's to delete.
+    for (auto& [id, dialog] : m_dialogs)
+        if (!dialog->parent())
+            delete dialog;
+    m_pTabMgr->DestroyBars();
+    if (m_pPreviousProgress || m_bProgressActive)
+        SetProgressHandler(m_pPreviousProgress);
+}
+
+// ---- creation
+
+BOOL CMainFrame::LoadFrame()
+{
+    // Saved placement.
+    std::vector<BYTE> record;
+    QByteArray bytes;
+    if (UserKey() && UserKey()->ReadBinary(nullptr, Text(kIdsMainWindow), record))
+        bytes = QByteArray(reinterpret_cast<const char*>(record.data()), qsizetype(record.size()));
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    UINT show = SW_SHOWNORMAL;
+    const QRect placed = PlacementRect(bytes, screens, &show);
+    if (!placed.isEmpty())
+        setGeometry(placed);
+    if (show == SW_SHOWMAXIMIZED)
+        setWindowState(Qt::WindowMaximized);
+
+    CreateMouseTools();
+    CPreferences* prefs = GetPreferences();
+    prefs->RegisterConfigurable(&GetUrlHistory(), 0);
+    prefs->LoadAll();
+    prefs->SetSaveOnExit(true);
+    EnableDocking(Qt::AllDockWidgetAreas);
+
+    auto* status = new TUICustomStatusBar(this);
+    if (!status->Create(this))
+        return FALSE;
+    const UINT indicators[] = {0};
+    status->SetIndicators(indicators, 1);
+    if (!CreateToolBars())
+        return FALSE;
+    CreateMenus();
+    AddWebsiteMenuItems();
+    m_pPreviousProgress = SetProgressHandler(this);
+    return TRUE;
+}
+
+void CMainFrame::CreateMouseTools()
+{
+    ToolManager* tools = GetToolManager();
+    auto& factories = MouseToolFactories();
+    for (int id : kToolOrder) {
+        auto it = factories.find(id);
+        if (it == factories.end() || tools->GetTool(id))
+            continue;
+        if (CBaseMt* tool = it->second())
+            tools->AddTool(tool);
+    }
+    if (CBaseMt* eraser = tools->GetTool(ID_TOOL_ERASER))
+        tools->SetEraserTool(eraser);
+    if (CBaseMt* dropper = tools->GetTool(ID_TOOL_DROPPER))
+        for (int id : kAltDropperTools)
+            if (CBaseMt* tool = tools->GetTool(id))
+                tool->SetAltSubstitute(dropper);
+}
+
+BOOL CMainFrame::CreateToolBars()
+{
+    m_pStandardBar = new TUIToolBar(this);
+    if (!m_pStandardBar->Create(this, Text(kIdsStandard), kButtonTable, int(std::size(kButtonTable)), 0, 128) ||
+        !m_pStandardBar->SetButtons(kStandardButtons, int(std::size(kStandardButtons))))
+        return FALSE;
+    DockControlBar(m_pStandardBar, Qt::TopToolBarArea);
+    m_pToolsBar = new TUIToolBar(this);
+    if (!m_pToolsBar->Create(this, "Tools", kButtonTable, int(std::size(kButtonTable)), 0, 314) ||
+        !m_pToolsBar->SetButtons(kToolsButtons, int(std::size(kToolsButtons))))
+        return FALSE;
+    DockControlBar(m_pToolsBar, Qt::LeftToolBarArea);
+    // Button texts and tips come from the command's string.
+    for (TUIToolBar* bar : {m_pStandardBar, m_pToolsBar})
+        for (int i = 0; i < bar->GetCount(); ++i)
+            if (UINT id = bar->GetItemID(i))
+                if (TUIToolBarButton* button = bar->GetButton(id)) {
+                    const QString name = ButtonName(id);
+                    const QString tip = QText(int(id)).section('\n', -1);
+                    button->GetAction()->setText(name);
+                    button->GetAction()->setToolTip(tip.isEmpty() ? name : tip);
+                    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                }
+    return TRUE;
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto add = [this](QMenu* menu, UINT id, const char* text) {
+        QAction* action = CreateCommandAction(id, QString::fromUtf8(text), menu);
+        menu->addAction(action);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, 57600, "&New...")->setShortcut(QKeySequence::New);
+    add(file, 57601, "&Open...")->setShortcut(QKeySequence::Open);
+    add(file, CChildFrame::ID_FILE_CLOSE, "&Close");
+    file->addSeparator();
+    add(file, CChildFrame::ID_FILE_SAVE, "&Save")->setShortcut(QKeySequence::Save);
+    add(file, CChildFrame::ID_FILE_SAVE_AS, "Save &As...");
+    file->addSeparator();
+    add(file, 57665, "E&xit")->setShortcut(QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    add(edit, 57643, "&Undo")->setShortcut(QKeySequence::Undo);
+    add(edit, 57644, "&Redo")->setShortcut(QKeySequence::Redo);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    add(view, CChildFrame::ID_VIEW_NORMAL, "&Normal Viewing (1:1)");
+    add(view, CChildFrame::ID_VIEW_ZOOM_NEXT, "Zoom Next")->setShortcut(QKeySequence::ZoomIn);
+    add(view, CChildFrame::ID_VIEW_ZOOM_PREVIOUS, "Zoom Previous")->setShortcut(QKeySequence::ZoomOut);
+    add(view, CChildFrame::ID_VIEW_ZOOM_FIT, "Zoom to &Fit");
+    view->addSeparator();
+    for (auto [id, text] : {std::pair<UINT, const char*>{32958, "Tool &Properties Tab"}, {32960, "&Brush Tip Tab"},
+                            {32957, "&Layer Manager Tab"}, {32959, "&Color Tab"}, {32961, "&Navigator Tab"},
+                            {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
+        add(view, id, text)->setCheckable(true);
+
+    m_pHelpMenu = menuBar()->addMenu(tr("&Help"));
+    add(m_pHelpMenu, 57666, "&Contents");
+    add(m_pHelpMenu, 57667, "&Index");
+    add(m_pHelpMenu, 32982, "&Effects Gallery");
+    m_pHelpMenu->addSeparator();
+    m_pHelpMenu->addSeparator();
+    add(m_pHelpMenu, 57664, "&About Lumarbo...");
+    for (QMenu* menu : {file, edit, view, m_pHelpMenu})
+        HookMenu(menu);
+}
+
+void CMainFrame::MapFrameCommands()
+{
+    const std::pair<UINT, UINT> tabs[] = {{32958, TAB_TOOL_PROPERTIES}, {32960, TAB_BRUSH_TIP}, {32957, TAB_LAYERS},
+                                          {32959, TAB_COLOUR},          {32961, TAB_NAVIGATOR}, {32992, TAB_ANIMATION}};
+    for (auto [cmd, tab] : tabs) {
+        const UINT t = tab;
+        MapCommand(cmd, [this, t] { ToggleTab(t); });
+        MapUpdateCommandUI(cmd, [this, t](CCmdUI* ui) {
+            ui->SetCheck(m_pTabMgr->TabVisible(t) ? 1 : 0);
+            if (t == TAB_ANIMATION) {
+                CCrestollView* view = GetActiveView();
+                ui->Enable(view && view->GetDocument() && view->GetDocument()->IsAnimation());
+            }
+        });
+    }
+    MapCommand(32980, [this] { ShowControlBar(m_pStandardBar, !m_pStandardBar->isVisible()); });
+    MapUpdateCommandUI(32980, [this](CCmdUI* ui) { ui->SetCheck(m_pStandardBar && m_pStandardBar->isVisible()); });
+    MapCommand(32979, [this] { ShowControlBar(m_pToolsBar, !m_pToolsBar->isVisible()); });
+    MapUpdateCommandUI(32979, [this](CCmdUI* ui) { ui->SetCheck(m_pToolsBar && m_pToolsBar->isVisible()); });
+    MapCommand(57666, [] { TUIHelp::ShowUrl(TUIHelp::ContentsUrl()); });
+    MapCommand(57667, [] { TUIHelp::ShowUrl(TUIHelp::IndexUrl()); });
+    MapCommand(32982, [] { TUIHelp::ShowContext(505); });
+    MapCommand(32933, [] { QApplication::setOverrideCursor(Qt::WhatsThisCursor); });
+    MapCommand(33000, [this] { OnOnlineResourcesReminder(); });
+    MapCommand(33003, [this] { OnRunUpdateCheck(); });
+    MapCommand(32922, [] {});
+    MapCommand(200, [] {});
+    MapCommandRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [this](UINT id) { OnWebsiteCommand(id); });
+    MapUpdateCommandUIRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    for (const FlyoutSpec& spec : FlyoutTable()) {
+        const UINT tool = spec.tool;
+        MapControlNotify(tool, TUI_TWOPART_ARROW, [this, tool] {
+            TUIButtonFlyout* flyout = GetFlyout(tool);
+            TUITwoPartButton* button = m_pToolsBar ? m_pToolsBar->GetTwoPartButton(tool) : nullptr;
+            if (flyout && button)
+                flyout->ShowFlyout(button->GetFlyoutPos());
+        });
+    }
+}
+
+void CMainFrame::SetUpBars()
+{
+    CreateTabDialogs();
+    if (!TUIControlBarMgr::LoadState("BarState", this, {m_pTabMgr.get()})) {
+        CreateTabBars();
+        QSize screen(1024, 768);
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            screen = s->size();
+        SetDefaultBarLayout(screen);
+    }
+    CreateToolFlyouts();
+    CreateControllers();
+    GetToolManager()->SelectTool(ID_TOOL_ZOOM);
+    m_pTabMgr->BringDialogToFront(TAB_TOOL_PROPERTIES, DLG_NO_OPTIONS);
+}
+
+void CMainFrame::CreateTabDialogs()
+{
+    auto& factories = DialogFactories();
+    for (UINT id : kAllDialogs) {
+        if (m_dialogs.count(id))
+            continue;
+        TUIDialog* dialog = nullptr;
+        if (auto it = factories.find(id); it != factories.end())
+            dialog = it->second();
+        if (!dialog)
+            dialog = MakePlaceholderDialog(id, id == DLG_NO_OPTIONS ? QStringLiteral("No options available")
+                                                                    : QString());
+        dialog->SetEmbedded(true);
+        m_dialogs[id] = dialog;
+        m_pTabMgr->RegisterDialog(id, dialog);
+    }
+}
+
+TUIDialog* CMainFrame::GetDialog(UINT nDialogID) const
+{
+    auto it = m_dialogs.find(nDialogID);
+    return it == m_dialogs.end() ? nullptr : it->second;
+}
+
+TUIButtonFlyout* CMainFrame::GetFlyout(UINT nToolButtonID) const
+{
+    auto it = m_flyouts.find(nToolButtonID);
+    return it == m_flyouts.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateTabBars()
+{
+    for (UINT id : {UINT(BAR_LAYERS), UINT(BAR_ANIMATION), UINT(BAR_COLOUR), UINT(BAR_TOOLS)}) {
+        if (m_pTabMgr->GetBar(id))
+            continue;
+        auto* bar = new TUITabDlgControlBar();
+        bar->Create(m_pTabMgr.get(), this, "", 0, id);
+        bar->DisableDocking();
+        bar->Float(QPoint(10, 10));
+    }
+}
+
+void CMainFrame::SetDefaultBarLayout(QSize screen)
+{
+    const bool large = IsLargeScreen(screen);
+    auto tabs = [this](UINT bar) { return m_pTabMgr->GetBar(bar)->GetTabCtrl(); };
+    auto attach = [this](TUITabDlgCtrl* ctrl, UINT tab, std::initializer_list<UINT> dialogs) {
+        for (UINT d : dialogs)
+            if (TUIDialog* dialog = GetDialog(d))
+                ctrl->AttachDialog(tab, dialog);
+    };
+    auto attachToolOptions = [&](TUITabDlgCtrl* ctrl) {
+        for (UINT d : kToolOptionDialogs)
+            if (TUIDialog* dialog = GetDialog(d))
+                ctrl->AttachDialog(TAB_TOOL_PROPERTIES, dialog);
+    };
+    if (large) {
+        tabs(BAR_TOOLS)->AddTab(TAB_TOOL_PROPERTIES, Text(560), 100, 50);
+        attachToolOptions(tabs(BAR_TOOLS));
+    } else {
+        tabs(BAR_COLOUR)->AddTab(TAB_TOOL_PROPERTIES, Text(560), 100, 82);
+        attachToolOptions(tabs(BAR_COLOUR));
+    }
+    tabs(BAR_COLOUR)->AddTab(TAB_COLOUR, Text(561), 100, 82);
+    attach(tabs(BAR_COLOUR), TAB_COLOUR, {264});
+    tabs(BAR_COLOUR)->AddTab(TAB_BRUSH_TIP, Text(562), 100, 48, 53, 18);
+    attach(tabs(BAR_COLOUR), TAB_BRUSH_TIP, {262});
+    tabs(BAR_LAYERS)->AddTab(TAB_LAYERS, Text(563), 100, 100, 100, 45);
+    attach(tabs(BAR_LAYERS), TAB_LAYERS, {250});
+    tabs(BAR_LAYERS)->AddTab(TAB_NAVIGATOR, Text(564), 100, 110);
+    attach(tabs(BAR_LAYERS), TAB_NAVIGATOR, {258});
+    tabs(BAR_ANIMATION)->AddTab(TAB_ANIMATION, Text(565), 250, 70, 200, 70);
+    attach(tabs(BAR_ANIMATION), TAB_ANIMATION, {307});
+    tabs(BAR_ANIMATION)->ShowTabPage(TAB_ANIMATION, FALSE);
+
+    m_bLargeLayout = large;
+    m_bPlaceBarsOnShow = true;
+    if (isVisible())
+        PlaceDefaultBars();
+}
+
+void CMainFrame::PlaceDefaultBars()
+{
+    m_bPlaceBarsOnShow = false;
+    const bool large = m_bLargeLayout;
+    // Floating places, in global coordinates of the MDI area.
+    QWidget* client = GetMDIClient();
+    const QPoint topLeft = client->mapToGlobal(QPoint(0, 0));
+    const QPoint topRight = client->mapToGlobal(QPoint(client->width(), 0));
+    const QPoint bottomLeft = client->mapToGlobal(QPoint(0, client->height()));
+    auto* tools = m_pTabMgr->GetBar(BAR_TOOLS);
+    auto* colour = m_pTabMgr->GetBar(BAR_COLOUR);
+    auto* layers = m_pTabMgr->GetBar(BAR_LAYERS);
+    auto* animation = m_pTabMgr->GetBar(BAR_ANIMATION);
+    for (auto* bar : {tools, colour, layers, animation})
+        bar->adjustSize();
+    int y = topLeft.y();
+    if (large) {
+        tools->move(topRight.x() - tools->width(), y);
+        y += tools->height();
+    }
+    colour->move(topRight.x() - colour->width(), y);
+    y += colour->height();
+    layers->move(topRight.x() - layers->width(), y);
+    animation->move(bottomLeft.x(), bottomLeft.y() - animation->height());
+    for (auto* bar : {layers, colour})
+        bar->show();
+    if (large)
+        tools->show();
+    else
+        tools->hide();
+    animation->hide();
+}
+
+void CMainFrame::CreateToolFlyouts()
+{
+    for (const FlyoutSpec& spec : FlyoutTable()) {
+        if (m_flyouts.count(spec.tool))
+            continue;
+        auto* flyout = new TUIButtonFlyout();
+        flyout->Create(5, 5, spec.columns, 20, 20, int(spec.buttons.size()), 1, 1, this);
+        if (m_pToolsBar)
+            flyout->AttachToButton(m_pToolsBar->GetTwoPartButton(spec.tool));
+        for (size_t i = 0; i < spec.buttons.size(); ++i)
+            flyout->InitButton(int(i), 0, spec.groupBitmap, spec.buttons[i], 0, 1, Text(int(spec.buttons[i])));
+        m_flyouts[spec.tool] = flyout;
+    }
+}
+
+void CMainFrame::CreateControllers()
+{
+    auto& factories = ControllerFactories();
+    for (const char* name : kControllerOrder)
+        if (auto it = factories.find(name); it != factories.end())
+            if (auto controller = it->second(this))
+                AddController(std::move(controller));
+}
+
+void CMainFrame::AddController(std::unique_ptr<CBaseCt> controller)
+{
+    if (controller)
+        m_controllers.push_back(std::move(controller));
+}
+
+// ---- routing
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (ReflectOnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (auto* child = dynamic_cast<CChildFrame*>(MDIGetActive()))
+        if (child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return TUIMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject)
+{
+    for (size_t i = m_controllers.size(); i-- > 0;)
+        if (i < m_controllers.size())
+            m_controllers[i]->OnUpdate(view, hint, hintObject);
+}
+
+void CMainFrame::OnSubWindowActivated()
+{
+    auto* now = dynamic_cast<CChildFrame*>(MDIGetActive());
+    if (now == m_pActiveChild)
+        return;
+    CChildFrame* before = m_pActiveChild;
+    // The frame going away may already be half destroyed: only its pointer
+    // is compared.
+    bool beforeAlive = false;
+    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList())
+        if (sub == before)
+            beforeAlive = true;
+    if (!beforeAlive)
+        before = nullptr;
+    m_pActiveChild = now;
+    if (before)
+        before->OnNcActivate(false);
+    CCrestollView* oldView = before ? before->GetCrestollView() : nullptr;
+    CCrestollView* newView = now ? now->GetCrestollView() : nullptr;
+    if (oldView)
+        oldView->OnActivateView(FALSE, newView, oldView);
+    if (now) {
+        now->OnNcActivate(true);
+        newView->OnActivateView(TRUE, newView, oldView);
+    }
+    CChildFrame::OnMDIActivate(now, before);
+}
+
+// ---- panes
+
+BOOL CMainFrame::ArePalettesHidden() const { return g_bPalettesHidden; }
+
+void CMainFrame::TogglePalettes()
+{
+    if (!g_bPalettesHidden) {
+        for (PaletteEntry& p : g_palettes) {
+            p.hidden = false;
+            if (m_pTabMgr->KnowsTab(p.tab) && m_pTabMgr->TabVisible(p.tab) && m_pTabMgr->HideTab(p.tab))
+                p.hidden = true;
+        }
+    } else {
+        for (PaletteEntry& p : g_palettes)
+            if (p.hidden && m_pTabMgr->KnowsTab(p.tab) && !m_pTabMgr->TabVisible(p.tab))
+                m_pTabMgr->ShowTab(p.tab, -1);
+    }
+    g_bPalettesHidden = !g_bPalettesHidden;
+}
+
+void CMainFrame::ToggleTab(UINT nTabID)
+{
+    if (!m_pTabMgr->KnowsTab(nTabID))
+        return;
+    if (m_pTabMgr->TabVisible(nTabID))
+        m_pTabMgr->HideTab(nTabID);
+    else
+        m_pTabMgr->ShowTab(nTabID, -1);
+}
+
+void CMainFrame::ShowToolOptions(UINT nDialogID)
+{
+    m_pTabMgr->BringDialogToFront(TAB_TOOL_PROPERTIES, nDialogID);
+}
+
+// ---- progress
+
+void CMainFrame::SetProgressText(const char* text)
+{
+    if (TUICustomStatusBar* bar = GetCustomStatusBar())
+        bar->SetProgressText(text ? text : "");
+}
+
+void CMainFrame::SendProgress(WPARAM step, LPARAM total)
+{
+    TUICustomStatusBar* bar = GetCustomStatusBar();
+    if (!bar)
+        return;
+    if (!m_bProgressActive || !bar->IsProgressActive()) {
+        bar->CreateProgressCtrl("", 0, int(total), 1, 0, 0xFF0000, 0);
+        m_bProgressActive = true;
+    }
+    bar->SetProgressPos(int(step));
+}
+
+void CMainFrame::EndProgress()
+{
+    if (TUICustomStatusBar* bar = GetCustomStatusBar())
+        bar->EndProgress();
+    m_bProgressActive = false;
+}
+
+// ---- placement
+
+QRect CMainFrame::PlacementRect(const QByteArray& record, const QList<QRect>& screens, UINT* showCmd)
+{
+    QRect primary = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first();
+    WINDOWPLACEMENT_REC wp;
+    if (record.size() != int(sizeof wp)) {
+        if (showCmd)
+            *showCmd = SW_SHOWNORMAL;
+        return primary;
+    }
+    std::memcpy(&wp, record.constData(), sizeof wp);
+    if (showCmd)
+        *showCmd = wp.showCmd;
+    QRect r(QPoint(wp.rcNormalPosition.left, wp.rcNormalPosition.top),
+            QPoint(wp.rcNormalPosition.right - 1, wp.rcNormalPosition.bottom - 1));
+    // Clamp onto the screen the window overlaps most, or the primary one.
+    QRect target = primary;
+    qint64 best = 0;
+    for (const QRect& s : screens) {
+        const QRect common = s.intersected(r);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > best) {
+            best = area;
+            target = s;
+        }
+    }
+    if (r.width() <= 0 || r.height() <= 0)
+        return target;
+    r.setWidth(std::min(r.width(), target.width()));
+    r.setHeight(std::min(r.height(), target.height()));
+    r.moveLeft(std::clamp(r.left(), target.left(), target.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), target.top(), target.bottom() + 1 - r.height()));
+    return r;
+}
+
+QByteArray CMainFrame::MakePlacementRecord(const QRect& normal, UINT showCmd)
+{
+    WINDOWPLACEMENT_REC wp;
+    wp.showCmd = showCmd == SW_SHOWMINIMIZED ? SW_SHOWMAXIMIZED : showCmd;
+    wp.rcNormalPosition = RECT{normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    return QByteArray(reinterpret_cast<const char*>(&wp), sizeof wp);
+}
+
+void CMainFrame::SavePlacement()
+{
+    UINT show = SW_SHOWNORMAL;
+    if (isMinimized())
+        show = SW_SHOWMINIMIZED;
+    else if (isMaximized())
+        show = SW_SHOWMAXIMIZED;
+    const QRect normal = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+    const QByteArray record = MakePlacementRecord(normal, show);
+    if (UserKey())
+        UserKey()->WriteBinary(nullptr, Text(kIdsMainWindow), record.constData(), DWORD(record.size()));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SavePlacement();
+    m_pTabMgr->HideTab(TAB_ANIMATION);
+    TUIControlBarMgr::SaveState("BarState", this, {m_pTabMgr.get()});
+    // Each document window asks to save its document; one refusal keeps
+    // the program open.
+    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList()) {
+        if (!sub->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    // The default places need the window on the screen.
+    if (e->type() == QEvent::Show && m_bPlaceBarsOnShow)
+        QTimer::singleShot(0, this, [this] {
+            if (m_bPlaceBarsOnShow)
+                PlaceDefaultBars();
+        });
+    return TUIMDIFrameWnd::event(e);
+}
+
+// ---- web-site items
+
+CMainFrame::WebsiteItem CMainFrame::ParseWebsiteValue(const QString& name, const QString& value)
+{
+    WebsiteItem item;
+    item.name = name;
+    item.target = value.section('#', 0, 0);
+    item.hint = value.section('#', 2, 2);
+    return item;
+}
+
+void CMainFrame::AddWebsiteMenuItems()
+{
+    CStringArray names;
+    if (!UserKey() || !UserKey()->EnumValueNames(Text(kIdsWebsites), names) || !m_pHelpMenu)
+        return;
+    for (int i = 0; i < names.GetSize() && int(m_websites.size()) < kMaxWebsiteItems; ++i) {
+        CString value;
+        UserKey()->ReadString(Text(kIdsWebsites), names[i], value);
+        WebsiteItem item = ParseWebsiteValue(QString::fromUtf8(names[i].GetString()), QString::fromUtf8(value.GetString()));
+        const UINT id = ID_WEBSITE_FIRST + UINT(m_websites.size());
+        QAction* action = CreateCommandAction(id, item.name, m_pHelpMenu);
+        action->setStatusTip(item.hint);
+        const QList<QAction*> actions = m_pHelpMenu->actions();
+        const int pos = int(m_websites.size()) + 4;
+        if (pos < actions.size())
+            m_pHelpMenu->insertAction(actions[pos], action);
+        else
+            m_pHelpMenu->addAction(action);
+        m_websites.push_back(std::move(item));
+    }
+}
+
+bool CMainFrame::IsOpenableUrl(const QString& target)
+{
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid())
+        return false;
+    if (scheme == "mailto")
+        return !url.path().isEmpty();
+    return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+bool CMainFrame::OnWebsiteCommand(UINT nID)
+{
+    const size_t index = nID - ID_WEBSITE_FIRST;
+    if (nID < ID_WEBSITE_FIRST || index >= m_websites.size())
+        return false;
+    const QString& target = m_websites[index].target;
+    if (IsOpenableUrl(target) && TUIHelp::ShowUrl(QUrl(target.trimmed())))
+        return true;
+    AfxMessageBox(CString(Text(kIdsUnablePreview)));
+    return false;
+}
+
+// ---- start-up commands
+
+void CMainFrame::OnRunUpdateCheck()
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/Vornicle";
+    const QFileInfo info(program);
+    if (!info.exists() || info.size() == 0)
+        return;
+    // Started with an argument list: nothing in the path is parsed by a shell.
+    QProcess::startDetached(program, {QStringLiteral("Software\\Tamsk\\Lumarbo\\6.0\\Vornicle")});
+}
+
+int CMainFrame::Today() { return int(std::time(nullptr) / 86400); }
+
+void CMainFrame::OnOnlineResourcesReminder()
+{
+    CPreferences* prefs = GetPreferences();
+    const int today = Today();
+    if (prefs->GetViewWebPagesLast() <= 0) {
+        prefs->SetViewWebPagesLast(today);
+        return;
+    }
+    if (prefs->GetViewWebPages() && today - prefs->GetViewWebPagesLast() >= prefs->GetViewWebPagesDays())
+        if (const auto& runner = OnlineResourcesDialogRunner())
+            runner();
+}
+
+std::function<void()>& CMainFrame::OnlineResourcesDialogRunner()
+{
+    static std::function<void()> runner;
+    return runner;
+}

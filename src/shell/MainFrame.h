@@ -1,0 +1,171 @@
+// CMainFrame: the one main window. It creates and owns, for the whole run,
+// the mouse tools (through the tool manager), the status bar, the two tool
+// bars and their fly-outs, the option and tab dialogs in four floating tab
+// bars, and the command controllers. Every command and update-UI request
+// goes to the controllers before the window's own route; document updates
+// go on to the controllers; Tab hides and restores the panes; the window
+// placement and the bar layout are kept in the settings.
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/TUIBroadcast.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
+#include "document/Progress.h"
+#include "shell/ControllerHost.h"
+
+class CBaseCt;
+class CChildFrame;
+class QMenu;
+class TUIButtonFlyout;
+class TUIDialog;
+class TUITabDlgControlBarMgr;
+class TUIToolBar;
+
+// The window placement record as the settings keep it (44 bytes).
+struct WINDOWPLACEMENT_REC {
+    UINT length = 44;
+    UINT flags = 0;
+    UINT showCmd = 1;
+    POINT ptMinPosition{-1, -1};
+    POINT ptMaxPosition{-1, -1};
+    RECT rcNormalPosition{0, 0, 0, 0};
+};
+static_assert(sizeof(WINDOWPLACEMENT_REC) == 44);
+
+enum : UINT {
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+};
+
+class CMainFrame : public TUIMDIFrameWnd, public TUIBroadcast, public CControllerHost, public CProgressHandler {
+public:
+    // Tab ids, tab-bar ids and the dialog ids the frame itself refers to.
+    enum : UINT {
+        TAB_TOOL_PROPERTIES = 101,
+        TAB_LAYERS = 102,
+        TAB_NAVIGATOR = 106,
+        TAB_BRUSH_TIP = 107,
+        TAB_COLOUR = 108,
+        TAB_ANIMATION = 116,
+        BAR_LAYERS = 166,
+        BAR_ANIMATION = 167,
+        BAR_COLOUR = 168,
+        BAR_TOOLS = 170,
+        DLG_NO_OPTIONS = 289,
+        DLG_COLOUR = 264,
+        ID_WEBSITE_FIRST = 41000,
+        ID_WEBSITE_LAST = 42000,
+        MSG_COLOUR_UPDATE = 32868,
+        MSG_TABLET_PACKET = 0x7FF0,
+    };
+    static constexpr int kMaxWebsiteItems = int(ID_WEBSITE_LAST - ID_WEBSITE_FIRST) + 1;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Window creation: placement, tools, preferences, status bar, tool bars,
+    // menus. False when creation fails.
+    BOOL LoadFrame();
+    // After loading: dialogs, bar layout, fly-outs, controllers, Zoom tool.
+    void SetUpBars();
+
+    // --- command routing: controllers, then the active document window,
+    // then this window's own map and the application.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void NotifyControllers(CView* view, LPARAM hint, CObject* hintObject) override;
+    // Controllers in creation order (notification runs backwards).
+    const std::vector<std::unique_ptr<CBaseCt>>& GetControllers() const { return m_controllers; }
+    void AddController(std::unique_ptr<CBaseCt> controller);
+
+    // --- panes
+    void TogglePalettes();
+    BOOL ArePalettesHidden() const;
+    void ShowToolOptions(UINT nDialogID);
+    TUITabDlgControlBarMgr* GetTabManager() const { return m_pTabMgr.get(); }
+    TUIDialog* GetDialog(UINT nDialogID) const;
+    // The fly-out of a two-part tool button, or null.
+    TUIButtonFlyout* GetFlyout(UINT nToolButtonID) const;
+    TUIToolBar* GetStandardBar() const { return m_pStandardBar; }
+    TUIToolBar* GetToolsBar() const { return m_pToolsBar; }
+    // The default layout for a screen of this size.
+    void SetDefaultBarLayout(QSize screen);
+    static bool IsLargeScreen(QSize screen) { return screen.width() >= 801 && screen.height() >= 601; }
+
+    // --- progress (message 32930 and the document's progress calls)
+    void SetProgressText(const char* text) override;
+    void SendProgress(WPARAM step, LPARAM total) override;
+    void EndProgress() override;
+
+    // --- placement
+    // The saved placement clamped to the screens that exist; the default
+    // (the full screen) when there is no usable record.
+    static QRect PlacementRect(const QByteArray& record, const QList<QRect>& screens, UINT* showCmd);
+    static QByteArray MakePlacementRecord(const QRect& normal, UINT showCmd);
+
+    // --- Help menu web-site items
+    struct WebsiteItem {
+        QString name;
+        QString target;
+        QString hint;
+    };
+    // "target#description#hint": the target before the first '#', the hint
+    // between the second and third.
+    static WebsiteItem ParseWebsiteValue(const QString& name, const QString& value);
+    const std::vector<WebsiteItem>& GetWebsiteItems() const { return m_websites; }
+    void AddWebsiteMenuItems();
+    // Opens the item's target when it is a URL with a scheme the browser
+    // handles; false (and the message) otherwise.
+    bool OnWebsiteCommand(UINT nID);
+    static bool IsOpenableUrl(const QString& target);
+
+    QMenu* GetHelpMenu() const { return m_pHelpMenu; }
+    // Commands start-up posts.
+    void OnRunUpdateCheck();
+    void OnOnlineResourcesReminder();
+    // The online-resources dialog, installed by the start-up wizard's
+    // module; nothing is shown without one.
+    static std::function<void()>& OnlineResourcesDialogRunner();
+    // Today's day number (days since 1970); replaceable for tests.
+    static int Today();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void CreateMouseTools();
+    void CreateMenus();
+    BOOL CreateToolBars();
+    void CreateTabDialogs();
+    void CreateTabBars();
+    void CreateToolFlyouts();
+    void CreateControllers();
+    void MapFrameCommands();
+    void ToggleTab(UINT nTabID);
+    void PlaceDefaultBars();
+    void SavePlacement();
+    void OnSubWindowActivated();
+
+    std::unique_ptr<TUITabDlgControlBarMgr> m_pTabMgr;
+    TUIToolBar* m_pStandardBar = nullptr;
+    TUIToolBar* m_pToolsBar = nullptr;
+    QMenu* m_pHelpMenu = nullptr;
+    std::vector<std::unique_ptr<CBaseCt>> m_controllers;
+    std::map<UINT, TUIDialog*> m_dialogs;  // owned by the tab bars or, unattached, by this frame
+    std::map<UINT, TUIButtonFlyout*> m_flyouts;
+    std::vector<WebsiteItem> m_websites;
+    CChildFrame* m_pActiveChild = nullptr;
+    CProgressHandler* m_pPreviousProgress = nullptr;
+    bool m_bProgressActive = false;
+    bool m_bLargeLayout = true;
+    bool m_bPlaceBarsOnShow = false;
+};
