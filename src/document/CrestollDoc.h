@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/Frame.h"
+#include "platform/common/TCFFDoc.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/Point.h"
 #include "platform/framework/Rect.h"
@@ -38,7 +39,7 @@ class TCFFRootStorage;
 class TCFFStorage;
 struct ExportOptions;
 
-class CCrestollDoc : public CDocument, public CLayerIndexResolver {
+class CCrestollDoc : public TCFFDoc<CDocument>, public CLayerIndexResolver {
     DECLARE_DYNCREATE(CCrestollDoc)
 public:
     static constexpr int kBackgroundWhite = 0;
@@ -68,15 +69,15 @@ public:
 
     // --- Native storage (compound file): the load and save sequence over
     // the root storage, in the compound-file document template's shape.
-    virtual void LoadFromStorage(TCFFRootStorage* root);
+    void LoadFromStorage(TCFFRootStorage* root) override;
     // With an object (saving on an embedded item's behalf) nothing but the
     // embedding hook runs.
-    virtual void SaveToStorage(TCFFRootStorage* root, CObject* object = nullptr);
-    virtual void StorageLoadSave(TCFFStorage& storage, int mode);
-    virtual void WriteSummaryInfo(TCFFStorage& storage, int mode);
-    virtual void SerializeContents(TCFFStorage& storage, int mode);
-    virtual void BuildPreview();
-    virtual int GetPageCount() { return 1; }
+    void SaveToStorage(TCFFRootStorage* root, CObject* object = nullptr) override;
+    void StorageLoadSave(TCFFStorage& storage, int mode) override;
+    void WriteSummaryInfo(TCFFStorage& storage, int mode) override;
+    void SerializeContents(TCFFStorage& storage, int mode) override;
+    void BuildPreview() override;
+    int GetPageCount() override { return 1; }
     void BuildThumbnail();
     void BuildFramePreviewList();
 

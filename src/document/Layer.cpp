@@ -191,6 +191,15 @@ void CLayer::Transform(const CLtGeneral& transform)
     std::unique_ptr<LockedLTB> image = NewBitmap(r.Width(), r.Height(), 32);
     if (!image)
         return;
+    // The mask goes through the same mapping so it keeps the layer's size;
+    // where nothing maps it shows the (empty) pixels.
+    std::unique_ptr<LockedLTB> mask;
+    if (m_pMask) {
+        mask = NewBitmap(r.Width(), r.Height(), 8);
+        if (!mask)
+            return;
+        FillSurfaceRect(&mask->surface, nullptr, 0xFF);
+    }
 
     // Inverse mapping in 22.10 fixed point; the shift floors.
     const int64_t a = int64_t(inverse.GetM11() * 1024.0f);
@@ -199,22 +208,34 @@ void CLayer::Transform(const CLtGeneral& transform)
     const int64_t d = int64_t(inverse.GetM21() * 1024.0f);
     const int64_t e = int64_t(inverse.GetM22() * 1024.0f);
     const int64_t f = int64_t(inverse.GetDy() * 1024.0);
-    const RasterSurface& src = m_pImage->surface;
-    RasterSurface& dst = image->surface;
-    const int srcStride = GetSurfaceStride(&src);
-    const int dstStride = GetSurfaceStride(&dst);
-    for (int j = 0; j < r.Height(); ++j) {
-        const int64_t y = r.top + j;
-        uint8_t* row = dst.pixels + int64_t(j) * dstStride;
-        for (int i = 0; i < r.Width(); ++i) {
-            const int64_t x = r.left + i;
-            const int64_t sx = (a * x + b * y + c) >> 10;
-            const int64_t sy = (d * x + e * y + f) >> 10;
-            if (sx < layerRect.left || sx >= layerRect.right || sy < layerRect.top || sy >= layerRect.bottom)
-                continue;
-            const uint8_t* p = src.pixels + (sy - m_nY) * srcStride + (sx - m_nX) * 4;
-            std::memcpy(row + i * 4, p, 4);
+    struct Plane {
+        const RasterSurface* src;
+        RasterSurface* dst;
+        int bytes;
+    };
+    std::vector<Plane> planes{{&m_pImage->surface, &image->surface, 4}};
+    if (mask)
+        planes.push_back({&m_pMask->surface, &mask->surface, 1});
+    for (const Plane& plane : planes) {
+        const int srcStride = GetSurfaceStride(plane.src);
+        const int dstStride = GetSurfaceStride(plane.dst);
+        for (int j = 0; j < r.Height(); ++j) {
+            const int64_t y = r.top + j;
+            uint8_t* row = plane.dst->pixels + int64_t(j) * dstStride;
+            for (int i = 0; i < r.Width(); ++i) {
+                const int64_t x = r.left + i;
+                const int64_t sx = (a * x + b * y + c) >> 10;
+                const int64_t sy = (d * x + e * y + f) >> 10;
+                if (sx < layerRect.left || sx >= layerRect.right || sy < layerRect.top || sy >= layerRect.bottom)
+                    continue;
+                const uint8_t* p = plane.src->pixels + (sy - m_nY) * srcStride + (sx - m_nX) * plane.bytes;
+                std::memcpy(row + i * plane.bytes, p, size_t(plane.bytes));
+            }
         }
+    }
+    if (mask) {
+        m_pMask = std::move(mask);
+        m_pMaskContext.reset();
     }
     m_pImage = std::move(image);
     m_pImageContext.reset();
@@ -222,8 +243,6 @@ void CLayer::Transform(const CLtGeneral& transform)
     m_nY = r.top;
     m_nWidth = r.Width();
     m_nHeight = r.Height();
-    if (m_pMaskContext)
-        SetPosition(GetPosition());
 }
 
 void CLayer::CropTo(const CRect& rect)

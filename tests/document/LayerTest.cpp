@@ -303,8 +303,11 @@ TEST_F(LayerTest, TransformMapsByTheFlooredInverse)
     auto layer = MakeLayer(0, 0, 2, 1, false);
     SetRaw(*layer, 0, 0, 0xFF0000FFu);
     SetRaw(*layer, 1, 0, 0xFF00FF00u);
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideAll, nullptr));
     layer->Transform(CLtGeneral(2.0f, 0.0f, 3.0, 0.0f, 1.0f, 1.0));
     EXPECT_EQ(layer->GetPosition(), CPoint(3, 1));
+    ASSERT_EQ(layer->GetMask()->GetWidth(), 4);  // the mask follows
+    EXPECT_EQ(layer->GetMask()->GetPixel(3, 0), 0xFF000000u);
     EXPECT_EQ(layer->GetSize(), CSize(4, 1));
     EXPECT_EQ(Raw(*layer, 0, 0), 0xFF0000FFu);
     EXPECT_EQ(Raw(*layer, 1, 0), 0xFF0000FFu);
