@@ -222,9 +222,16 @@ TEST_F(ImageFilterTest, DynamicUpdatePreviewsNeverAccumulate)
     EXPECT_EQ(Pixel(current->GetImage(), 0, 0)[0], 0);
     EXPECT_EQ(Pixel(current->GetImage(), 3, 0)[0], 0);
     filter.amount = 10;
+    doc.BeginUndoGroup();
     filter.Apply(0, 0, 8, 4, true);
+    doc.EndUndoGroup();
     EXPECT_EQ(Pixel(current->GetImage(), 1, 1)[0], 10);
     EXPECT_FALSE(filter.NeedsUndoDiff());
+#if __has_include("document/UndoEvents.h")
+    // One undo step takes the committed adjustment back.
+    doc.Undo();
+    EXPECT_EQ(Pixel(doc.GetLayer(0)->GetImage(), 1, 1)[0], 0);
+#endif
 }
 
 TEST_F(ImageFilterTest, LayerEffectPreviewReplacesAndCommitRemoves)

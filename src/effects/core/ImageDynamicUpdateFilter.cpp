@@ -3,6 +3,12 @@
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/UndoEvent.h"
+// The pixel-difference event comes with the undo module; without it the
+// adjustment is still made, only not recorded.
+#if __has_include("document/UndoEvents.h")
+#include "document/UndoEvents.h"
+#define LUMARBO_HAS_UNDO_DIFF 1
+#endif
 #include "document/UndoFactory.h"
 #include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
@@ -24,11 +30,6 @@ bool CopyPlane(LockedLTB* to, const LockedLTB* from)
     return true;
 }
 
-// The pixel difference of the committed adjustment is recorded by the undo
-// event; these are the two points where it looks at the layer.
-void RecordBefore(CLayer*) {}
-void RecordAfter(CLayer*) {}
-
 }  // namespace
 
 ImageDynamicUpdateFilter::ImageDynamicUpdateFilter() = default;
@@ -47,7 +48,10 @@ std::unique_ptr<CLayer> ImageDynamicUpdateFilter::Apply(int left, int top, int r
     if (m_bFirstApply) {
         m_bFirstApply = false;
         m_pUndoEvent = GetUndoFactory().CreateUndoEvent(doc, kUndoDiff);
-        RecordBefore(source);
+#ifdef LUMARBO_HAS_UNDO_DIFF
+        if (auto* diff = dynamic_cast<CUndoDiff*>(m_pUndoEvent.get()))
+            diff->RecordBefore(source);
+#endif
         m_pSaved = CloneLayer(*source);
     }
     if (!m_pSaved)
@@ -87,7 +91,10 @@ std::unique_ptr<CLayer> ImageDynamicUpdateFilter::Apply(int left, int top, int r
         source->RenderEffects();
 
     if (commit) {
-        RecordAfter(source);
+#ifdef LUMARBO_HAS_UNDO_DIFF
+        if (auto* diff = dynamic_cast<CUndoDiff*>(m_pUndoEvent.get()))
+            diff->RecordAfter(source);
+#endif
         const CString name = m_pOwner ? m_pOwner->GetFilterName() : GetName();
         doc->AddUndoRecord(std::move(m_pUndoEvent), name.GetString());
     } else {
