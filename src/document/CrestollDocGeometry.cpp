@@ -1,11 +1,324 @@
 // Flipping, rotating and resizing the picture or a layer, and the canvas.
+// The document members record their undo step and call the plain
+// operations, which the undo events also call.
+#include <algorithm>
+#include <vector>
+
 #include "document/CrestollDoc.h"
+#include "document/ImageGeometry.h"
+#include "document/ImageMap.h"
 #include "document/Layer.h"
+#include "document/Preferences.h"
+#include "document/Progress.h"
+#include "document/Slices.h"
+#include "document/TextLayer.h"
+#include "document/UndoEvents.h"
+#include "document/UndoFactory.h"
+#include "document/UpdateHints.h"
+#include "effects/core/DeformerCrestoll.h"
+#include "effects/core/Matrix.h"
+#include "effects/core/Quad.h"
+#include "raster/Selection.h"
 
-void CCrestollDoc::Flip(bool, bool, bool) {}
+namespace {
 
-void CCrestollDoc::Rotate(int, bool, bool, int) {}
+template <class T>
+std::unique_ptr<T> NewEvent(CCrestollDoc* document, int kind)
+{
+    std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(document, kind);
+    T* typed = dynamic_cast<T*>(event.get());
+    if (!typed)
+        return nullptr;
+    event.release();
+    return std::unique_ptr<T>(typed);
+}
 
-void CCrestollDoc::ResizeImage(CSize, int) {}
+bool SelectionCounts(const CCrestollDoc& document, bool selectionOnly)
+{
+    return selectionOnly && document.GetSelection() && !document.GetSelection()->IsEmpty();
+}
 
-void CCrestollDoc::ResizeCanvas(CSize, int) {}
+// The layers an operation works on: every layer, or the current one.
+std::vector<CLayer*> TargetLayers(const CCrestollDoc& document, bool wholeImage)
+{
+    std::vector<CLayer*> layers;
+    if (wholeImage) {
+        for (int i = 0; i < document.GetLayerCount(); ++i)
+            layers.push_back(document.GetLayer(i));
+    } else if (document.GetCurrentLayer()) {
+        layers.push_back(document.GetCurrentLayer());
+    }
+    return layers;
+}
+
+void LayerQuad(const CCrestollDoc& document, CLayer* layer, bool selectionOnly, double quad[8])
+{
+    if (layer->IsTextLayer())
+        static_cast<const CTextLayer*>(layer)->GetCornerPoints(quad);
+    else if (selectionOnly)
+        QuadFromRect(quad, document.GetSelection()->GetBoundsRect());
+    else
+        QuadFromRect(quad, layer->GetRect());
+}
+
+// Hands one job per layer (and for the selected pixels, the selection
+// mask) to the deformer.
+void AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer, const double quad[8],
+             bool selectionOnly, int quality, bool& selectionJobAdded)
+{
+    if (layer->IsTextLayer()) {
+        auto* text = static_cast<CTextLayer*>(layer);
+        if (deformer.SetQuadForText(text, quad))
+            deformer.AddTextLayerJob(text, true);
+    } else if (selectionOnly) {
+        CSelection* selection = document.GetSelection();
+        if (deformer.SetQuadForSelection(selection, quad)) {
+            deformer.AddLayerSelectionJob(&document, layer, selection, CDeformerCrestoll::kSelectionMove, quality);
+            if (!selectionJobAdded)
+                deformer.AddSelectionJob(&document, selection, quality);
+            selectionJobAdded = true;
+        }
+    } else if (deformer.SetQuadForLayer(&document, layer, quad, false, false)) {
+        deformer.AddLayerJob(&document, layer, quality, false, false);
+    }
+}
+
+void RunDeformer(CDeformerCrestoll& deformer, const char* status)
+{
+    SetProgressText(status);
+    deformer.SetProgressCallback([](int percent) {
+        ShowProgress(percent);
+        return 0;
+    });
+    deformer.Run();
+    EndProgress();
+}
+
+void ClearSelection(CCrestollDoc& document)
+{
+    if (CSelection* selection = document.GetSelection())
+        selection->Clear();
+}
+
+// Image maps and slice guides follow a canvas change: both are recorded in
+// one group before they change.
+void RecordMapsAndSlices(CCrestollDoc& document)
+{
+    document.AddUndoRecord(NewEvent<CUndoImageMap>(&document, kUndoImageMap), "Edit Image Map");
+    document.AddUndoRecord(NewEvent<CUndoImageSlice>(&document, kUndoImageSlice), "Edit Image Slice");
+}
+
+// Everything a whole-image change touches, so that it undoes as one step:
+// the canvas format, the selection and every layer whole.
+void RecordWholeImage(CCrestollDoc& document, const char* name)
+{
+    document.AddUndoRecord(NewEvent<CUndoFormatChange>(&document, kUndoFormatChange), name);
+    document.AddUndoRecord(NewEvent<CUndoSelectionEdit>(&document, kUndoSelectionEdit), name);
+    if (auto layers = NewEvent<CUndoEditLayer>(&document, kUndoEditLayer)) {
+        for (int i = 0; i < document.GetLayerCount(); ++i)
+            layers->Record(document.GetLayer(i));
+        document.AddUndoRecord(std::move(layers), name);
+    }
+}
+
+}  // namespace
+
+CPoint CanvasAnchorOffset(CSize oldSize, CSize newSize, int anchor)
+{
+    const int dw = newSize.cx - oldSize.cx;
+    const int dh = newSize.cy - oldSize.cy;
+    switch (anchor) {
+    case 0: return CPoint(0, 0);
+    case 1: return CPoint(dw / 2, 0);
+    case 2: return CPoint(dw, 0);
+    case 3: return CPoint(0, dh / 2);
+    case 4: return CPoint(dw / 2, dh / 2);
+    case 5: return CPoint(dw, dh / 2);
+    case 6: return CPoint(0, dh);
+    case 7: return CPoint(dw / 2, dh);
+    case 8: return CPoint(dw, dh);
+    default: return CPoint(0, 0);
+    }
+}
+
+double ResizeScale(int oldSize, int newSize)
+{
+    // A 1-pixel axis has no span to scale: the size ratio stands in.
+    if (oldSize > 1)
+        return double(newSize - 1) / double(oldSize - 1);
+    if (oldSize == 1)
+        return double(newSize);
+    return 1.0;
+}
+
+void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool selectionOnly)
+{
+    selectionOnly = SelectionCounts(document, selectionOnly);
+    bool selectionJob = false;
+    for (CLayer* layer : TargetLayers(document, wholeImage)) {
+        double quad[8];
+        LayerQuad(document, layer, selectionOnly, quad);
+        if (wholeImage) {
+            CMatrix mirror;
+            if (vertical)
+                mirror.SetFlipVertical((document.GetHeight() - 1) / 2.0);
+            else
+                mirror.SetFlipHorizontal((document.GetWidth() - 1) / 2.0);
+            QuadTransform(quad, mirror);
+        } else if (vertical) {
+            QuadFlipVertical(quad);
+        } else {
+            QuadFlipHorizontal(quad);
+        }
+        CDeformerCrestoll deformer;
+        AddJobs(deformer, document, layer, quad, selectionOnly, 0, selectionJob);
+        RunDeformer(deformer, "Flipping...");
+    }
+    if (!selectionOnly)
+        ClearSelection(document);
+}
+
+void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool selectionOnly, int quality)
+{
+    selectionOnly = SelectionCounts(document, selectionOnly);
+    bool selectionJob = false;
+    CRect bounds;
+    for (CLayer* layer : TargetLayers(document, wholeImage)) {
+        double quad[8];
+        LayerQuad(document, layer, selectionOnly, quad);
+        if (wholeImage) {
+            const double cx = (document.GetWidth() - 1) / 2.0;
+            const double cy = (document.GetHeight() - 1) / 2.0;
+            CMatrix turn;
+            turn.SetTranslation(cx, cy);
+            turn.Rotate(angle);
+            turn.Translate(-cx, -cy);
+            QuadTransform(quad, turn);
+            bounds.UnionRect(bounds, QuadBounds(quad));
+        } else {
+            QuadRotate(quad, angle);
+        }
+        CDeformerCrestoll deformer;
+        AddJobs(deformer, document, layer, quad, selectionOnly, quality, selectionJob);
+        RunDeformer(deformer, "Rotating...");
+    }
+    if (wholeImage && !bounds.IsRectEmpty()) {
+        for (int i = 0; i < document.GetLayerCount(); ++i) {
+            CLayer* layer = document.GetLayer(i);
+            layer->SetPosition(CPoint(layer->GetX() - bounds.left, layer->GetY() - bounds.top));
+        }
+        document.SetSize(bounds.Width(), bounds.Height());
+    }
+    if (!selectionOnly)
+        ClearSelection(document);
+}
+
+void ResizeDocumentImage(CCrestollDoc& document, CSize size, int quality)
+{
+    if (size == document.GetSize() || size.cx <= 0 || size.cy <= 0)
+        return;
+    const double sx = ResizeScale(document.GetWidth(), size.cx);
+    const double sy = ResizeScale(document.GetHeight(), size.cy);
+    document.SetSize(size.cx, size.cy);
+    CDeformerCrestoll deformer;
+    CMatrix scale;
+    scale.SetScale(sx, sy);
+    deformer.SetForwardMatrix(scale);
+    for (int i = 0; i < document.GetLayerCount(); ++i) {
+        CLayer* layer = document.GetLayer(i);
+        if (layer->IsTextLayer())
+            deformer.AddTextLayerJob(static_cast<CTextLayer*>(layer), true);
+        else
+            deformer.AddLayerJob(&document, layer, quality, false, false);
+    }
+    RunDeformer(deformer, "Resizing...");
+    document.BeginUndoGroup();
+    RecordMapsAndSlices(document);
+    for (int i = 0; i < document.GetImageMapCount(); ++i)
+        document.GetImageMap(i)->Scale(sx, sy);
+    CSlices* horizontal = document.GetHorizontalSlices();
+    CSlices* vertical = document.GetVerticalSlices();
+    for (int i = 0; horizontal && i < horizontal->GetSize(); ++i)
+        horizontal->ElementAt(i) = LONG(horizontal->GetAt(i) * sy);
+    for (int i = 0; vertical && i < vertical->GetSize(); ++i)
+        vertical->ElementAt(i) = LONG(vertical->GetAt(i) * sx);
+    document.EndUndoGroup();
+    ClearSelection(document);
+}
+
+void ResizeDocumentCanvas(CCrestollDoc& document, CSize size, int anchor)
+{
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
+    const CPoint offset = CanvasAnchorOffset(document.GetSize(), size, anchor);
+    const CRect canvas(0, 0, size.cx, size.cy);
+    const COLORREF fill = GetPreferences()->GetBackColour();
+    for (int i = 0; i < document.GetLayerCount(); ++i) {
+        CLayer* layer = document.GetLayer(i);
+        layer->SetPosition(CPoint(layer->GetX() + offset.x, layer->GetY() + offset.y));
+    }
+    // Layers are never cut: each grows to cover the new canvas as well.
+    for (int i = 0; i < document.GetLayerCount(); ++i) {
+        CLayer* layer = document.GetLayer(i);
+        CRect united;
+        united.UnionRect(layer->GetRect(), canvas);
+        if (united == layer->GetRect())
+            continue;
+        const CPoint at = layer->GetPosition();
+        if (layer->Resize(united.Size(), false, at.x - united.left, at.y - united.top, 0, 0, fill))
+            layer->SetPosition(united.TopLeft());
+    }
+    document.BeginUndoGroup();
+    RecordMapsAndSlices(document);
+    for (int i = 0; i < document.GetImageMapCount(); ++i)
+        document.GetImageMap(i)->Offset(offset.x, offset.y);
+    CSlices* horizontal = document.GetHorizontalSlices();
+    CSlices* vertical = document.GetVerticalSlices();
+    for (int i = 0; horizontal && i < horizontal->GetSize(); ++i)
+        horizontal->ElementAt(i) += offset.y;
+    for (int i = 0; vertical && i < vertical->GetSize(); ++i)
+        vertical->ElementAt(i) += offset.x;
+    document.EndUndoGroup();
+    document.SetSize(size.cx, size.cy);
+}
+
+void CCrestollDoc::Flip(bool vertical, bool wholeImage, bool selectionOnly)
+{
+    BeginUndoGroup();
+    if (auto event = NewEvent<CUndoFlip>(this, kUndoFlip)) {
+        event->Record(vertical, wholeImage, SelectionCounts(*this, selectionOnly));
+        AddUndoRecord(std::move(event), vertical ? "Flip Vertically" : "Flip Horizontally");
+    }
+    FlipDocument(*this, vertical, wholeImage, selectionOnly);
+    UpdateAllViewsAndItems(kHintPixels);
+    EndUndoGroup();
+}
+
+void CCrestollDoc::Rotate(int angle, bool wholeImage, bool selectionOnly, int quality)
+{
+    BeginUndoGroup();
+    RecordWholeImage(*this, "Rotate");
+    RotateDocument(*this, angle, wholeImage, selectionOnly, quality);
+    UpdateAllViewsAndItems(wholeImage ? kHintImageSize : kHintPixels);
+    EndUndoGroup();
+}
+
+void CCrestollDoc::ResizeImage(CSize size, int quality)
+{
+    if (size == GetSize())
+        return;
+    BeginUndoGroup();
+    RecordWholeImage(*this, "Image Size");
+    ResizeDocumentImage(*this, size, quality);
+    UpdateAllViewsAndItems(kHintImageSize);
+    EndUndoGroup();
+}
+
+void CCrestollDoc::ResizeCanvas(CSize size, int anchor)
+{
+    BeginUndoGroup();
+    RecordWholeImage(*this, "Canvas Size");
+    ResizeDocumentCanvas(*this, size, anchor);
+    UpdateAllViewsAndItems(kHintImageSize);
+    EndUndoGroup();
+}

@@ -1,13 +1,45 @@
 #include "document/UndoStack.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "document/CrestollDoc.h"
 #include "document/Preferences.h"
+#include "document/ReadOwnedObject.h"
 #include "document/UndoEvent.h"
+#include "platform/common/TCCompressedObject.h"
+#include "platform/framework/Archive.h"
+#include "platform/framework/Exception.h"
+#include "platform/framework/MemFile.h"
 
 IMPLEMENT_SERIAL(CUndo, CObject, VERSIONABLE_SCHEMA | CUndo::nSchema)
 IMPLEMENT_DYNAMIC(CUndoStack, CObject)
 
 uint32_t CUndoStack::s_totalSize = 0;
 
+namespace {
+
+int64_t g_availableOverride = -1;
+
+void TotalAdd(uint32_t bytes)
+{
+    CUndoStack::s_totalSize += bytes;
+}
+
+void TotalSub(uint32_t bytes)
+{
+    CUndoStack::s_totalSize -= std::min(bytes, CUndoStack::s_totalSize);
+}
+
+}  // namespace
+
+// --- CUndo
+
+CUndo::CUndo() = default;
+CUndo::CUndo(const CString& name) : m_strName(name) {}
 CUndo::~CUndo() = default;
 
 void CUndo::AddEvent(std::unique_ptr<CUndoEvent> event)
@@ -20,15 +52,90 @@ std::vector<std::unique_ptr<CUndoEvent>> CUndo::TakeEvents()
     return std::move(m_events);
 }
 
-int CUndo::GetSize() const
+uint32_t CUndo::GetSize() const
 {
-    int size = 0;
+    uint32_t size = 0;
+    for (const auto& object : m_compressed)
+        size += object->GetCompressedSize();
     for (const auto& event : m_events)
-        size += event->GetSize();
+        size += uint32_t(std::max(0, event->GetSize()));
     return size;
 }
 
-CUndoStack::CUndoStack() = default;
+bool CUndo::Compress(int code, CCrestollDoc* document)
+{
+    std::vector<std::unique_ptr<TCCompressedObject>> compressed;
+    try {
+        for (const auto& event : m_events) {
+            auto object = std::make_unique<TCCompressedObject>(TCCompressedObject::methodZLib, code);
+            object->Compress(event.get(), document);
+            compressed.push_back(std::move(object));
+        }
+    } catch (...) {
+        return false;
+    }
+    m_events.clear();
+    m_compressed = std::move(compressed);
+    m_bCompressed = true;
+    return true;
+}
+
+void CUndo::Expand(CCrestollDoc* document)
+{
+    if (!m_bCompressed)
+        return;
+    std::vector<std::unique_ptr<CUndoEvent>> events;
+    for (const auto& object : m_compressed) {
+        std::unique_ptr<CObject> expanded(object->Expand(document));
+        if (auto* event = dynamic_cast<CUndoEvent*>(expanded.get())) {
+            expanded.release();
+            events.emplace_back(event);
+        }
+    }
+    m_events = std::move(events);
+    m_compressed.clear();
+    m_bCompressed = false;
+}
+
+void CUndo::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int(10) << BYTE(m_bCompressed ? 1 : 0) << int(m_events.size());
+        for (const auto& event : m_events)
+            ar.WriteObject(event.get());
+        ar << int(m_compressed.size());
+        for (const auto& object : m_compressed)
+            ar.WriteObject(object.get());
+        return;
+    }
+    int version = 0;
+    BYTE compressed = 0;
+    ar >> version >> compressed;
+    m_bCompressed = compressed != 0;
+    int count = 0;
+    ar >> count;
+    CheckLoadedObjectCount(ar, count);
+    m_events.clear();
+    for (int i = 0; i < count; ++i) {
+        auto event = ReadOwnedObject<CUndoEvent>(ar);
+        if (!event)
+            ar.ThrowException(CArchiveException::genericException);
+        m_events.push_back(std::move(event));
+    }
+    ar >> count;
+    CheckLoadedObjectCount(ar, count);
+    m_compressed.clear();
+    for (int i = 0; i < count; ++i) {
+        auto object = ReadOwnedObject<TCCompressedObject>(ar);
+        if (!object)
+            ar.ThrowException(CArchiveException::genericException);
+        m_compressed.push_back(std::move(object));
+    }
+}
+
+// --- CUndoStack: groups, undo and redo
+
+CUndoStack::CUndoStack(CCrestollDoc* document) : m_pDocument(document) {}
 
 CUndoStack::~CUndoStack()
 {
@@ -36,11 +143,21 @@ CUndoStack::~CUndoStack()
     ClearRedo();
 }
 
+bool CUndoStack::UseDisk() const
+{
+    return GetPreferences()->GetUndoUseDisk() && !m_bDiskFailed;
+}
+
+void CUndoStack::RunPendingWork()
+{
+    while (m_bPending)
+        ManageMemory();
+}
+
 void CUndoStack::BeginGroup()
 {
     if (m_nNesting == 0) {
-        while (m_bPending)
-            ManageMemory();
+        RunPendingWork();
         m_pOpen = std::make_unique<CUndo>();
     }
     ++m_nNesting;
@@ -54,8 +171,8 @@ void CUndoStack::EndGroup()
         return;
     std::unique_ptr<CUndo> step = std::move(m_pOpen);
     if (step && !step->IsEmpty() && GetPreferences()->GetUndoEnabled()) {
-        s_totalSize += uint32_t(step->GetSize());
-        m_undo.push_front(std::move(step));
+        TotalAdd(step->GetSize());
+        m_undo.steps.push_front(std::move(step));
         m_bPending = true;
     }
 }
@@ -64,22 +181,50 @@ void CUndoStack::AddEvent(std::unique_ptr<CUndoEvent> event, const char* name)
 {
     if (!event || !m_pOpen)
         return;
+    if (!m_pDocument)
+        m_pDocument = event->GetDocument();
+    if (m_pOpen->IsCompressed()) {
+        try {
+            m_pOpen->Expand(m_pDocument);
+        } catch (...) {
+        }
+    }
     m_pOpen->AddEvent(std::move(event));
     if (name && *name && m_pOpen->GetName().IsEmpty())
         m_pOpen->SetName(name);
     ClearRedo();
 }
 
-void CUndoStack::ApplyStep(std::list<std::unique_ptr<CUndo>>& source, std::list<std::unique_ptr<CUndo>>& target)
+std::unique_ptr<CUndo> CUndoStack::PopStep(Side& side)
 {
-    if (source.empty())
+    if (side.steps.empty() && UseDisk())
+        ReadBackStep(side);
+    if (side.steps.empty())
+        return nullptr;
+    std::unique_ptr<CUndo> step = std::move(side.steps.front());
+    side.steps.pop_front();
+    TotalSub(step->GetSize());
+    return step;
+}
+
+void CUndoStack::ApplyStep(Side& source, Side& target)
+{
+    if (source.steps.empty() && source.offsets.empty())
         return;
-    while (m_bPending)
-        ManageMemory();
-    std::unique_ptr<CUndo> step = std::move(source.front());
-    source.pop_front();
-    s_totalSize -= uint32_t(step->GetSize());
+    RunPendingWork();
+    std::unique_ptr<CUndo> step = PopStep(source);
+    if (!step)
+        return;
     auto inverse = std::make_unique<CUndo>(step->GetName());
+    try {
+        step->Expand(m_pDocument);
+    } catch (...) {
+        // The older steps of this side no longer follow from the document's
+        // state: drop them with the damaged one.
+        ClearSide(source);
+        m_bPending = true;
+        return;
+    }
     bool lost = false;
     for (auto& event : step->TakeEvents()) {
         std::unique_ptr<CUndoEvent> back = event->Apply();
@@ -88,10 +233,11 @@ void CUndoStack::ApplyStep(std::list<std::unique_ptr<CUndo>>& source, std::list<
         else
             lost = true;
     }
-    s_totalSize += uint32_t(inverse->GetSize());
-    target.push_front(std::move(inverse));
+    step.reset();
+    TotalAdd(inverse->GetSize());
+    target.steps.push_front(std::move(inverse));
     if (lost)
-        ClearList(target);
+        ClearSide(target);
     m_bPending = true;
 }
 
@@ -107,39 +253,67 @@ void CUndoStack::Redo()
 
 bool CUndoStack::CanUndo() const
 {
-    return !m_undo.empty();
+    return m_undo.steps.size() + m_undo.offsets.size() > 0;
 }
 
 bool CUndoStack::CanRedo() const
 {
-    return !m_redo.empty();
+    return m_redo.steps.size() + m_redo.offsets.size() > 0;
 }
 
 CString CUndoStack::GetUndoName()
 {
-    return m_undo.empty() ? CString() : m_undo.front()->GetName();
+    if (m_undo.steps.empty() && UseDisk())
+        ReadBackStep(m_undo);
+    return m_undo.steps.empty() ? CString() : m_undo.steps.front()->GetName();
 }
 
 CString CUndoStack::GetRedoName()
 {
-    return m_redo.empty() ? CString() : m_redo.front()->GetName();
+    if (m_redo.steps.empty() && UseDisk())
+        ReadBackStep(m_redo);
+    return m_redo.steps.empty() ? CString() : m_redo.steps.front()->GetName();
 }
 
-void CUndoStack::ClearList(std::list<std::unique_ptr<CUndo>>& list)
+const CUndo* CUndoStack::GetUndoStep(int index) const
 {
-    for (const auto& step : list)
-        s_totalSize -= uint32_t(step->GetSize());
-    list.clear();
+    if (index < 0 || index >= int(m_undo.steps.size()))
+        return nullptr;
+    return std::next(m_undo.steps.begin(), index)->get();
+}
+
+const CUndo* CUndoStack::GetRedoStep(int index) const
+{
+    if (index < 0 || index >= int(m_redo.steps.size()))
+        return nullptr;
+    return std::next(m_redo.steps.begin(), index)->get();
+}
+
+void CUndoStack::ClearSide(Side& side)
+{
+    for (const auto& step : side.steps)
+        TotalSub(step->GetSize());
+    side.steps.clear();
+    DropDisk(side);
+}
+
+void CUndoStack::DropDisk(Side& side)
+{
+    const int64_t length = side.file.GetLength();
+    if (length > 0)
+        m_nDiskBytes = std::max<int64_t>(0, m_nDiskBytes - length);
+    side.offsets.clear();
+    side.file.Remove();
 }
 
 void CUndoStack::ClearUndo()
 {
-    ClearList(m_undo);
+    ClearSide(m_undo);
 }
 
 void CUndoStack::ClearRedo()
 {
-    ClearList(m_redo);
+    ClearSide(m_redo);
 }
 
 void CUndoStack::ClearAll()
@@ -148,18 +322,306 @@ void CUndoStack::ClearAll()
     ClearRedo();
 }
 
-bool CUndoStack::ManageMemory()
+void CUndoStack::DisableDisk()
 {
-    if (!m_undo.empty() || !m_redo.empty()) {
-        if (!GetPreferences()->GetUndoEnabled())
-            ClearAll();
-    }
-    m_bPending = false;
-    return false;
+    m_bDiskFailed = true;
 }
 
-void CUndoStack::Deactivate() {}
+void CUndoStack::Deactivate()
+{
+    if (!UseDisk())
+        return;
+    while (!m_undo.steps.empty() || !m_redo.steps.empty()) {
+        bool written = false;
+        if (!m_undo.steps.empty())
+            written |= SpillStep(m_undo);
+        if (!m_redo.steps.empty())
+            written |= SpillStep(m_redo);
+        if (!written && m_bDiskFailed)
+            break;
+    }
+}
 
 void CUndoStack::SaveSection(const char*) {}
 
 void CUndoStack::LoadSection(const char*) {}
+
+// --- Budget and compression
+
+int CUndoStack::CompressionCode(int level)
+{
+    if (level == 0)
+        return 1;
+    if (level >= 1 && level <= 9)
+        return level + 2;
+    return 0;
+}
+
+uint64_t CUndoStack::ComputeBudget(int percent, uint64_t availableMemory, uint64_t totalSize)
+{
+    const uint64_t clamped = uint64_t(std::clamp(percent, 1, 100));
+    return clamped * ((availableMemory + totalSize) / 100);
+}
+
+void CUndoStack::SetAvailableMemoryOverride(int64_t bytes)
+{
+    g_availableOverride = bytes;
+}
+
+uint64_t CUndoStack::GetAvailableMemory()
+{
+    if (g_availableOverride >= 0)
+        return uint64_t(g_availableOverride);
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t value = 0;
+    std::string unit;
+    while (meminfo >> key >> value >> unit) {
+        if (key == "MemAvailable:")
+            return value * 1024;
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+}
+
+uint64_t CUndoStack::GetMemoryBudget()
+{
+    return ComputeBudget(GetPreferences()->GetUndoMemoryBudgetPercent(), GetAvailableMemory(), s_totalSize);
+}
+
+bool CUndoStack::CompressStep(CUndo& step)
+{
+    const int code = CompressionCode(GetPreferences()->GetUndoCompressionLevel());
+    if (code == 1 || step.IsCompressed() || step.m_bIncompressible)
+        return false;
+    const uint32_t before = step.GetSize();
+    if (!step.Compress(code, m_pDocument)) {
+        step.m_bIncompressible = true;
+        return false;
+    }
+    TotalSub(before);
+    TotalAdd(step.GetSize());
+    return true;
+}
+
+void CUndoStack::DeleteOldest(Side& side)
+{
+    if (side.steps.empty())
+        return;
+    TotalSub(side.steps.back()->GetSize());
+    side.steps.pop_back();
+}
+
+// --- Swap files
+
+bool CUndoStack::SpillStep(Side& side)
+{
+    if (side.steps.empty())
+        return false;
+    std::unique_ptr<CUndo> step = std::move(side.steps.back());
+    side.steps.pop_back();
+    TotalSub(step->GetSize());
+    std::vector<BYTE> bytes;
+    bool ok = side.file.Open();
+    if (ok) {
+        try {
+            CMemFile memory(0x10000);
+            CArchive ar(&memory, CArchive::store);
+            ar.m_pDocument = m_pDocument;
+            ar.WriteObject(step.get());
+            ar.Close();
+            bytes = memory.GetBytes();
+        } catch (...) {
+            ok = false;
+        }
+    }
+    const int64_t offset = ok ? side.file.Append(bytes) : -1;
+    if (offset < 0) {
+        // The step is lost, and with it every older one on disk, which
+        // could no longer be reached in order.
+        DropDisk(side);
+        DisableDisk();
+        return false;
+    }
+    side.offsets.push_front(offset);
+    m_nDiskBytes += int64_t(bytes.size());
+    return true;
+}
+
+bool CUndoStack::ReadBackStep(Side& side)
+{
+    if (side.offsets.empty())
+        return false;
+    const int64_t offset = side.offsets.front();
+    side.offsets.pop_front();
+    const int64_t length = side.file.GetLength();
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<CUndo> step;
+    if (length >= offset && side.file.ReadFrom(offset, bytes)) {
+        try {
+            CMemFile memory(bytes.data(), UINT(bytes.size()));
+            CArchive ar(&memory, CArchive::load);
+            ar.m_pDocument = m_pDocument;
+            step = ReadOwnedObject<CUndo>(ar);
+        } catch (...) {
+            step.reset();
+        }
+    }
+    if (!step) {
+        // Older steps of this side would no longer apply in order.
+        DropDisk(side);
+        return false;
+    }
+    m_nDiskBytes = std::max<int64_t>(0, m_nDiskBytes - (length - offset));
+    side.file.Truncate(offset);
+    TotalAdd(step->GetSize());
+    side.steps.push_back(std::move(step));
+    return true;
+}
+
+void CUndoStack::TrimSwapFile(Side& side, int64_t length)
+{
+    if (side.offsets.empty() || !side.file.IsOpen())
+        return;
+    const int64_t fileLength = side.file.GetLength();
+    if (fileLength <= length)
+        return;
+    size_t keep = side.offsets.size();
+    while (keep > 0 && fileLength - side.offsets[keep - 1] > length)
+        --keep;
+    if (keep == side.offsets.size())
+        return;
+    if (keep == 0) {
+        DropDisk(side);
+        return;
+    }
+    const int64_t dropped = side.offsets[keep - 1];
+    if (!side.file.KeepTail(dropped)) {
+        DropDisk(side);
+        DisableDisk();
+        return;
+    }
+    side.offsets.resize(keep);
+    for (int64_t& offset : side.offsets)
+        offset -= dropped;
+    m_nDiskBytes = std::max<int64_t>(0, m_nDiskBytes - dropped);
+}
+
+// --- The idle step
+
+bool CUndoStack::ManageMemory()
+{
+    bool more = false;
+    try {
+        more = ManageMemoryStep();
+    } catch (...) {
+        more = false;
+    }
+    if (!more)
+        m_bPending = false;
+    return more;
+}
+
+bool CUndoStack::ManageMemoryStep()
+{
+    const CPreferences* prefs = GetPreferences();
+    if (m_undo.steps.empty() && m_redo.steps.empty())
+        return false;
+    if (!prefs->GetUndoEnabled()) {
+        ClearUndo();
+        ClearRedo();
+        return false;
+    }
+    // Each side keeps its newest step in memory.
+    bool readBack = false;
+    if (m_undo.steps.empty())
+        readBack |= ReadBackStep(m_undo);
+    if (m_redo.steps.empty())
+        readBack |= ReadBackStep(m_redo);
+    if (readBack)
+        return true;
+
+    // One step compressed per call, newest first, alternating sides.
+    auto u = m_undo.steps.begin();
+    auto r = m_redo.steps.begin();
+    while (u != m_undo.steps.end() || r != m_redo.steps.end()) {
+        if (u != m_undo.steps.end() && CompressStep(**u++))
+            return true;
+        if (r != m_redo.steps.end() && CompressStep(**r++))
+            return true;
+    }
+
+    if (m_undo.steps.size() <= 1 && m_redo.steps.size() <= 1)
+        return false;
+    uint64_t budget = GetMemoryBudget();
+    if (s_totalSize <= budget)
+        return false;
+
+    if (UseDisk() && (!m_undo.file.Open() || !m_redo.file.Open()))
+        DisableDisk();
+    if (!UseDisk()) {
+        while (s_totalSize > budget && (m_undo.steps.size() > 1 || m_redo.steps.size() > 1)) {
+            if (m_undo.steps.size() > 1)
+                DeleteOldest(m_undo);
+            if (s_totalSize > budget && m_redo.steps.size() > 1)
+                DeleteOldest(m_redo);
+        }
+        return false;
+    }
+
+    // Bytes to move so that a quarter of the budget remains, the newest step
+    // of each side never counted.
+    uint64_t sum = 0;
+    {
+        auto ui = m_undo.steps.rbegin();
+        auto ri = m_redo.steps.rbegin();
+        const auto uEnd = m_undo.steps.empty() ? m_undo.steps.rend() : std::prev(m_undo.steps.rend());
+        const auto rEnd = m_redo.steps.empty() ? m_redo.steps.rend() : std::prev(m_redo.steps.rend());
+        while ((ui != uEnd || ri != rEnd) && uint64_t(s_totalSize) > sum + budget / 4) {
+            if (ui != uEnd)
+                sum += (*ui++)->GetSize();
+            if (ri != rEnd && uint64_t(s_totalSize) > sum + budget / 4)
+                sum += (*ri++)->GetSize();
+        }
+    }
+    const int64_t diskSize = int64_t(uint32_t(prefs->GetUndoDiskSize()));
+    if (m_nDiskBytes + int64_t(sum) > diskSize) {
+        int64_t a = std::max<int64_t>(0, m_undo.file.GetLength());
+        int64_t b = std::max<int64_t>(0, m_redo.file.GetLength());
+        const int64_t target = diskSize / 3 * 2;
+        if (a + b > 0) {
+            while (a + b + int64_t(sum) > target && (a > 0 || b > 0)) {
+                a = int64_t(float(a) * 0.9f);
+                b = int64_t(float(b) * 0.9f);
+            }
+            TrimSwapFile(m_undo, a);
+            TrimSwapFile(m_redo, b);
+        }
+        while (m_nDiskBytes + int64_t(sum) > diskSize && uint64_t(s_totalSize) > budget &&
+               (m_undo.steps.size() > 1 || m_redo.steps.size() > 1)) {
+            if (m_undo.steps.size() > 1) {
+                sum -= std::min<uint64_t>(sum, m_undo.steps.back()->GetSize());
+                DeleteOldest(m_undo);
+            }
+            if (m_redo.steps.size() > 1) {
+                sum -= std::min<uint64_t>(sum, m_redo.steps.back()->GetSize());
+                DeleteOldest(m_redo);
+            }
+        }
+        if (!m_undo.file.Open() || !m_redo.file.Open())
+            DisableDisk();
+    }
+    budget = GetMemoryBudget();
+    if (s_totalSize > budget && UseDisk()) {
+        bool written = true;
+        while (written && s_totalSize > budget / 4 && UseDisk()) {
+            written = false;
+            if (m_undo.steps.size() > 1)
+                written |= SpillStep(m_undo);
+            if (m_redo.steps.size() > 1)
+                written |= SpillStep(m_redo);
+        }
+    }
+    return false;
+}

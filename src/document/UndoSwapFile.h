@@ -1,0 +1,47 @@
+// CUndoSwapFile: one side's swap file of an undo stack. Created with mkstemp
+// (mode 0600) in a per-user folder under the temporary folder, kept open
+// while in use, removed when the stack no longer needs it. Steps are
+// appended at the end and read back from their starting offset; every
+// failure is reported by the return value, never thrown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CUndoSwapFile {
+public:
+    CUndoSwapFile() = default;
+    ~CUndoSwapFile();
+    CUndoSwapFile(const CUndoSwapFile&) = delete;
+    CUndoSwapFile& operator=(const CUndoSwapFile&) = delete;
+
+    // Creates the file when it is not open yet.
+    bool Open();
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes and deletes the file.
+    void Remove();
+    // -1 when not open.
+    int64_t GetLength() const;
+    // Writes the bytes at the end; the starting offset, or -1 (the file is
+    // cut back to its old length).
+    int64_t Append(const std::vector<uint8_t>& bytes);
+    // The bytes from offset to the end.
+    bool ReadFrom(int64_t offset, std::vector<uint8_t>& bytes) const;
+    bool Truncate(int64_t length);
+    // Keeps only the bytes from offset on, in a new file that replaces this
+    // one; copies in blocks of 512 KiB.
+    bool KeepTail(int64_t offset);
+    const std::string& GetPath() const { return m_strPath; }
+
+    // The folder that holds the swap files (made 0700 when missing); tests
+    // point it elsewhere. Empty: $TMPDIR or /tmp, subfolder lumarbo-<uid>.
+    static void SetFolder(const std::string& folder);
+    static std::string GetFolder();
+
+private:
+    static bool MakeFile(int& fd, std::string& path);
+
+    int m_fd = -1;
+    std::string m_strPath;
+};
