@@ -157,19 +157,6 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
     if (!path || !*path)
         return FALSE;
 
-    NativeFormat::Scope scope(this);
-    // The revision count goes on from the file being replaced.
-    {
-        TCFFStorage old(path);
-        if (old.IsOpen()) {
-            try {
-                scope.Info().summary->ReadFromStorage(old);
-            } catch (const CException&) {
-                scope.Info().summary = std::make_unique<TCFFSummaryInfo>();
-            }
-        }
-    }
-
     CString error;
     TCFFSafeSave file;
     if (!file.Create(path, &error)) {
@@ -306,7 +293,8 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     options.nHeight = m_nHeight;
     options.nPalette = 1;
     options.nDither = 2;
-    options.nCompression = 1;
+    // Compressed only when the file was: a 24-bit BMP has no run-length form.
+    options.nCompression = file.compression != KIT_COMPRESSION_NONE ? 1 : 0;
     options.nQuality = 100;
     options.bTransparent = m_pImageInfo->m_bHasTransparentColour || transparent ? 1 : 0;
     ReadPngExportOptions(options);

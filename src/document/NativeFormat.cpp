@@ -3,7 +3,6 @@
 #include "document/NativeFormat.h"
 
 #include <algorithm>
-#include <map>
 
 #include "Libraries/Geometry/LtGeneral.h"
 #include "document/CrestollDoc.h"
@@ -25,6 +24,7 @@
 #include "platform/common/TCResString.h"
 #include "platform/framework/Archive.h"
 #include "platform/framework/Exception.h"
+#include "platform/framework/MemFile.h"
 #include "platform/framework/MulDiv.h"
 #include "platform/framework/WinTypes.h"
 #include "platform/imagingkit/KitBitmap.h"
@@ -77,12 +77,6 @@ public:
 constexpr unsigned kIdsLoadingDocument = 557;
 constexpr unsigned kIdsStoringDocument = 558;
 
-std::map<const CCrestollDoc*, NativeFormat::StoredInfo*>& Sessions()
-{
-    static std::map<const CCrestollDoc*, NativeFormat::StoredInfo*> sessions;
-    return sessions;
-}
-
 // Replaces the document's guide list by the loaded one's values.
 void TakeGuides(CSlices& target, const CSlices& loaded)
 {
@@ -97,6 +91,38 @@ std::unique_ptr<CSlices> ReadGuides(CArchive& ar)
     if (!guides || guides->GetSize() > CSlices::kMaxGuides)
         ar.ThrowException(CArchiveException::badIndex);
     return guides;
+}
+
+// Expands an older compressed body and reads it into the document. The
+// expanded archive begins with the document's class record; the document
+// class is created, not serialized, so the record is checked by name only,
+// and it keeps its slot in the archive's numbering of later records.
+void LoadCompressedBody(const COldCompressed& record, CCrestollDoc& doc)
+{
+    const long long compressed = record.GetCompressedSize();
+    const long long expanded = record.GetUncompressedSize();
+    if (!record.GetData() || compressed <= 0 || expanded <= 0)
+        ThrowFormat("The document is damaged: its compressed contents are empty.");
+    // Deflate expands at most about 1032 to 1; a copy not at all.
+    if (expanded > COldCompressed::kMaxExpandedSize || expanded > compressed * 1033 + 64)
+        ThrowFormat("The document is damaged: its compressed contents have an impossible size.");
+    std::unique_ptr<COldCompressor> compressor = CreateOldCompressor(record.GetMethod(), record.GetLevel());
+    if (!compressor)
+        ThrowFormat("The document is damaged: its contents use an unknown compression.");
+    BYTE* bytes = compressor->Expand(record.GetData(), UINT(compressed), UINT(expanded));
+    if (!bytes)
+        ThrowFormat("The document is damaged: its compressed contents do not expand.");
+    CMemFile file(bytes, UINT(expanded), 1024);
+    CArchive ar(&file, CArchive::load, 4096);
+    ar.m_pDocument = &doc;
+    WORD tag = 0;
+    ar >> tag;
+    UINT schema = 0;
+    if (tag != CArchive::wNewClassTag || CRuntimeClass::Load(ar, &schema) != doc.GetRuntimeClass())
+        ar.ThrowException(CArchiveException::badClass);
+    ar.MapObject(&doc);
+    doc.Serialize(ar);
+    ar.Close();
 }
 
 }  // namespace
@@ -206,50 +232,18 @@ std::unique_ptr<KitBitmapList> MakeFramePreviewList(CCrestollDoc& doc)
     return list;
 }
 
-StoredInfo::StoredInfo() : summary(std::make_unique<TCFFSummaryInfo>()) {}
-StoredInfo::~StoredInfo() = default;
-
-Scope::Scope(const CCrestollDoc* doc) : m_pDoc(doc)
-{
-    auto& sessions = Sessions();
-    auto found = sessions.find(doc);
-    m_bOwner = found == sessions.end();
-    if (m_bOwner) {
-        m_pInfo = new StoredInfo;
-        sessions[doc] = m_pInfo;
-    } else {
-        m_pInfo = found->second;
-    }
-}
-
-Scope::~Scope()
-{
-    if (!m_bOwner)
-        return;
-    Sessions().erase(m_pDoc);
-    delete m_pInfo;
-}
-
-StoredInfo* FindStoredInfo(const CCrestollDoc* doc)
-{
-    auto found = Sessions().find(doc);
-    return found == Sessions().end() ? nullptr : found->second;
-}
-
 }  // namespace NativeFormat
 
 // --- The load and save sequence
 
 void CCrestollDoc::LoadFromStorage(TCFFRootStorage* root)
 {
-    NativeFormat::Scope scope(this);
     TCFFStorage storage(root, 0);
     StorageLoadSave(storage, kModeLoad);
 }
 
 void CCrestollDoc::SaveToStorage(TCFFRootStorage* root, CObject* object)
 {
-    NativeFormat::Scope scope(this);
     TCFFStorage storage(root, 0);
     // Embedded items are not served on this platform: nothing is saved on
     // an item's behalf.
@@ -272,25 +266,16 @@ void CCrestollDoc::SaveToStorage(TCFFRootStorage* root, CObject* object)
 
 void CCrestollDoc::StorageLoadSave(TCFFStorage& storage, int mode)
 {
-    NativeFormat::Scope scope(this);
     if ((mode & 1) == 0)
         BuildPreview();
     WriteSummaryInfo(storage, mode);
-    TCFFPreview* preview = scope.Info().preview.release();
-    try {
-        storage.StoragePreview(&preview, this, mode);
-    } catch (...) {
-        scope.Info().preview.reset(preview);
-        throw;
-    }
-    scope.Info().preview.reset(preview);
+    storage.StoragePreview(&m_pPreview, this, mode);
     SerializeContents(storage, mode);
 }
 
 void CCrestollDoc::WriteSummaryInfo(TCFFStorage& storage, int mode)
 {
-    NativeFormat::Scope scope(this);
-    TCFFSummaryInfo& summary = *scope.Info().summary;
+    TCFFSummaryInfo& summary = *m_pSummaryInfo;
     if (mode & 1) {
         summary.ReadFromStorage(storage);
         return;
@@ -343,8 +328,7 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
         }
         COldCompressed body;
         body.Serialize(*ar);
-        if (!body.LoadInto(this))
-            ThrowFormat("The document is damaged.");
+        LoadCompressedBody(body, *this);
     } else {
         CCrestollDocHeader header;
         header.Serialize(*ar);
@@ -482,24 +466,20 @@ void CCrestollDoc::BuildPreview()
 
 void CCrestollDoc::BuildThumbnail()
 {
-    NativeFormat::StoredInfo* info = NativeFormat::FindStoredInfo(this);
-    if (!info)
-        return;
     std::unique_ptr<TCBitmap> thumbnail = NativeFormat::MakeThumbnail(*this);
     auto preview = std::make_unique<TCFFBitmapPreview>();
     if (thumbnail)
         preview->SetBitmap(thumbnail->Clone().release());
-    info->summary->SetThumbNail(thumbnail.release());
-    info->preview = std::move(preview);
+    m_pSummaryInfo->SetThumbNail(thumbnail.release());
+    delete m_pPreview;
+    m_pPreview = preview.release();
 }
 
 void CCrestollDoc::BuildFramePreviewList()
 {
-    NativeFormat::StoredInfo* info = NativeFormat::FindStoredInfo(this);
-    if (!info)
-        return;
-    info->summary->SetThumbNail(nullptr);
+    m_pSummaryInfo->SetThumbNail(nullptr);
     auto preview = std::make_unique<TCFFLTImageListPreview>();
     preview->SetBitmapList(NativeFormat::MakeFramePreviewList(*this).release());
-    info->preview = std::move(preview);
+    delete m_pPreview;
+    m_pPreview = preview.release();
 }

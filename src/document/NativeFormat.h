@@ -16,9 +16,7 @@
 class CArchive;
 class CCrestollDoc;
 class TCBitmap;
-class TCFFPreview;
 class TCFFStorage;
-class TCFFSummaryInfo;
 struct KitBitmapList;
 
 // The canvas size written ahead of the body, so that file previews can show
@@ -67,33 +65,6 @@ std::unique_ptr<TCBitmap> MakeThumbnail(CCrestollDoc& doc);
 // The frames of an animation, each fitted into the preview box, with their
 // delays and disposal.
 std::unique_ptr<KitBitmapList> MakeFramePreviewList(CCrestollDoc& doc);
-
-// What a load or save of one document keeps between its steps: the summary
-// information and the preview. One exists while the document is being read
-// or written (Scope); outside that, a document has none.
-struct StoredInfo {
-    StoredInfo();
-    ~StoredInfo();
-    std::unique_ptr<TCFFSummaryInfo> summary;
-    std::unique_ptr<TCFFPreview> preview;
-};
-
-class Scope {
-public:
-    explicit Scope(const CCrestollDoc* doc);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    StoredInfo& Info() { return *m_pInfo; }
-
-private:
-    const CCrestollDoc* m_pDoc;
-    StoredInfo* m_pInfo;
-    bool m_bOwner;
-};
-
-// The stored information of a document being loaded or saved; null outside.
-StoredInfo* FindStoredInfo(const CCrestollDoc* doc);
 
 // Tells the user that opening or saving `path` failed, with the reason.
 void ReportSaveLoadFailure(const char* path, bool saving, const CString& reason);

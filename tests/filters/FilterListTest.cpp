@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Libraries/WindowsObjects/DIBitmap.h"
+#include "Libraries/WindowsObjects/EnhMetafile.h"
+#include "Libraries/WindowsObjects/Metafile.h"
+#include "platform/gdi/DC.h"
 #include "interchange/filters/FileTypeDetector.h"
 #include "interchange/filters/FilterBuiltIn.h"
 #include "interchange/filters/FilterGraphicDll.h"
@@ -184,6 +187,42 @@ TEST_F(FilterListTest, DispatchResultCodes)
     EXPECT_EQ(dynamic_cast<CDIBitmap*>(picture)->GetDib()->biHeight, 3);
 }
 
+TEST_F(FilterListTest, MetafilesThroughTheBuiltInFilters)
+{
+    CFilterList list;  // the default descriptors
+    CEnhMetafile emf;
+    CDC* pDC = emf.BeginRecord(CRect(0, 0, 100, 50), 100, nullptr, nullptr);
+    ASSERT_NE(pDC, nullptr);
+    pDC->Rectangle(0, 0, 50, 50);
+    ASSERT_TRUE(emf.EndRecord(pDC));
+    // An enhanced metafile behind a .wmf name comes in through the fallback.
+    ASSERT_TRUE(emf.SaveToFile(Picture("enhanced.wmf").c_str(), 0, nullptr));
+    CGdiFile* picture = nullptr;
+    ASSERT_EQ(list.Import(Picture("enhanced.wmf").c_str(), &picture, 0, nullptr), FILTER_OK);
+    std::unique_ptr<CGdiFile> owned(picture);
+    EXPECT_NE(dynamic_cast<CEnhMetafile*>(picture), nullptr);
+
+    CMetafile wmf;
+    pDC = wmf.BeginRecord(CRect(0, 0, 1440, 720), 1440, nullptr, nullptr);
+    ASSERT_NE(pDC, nullptr);
+    pDC->Rectangle(0, 0, 100, 100);
+    ASSERT_TRUE(wmf.EndRecord(pDC));
+    const int placeable = list.FindExportFilter("a.wmf");
+    ASSERT_EQ(list.GetExportFilter(placeable)->GetFormatNumber(), 0);
+    ASSERT_EQ(list.GetExportFilter(placeable)->ExportObject(Picture("p.wmf").c_str(), &wmf, 0, nullptr), FILTER_OK);
+    std::ifstream in(Picture("p.wmf"), std::ios::binary);
+    unsigned char key[4] = {};
+    in.read(reinterpret_cast<char*>(key), 4);
+    EXPECT_EQ(key[0], 0xD7);
+    EXPECT_EQ(key[3], 0x9A);
+    ASSERT_EQ(list.Import(Picture("p.wmf").c_str(), &picture, 0, nullptr), FILTER_OK);
+    owned.reset(picture);
+    EXPECT_NE(dynamic_cast<CMetafile*>(picture), nullptr);
+    // Format number 4 is no built-in format.
+    auto odd = CreateFilter("Odd", "-,-,ODD,4,4,R");
+    EXPECT_EQ(odd->ExportObject(Picture("p.odd").c_str(), &wmf, 0, nullptr), FILTER_FAILED);
+}
+
 TEST(FilterResult, Messages)
 {
     EXPECT_STREQ(GetFilterResultMessage(FILTER_OK, "x"), "");
@@ -206,7 +245,7 @@ TEST_F(FilterListTest, ExternalFilterLibraryMissingOrIncomplete)
         int flag = 0;
         EXPECT_EQ(filter->Import(Picture("a.cgm").c_str(), &picture, 0, &flag), FILTER_UNSUPPORTED) << library;
         EXPECT_EQ(picture, nullptr);
-        CDIBitmap object;
+        CMetafile object;
         EXPECT_EQ(filter->ExportObject(Picture("b.cgm").c_str(), &object, 0, &flag), FILTER_UNSUPPORTED) << library;
         KitBitmap bitmap = MakeGradient(2, 2);
         EXPECT_EQ(filter->ExportBitmap(Picture("b.cgm").c_str(), &bitmap, 0, nullptr), FILTER_UNSUPPORTED);

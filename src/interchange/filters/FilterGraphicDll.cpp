@@ -7,7 +7,7 @@
 #include "Libraries/General/DllLoader.h"
 #include "Libraries/WindowsObjects/GdiFile.h"
 #include "Libraries/WindowsObjects/GlobalMemory.h"
-#include "interchange/filters/FilterBuiltIn.h"
+#include "Libraries/WindowsObjects/Metafile.h"
 
 const char kGraphicFilterSupportLibrary[] = "ISGDI32.DLL";
 
@@ -96,11 +96,11 @@ int CFilterGraphicDll::Import(const char* pszPath, CGdiFile** ppPicture, int nMo
     FreePrefMem(hPrefMem);
     if (result != FILTER_OK)
         return result;
-    std::unique_ptr<CGdiFile> picture(CreatePictureByClassName("CMetafile"));
-    if (!picture || !picture->AttachHandle(pict.hMetafile, FALSE))
+    auto picture = std::make_unique<CMetafile>();
+    const CRect bounds(pict.left, pict.top, pict.right, pict.bottom);
+    const WORD inch = WORD(pict.nInch);
+    if (!pict.hMetafile || !picture->Attach(static_cast<HMETAFILE>(pict.hMetafile), &bounds, &inch))
         return FILTER_FAILED;
-    picture->SetBounds(CRect(pict.left, pict.top, pict.right, pict.bottom));
-    picture->SetResolution(pict.nInch);
     *ppPicture = picture.release();
     return FILTER_OK;
 }
@@ -124,10 +124,12 @@ int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int
     }
     SetUpOptions(libs.filter, hPrefMem, static_cast<const int*>(pOptions));
     std::vector<uint8_t> spec = MakeFileSpec(pszPath);
-    // The filter reads the metafile through a handle the picture lends.
+    // The filter reads the metafile through the handle the picture lends.
+    auto* metafile = dynamic_cast<CMetafile*>(pPicture);
+    if (!metafile || !metafile->GetHandle())
+        return FILTER_FAILED;
     GraphicFilterPictInfo pict;
-    std::unique_ptr<CGdiFile> copy(pPicture->Duplicate());
-    pict.hMetafile = copy ? copy->DetachHandle() : nullptr;
+    pict.hMetafile = metafile->GetHandle();
     const CRect& bounds = pPicture->GetBounds();
     pict.left = bounds.left;
     pict.top = bounds.top;
@@ -140,7 +142,5 @@ int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int
     }
     const int result = MapResult(convert(spec.data(), &pict, hPrefMem));
     FreePrefMem(hPrefMem);
-    if (pict.hMetafile && copy)
-        copy->AttachHandle(pict.hMetafile, FALSE);  // the copy frees it
     return result;
 }

@@ -193,6 +193,9 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
     int colours = options.nBitDepth == 8 ? 256 : options.nBitDepth == 4 ? 16 : 2;
     if (options.nNumColours >= 1 && options.nNumColours <= 256)
         colours = options.nNumColours;
+    // A depth below 8 bits cannot number more colours than it holds.
+    if (options.nBitDepth == 1 || options.nBitDepth == 4)
+        colours = std::min(colours, 1 << options.nBitDepth);
 
     std::vector<KitRGBQuad> palette(256);
     int flags = 0;

@@ -271,7 +271,8 @@ int WritePage(TIFF* tif, const KitBitmap& b, int format) {
     }
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-  std::vector<uint8_t> row(size_t(b.bytesPerLine) + 16);
+  // CMYK rows are four bytes a pixel whatever the source depth.
+  std::vector<uint8_t> row(std::max(size_t(b.bytesPerLine), size_t(b.width) * 4) + 16);
   bool swap = b.bitsPerPixel >= 24 && b.colourOrder == KIT_ORDER_BGR;
   int bpp = b.bitsPerPixel / 8;
   for (int y = 0; y < b.height; ++y) {

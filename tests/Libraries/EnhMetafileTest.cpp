@@ -1,0 +1,160 @@
+#include "Libraries/General/AssertException.h"
+#include "Libraries/WindowsObjects/EnhMetafile.h"
+#include "Libraries/WindowsObjects/MetaFileDC.h"
+#include "platform/gdi/ImageDC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QRgb Px(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y) & 0xFFFFFF;
+}
+
+// A 100 x 50 picture at 100 units per inch: red left half, a green ellipse
+// in the right half, drawn in the caller's own logical units.
+void RecordPicture(CEnhMetafile& emf)
+{
+    CDC* pDC = emf.BeginRecord(CRect(0, 0, 100, 50), 100, nullptr, nullptr);
+    ASSERT_NE(pDC, nullptr);
+    pDC->SetWindowOrg(0, 0);
+    pDC->SetWindowExt(1000, 500);
+    pDC->SelectStockObject(NULL_PEN);
+    CBrush red(RGB(255, 0, 0));
+    pDC->SelectObject(&red);
+    pDC->Rectangle(0, 0, 501, 501);
+    pDC->SaveDC();
+    CBrush green(RGB(0, 255, 0));
+    pDC->SelectObject(&green);
+    pDC->Ellipse(600, 100, 900, 400);
+    pDC->RestoreDC(-1);
+    POINT tri[] = {{950, 450}, {1000, 450}, {1000, 500}};
+    pDC->Polygon(tri, 3);
+    ASSERT_TRUE(emf.EndRecord(pDC));
+}
+
+// Hand-built EMF: header, the given records, end of file.
+std::vector<BYTE> BuildEmf(const std::vector<std::vector<uint32_t>>& records)
+{
+    std::vector<uint32_t> words(22, 0);  // 88-byte header
+    words[0] = 1;
+    words[1] = 88;
+    words[4] = words[5] = 0;  // bounds
+    words[6] = 0;
+    words[7] = 0;
+    words[8] = 1000;  // frame right (0.01 mm)
+    words[9] = 1000;
+    words[10] = ENHMETA_SIGNATURE;
+    words[11] = 0x10000;
+    words[18] = 100;  // device 100 x 100 pixels ...
+    words[19] = 100;
+    words[20] = 10;   // ... over 10 x 10 mm
+    words[21] = 10;
+    uint32_t n = 1;
+    for (const auto& r : records) {
+        words.insert(words.end(), r.begin(), r.end());
+        ++n;
+    }
+    words.insert(words.end(), {14, 20, 0, 0, 20});
+    words[12] = uint32_t(words.size() * 4);
+    words[13] = n + 1;
+    words[14] = 4;  // handles
+    std::vector<BYTE> bytes(words.size() * 4);
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+TEST(EnhMetafileTest, RecordAndPlay)
+{
+    CEnhMetafile emf;
+    EXPECT_EQ(emf.GetBounds(), CRect(0, 0, 2540, 2540));
+    RecordPicture(emf);
+    EXPECT_EQ(emf.GetBounds(), CRect(0, 0, 2540, 1270));
+    EXPECT_EQ(emf.GetResolution(), 2540);
+    EXPECT_EQ(emf.GetBoundsAt(100), CRect(0, 0, 100, 50));
+
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CImageDC dc(&img);
+    emf.Draw(&dc, CRect(0, 0, 200, 100));
+    EXPECT_EQ(Px(img, 10, 10), 0xFF0000u);
+    EXPECT_EQ(Px(img, 95, 90), 0xFF0000u);
+    EXPECT_EQ(Px(img, 150, 50), 0x00FF00u);
+    EXPECT_EQ(Px(img, 110, 50), 0xFFFFFFu);
+    EXPECT_EQ(Px(img, 198, 98), 0xFF0000u);  // the triangle, after the restore
+    EXPECT_EQ(dc.GetMapMode(), MM_TEXT);
+}
+
+TEST(EnhMetafileTest, DuplicateSaveLoad)
+{
+    CEnhMetafile emf;
+    RecordPicture(emf);
+    std::unique_ptr<CGdiFile> dup(emf.Duplicate());
+    ASSERT_TRUE(dup && dup->IsValid());
+    HANDLE h = emf.DetachHandle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(emf.IsValid());
+    DeleteEnhMetaFile(static_cast<HENHMETAFILE>(h));
+
+    std::string path = (fs::temp_directory_path() / ("pic-" + std::to_string(getpid()) + ".emf")).string();
+    ASSERT_TRUE(dup->SaveToFile(path.c_str(), 0, nullptr));
+    EXPECT_FALSE(dup->IsValid());
+    CEnhMetafile back;
+    ASSERT_TRUE(back.LoadFromFile(path.c_str()));
+    EXPECT_EQ(back.GetBounds(), CRect(0, 0, 2540, 1270));
+    QImage img(100, 50, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CImageDC dc(&img);
+    back.Draw(&dc, CRect(0, 0, 100, 50));
+    EXPECT_EQ(Px(img, 20, 20), 0xFF0000u);
+    EXPECT_EQ(Px(img, 75, 25), 0x00FF00u);
+    fs::remove(path);
+
+    EXPECT_FALSE(back.SaveToFile("/nonexistent-dir/x.emf", 0, nullptr));
+    EXPECT_TRUE(back.IsValid());
+    EXPECT_THROW(back.BeginRecord(CRect(0, 0, 1, 1), 96, nullptr, nullptr), CKAssertException);
+    CEnhMetafile empty;
+    EXPECT_THROW(empty.Draw(&dc, CRect(0, 0, 1, 1)), CKAssertException);
+}
+
+TEST(EnhMetafileTest, HandBuiltRecordsAndBadCounts)
+{
+    // Brush, selected; a polygon claiming a million points; an unknown
+    // record; then a rectangle that must still draw. Frame: 10 x 10 mm on
+    // a 10 pixels-per-mm device, so logical units are 0.1 mm.
+    std::vector<BYTE> bytes = BuildEmf({
+        {39, 24, 1, 0, 0x0000FF, 0},                      // CreateBrushIndirect #1 red
+        {37, 12, 1},                                      // SelectObject #1
+        {37, 12, 0x80000008},                             // SelectObject NULL_PEN
+        {3, 44, 0, 0, 0, 0, 1000000, 0, 0, 5, 5},         // Polygon, too many points
+        {200, 12, 7},                                     // unknown record
+        {43, 24, 0, 0, 50, 100},                          // Rectangle left half
+    });
+    HENHMETAFILE hEMF = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    ASSERT_NE(hEMF, nullptr);
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CImageDC dc(&img);
+    CRect dest(0, 0, 20, 20);
+    EXPECT_TRUE(PlayEnhMetaFile(&dc, hEMF, &dest));
+    EXPECT_EQ(Px(img, 3, 10), 0xFF0000u);
+    EXPECT_EQ(Px(img, 15, 10), 0xFFFFFFu);
+    DeleteEnhMetaFile(hEMF);
+
+    // A record running past the end is refused when the handle is made.
+    std::vector<BYTE> over = BuildEmf({{43, 400, 0, 0, 50, 100}});
+    EXPECT_EQ(SetEnhMetaFileBits(UINT(over.size()), over.data()), nullptr);
+    // A byte count larger than the buffer too.
+    bytes[48] += 8;
+    EXPECT_EQ(SetEnhMetaFileBits(UINT(bytes.size()), bytes.data()), nullptr);
+}
