@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 
+#include "document/CrestollDoc.h"
 #include "platform/framework/Document.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "shell/MainWnd.h"
@@ -29,10 +30,10 @@ CView* CBaseCt::GetActiveView()
     return viewFrame ? viewFrame->GetActiveView() : nullptr;
 }
 
-CDocument* CBaseCt::GetActiveDocument()
+CCrestollDoc* CBaseCt::GetActiveDocument()
 {
     CView* view = GetActiveView();
-    return view ? view->GetDocument() : nullptr;
+    return view ? dynamic_cast<CCrestollDoc*>(view->GetDocument()) : nullptr;
 }
 
 TUIMDIFrameWnd* CBaseCt::GetMainFrame()

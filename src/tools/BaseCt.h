@@ -8,7 +8,7 @@
 #include "platform/framework/WinTypes.h"
 #include "platform/ui/TUIBroadcast.h"
 
-class CDocument;
+class CCrestollDoc;
 class CView;
 class TUIMDIFrameWnd;
 
@@ -29,7 +29,7 @@ public:
     // names one, else the active MDI child's active view, else null.
     static CView* GetActiveView();
     // The document of GetActiveView, or null.
-    static CDocument* GetActiveDocument();
+    static CCrestollDoc* GetActiveDocument();
     // The application's main window.
     static TUIMDIFrameWnd* GetMainFrame();
     // The view that last received a mouse message.

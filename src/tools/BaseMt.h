@@ -2,13 +2,20 @@
 // pointer, key, idle and activation events to the effective tool through
 // these virtual operations; a tool overrides only the steps it needs. The
 // drag state (mode, dragging, start and current point) lives here so that
-// the manager can tell a tool in the middle of a drag.
+// the manager can tell a tool in the middle of a drag. A drag captures the
+// mouse, is announced to the document's views (hints 0x200 and 0x400), can
+// scroll the view, and keeps the tool's XOR feedback in erase and redraw
+// pairs through the manager's hide count.
 #pragma once
 
 #include "platform/framework/Point.h"
 #include "platform/framework/String.h"
+#include "platform/framework/Rect.h"
 #include "tools/BaseCt.h"
 
+class CDC;
+class CDragConstraint;
+class CToolViewSite;
 class QCursor;
 
 class CBaseMt : public CBaseCt {
@@ -27,6 +34,7 @@ public:
     CBaseMt* GetAltSubstitute() const { return m_pAltSubstitute; }
     void SetAltSubstitute(CBaseMt* tool) { m_pAltSubstitute = tool; }
     BOOL GetAutoScroll() const { return m_bAutoScroll; }
+    void SetAutoScroll(BOOL on) { m_bAutoScroll = on; }
     BOOL IsFirstUsePending() const { return m_bFirstUsePending; }
     CPoint GetDragStart() const { return m_ptDragStart; }
     CPoint GetCurrentPoint() const { return m_ptCurrent; }
@@ -55,6 +63,39 @@ public:
     virtual BOOL OnToolChar(UINT ch, UINT repeat, UINT flags);
     virtual void OnToolActivateView(BOOL activate, CView* view);
     virtual BOOL OnToolIdle();
+    // A window timer of the view fired while this tool is selected.
+    virtual void OnToolTimer(UINT id);
+    // A view is going away: a tool that remembers it forgets it.
+    virtual void OnViewGone(CView* view);
+
+    // Ends a drag in progress at its last point, as a button-up there would:
+    // the feedback is erased, the edit committed and every undo group
+    // closed. Used when the tool is switched, the view deactivated or the
+    // mouse grab lost mid-drag.
+    void CancelDrag();
+
+    // The view calls it after painting the document, so that the feedback
+    // is part of every repaint.
+    virtual void DrawFeedback(CDC* dc);
+
+    // The tool-facing side of the active view, or null.
+    static CToolViewSite* GetActiveSite();
+    // The active view's shared client DC, use-counted: each GetViewDC is
+    // paired with a ReleaseViewDC. Null without a view.
+    static CDC* GetViewDC();
+    static void ReleaseViewDC();
+    // The active view's constraint object, or null.
+    static CDragConstraint* GetDragConstraint();
+    // Client to image coordinates through the active view (unchanged
+    // without one).
+    static CPoint ClientToImage(CPoint point);
+    // Clamps to 0..width and 0..height of the active document.
+    static void ClampToDocument(CPoint& point);
+    // Shifts the rectangle back inside the active document, keeping its size.
+    static void KeepRectInDocument(CRect& rect);
+    // hint (and object) to the active document's views, inside an undo
+    // group.
+    static void SendDocumentHint(DWORD hint, CObject* object = nullptr);
 
 protected:
     // --- steps of the drag machine
@@ -78,6 +119,10 @@ protected:
     // The manager's full hide and show (pass 0).
     static void HideFeedback();
     static void ShowFeedback();
+
+    // The rectangle from drag start to current point (client coordinates).
+    CRect GetDragRect(BOOL normalise = TRUE) const;
+
 
     int m_nCommandId;
     int m_nDragMode = DRAG_NONE;

@@ -62,8 +62,28 @@ CBaseMt* ToolManager::GetTool(int id) const
     return it == m_tools.end() ? nullptr : it->second.get();
 }
 
+void ToolManager::CancelDrags()
+{
+    for (auto& [id, tool] : m_tools)
+        if (tool && tool->IsDragging())
+            tool->CancelDrag();
+}
+
+void ToolManager::OnCaptureLost()
+{
+    CancelDrags();
+}
+
+void ToolManager::OnTimer(UINT id)
+{
+    if (CBaseMt* tool = GetCurrentTool())
+        tool->OnToolTimer(id);
+}
+
 void ToolManager::SelectTool(int id)
 {
+    // A drag in progress ends cleanly before its tool goes.
+    CancelDrags();
     if (m_nSelectedId > 0) {
         HideFeedback(0);
         if (CBaseMt* old = GetCurrentTool())
@@ -203,6 +223,10 @@ void ToolManager::ActivateView(BOOL activate, CView* view, CView* previous)
 
 void ToolManager::ForgetView(CView* view)
 {
+    // The tools first, while the view is still the one they act in.
+    for (auto& [id, tool] : m_tools)
+        if (tool)
+            tool->OnViewGone(view);
     if (m_pMouseView == view)
         m_pMouseView = nullptr;
     if (m_pOverrideView == view)

@@ -77,6 +77,12 @@ public:
     BOOL OnSysKeyUp(UINT key, UINT repeat, UINT flags);
     BOOL OnIdle();
     void ActivateView(BOOL activate, CView* view, CView* previous);
+    // The view lost the mouse grab: any drag ends where it stands.
+    void OnCaptureLost();
+    // A window timer of the view fired; the selected tool gets it.
+    void OnTimer(UINT id);
+    // Ends every drag in progress (feedback erased, edit committed).
+    void CancelDrags();
 
     void SetMouseView(CView* view) { m_pMouseView = view; }
     CView* GetMouseView() const { return m_pMouseView; }

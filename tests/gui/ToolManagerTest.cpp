@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CrestollDoc.h"
 #include "platform/framework/Document.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolManager.h"
@@ -206,7 +207,7 @@ TEST_F(ToolManagerTest, ActivatingAViewMakesItTheViewToActOn)
     EXPECT_EQ(CBaseCt::GetActiveDocument(), nullptr);
 
     StubView first, second;
-    CDocument doc;
+    CCrestollDoc doc;
     doc.AddView(&first);
     m->ActivateView(TRUE, &first, nullptr);
     EXPECT_EQ(CBaseCt::GetActiveView(), &first);
