@@ -9,6 +9,8 @@
 #include "document/UndoStack.h"
 #include "document/UpdateHints.h"
 #include "shell/CrestollView.h"
+#include "shell/MainFrame.h"
+#include "shell/MainWnd.h"
 #include "tools/ToolManager.h"
 
 namespace {
@@ -54,7 +56,21 @@ CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(p
     });
 }
 
-CChildFrame::~CChildFrame() { ForgetView(); }
+CChildFrame::~CChildFrame()
+{
+    ForgetView();
+    GetToolManager()->ForgetView(m_pView);
+    // The document goes with its last window.
+    if (CCrestollDoc* doc = GetDocument()) {
+        doc->RemoveView(m_pView);
+        if (doc->GetViews().empty()) {
+            doc->OnCloseDocument();
+            delete doc;
+        }
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ForgetChild(this);
+}
 
 void CChildFrame::ForgetView()
 {
@@ -134,13 +150,5 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         }
     }
     ForgetView();
-    GetToolManager()->ForgetView(m_pView);
-    if (doc) {
-        doc->RemoveView(m_pView);
-        if (doc->GetViews().empty()) {
-            doc->OnCloseDocument();
-            delete doc;
-        }
-    }
     QMdiSubWindow::closeEvent(event);
 }

@@ -152,7 +152,8 @@ CCrestollApp::~CCrestollApp()
             delete sub;
         m_pMainFrame.reset();
     }
-    RemoveDocumentHooks();
+    if (m_bHooksInstalled)
+        RemoveDocumentHooks();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
@@ -164,9 +165,9 @@ void CCrestollApp::GetNewDocParams(CDocParams& params) { ::GetNewDocParams(param
 
 QString CCrestollApp::DefaultPluginFolder(const QString& programPath)
 {
-    QDir folder = QFileInfo(programPath).absoluteDir();
-    folder.cdUp();
-    QString path = folder.absolutePath();
+    // By name only: the folders need not exist.
+    const QString programFolder = QFileInfo(programPath).absolutePath();
+    QString path = QFileInfo(programFolder).path();
     if (!path.endsWith('/'))
         path += '/';
     return path + QString::fromUtf8(kPlugins.GetText());
@@ -187,19 +188,25 @@ void CCrestollApp::SetUpPluginFolder()
 
 void CCrestollApp::InstallDocumentHooks()
 {
+    m_bHooksInstalled = true;
     SetActiveDocumentProvider([]() -> CCrestollDoc* {
         CCrestollView* view = GetActiveView();
         return view ? view->GetDocument() : nullptr;
     });
-    SetMessageBoxHandler(ShowMessageBox);
-    SetSaveAsPathProvider(AskSavePath);
+    // A handler installed before start-up (scripted answers) stays.
+    m_previousMessageBox = SetMessageBoxHandler(ShowMessageBox);
+    if (m_previousMessageBox)
+        SetMessageBoxHandler(m_previousMessageBox);
+    m_previousSaveAs = SetSaveAsPathProvider(AskSavePath);
+    if (m_previousSaveAs)
+        SetSaveAsPathProvider(m_previousSaveAs);
 }
 
 void CCrestollApp::RemoveDocumentHooks()
 {
     SetActiveDocumentProvider({});
-    SetMessageBoxHandler({});
-    SetSaveAsPathProvider({});
+    SetMessageBoxHandler(m_previousMessageBox);
+    SetSaveAsPathProvider(m_previousSaveAs);
 }
 
 void CCrestollApp::PostCommand(UINT id)

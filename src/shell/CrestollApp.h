@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/SaveAsPrompt.h"
+#include "platform/framework/MessageBox.h"
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
 
@@ -102,4 +104,7 @@ private:
     std::vector<UINT> m_posted;
     bool m_bHookInstalled = false;
     bool m_bShowMainWindow = true;
+    bool m_bHooksInstalled = false;
+    MessageBoxHandler m_previousMessageBox;
+    SaveAsPathProvider m_previousSaveAs;
 };

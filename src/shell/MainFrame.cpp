@@ -534,15 +534,8 @@ void CMainFrame::OnSubWindowActivated()
     auto* now = dynamic_cast<CChildFrame*>(MDIGetActive());
     if (now == m_pActiveChild)
         return;
+    // A frame that went away was forgotten by ForgetChild.
     CChildFrame* before = m_pActiveChild;
-    // The frame going away may already be half destroyed: only its pointer
-    // is compared.
-    bool beforeAlive = false;
-    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList())
-        if (sub == before)
-            beforeAlive = true;
-    if (!beforeAlive)
-        before = nullptr;
     m_pActiveChild = now;
     if (before)
         before->OnNcActivate(false);
@@ -555,6 +548,12 @@ void CMainFrame::OnSubWindowActivated()
         newView->OnActivateView(TRUE, newView, oldView);
     }
     CChildFrame::OnMDIActivate(now, before);
+}
+
+void CMainFrame::ForgetChild(CChildFrame* child)
+{
+    if (m_pActiveChild == child)
+        m_pActiveChild = nullptr;
 }
 
 // ---- panes

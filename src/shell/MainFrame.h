@@ -82,6 +82,8 @@ public:
     // then this window's own map and the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void NotifyControllers(CView* view, LPARAM hint, CObject* hintObject) override;
+    // A document window going away.
+    void ForgetChild(CChildFrame* child);
     // Controllers in creation order (notification runs backwards).
     const std::vector<std::unique_ptr<CBaseCt>>& GetControllers() const { return m_controllers; }
     void AddController(std::unique_ptr<CBaseCt> controller);

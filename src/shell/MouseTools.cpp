@@ -1,0 +1,15 @@
+// The mouse tools this build has, for the main frame to create in its order.
+#include "shell/ShellFactories.h"
+#include "tools/AirbrushMt.h"
+#include "tools/CloneMt.h"
+#include "tools/EraserMt.h"
+#include "tools/PaintbrushMt.h"
+#include "tools/SmudgeMt.h"
+
+namespace {
+const MouseToolRegistration kPaintbrush(32824, [] { return new CPaintbrushMt(); });
+const MouseToolRegistration kAirbrush(32828, [] { return new CAirbrushMt(); });
+const MouseToolRegistration kClone(32829, [] { return new CCloneMt(); });
+const MouseToolRegistration kEraser(32836, [] { return new CEraserMt(); });
+const MouseToolRegistration kSmudge(32819, [] { return new CSmudgeMt(); });
+}  // namespace

@@ -1,0 +1,278 @@
+// The application, main frame and document windows: start-up, idle,
+// command routing, panes, placement, web-site items and the Tab key.
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+
+#include "ShellFixture.h"
+#include "platform/ui/TUIDialog.h"
+#include "platform/ui/TUITabDlgControlBarMgr.h"
+#include "shell/ChildFrame.h"
+#include "shell/CrestollApp.h"
+#include "shell/CrestollView.h"
+#include "shell/MainFrame.h"
+#include "tools/BaseCt.h"
+#include "tools/BaseMt.h"
+
+namespace {
+
+class AppTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        m_app.reset();
+        ShellTest::TearDown();
+    }
+    CCrestollApp* Start(const QStringList& arguments)
+    {
+        m_app = std::make_unique<CCrestollApp>();
+        m_app->SetShowMainWindow(false);
+        EXPECT_TRUE(m_app->InitInstance(arguments));
+        return m_app.get();
+    }
+    std::unique_ptr<CCrestollApp> m_app;
+};
+
+TEST_F(AppTest, StartUpPostsFileNewOnlyWithoutAFileAndWithTheWizardOn)
+{
+    EXPECT_EQ(Start({})->GetPostedCommands(), (std::vector<UINT>{57600, 33003, 33000}));
+    m_app.reset();
+
+    const QString picture = WritePicture(QImage(8, 8, QImage::Format_RGB32));
+    CCrestollApp* app = Start({picture});
+    EXPECT_EQ(app->GetPostedCommands(), (std::vector<UINT>{33003, 33000}));
+    ASSERT_EQ(app->GetMainFrame()->GetMDIClient()->subWindowList().size(), 1);
+    // Opening the same file again shows the window it already has.
+    EXPECT_NE(app->OpenDocumentFile(picture), nullptr);
+    EXPECT_EQ(app->GetMainFrame()->GetMDIClient()->subWindowList().size(), 1);
+    m_app.reset();
+
+    GetPreferences()->SetStartupWizard(false);
+    GetPreferences()->SaveAll();
+    EXPECT_EQ(Start({})->GetPostedCommands(), (std::vector<UINT>{33003, 33000}));
+}
+
+TEST_F(AppTest, StartUpFailsWhenNoGivenFileOpens)
+{
+    m_app = std::make_unique<CCrestollApp>();
+    m_app->SetShowMainWindow(false);
+    EXPECT_FALSE(m_app->InitInstance({m_dir.path() + "/missing.png"}));
+}
+
+TEST(CommandLine, ShellCommands)
+{
+    EXPECT_EQ(CCommandLineInfo::Parse({}).shell, CCommandLineInfo::FileNew);
+    EXPECT_EQ(CCommandLineInfo::Parse({"a.png"}).shell, CCommandLineInfo::FileOpen);
+    const CCommandLineInfo print = CCommandLineInfo::Parse({"-p", "a.png"});
+    EXPECT_EQ(print.shell, CCommandLineInfo::FilePrint);
+    EXPECT_EQ(print.files, QStringList{"a.png"});
+    const CCommandLineInfo embedding = CCommandLineInfo::Parse({"/Embedding"});
+    EXPECT_EQ(embedding.shell, CCommandLineInfo::Embedding);
+    EXPECT_FALSE(embedding.showSplash);
+    EXPECT_EQ(CCommandLineInfo::Parse({"--bogus"}).error, "--bogus");
+}
+
+TEST(PluginFolder, DefaultIsBesideTheProgramsFolder)
+{
+    EXPECT_EQ(CCrestollApp::DefaultPluginFolder("/opt/A/B/lumarbo"), "/opt/A/Plugins");
+}
+
+class DraggingTool : public CBaseMt {
+public:
+    DraggingTool() : CBaseMt(ID_TOOL_ZOOM) {}
+    void Drag(bool on) { m_bDragging = on; }
+    BOOL OnToolIdle() override
+    {
+        ++idles;
+        return wantMore;
+    }
+    int idles = 0;
+    BOOL wantMore = FALSE;
+};
+
+TEST_F(AppTest, IdleStopsDuringADragAndRunsTheToolBeforeTheMarquee)
+{
+    CCrestollApp* app = Start({WritePicture(QImage(8, 8, QImage::Format_RGB32))});
+    auto* tool = new DraggingTool;
+    GetToolManager()->AddTool(tool);
+    GetToolManager()->SelectTool(ID_TOOL_ZOOM);
+
+    tool->Drag(true);
+    EXPECT_FALSE(app->OnIdle(0));
+    EXPECT_EQ(tool->idles, 0);
+    tool->Drag(false);
+
+    // Count 0 is the frame's update-UI pass.
+    EXPECT_TRUE(app->OnIdle(0));
+    EXPECT_EQ(tool->idles, 0);
+    tool->wantMore = TRUE;
+    EXPECT_TRUE(app->OnIdle(1));
+    EXPECT_EQ(tool->idles, 1);
+
+    tool->wantMore = FALSE;
+    QMdiArea* area = app->GetMainFrame()->GetMDIClient();
+    app->GetMainFrame()->show();
+    area->setActiveSubWindow(area->subWindowList().first());
+    CCrestollView* view = GetActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetMarqueeDue();
+    EXPECT_FALSE(app->OnIdle(2));
+    EXPECT_EQ(tool->idles, 2);
+    EXPECT_FALSE(view->IsMarqueeDue());
+}
+
+// A controller that takes one command.
+class TakingController : public CBaseCt {
+public:
+    TakingController(TUIBroadcast* frame, UINT id)
+    {
+        RegisterWith(frame);
+        MapCommand(id, [this] { ++taken; });
+    }
+    void OnUpdate(CView*, LPARAM hint, CObject*) override { order.push_back(this), hints.push_back(hint); }
+    int taken = 0;
+    static inline std::vector<CBaseCt*> order;
+    std::vector<LPARAM> hints;
+};
+
+TEST_F(AppTest, ControllersGetCommandsBeforeTheWindowAndUpdatesLastFirst)
+{
+    CCrestollApp* app = Start({});
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(frame->GetTabManager()->TabVisible(CMainFrame::TAB_LAYERS));
+    // 32957 toggles the Layer Manager tab unless a controller takes it.
+    auto first = std::make_unique<TakingController>(frame, 32957);
+    auto second = std::make_unique<TakingController>(frame, 1);
+    TakingController* a = first.get();
+    TakingController* b = second.get();
+    frame->AddController(std::move(first));
+    frame->AddController(std::move(second));
+    EXPECT_TRUE(frame->SendCommand(32957));
+    EXPECT_EQ(a->taken, 1);
+    EXPECT_TRUE(frame->GetTabManager()->TabVisible(CMainFrame::TAB_LAYERS));
+
+    TakingController::order.clear();
+    frame->NotifyControllers(nullptr, 0x100, nullptr);
+    EXPECT_EQ(TakingController::order, (std::vector<CBaseCt*>{b, a}));
+}
+
+TEST_F(AppTest, TabHidesOnlyVisiblePalettesAndBringsBackExactlyThose)
+{
+    CCrestollApp* app = Start({});
+    CMainFrame* frame = app->GetMainFrame();
+    TUITabDlgControlBarMgr* tabs = frame->GetTabManager();
+    tabs->HideTab(CMainFrame::TAB_NAVIGATOR);  // hidden by the user before
+    ASSERT_TRUE(tabs->TabVisible(CMainFrame::TAB_LAYERS));
+
+    QLineEdit outside(frame);
+    EXPECT_TRUE(app->FilterHookedKey(Qt::Key_Tab, Qt::NoModifier, false, &outside));
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_LAYERS));
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_COLOUR));
+    EXPECT_TRUE(frame->ArePalettesHidden());
+
+    // Ctrl+Tab and Tab inside a dialog pane pass through.
+    EXPECT_FALSE(app->FilterHookedKey(Qt::Key_Tab, Qt::ControlModifier, false, &outside));
+    QLineEdit inDialog(frame->GetDialog(CMainFrame::DLG_COLOUR));
+    EXPECT_FALSE(app->FilterHookedKey(Qt::Key_Tab, Qt::NoModifier, false, &inDialog));
+
+    frame->TogglePalettes();
+    EXPECT_TRUE(tabs->TabVisible(CMainFrame::TAB_LAYERS));
+    EXPECT_TRUE(tabs->TabVisible(CMainFrame::TAB_COLOUR));
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_NAVIGATOR));
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
+    EXPECT_FALSE(frame->ArePalettesHidden());
+}
+
+TEST(MainFrameLayout, EightHundredBySixHundredIsSmall)
+{
+    EXPECT_FALSE(CMainFrame::IsLargeScreen(QSize(800, 600)));
+    EXPECT_FALSE(CMainFrame::IsLargeScreen(QSize(1024, 600)));
+    EXPECT_TRUE(CMainFrame::IsLargeScreen(QSize(801, 601)));
+}
+
+TEST(MainFramePlacement, SavedPlacementIsClampedToTheScreens)
+{
+    const QList<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+    UINT show = 0;
+    // Missing or wrong-sized records give the full first screen.
+    EXPECT_EQ(CMainFrame::PlacementRect(QByteArray(), screens, &show), screens[0]);
+    EXPECT_EQ(CMainFrame::PlacementRect(QByteArray(43, 0), screens, &show), screens[0]);
+
+    struct Case {
+        QRect saved;
+        QRect expected;
+    } cases[] = {
+        {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},
+        {QRect(1500, 50, 800, 600), QRect(1500, 50, 800, 600)},      // on the second screen
+        {QRect(5000, 3000, 800, 600), QRect(480, 424, 800, 600)},    // a screen that is gone
+        {QRect(-300, -200, 4000, 600), QRect(1280, 0, 1920, 600)},   // larger than any screen
+        {QRect(3000, 100, 400, 300), QRect(2800, 100, 400, 300)},    // hanging off the right edge
+    };
+    for (const Case& c : cases) {
+        const QByteArray record = CMainFrame::MakePlacementRecord(c.saved, SW_SHOWNORMAL);
+        ASSERT_EQ(record.size(), 44);
+        EXPECT_EQ(CMainFrame::PlacementRect(record, screens, &show), c.expected) << c.saved.x();
+    }
+    // A minimised window comes back maximised.
+    CMainFrame::PlacementRect(CMainFrame::MakePlacementRecord(QRect(0, 0, 10, 10), SW_SHOWMINIMIZED), screens, &show);
+    EXPECT_EQ(show, UINT(SW_SHOWMAXIMIZED));
+}
+
+TEST(MainFrameWebsites, FieldsAndOpenableTargets)
+{
+    const auto item = CMainFrame::ParseWebsiteValue("Home", "https://example.org/#Our site#Visit us");
+    EXPECT_EQ(item.target, "https://example.org/");
+    EXPECT_EQ(item.hint, "Visit us");
+    EXPECT_EQ(CMainFrame::ParseWebsiteValue("x", "http://a.b").hint, "");
+
+    struct Case {
+        const char* target;
+        bool openable;
+    } cases[] = {
+        {"http://example.org", true},      {"https://example.org/x?y", true}, {"mailto:me@example.org", true},
+        {"file:///etc/passwd", false},     {"/usr/bin/xterm", false},         {"example.org", false},
+        {"javascript:alert(1)", false},    {"http://", false},                {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::IsOpenableUrl(c.target), c.openable) << c.target;
+}
+
+TEST_F(AppTest, WebsiteItemsComeFromTheSettingsAndRefuseNonUrls)
+{
+    CRegistryKey* user = GetRegistryKey(0);
+    ASSERT_TRUE(user->WriteString("Help\\Websites", "Home", "https://example.org#desc#hint one"));
+    ASSERT_TRUE(user->WriteString("Help\\Websites", "Local", "/bin/sh#desc#hint two"));
+    CCrestollApp* app = Start({});
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(frame->GetWebsiteItems().size(), 2u);
+    EXPECT_EQ(frame->GetHelpMenu()->actions()[4]->text(), "Home");
+    EXPECT_EQ(frame->GetHelpMenu()->actions()[5]->text(), "Local");
+    EXPECT_FALSE(frame->OnWebsiteCommand(41001));
+    EXPECT_EQ(m_messages.back(), "Unable to Preview in Browser");
+    EXPECT_FALSE(frame->OnWebsiteCommand(41002));
+}
+
+TEST_F(AppTest, ChildFrameForgetsItsViewWhenClosed)
+{
+    CCrestollApp* app = Start({WritePicture(QImage(8, 8, QImage::Format_RGB32))});
+    auto* child = dynamic_cast<CChildFrame*>(app->GetMainFrame()->GetMDIClient()->subWindowList().first());
+    ASSERT_NE(child, nullptr);
+    child->OnNcActivate(true);
+    ASSERT_EQ(CChildFrame::GetLastActivatedView(), child->GetCrestollView());
+    ASSERT_EQ(CChildFrame::GetUndoActiveView(), child->GetCrestollView());
+    EXPECT_TRUE(child->close());
+    EXPECT_EQ(CChildFrame::GetLastActivatedView(), nullptr);
+    EXPECT_EQ(CChildFrame::GetUndoActiveView(), nullptr);
+}
+
+TEST(ZoomSteps, NextAndPrevious)
+{
+    EXPECT_EQ(CChildFrame::NextZoomStep(1000, true), 2000);
+    EXPECT_EQ(CChildFrame::NextZoomStep(1000, false), 500);
+    EXPECT_EQ(CChildFrame::NextZoomStep(200, true), 250);
+    EXPECT_EQ(CChildFrame::NextZoomStep(62, false), 62);
+    EXPECT_EQ(CChildFrame::NextZoomStep(16000, true), 16000);
+    EXPECT_EQ(CChildFrame::NextZoomStep(333, false), 250);
+}
+
+}  // namespace
