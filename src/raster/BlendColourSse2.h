@@ -48,24 +48,43 @@ inline __m128 Weighted(const Rgb4& c)
                       _mm_mul_ps(_mm_set1_ps(11), c.b));
 }
 
-inline __m128 Luminosity4(const Rgb4& c)
+// trunc(n / 100) and trunc(n / 255) for integers n held in float lanes:
+// (n + 0.5) lies at least 0.5 / 100 (0.5 / 255) from the next integer
+// quotient, far more than the float product can be off by for the values
+// below 2^17 these are used on, so a multiply replaces the division.
+inline __m128 TruncDiv100(__m128 n)
 {
-    return TruncDiv(Weighted(c), _mm_set1_ps(100));
+    return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(n, _mm_set1_ps(0.5f)), _mm_set1_ps(0.01f))));
 }
 
-// The colour shifted down to 0 and stretched to chroma k. The scaled
-// middle is (middle - min) * k / range; the same expression gives k for the
-// largest channel and 0 for the smallest, so one formula serves all three.
+inline __m128 TruncDiv255(__m128 n)
+{
+    return _mm_cvtepi32_ps(
+        _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(n, _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f / 255.0f))));
+}
+
+inline __m128 Luminosity4(const Rgb4& c)
+{
+    return TruncDiv100(Weighted(c));
+}
+
+// The colour shifted down to 0 and stretched to chroma k: the largest
+// channel becomes k, the smallest 0 and the middle one
+// (middle - min) * k / range, so one division serves all three.
 inline Rgb4 SetChroma4(const Rgb4& c, __m128 k)
 {
+    const __m128 mx = Max3(c);
     const __m128 mn = Min3(c);
-    const __m128 range = _mm_sub_ps(Max3(c), mn);
+    const __m128 range = _mm_sub_ps(mx, mn);
     const __m128 same = _mm_cmpeq_ps(range, k);
     const __m128 grey = _mm_cmpeq_ps(range, _mm_setzero_ps());
     const __m128 safe = SelectPs(grey, _mm_set1_ps(1), range);
+    const __m128 mid = _mm_sub_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(c.r, c.g), c.b), mx), mn);
+    const __m128 midScaled = TruncDiv(_mm_mul_ps(_mm_sub_ps(mid, mn), k), safe);
     auto one = [&](__m128 v) {
-        const __m128 scaled = _mm_andnot_ps(grey, TruncDiv(_mm_mul_ps(_mm_sub_ps(v, mn), k), safe));
-        return SelectPs(same, v, scaled);
+        const __m128 scaled =
+            SelectPs(_mm_cmpeq_ps(v, mx), k, SelectPs(_mm_cmpeq_ps(v, mn), _mm_setzero_ps(), midScaled));
+        return SelectPs(same, v, _mm_andnot_ps(grey, scaled));
     };
     return Rgb4{one(c.r), one(c.g), one(c.b)};
 }
@@ -73,6 +92,7 @@ inline Rgb4 SetChroma4(const Rgb4& c, __m128 k)
 // Lightening past the top pins the largest channel at 255 and moves the
 // others by (M - c) * rest / w, w = 100 * M - f (the weighted distance of
 // the channels from M, the largest contributing 0); darkening mirrors it.
+// A lane goes one way or the other, so each channel needs one division.
 inline Rgb4 SetLuminosity4(const Rgb4& c, __m128 level)
 {
     const __m128 f = Weighted(c);
@@ -83,30 +103,28 @@ inline Rgb4 SetLuminosity4(const Rgb4& c, __m128 level)
     const __m128 grey = _mm_cmpeq_ps(mx, mn);
     const __m128 up = _mm_cmpgt_ps(target, f);
     const __m128 down = _mm_cmplt_ps(target, f);
+    const __m128 delta = SelectPs(up, _mm_sub_ps(target, f), _mm_sub_ps(f, target));
+    const __m128 step = TruncDiv100(delta);
     // Lighten.
-    const __m128 dUp = _mm_sub_ps(target, f);
     const __m128 roomUp = _mm_sub_ps(_mm_set1_ps(25500), _mm_mul_ps(hundred, mx));
-    const __m128 stepUp = TruncDiv(dUp, hundred);
-    const __m128 restUp = _mm_sub_ps(dUp, roomUp);
+    const __m128 restUp = _mm_sub_ps(delta, roomUp);
     const __m128 wUp = _mm_sub_ps(_mm_mul_ps(hundred, mx), f);
     const __m128 safeUp = SelectPs(_mm_cmpgt_ps(wUp, _mm_setzero_ps()), wUp, _mm_set1_ps(1));
-    const __m128 inRoomUp = _mm_cmplt_ps(dUp, roomUp);
+    const __m128 inRoomUp = _mm_cmplt_ps(delta, roomUp);
     const __m128 lift = _mm_sub_ps(_mm_set1_ps(255), mx);
     // Darken.
-    const __m128 dDown = _mm_sub_ps(f, target);
     const __m128 roomDown = _mm_mul_ps(hundred, mn);
-    const __m128 stepDown = TruncDiv(dDown, hundred);
-    const __m128 restDown = _mm_sub_ps(dDown, roomDown);
+    const __m128 restDown = _mm_sub_ps(delta, roomDown);
     const __m128 wDown = _mm_sub_ps(f, roomDown);
     const __m128 safeDown = SelectPs(_mm_cmpgt_ps(wDown, _mm_setzero_ps()), wDown, _mm_set1_ps(1));
-    const __m128 inRoomDown = _mm_cmplt_ps(dDown, roomDown);
+    const __m128 inRoomDown = _mm_cmplt_ps(delta, roomDown);
+    const __m128 divisor = SelectPs(up, safeUp, safeDown);
     auto one = [&](__m128 v) {
-        const __m128 lighter = SelectPs(inRoomUp, _mm_add_ps(v, stepUp),
-                                        _mm_add_ps(_mm_add_ps(v, lift),
-                                                   TruncDiv(_mm_mul_ps(_mm_sub_ps(mx, v), restUp), safeUp)));
         const __m128 off = _mm_sub_ps(v, mn);
-        const __m128 darker = SelectPs(inRoomDown, _mm_sub_ps(v, stepDown),
-                                       _mm_sub_ps(off, TruncDiv(_mm_mul_ps(restDown, off), safeDown)));
+        const __m128 q = TruncDiv(SelectPs(up, _mm_mul_ps(_mm_sub_ps(mx, v), restUp), _mm_mul_ps(restDown, off)),
+                                  divisor);
+        const __m128 lighter = SelectPs(inRoomUp, _mm_add_ps(v, step), _mm_add_ps(_mm_add_ps(v, lift), q));
+        const __m128 darker = SelectPs(inRoomDown, _mm_sub_ps(v, step), _mm_sub_ps(off, q));
         const __m128 moved = SelectPs(up, lighter, SelectPs(down, darker, v));
         return SelectPs(grey, level, moved);
     };
@@ -147,8 +165,9 @@ inline void BlendColourFourOpaque(uint8_t* d, __m128i sv, __m128i a32)
     const __m128 a = _mm_cvtepi32_ps(a32);
     const __m128 h = _mm_sub_ps(_mm_set1_ps(255), a);
     auto mix = [&](__m128 dc, __m128 xc) {
-        const __m128 c = _mm_div_ps(_mm_add_ps(_mm_mul_ps(h, dc), _mm_mul_ps(a, xc)), _mm_set1_ps(255));
-        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255)));
+        // Negative sums truncate to 0 either way.
+        const __m128 n = _mm_max_ps(_mm_add_ps(_mm_mul_ps(h, dc), _mm_mul_ps(a, xc)), _mm_setzero_ps());
+        return _mm_cvttps_epi32(_mm_min_ps(TruncDiv255(n), _mm_set1_ps(255)));
     };
     const __m128i out = _mm_or_si128(
         _mm_or_si128(mix(D.b, X.b), _mm_slli_epi32(mix(D.g, X.g), 8)),

@@ -279,3 +279,21 @@ TEST(BlendKernels, VectorDivisionBy255IsExact)
     }
 }
 #endif
+
+#if defined(LUMARBO_BLEND_SSE2)
+TEST(BlendKernels, FloatConstantDivisionsAreExact)
+{
+    for (int x = 0; x < (1 << 17); x += 4) {
+        alignas(16) float in[4], q100[4], q255[4];
+        for (int k = 0; k < 4; ++k)
+            in[k] = static_cast<float>(x + k);
+        const __m128 n = _mm_load_ps(in);
+        _mm_store_ps(q100, blendkernels::TruncDiv100(n));
+        _mm_store_ps(q255, blendkernels::TruncDiv255(n));
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(static_cast<int>(q100[k]), (x + k) / 100) << x + k;
+            ASSERT_EQ(static_cast<int>(q255[k]), (x + k) / 255) << x + k;
+        }
+    }
+}
+#endif
