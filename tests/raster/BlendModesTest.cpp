@@ -283,13 +283,10 @@ TEST(BlendKernels, VectorDivisionBy255IsExact)
 #if defined(LUMARBO_BLEND_SSE2)
 TEST(BlendKernels, FloatConstantDivisionsAreExact)
 {
+    using blendkernels::lanes4::VF;
     for (int x = 0; x < (1 << 17); x += 4) {
-        alignas(16) float in[4], q100[4], q255[4];
-        for (int k = 0; k < 4; ++k)
-            in[k] = static_cast<float>(x + k);
-        const __m128 n = _mm_load_ps(in);
-        _mm_store_ps(q100, blendkernels::TruncDiv100(n));
-        _mm_store_ps(q255, blendkernels::TruncDiv255(n));
+        const VF n{float(x), float(x + 1), float(x + 2), float(x + 3)};
+        const VF q100 = blendkernels::lanes4::TruncDiv100(n), q255 = blendkernels::lanes4::TruncDiv255(n);
         for (int k = 0; k < 4; ++k) {
             ASSERT_EQ(static_cast<int>(q100[k]), (x + k) / 100) << x + k;
             ASSERT_EQ(static_cast<int>(q255[k]), (x + k) / 255) << x + k;

@@ -6,6 +6,7 @@
 
 #include "BlendHarness.h"
 #include "platform/framework/Random.h"
+#include "raster/BlendSpanAvx2.h"
 #include "raster/Blit.h"
 
 using namespace blendharness;
@@ -220,6 +221,14 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(s >> 24)});
             *mask.At(x, y) = uint8_t(r >> 16);
         }
+#if defined(LUMARBO_BLEND_AVX2)
+    // Both vector widths where the processor has both.
+    const bool avx2 = blendkernels::CpuHasAvx2();
+    for (bool use : {false, true}) {
+        blendkernels::CpuHasAvx2() = use && avx2;
+#else
+    {
+#endif
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         if (mode == kBlendDissolve)
             continue;
@@ -233,4 +242,8 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
                         << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
                 }
     }
+    }
+#if defined(LUMARBO_BLEND_AVX2)
+    blendkernels::CpuHasAvx2() = avx2;
+#endif
 }
