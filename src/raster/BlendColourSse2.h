@@ -1,6 +1,6 @@
 // Hue, Saturation, Color and Lightness for four pixels at a time over
 // opaque (or protected) destinations; the formulas are in
-// BlendColourLanes.inc. Internal to the raster engine.
+// BlendLanes.inc. Internal to the raster engine.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@ constexpr int kLanes = 4;
 {
     return __builtin_convertvector(__builtin_convertvector(v, VI), VF);
 }
-#include "raster/BlendColourLanes.inc"
+#include "raster/BlendLanes.inc"
 }  // namespace lanes4
 
 // Four source pixels sv into four destination pixels; a32: effective

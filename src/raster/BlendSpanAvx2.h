@@ -1,4 +1,5 @@
-// AVX2 form of the slowest blend modes for eight pixels at a time over
+// AVX2 form of the slowest blend modes (the colour modes and those that
+// divide per channel) for eight pixels at a time over
 // opaque (or protected) destinations, the same formulas as the four-pixel
 // SSE2 form. Functions here are compiled for AVX2 whatever the build's
 // baseline; callers check CpuHasAvx2() first. Internal to the raster engine.
@@ -24,7 +25,8 @@ inline bool& CpuHasAvx2()
 }
 
 template <int Mode>
-constexpr bool kHasAvx2Span = kHasSse2Colour<Mode>;
+constexpr bool kHasAvx2Span = kHasSse2Colour<Mode> || Mode == kBlendDodge || Mode == kBlendBurn
+                             || Mode == kBlendSoftLight;
 
 }  // namespace blendkernels
 
@@ -41,7 +43,7 @@ constexpr int kLanes = 8;
 {
     return reinterpret_cast<VF>(_mm256_round_ps(reinterpret_cast<__m256>(v), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
 }
-#include "raster/BlendColourLanes.inc"
+#include "raster/BlendLanes.inc"
 }  // namespace lanes8
 
 // True when all eight destination alphas are 255.
@@ -70,7 +72,10 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
     // Pixels with effective alpha 0 are left alone.
     if (_mm256_testz_si256(a32, a32))
         return;
-    lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    if constexpr (kHasSse2Colour<Mode>)
+        lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    else
+        lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
 }  // namespace blendkernels
