@@ -9,19 +9,17 @@
 #include <cstring>
 
 #include "raster/BlendSpanSse2.h"
+#include "raster/CpuFeatures.h"
 
-#if defined(LUMARBO_BLEND_SSE2) && defined(__GNUC__)
+#if defined(LUMARBO_BLEND_SSE2) && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define LUMARBO_BLEND_AVX2 1
 
 namespace blendkernels {
 
-// Whether the processor runs AVX2 code; tests may switch it off to check the
-// SSE2 forms on the same machine.
 inline bool& CpuHasAvx2()
 {
-    static bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return rastercpu::HasAvx2();
 }
 
 template <int Mode>

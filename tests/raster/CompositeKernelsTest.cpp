@@ -5,6 +5,7 @@
 #include "BlendHarness.h"
 #include "raster/Blit.h"
 #include "raster/Composite.h"
+#include "raster/CpuFeatures.h"
 #include "raster/FillKernels.h"
 #include "raster/MaskKernels.h"
 
@@ -375,9 +376,13 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
             *mask.At(x, y) = (r & 0xC0) == 0 ? 255 : uint8_t(r >> 16);
         }
+    // Both the vector and the scalar form where the processor has both.
+    const bool avx2 = rastercpu::HasAvx2();
+    for (bool vector : {false, true})
     for (int keep = 0; keep < 2; ++keep)
         for (int opacity : {255, 230, 77})
             for (bool withMask : {false, true}) {
+                rastercpu::HasAvx2() = vector && avx2;
                 Surface got = dst0, want = dst0;
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
@@ -387,6 +392,7 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
                             ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
                     }
                 CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
+                rastercpu::HasAvx2() = avx2;
                 ASSERT_EQ(got.bytes, want.bytes) << "keep " << keep << " opacity " << opacity << " mask " << withMask;
             }
 }
