@@ -30,26 +30,38 @@ void AddTapPair32(int32_t* acc, const uint8_t* a, const uint8_t* b, int32_t w, s
         acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
 }
 
-LUMARBO_SIMD_CLONES
-void AddTap16(int32_t* acc, const uint16_t* a, int32_t w, size_t n)
+// Prefix sums of a row zero-padded by `pad` columns on both sides:
+// out[i] = sum of the padded row's first i bytes, i = 0 .. n + 2 * pad.
+// Differences of sums wrap modulo 2^32 like the sums, so a span's total
+// stays exact however long the row is.
+void PrefixSums(uint32_t* out, const uint8_t* row, size_t n, size_t pad)
 {
+    std::fill(out, out + pad + 1, 0u);
+    uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i)
-        acc[i] += w * int32_t(a[i]);
+        out[pad + 1 + i] = sum += row[i];
+    std::fill(out + pad + 1 + n, out + n + 2 * pad + 1, sum);
 }
 
 LUMARBO_SIMD_CLONES
-void AddTapPair16(int32_t* acc, const uint16_t* a, const uint16_t* b, int32_t w, size_t n)
+void AddRows32(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
+        out[i] = a[i] + b[i];
 }
 
+// acc[i] += w * (hi[i] - lo[i]): one span of weight w over prefix sums.
 LUMARBO_SIMD_CLONES
-void SumRows16(uint16_t* out, const uint8_t* a, const uint8_t* b, size_t n)
+void AddSpan(uint32_t* acc, const uint32_t* hi, const uint32_t* lo, uint32_t w, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        out[i] = uint16_t(a[i] + b[i]);
+        acc[i] += w * (hi[i] - lo[i]);
 }
+
+// The spans of kernel row dy: [first, last) of the span list.
+struct RowStep {
+    size_t first = 0, last = 0;
+};
 
 // out = acc / div with truncation; div holds +inf where the weight sum is 0
 // (the accumulator is 0 there too). Both operands are below 2^31, so the
@@ -250,26 +262,28 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     const int64_t R = radius;
     const int64_t side = 2 * R + 1;
     const int64_t pw = cw + 2 * R;
+    // Clip rows as prefix sums over the row zero-padded by R columns, in a
+    // ring of 2R + 1 rows: output row y reads clip rows y - R .. y + R and
+    // is written after they are loaded.
+    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
 
     {
-        const uint64_t k = uint64_t(side), uw = uint64_t(pw), uc = uint64_t(cw);
-        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, std::min<uint64_t>(k, uint64_t(std::max<int64_t>(ch, 1))) * uw,
-                       uw, uw * 2, uc * 4, uc * 8, uc * 4, uc * 4}))
+        const uint64_t k = uint64_t(side), up = uint64_t(pw + 1), uc = uint64_t(cw);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, k * 8, uint64_t(ringRows) * up * 4, up * 4, up * 4,
+                       uc * 4, uc * 8, uc * 4, uc * 4}))
             return false;
     }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
-    // Clip rows zero-padded by R columns, in a ring of 2R + 1 rows: output row
-    // y reads clip rows y - R .. y + R and is written after they are loaded.
-    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
-    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(pw));
-    auto zeroRow = AllocZeroed<uint8_t>(uint64_t(pw));
-    auto pairRow = AllocZeroed<uint16_t>(uint64_t(pw));
-    auto acc = AllocZeroed<int32_t>(uint64_t(cw));
+    auto steps = AllocZeroed<RowStep>(uint64_t(side));
+    auto ring = AllocZeroed<uint32_t>(uint64_t(ringRows) * uint64_t(pw + 1));
+    auto zeroRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
+    auto pairRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
+    auto acc = AllocZeroed<uint32_t>(uint64_t(cw));
     auto div = AllocZeroed<double>(uint64_t(cw));
     auto lo = AllocZeroed<int32_t>(uint64_t(cw));
     auto hi = AllocZeroed<int32_t>(uint64_t(cw));
-    if (!kernel || !table || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
+    if (!kernel || !table || !steps || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
         return false;
 
     const double denom = WeightDenominator(kFeatherExponent);
@@ -293,10 +307,26 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         return table[size_t(r1 * (side + 1) + c1)] - table[size_t(r0 * (side + 1) + c1)]
              - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
     };
+    // The weights fall off with distance, so a kernel row is a stack of
+    // centred spans: where the weight drops after |dx| = s, the span
+    // -s..s carries the drop. Each span costs one difference of prefix
+    // sums per pixel, however wide it is, so the work grows with the number
+    // of distinct weights of a row rather than with its length.
+    std::vector<std::pair<int32_t, int32_t>> spans;  // (half width, weight)
+    for (int64_t dy = 0; dy <= R; ++dy) {
+        const int32_t* krow = kernel.get() + (dy + R) * side + R;
+        steps[size_t(dy)].first = spans.size();
+        for (int64_t dx = 0; dx <= R; ++dx) {
+            const int32_t next = dx < R ? krow[dx + 1] : 0;
+            if (krow[dx] > next)
+                spans.emplace_back(int32_t(dx), krow[dx] - next);
+        }
+        steps[size_t(dy)].last = spans.size();
+    }
 
     const ptrdiff_t stride = GetSurfaceStride(s);
-    auto clipRow = [&](int64_t yy) -> const uint8_t* {
-        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * pw;
+    auto clipRow = [&](int64_t yy) -> const uint32_t* {
+        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * (pw + 1);
     };
     for (int64_t x = 0; x < cw; ++x) {
         lo[size_t(x)] = int32_t(std::max(-R, -x));
@@ -316,35 +346,22 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     int64_t loaded = 0;
     for (int64_t y = 0; y < ch; ++y) {
         for (; loaded < std::min(ch, y + R + 1); ++loaded)
-            std::memcpy(ring.get() + (loaded % ringRows) * pw + R,
-                        s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw));
-        std::fill(acc.get(), acc.get() + cw, 0);
+            PrefixSums(ring.get() + (loaded % ringRows) * (pw + 1),
+                       s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw), size_t(R));
+        std::fill(acc.get(), acc.get() + cw, 0u);
         for (int64_t dy = 0; dy <= R; ++dy) {
-            const int32_t* krow = kernel.get() + (dy + R) * side + R;
-            if (krow[0] == 0)
-                continue;  // weights fall off with distance: the rest of the row is 0 too
-            if (dy == 0) {
-                const uint8_t* centre = clipRow(y) + R;
-                for (int64_t dx = 0; dx <= R; ++dx) {
-                    if (!krow[dx])
-                        break;
-                    if (dx == 0)
-                        AddTap32(acc.get(), centre, krow[0], size_t(cw));
-                    else
-                        AddTapPair32(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
-                }
-            } else {
-                SumRows16(pairRow.get(), clipRow(y + dy), clipRow(y - dy),
-                          size_t(pw));
-                const uint16_t* centre = pairRow.get() + R;
-                for (int64_t dx = 0; dx <= R; ++dx) {
-                    if (!krow[dx])
-                        break;
-                    if (dx == 0)
-                        AddTap16(acc.get(), centre, krow[0], size_t(cw));
-                    else
-                        AddTapPair16(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
-                }
+            const RowStep& st = steps[size_t(dy)];
+            if (st.first == st.last)
+                continue;
+            // Rows y + dy and y - dy share their weights: one sum serves both.
+            const uint32_t* sums = clipRow(y + dy);
+            if (dy > 0) {
+                AddRows32(pairRow.get(), sums, clipRow(y - dy), size_t(pw + 1));
+                sums = pairRow.get();
+            }
+            for (size_t k = st.first; k < st.last; ++k) {
+                const int64_t half = spans[k].first;
+                AddSpan(acc.get(), sums + R + half + 1, sums + R - half, uint32_t(spans[k].second), size_t(cw));
             }
         }
         const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
@@ -355,7 +372,8 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
             }
             div[size_t(x)] = AsDivisor(rectSum(lo[size_t(x)], hi[size_t(x)], dylo, dyhi));
         }
-        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, acc.get(), div.get(), size_t(cw));
+        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, reinterpret_cast<const int32_t*>(acc.get()),
+                  div.get(), size_t(cw));
     }
     return true;
 }
