@@ -1,6 +1,7 @@
 #include "raster/BlurKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -50,18 +51,40 @@ void AddRows32(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n)
         out[i] = a[i] + b[i];
 }
 
-// acc[i] += w * (hi[i] - lo[i]): one span of weight w over prefix sums.
-LUMARBO_SIMD_CLONES
-void AddSpan(uint32_t* acc, const uint32_t* hi, const uint32_t* lo, uint32_t w, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        acc[i] += w * (hi[i] - lo[i]);
-}
+// Span sums of one output row, 32 elements at a time with the totals held
+// in registers across all spans: acc[i] = sum over spans k of
+// weight * (sums[hi[k] + i] - sums[lo[k] + i]), for i below n rounded up to
+// kSpanBlock (sums must be readable that far). The spans come in groups of
+// one weight each (group g ends at groupEnd[g]): most weights repeat, so the
+// groups' sums need only adding and one multiply per group.
+using Lanes8 = uint32_t __attribute__((vector_size(32)));
+constexpr int64_t kSpanBlock = 32;
 
-// The spans of kernel row dy: [first, last) of the span list.
-struct RowStep {
-    size_t first = 0, last = 0;
-};
+LUMARBO_SIMD_CLONES
+void SumSpans(uint32_t* acc, const uint32_t* sums, const size_t* hi, const size_t* lo, const size_t* groupEnd,
+              const uint32_t* groupWeight, size_t groupCount, size_t n)
+{
+    for (size_t i = 0; i < n; i += kSpanBlock) {
+        Lanes8 total[4] = {};
+        size_t k = 0;
+        for (size_t g = 0; g < groupCount; ++g) {
+            Lanes8 part[4] = {};
+            for (; k < groupEnd[g]; ++k) {
+                const uint32_t* h = sums + hi[k] + i;
+                const uint32_t* l = sums + lo[k] + i;
+                for (int q = 0; q < 4; ++q) {
+                    Lanes8 hv, lv;
+                    std::memcpy(&hv, h + 8 * q, sizeof hv);
+                    std::memcpy(&lv, l + 8 * q, sizeof lv);
+                    part[q] += hv - lv;
+                }
+            }
+            for (int q = 0; q < 4; ++q)
+                total[q] += groupWeight[g] * part[q];
+        }
+        std::memcpy(acc + i, total, sizeof total);
+    }
+}
 
 // out = acc / div with truncation; div holds +inf where the weight sum is 0
 // (the accumulator is 0 there too). Both operands are below 2^31, so the
@@ -267,23 +290,32 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     // is written after they are loaded.
     const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
 
+    // Rows of span sums are read in whole blocks past the clip width.
+    const int64_t cwUp = (cw + kSpanBlock - 1) / kSpanBlock * kSpanBlock;
+    const int64_t pairStride = pw + kSpanBlock;
     {
-        const uint64_t k = uint64_t(side), up = uint64_t(pw + 1), uc = uint64_t(cw);
-        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, k * 8, uint64_t(ringRows) * up * 4, up * 4, up * 4,
-                       uc * 4, uc * 8, uc * 4, uc * 4}))
+        const uint64_t k = uint64_t(side), h = uint64_t(R + 1), up = uint64_t(pw + 1), uc = uint64_t(cw);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, h * h * 60, uint64_t(ringRows) * up * 4, up * 4,
+                       h * uint64_t(pairStride) * 4, uint64_t(cwUp) * 4, uc * 8, uc * 4, uc * 4}))
             return false;
     }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
-    auto steps = AllocZeroed<RowStep>(uint64_t(side));
+    // At most one span per tap of the kernel's quarter.
+    const uint64_t maxSpans = uint64_t(R + 1) * uint64_t(R + 1);
+    auto spanHi = AllocZeroed<size_t>(maxSpans);
+    auto spanLo = AllocZeroed<size_t>(maxSpans);
+    auto groupEnd = AllocZeroed<size_t>(maxSpans);
+    auto groupWeight = AllocZeroed<uint32_t>(maxSpans);
     auto ring = AllocZeroed<uint32_t>(uint64_t(ringRows) * uint64_t(pw + 1));
     auto zeroRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
-    auto pairRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
-    auto acc = AllocZeroed<uint32_t>(uint64_t(cw));
+    auto pairs = AllocZeroed<uint32_t>(uint64_t(R + 1) * uint64_t(pairStride));
+    auto acc = AllocZeroed<uint32_t>(uint64_t(cwUp));
     auto div = AllocZeroed<double>(uint64_t(cw));
     auto lo = AllocZeroed<int32_t>(uint64_t(cw));
     auto hi = AllocZeroed<int32_t>(uint64_t(cw));
-    if (!kernel || !table || !steps || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
+    if (!kernel || !table || !spanHi || !spanLo || !groupEnd || !groupWeight || !ring || !zeroRow || !pairs || !acc || !div || !lo
+        || !hi)
         return false;
 
     const double denom = WeightDenominator(kFeatherExponent);
@@ -312,16 +344,34 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     // -s..s carries the drop. Each span costs one difference of prefix
     // sums per pixel, however wide it is, so the work grows with the number
     // of distinct weights of a row rather than with its length.
-    std::vector<std::pair<int32_t, int32_t>> spans;  // (half width, weight)
+    // Kernel rows dy and -dy share their weights, so they are summed once
+    // as a pair; rowDy[j] is the dy of the j-th row of `pairs` in use.
+    std::vector<int64_t> rowDy;
+    // Spans by weight: (weight, offset of the high end, offset of the low end).
+    std::vector<std::array<size_t, 3>> found;
     for (int64_t dy = 0; dy <= R; ++dy) {
         const int32_t* krow = kernel.get() + (dy + R) * side + R;
-        steps[size_t(dy)].first = spans.size();
+        if (krow[0] == 0)
+            continue;  // weights fall off with distance: the whole row is 0
+        const size_t base = rowDy.size() * size_t(pairStride);
+        rowDy.push_back(dy);
         for (int64_t dx = 0; dx <= R; ++dx) {
             const int32_t next = dx < R ? krow[dx + 1] : 0;
             if (krow[dx] > next)
-                spans.emplace_back(int32_t(dx), krow[dx] - next);
+                found.push_back({size_t(krow[dx] - next), base + size_t(R + dx + 1), base + size_t(R - dx)});
         }
-        steps[size_t(dy)].last = spans.size();
+    }
+    // Sorted by weight, then by position, so each group reads memory in order.
+    std::sort(found.begin(), found.end());
+    size_t groupCount = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        spanHi[k] = found[k][1];
+        spanLo[k] = found[k][2];
+        if (k + 1 == found.size() || found[k + 1][0] != found[k][0]) {
+            groupEnd[groupCount] = k + 1;
+            groupWeight[groupCount] = uint32_t(found[k][0]);
+            ++groupCount;
+        }
     }
 
     const ptrdiff_t stride = GetSurfaceStride(s);
@@ -348,22 +398,16 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         for (; loaded < std::min(ch, y + R + 1); ++loaded)
             PrefixSums(ring.get() + (loaded % ringRows) * (pw + 1),
                        s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw), size_t(R));
-        std::fill(acc.get(), acc.get() + cw, 0u);
-        for (int64_t dy = 0; dy <= R; ++dy) {
-            const RowStep& st = steps[size_t(dy)];
-            if (st.first == st.last)
-                continue;
-            // Rows y + dy and y - dy share their weights: one sum serves both.
-            const uint32_t* sums = clipRow(y + dy);
-            if (dy > 0) {
-                AddRows32(pairRow.get(), sums, clipRow(y - dy), size_t(pw + 1));
-                sums = pairRow.get();
-            }
-            for (size_t k = st.first; k < st.last; ++k) {
-                const int64_t half = spans[k].first;
-                AddSpan(acc.get(), sums + R + half + 1, sums + R - half, uint32_t(spans[k].second), size_t(cw));
-            }
+        for (size_t j = 0; j < rowDy.size(); ++j) {
+            const int64_t dy = rowDy[j];
+            uint32_t* pair = pairs.get() + j * size_t(pairStride);
+            if (dy == 0)
+                std::memcpy(pair, clipRow(y), size_t(pw + 1) * sizeof(uint32_t));
+            else
+                AddRows32(pair, clipRow(y + dy), clipRow(y - dy), size_t(pw + 1));
         }
+        SumSpans(acc.get(), pairs.get(), spanHi.get(), spanLo.get(), groupEnd.get(), groupWeight.get(), groupCount,
+                 size_t(cw));
         const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
         for (int64_t x = 0; x < cw; ++x) {
             if (x > 0 && x < cw - 1 && lo[size_t(x)] == lo[size_t(x - 1)] && hi[size_t(x)] == hi[size_t(x - 1)]) {
