@@ -229,19 +229,19 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 #else
     {
 #endif
-    for (int mode = 0; mode < kBlendModeCount; ++mode) {
-        if (mode == kBlendDissolve)
-            continue;
-        for (int keep = 0; keep < 2; ++keep)
-            for (int opacity : {255, 131})
-                for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
-                    Surface got = dst0, want = dst0;
-                    ExpectedBlit(want, src, Affine2D{}, opacity, mk, mode, keep);
-                    BlitTransformed(&got.s, &src.s, Affine2D{}, opacity, mk ? &mk->s : nullptr, mode, keep);
-                    ASSERT_TRUE(SamePixels(got, want))
-                        << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
-                }
-    }
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            if (mode == kBlendDissolve)
+                continue;
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {255, 131})
+                    for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                        Surface got = dst0, want = dst0;
+                        ExpectedBlit(want, src, Affine2D{}, opacity, mk, mode, keep);
+                        BlitTransformed(&got.s, &src.s, Affine2D{}, opacity, mk ? &mk->s : nullptr, mode, keep);
+                        ASSERT_TRUE(SamePixels(got, want))
+                            << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
+                    }
+        }
     }
 #if defined(LUMARBO_BLEND_AVX2)
     blendkernels::CpuHasAvx2() = avx2;

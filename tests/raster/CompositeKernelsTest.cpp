@@ -379,20 +379,20 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
     // Both the vector and the scalar form where the processor has both.
     const bool avx2 = rastercpu::HasAvx2();
     for (bool vector : {false, true})
-    for (int keep = 0; keep < 2; ++keep)
-        for (int opacity : {255, 230, 77})
-            for (bool withMask : {false, true}) {
-                rastercpu::HasAvx2() = vector && avx2;
-                Surface got = dst0, want = dst0;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        const int m = withMask ? *mask.At(x, y) : 255;
-                        const double wt = static_cast<double>(opacity * m) / 65025.0;
-                        if (wt != 0)
-                            ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
-                    }
-                CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
-                rastercpu::HasAvx2() = avx2;
-                ASSERT_EQ(got.bytes, want.bytes) << "keep " << keep << " opacity " << opacity << " mask " << withMask;
-            }
+        for (int keep = 0; keep < 2; ++keep)
+            for (int opacity : {255, 230, 77})
+                for (bool withMask : {false, true}) {
+                    rastercpu::HasAvx2() = vector && avx2;
+                    Surface got = dst0, want = dst0;
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int m = withMask ? *mask.At(x, y) : 255;
+                            const double wt = static_cast<double>(opacity * m) / 65025.0;
+                            if (wt != 0)
+                                ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
+                        }
+                    CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
+                    rastercpu::HasAvx2() = avx2;
+                    ASSERT_EQ(got.bytes, want.bytes) << "keep " << keep << " opacity " << opacity << " mask " << withMask;
+                }
 }
