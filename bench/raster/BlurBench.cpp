@@ -68,6 +68,6 @@ void BM_FeatherMask8(benchmark::State& state)
     }
     coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide);
 }
-BENCHMARK(BM_FeatherMask8)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FeatherMask8)->Arg(2)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

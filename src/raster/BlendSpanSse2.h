@@ -136,15 +136,16 @@ inline __m128i BlendHalfOpaque(__m128i D, __m128i S, __m128i a)
         const __m128i dark = _mm_cmplt_epi16(S, _mm_set1_epi16(128));
         // S >= 128: min(255, 255 * D / (255 - S * a / 255)); S = 255 gives 255
         // (also where that divisor would be 0), D = 0 gives 0.
+        // 0 < S < 128: max(0, 255 - (255 - D) * 255 / (S + (255 - S) * h / 255)).
+        // A lane takes one branch, so one division serves both.
         const __m128i denHi = _mm_sub_epi16(full, Div255x8(_mm_mullo_epi16(S, a)));
-        const __m128i safeHi = Select16(dark, full, _mm_max_epi16(denHi, _mm_set1_epi16(1)));
-        __m128i hi = _mm_min_epi16(DivU16(_mm_mullo_epi16(D, full), safeHi), full);
+        const __m128i denLo = _mm_add_epi16(S, Div255x8(_mm_mullo_epi16(_mm_sub_epi16(full, S), h)));
+        const __m128i den = _mm_max_epi16(Select16(dark, denLo, denHi), _mm_set1_epi16(1));
+        const __m128i q = DivU16(_mm_mullo_epi16(Select16(dark, _mm_sub_epi16(full, D), D), full), den);
+        __m128i hi = _mm_min_epi16(q, full);
         hi = Select16(_mm_cmpeq_epi16(S, full), full, hi);
         hi = _mm_andnot_si128(_mm_cmpeq_epi16(D, zero), hi);
-        // 0 < S < 128: max(0, 255 - (255 - D) * 255 / (S + (255 - S) * h / 255)).
-        const __m128i denLo = _mm_add_epi16(S, Div255x8(_mm_mullo_epi16(_mm_sub_epi16(full, S), h)));
-        const __m128i safeLo = Select16(dark, _mm_max_epi16(denLo, _mm_set1_epi16(1)), full);
-        __m128i lo = _mm_sub_epi16(full, DivU16(_mm_mullo_epi16(_mm_sub_epi16(full, D), full), safeLo));
+        __m128i lo = _mm_sub_epi16(full, q);
         lo = _mm_andnot_si128(_mm_cmpeq_epi16(S, zero), lo);
         return Select16(dark, lo, hi);
     } else {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "raster/BlendKernels.h"
+#include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
 
 using namespace blendkernels;
@@ -110,12 +112,43 @@ struct Anywhere {
 #endif
 };
 
+#if defined(LUMARBO_BLEND_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// The whole groups of eight of a side-by-side run, through AVX2; returns
+// how many pixels it blended.
+template <int Mode, bool Keep, bool HasMask>
+int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8, d += 32, s += 32) {
+        const uint8_t* mi = HasMask ? m + i : nullptr;
+        if (Keep || EightOpaque(d)) {
+            BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
+            continue;
+        }
+        for (int k = 0; k < 8; ++k)
+            BlendPixelAt<Mode, Keep, HasMask>(d + 4 * k, s + 4 * k, HasMask ? mi + k : nullptr, opacity);
+    }
+    return i;
+}
+#pragma GCC pop_options
+#endif
+
 // Blends a run of n destination pixels, left to right (Dissolve draws its
 // random numbers in that order).
 template <int Mode, bool Keep, bool HasMask, typename Source>
 void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 {
     int i = 0;
+#if defined(LUMARBO_BLEND_AVX2)
+    if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {
+        if (CpuHasAvx2()) {
+            i = BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
+            d += ptrdiff_t(i) * 4;
+        }
+    }
+#endif
 #if defined(LUMARBO_BLEND_SSE2)
     if constexpr (kHasSse2Span<Mode>) {
         for (; i + 4 <= n; i += 4, d += 16) {

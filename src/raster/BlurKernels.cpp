@@ -1,6 +1,7 @@
 #include "raster/BlurKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -30,25 +31,59 @@ void AddTapPair32(int32_t* acc, const uint8_t* a, const uint8_t* b, int32_t w, s
         acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
 }
 
-LUMARBO_SIMD_CLONES
-void AddTap16(int32_t* acc, const uint16_t* a, int32_t w, size_t n)
+// Prefix sums of a row zero-padded by `pad` columns on both sides:
+// out[i] = sum of the padded row's first i bytes, i = 0 .. n + 2 * pad.
+// Differences of sums wrap modulo 2^32 like the sums, so a span's total
+// stays exact however long the row is.
+void PrefixSums(uint32_t* out, const uint8_t* row, size_t n, size_t pad)
 {
+    std::fill(out, out + pad + 1, 0u);
+    uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i)
-        acc[i] += w * int32_t(a[i]);
+        out[pad + 1 + i] = sum += row[i];
+    std::fill(out + pad + 1 + n, out + n + 2 * pad + 1, sum);
 }
 
 LUMARBO_SIMD_CLONES
-void AddTapPair16(int32_t* acc, const uint16_t* a, const uint16_t* b, int32_t w, size_t n)
+void AddRows32(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        acc[i] += w * (int32_t(a[i]) + int32_t(b[i]));
+        out[i] = a[i] + b[i];
 }
 
+// Span sums of one output row, 32 elements at a time with the totals held
+// in registers across all spans: acc[i] = sum over spans k of
+// weight * (sums[hi[k] + i] - sums[lo[k] + i]), for i below n rounded up to
+// kSpanBlock (sums must be readable that far). The spans come in groups of
+// one weight each (group g ends at groupEnd[g]): most weights repeat, so the
+// groups' sums need only adding and one multiply per group.
+using Lanes8 = uint32_t __attribute__((vector_size(32)));
+constexpr int64_t kSpanBlock = 32;
+
 LUMARBO_SIMD_CLONES
-void SumRows16(uint16_t* out, const uint8_t* a, const uint8_t* b, size_t n)
+void SumSpans(uint32_t* acc, const uint32_t* sums, const size_t* hi, const size_t* lo, const size_t* groupEnd,
+              const uint32_t* groupWeight, size_t groupCount, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        out[i] = uint16_t(a[i] + b[i]);
+    for (size_t i = 0; i < n; i += kSpanBlock) {
+        Lanes8 total[4] = {};
+        size_t k = 0;
+        for (size_t g = 0; g < groupCount; ++g) {
+            Lanes8 part[4] = {};
+            for (; k < groupEnd[g]; ++k) {
+                const uint32_t* h = sums + hi[k] + i;
+                const uint32_t* l = sums + lo[k] + i;
+                for (int q = 0; q < 4; ++q) {
+                    Lanes8 hv, lv;
+                    std::memcpy(&hv, h + 8 * q, sizeof hv);
+                    std::memcpy(&lv, l + 8 * q, sizeof lv);
+                    part[q] += hv - lv;
+                }
+            }
+            for (int q = 0; q < 4; ++q)
+                total[q] += groupWeight[g] * part[q];
+        }
+        std::memcpy(acc + i, total, sizeof total);
+    }
 }
 
 // out = acc / div with truncation; div holds +inf where the weight sum is 0
@@ -250,26 +285,37 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     const int64_t R = radius;
     const int64_t side = 2 * R + 1;
     const int64_t pw = cw + 2 * R;
+    // Clip rows as prefix sums over the row zero-padded by R columns, in a
+    // ring of 2R + 1 rows: output row y reads clip rows y - R .. y + R and
+    // is written after they are loaded.
+    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
 
+    // Rows of span sums are read in whole blocks past the clip width.
+    const int64_t cwUp = (cw + kSpanBlock - 1) / kSpanBlock * kSpanBlock;
+    const int64_t pairStride = pw + kSpanBlock;
     {
-        const uint64_t k = uint64_t(side), uw = uint64_t(pw), uc = uint64_t(cw);
-        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, std::min<uint64_t>(k, uint64_t(std::max<int64_t>(ch, 1))) * uw,
-                       uw, uw * 2, uc * 4, uc * 8, uc * 4, uc * 4}))
+        const uint64_t k = uint64_t(side), h = uint64_t(R + 1), up = uint64_t(pw + 1), uc = uint64_t(cw);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, h * h * 60, uint64_t(ringRows) * up * 4, up * 4,
+                       h * uint64_t(pairStride) * 4, uint64_t(cwUp) * 4, uc * 8, uc * 4, uc * 4}))
             return false;
     }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
-    // Clip rows zero-padded by R columns, in a ring of 2R + 1 rows: output row
-    // y reads clip rows y - R .. y + R and is written after they are loaded.
-    const int64_t ringRows = std::min(side, std::max<int64_t>(ch, 1));
-    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(pw));
-    auto zeroRow = AllocZeroed<uint8_t>(uint64_t(pw));
-    auto pairRow = AllocZeroed<uint16_t>(uint64_t(pw));
-    auto acc = AllocZeroed<int32_t>(uint64_t(cw));
+    // At most one span per tap of the kernel's quarter.
+    const uint64_t maxSpans = uint64_t(R + 1) * uint64_t(R + 1);
+    auto spanHi = AllocZeroed<size_t>(maxSpans);
+    auto spanLo = AllocZeroed<size_t>(maxSpans);
+    auto groupEnd = AllocZeroed<size_t>(maxSpans);
+    auto groupWeight = AllocZeroed<uint32_t>(maxSpans);
+    auto ring = AllocZeroed<uint32_t>(uint64_t(ringRows) * uint64_t(pw + 1));
+    auto zeroRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
+    auto pairs = AllocZeroed<uint32_t>(uint64_t(R + 1) * uint64_t(pairStride));
+    auto acc = AllocZeroed<uint32_t>(uint64_t(cwUp));
     auto div = AllocZeroed<double>(uint64_t(cw));
     auto lo = AllocZeroed<int32_t>(uint64_t(cw));
     auto hi = AllocZeroed<int32_t>(uint64_t(cw));
-    if (!kernel || !table || !ring || !zeroRow || !pairRow || !acc || !div || !lo || !hi)
+    if (!kernel || !table || !spanHi || !spanLo || !groupEnd || !groupWeight || !ring || !zeroRow || !pairs || !acc || !div || !lo
+        || !hi)
         return false;
 
     const double denom = WeightDenominator(kFeatherExponent);
@@ -293,10 +339,44 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         return table[size_t(r1 * (side + 1) + c1)] - table[size_t(r0 * (side + 1) + c1)]
              - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
     };
+    // The weights fall off with distance, so a kernel row is a stack of
+    // centred spans: where the weight drops after |dx| = s, the span
+    // -s..s carries the drop. Each span costs one difference of prefix
+    // sums per pixel, however wide it is, so the work grows with the number
+    // of distinct weights of a row rather than with its length.
+    // Kernel rows dy and -dy share their weights, so they are summed once
+    // as a pair; rowDy[j] is the dy of the j-th row of `pairs` in use.
+    std::vector<int64_t> rowDy;
+    // Spans by weight: (weight, offset of the high end, offset of the low end).
+    std::vector<std::array<size_t, 3>> found;
+    for (int64_t dy = 0; dy <= R; ++dy) {
+        const int32_t* krow = kernel.get() + (dy + R) * side + R;
+        if (krow[0] == 0)
+            continue;  // weights fall off with distance: the whole row is 0
+        const size_t base = rowDy.size() * size_t(pairStride);
+        rowDy.push_back(dy);
+        for (int64_t dx = 0; dx <= R; ++dx) {
+            const int32_t next = dx < R ? krow[dx + 1] : 0;
+            if (krow[dx] > next)
+                found.push_back({size_t(krow[dx] - next), base + size_t(R + dx + 1), base + size_t(R - dx)});
+        }
+    }
+    // Sorted by weight, then by position, so each group reads memory in order.
+    std::sort(found.begin(), found.end());
+    size_t groupCount = 0;
+    for (size_t k = 0; k < found.size(); ++k) {
+        spanHi[k] = found[k][1];
+        spanLo[k] = found[k][2];
+        if (k + 1 == found.size() || found[k + 1][0] != found[k][0]) {
+            groupEnd[groupCount] = k + 1;
+            groupWeight[groupCount] = uint32_t(found[k][0]);
+            ++groupCount;
+        }
+    }
 
     const ptrdiff_t stride = GetSurfaceStride(s);
-    auto clipRow = [&](int64_t yy) -> const uint8_t* {
-        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * pw;
+    auto clipRow = [&](int64_t yy) -> const uint32_t* {
+        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * (pw + 1);
     };
     for (int64_t x = 0; x < cw; ++x) {
         lo[size_t(x)] = int32_t(std::max(-R, -x));
@@ -316,37 +396,18 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
     int64_t loaded = 0;
     for (int64_t y = 0; y < ch; ++y) {
         for (; loaded < std::min(ch, y + R + 1); ++loaded)
-            std::memcpy(ring.get() + (loaded % ringRows) * pw + R,
-                        s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw));
-        std::fill(acc.get(), acc.get() + cw, 0);
-        for (int64_t dy = 0; dy <= R; ++dy) {
-            const int32_t* krow = kernel.get() + (dy + R) * side + R;
-            if (krow[0] == 0)
-                continue;  // weights fall off with distance: the rest of the row is 0 too
-            if (dy == 0) {
-                const uint8_t* centre = clipRow(y) + R;
-                for (int64_t dx = 0; dx <= R; ++dx) {
-                    if (!krow[dx])
-                        break;
-                    if (dx == 0)
-                        AddTap32(acc.get(), centre, krow[0], size_t(cw));
-                    else
-                        AddTapPair32(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
-                }
-            } else {
-                SumRows16(pairRow.get(), clipRow(y + dy), clipRow(y - dy),
-                          size_t(pw));
-                const uint16_t* centre = pairRow.get() + R;
-                for (int64_t dx = 0; dx <= R; ++dx) {
-                    if (!krow[dx])
-                        break;
-                    if (dx == 0)
-                        AddTap16(acc.get(), centre, krow[0], size_t(cw));
-                    else
-                        AddTapPair16(acc.get(), centre + dx, centre - dx, krow[dx], size_t(cw));
-                }
-            }
+            PrefixSums(ring.get() + (loaded % ringRows) * (pw + 1),
+                       s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw), size_t(R));
+        for (size_t j = 0; j < rowDy.size(); ++j) {
+            const int64_t dy = rowDy[j];
+            uint32_t* pair = pairs.get() + j * size_t(pairStride);
+            if (dy == 0)
+                std::memcpy(pair, clipRow(y), size_t(pw + 1) * sizeof(uint32_t));
+            else
+                AddRows32(pair, clipRow(y + dy), clipRow(y - dy), size_t(pw + 1));
         }
+        SumSpans(acc.get(), pairs.get(), spanHi.get(), spanLo.get(), groupEnd.get(), groupWeight.get(), groupCount,
+                 size_t(cw));
         const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
         for (int64_t x = 0; x < cw; ++x) {
             if (x > 0 && x < cw - 1 && lo[size_t(x)] == lo[size_t(x - 1)] && hi[size_t(x)] == hi[size_t(x - 1)]) {
@@ -355,7 +416,8 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
             }
             div[size_t(x)] = AsDivisor(rectSum(lo[size_t(x)], hi[size_t(x)], dylo, dyhi));
         }
-        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, acc.get(), div.get(), size_t(cw));
+        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, reinterpret_cast<const int32_t*>(acc.get()),
+                  div.get(), size_t(cw));
     }
     return true;
 }

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/CpuFeatures.h"
 #include "raster/KernelWindow.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define LUMARBO_COMPOSITE_AVX2 1
+#endif
 
 namespace {
 
@@ -71,23 +77,95 @@ inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, const UnitTab
     }
 }
 
+// Over an opaque destination the general formula has a = 1 and r = 1
+// exactly: it is the protected one, s * e + d * (1 - e), and alpha stays 255.
+// There a clear source pixel (e = 0) gives d + 0.5 rounded: d again.
+inline bool MixesLikeProtected(bool keep, const uint8_t* d)
+{
+    return keep || d[3] == 255;
+}
+
+template <bool Keep, bool Mask1, bool Mask2, typename Weight>
+void CompositeRow32(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width, Weight& weight,
+                    const UnitTable& unit)
+{
+    for (int x = 0; x < width; ++x, d += 4, s += 4) {
+        const double wt = weight(Mask1 ? m1[x] : 255, Mask2 ? m2[x] : 255);
+        if (wt == 0)
+            continue;
+        if (MixesLikeProtected(Keep, d)) {
+            if (s[3] != 0)
+                CompositePixel<true>(d, s, wt, unit);
+        }
+        else
+            CompositePixel<false>(d, s, wt, unit);
+    }
+}
+
+#if defined(LUMARBO_COMPOSITE_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// CompositeRow32 with the three colour channels of a pixel mixed in one
+// vector of doubles: the same operations in the same order, so the same
+// bytes. Only the general formula over translucent pixels stays scalar.
+template <bool Keep, bool Mask1, bool Mask2, typename Weight>
+void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width,
+                        Weight& weight, const UnitTable& unit)
+{
+    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
+    for (int x = 0; x < width; ++x, d += 4, s += 4) {
+        const double wt = weight(Mask1 ? m1[x] : 255, Mask2 ? m2[x] : 255);
+        if (wt == 0)
+            continue;
+        if (!MixesLikeProtected(Keep, d)) {
+            CompositePixel<false>(d, s, wt, unit);
+            continue;
+        }
+        if (s[3] == 0)
+            continue;
+        const double e = wt * unit.v[s[3]];
+        int32_t dw, sw;
+        std::memcpy(&dw, d, 4);
+        std::memcpy(&sw, s, 4);
+        const __m256d dv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(dw)));
+        const __m256d sv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(sw)));
+        const __m256d mixed =
+            _mm256_add_pd(_mm256_mul_pd(sv, _mm256_set1_pd(e)), _mm256_mul_pd(dv, _mm256_set1_pd(1.0 - e)));
+        // trunc(x + 0.5) limited to 0..255, as RoundByte.
+        const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(mixed, half), zero), top);
+        const __m128i q = _mm256_cvttpd_epi32(v);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128()));
+        const int32_t out = (bytes & 0x00FFFFFF) | (dw & int32_t(0xFF000000u));
+        std::memcpy(d, &out, 4);
+    }
+}
+#pragma GCC pop_options
+#endif
+
 template <bool Keep, int Bpp, bool Mask1, bool Mask2, typename Weight>
 void CompositeWindow(KernelWindow<4>& w, Weight weight)
 {
     const UnitTable unit;
+#if defined(LUMARBO_COMPOSITE_AVX2)
+    const bool avx2 = rastercpu::HasAvx2();
+#endif
     for (int y = 0; y < w.height; ++y, w.NextRow()) {
         uint8_t* d = w.row[0];
         const uint8_t* s = w.row[1];
-        for (int x = 0; x < w.width; ++x) {
-            const int k1 = Mask1 ? w.row[2][x] : 255;
-            const int k2 = Mask2 ? w.row[3][x] : 255;
-            const double wt = weight(k1, k2);
-            if (wt == 0)
+        if constexpr (Bpp == 8) {
+            for (int x = 0; x < w.width; ++x) {
+                if (weight(Mask1 ? w.row[2][x] : 255, Mask2 ? w.row[3][x] : 255) != 0)
+                    d[x] = s[x];
+            }
+            continue;
+        } else {
+#if defined(LUMARBO_COMPOSITE_AVX2)
+            if (avx2) {
+                CompositeRow32Avx2<Keep, Mask1, Mask2>(d, s, w.row[2], w.row[3], w.width, weight, unit);
                 continue;
-            if constexpr (Bpp == 8)
-                d[x] = s[x];
-            else
-                CompositePixel<Keep>(d + x * 4, s + x * 4, wt, unit);
+            }
+#endif
+            CompositeRow32<Keep, Mask1, Mask2>(d, s, w.row[2], w.row[3], w.width, weight, unit);
         }
     }
 }

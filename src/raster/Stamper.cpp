@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "raster/Composite.h"
+#include "raster/CpuFeatures.h"
 #include "raster/KernelWindow.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -153,6 +154,56 @@ inline void PaintPixelPair(uint8_t* p, int h0, int h1, const __m128d (&C)[3])
 }
 #endif
 
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#define LUMARBO_STAMP_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline __m256d TruncQuotient4(__m256d n, __m256d reciprocal)
+{
+    const __m256d q = _mm256_add_pd(_mm256_mul_pd(n, reciprocal), _mm256_set1_pd(1e-7));
+    return _mm256_round_pd(q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+inline __m256d Channel4(__m128i px, int shift)
+{
+    return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px, shift), _mm_set1_epi32(0xFF)));
+}
+
+// PaintPixelPair for four pixels at once, one pixel per double lane, with
+// the same operations in the same order. hv: the four coverages.
+inline void PaintPixelQuad(uint8_t* p, __m128i hv, const int (&C)[3])
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m256d d[3] = {Channel4(px, 0), Channel4(px, 8), Channel4(px, 16)};
+    const __m256d A = Channel4(px, 24);
+    const __m256d c255 = _mm256_set1_pd(255.0);
+    const __m256d inv255 = _mm256_set1_pd(1.0 / 255.0);
+    const __m256d h = _mm256_cvtepi32_pd(hv);
+    const __m256d n = _mm256_sub_pd(c255, h);
+    const __m256d o = _mm256_mul_pd(_mm256_sub_pd(c255, A), h);
+    const __m256d r = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_add_pd(o, _mm256_mul_pd(c255, A)));
+    const __m256d nA = _mm256_mul_pd(n, A);
+    __m128i q[4];
+    for (int k = 0; k < 3; ++k) {
+        const __m256d m = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(C[k]), h),
+                                        TruncQuotient4(_mm256_mul_pd(nA, d[k]), inv255));
+        q[k] = _mm256_cvttpd_epi32(TruncQuotient4(_mm256_mul_pd(m, c255), r));
+    }
+    q[3] = _mm256_cvttpd_epi32(_mm256_add_pd(A, TruncQuotient4(_mm256_add_pd(o, _mm256_set1_pd(127.0)), inv255)));
+    const __m128i bg01 = _mm_unpacklo_epi32(q[0], q[1]);  // B0 G0 B1 G1
+    const __m128i ra01 = _mm_unpacklo_epi32(q[2], q[3]);  // R0 A0 R1 A1
+    const __m128i bg23 = _mm_unpackhi_epi32(q[0], q[1]);
+    const __m128i ra23 = _mm_unpackhi_epi32(q[2], q[3]);
+    const __m128i lo = _mm_packs_epi32(_mm_unpacklo_epi64(bg01, ra01), _mm_unpackhi_epi64(bg01, ra01));
+    const __m128i hi = _mm_packs_epi32(_mm_unpacklo_epi64(bg23, ra23), _mm_unpackhi_epi64(bg23, ra23));
+    const __m128i out = _mm_packus_epi16(lo, hi);
+    // Pixels without coverage are left alone.
+    const __m128i untouched = _mm_cmpeq_epi32(hv, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, px, untouched));
+}
+#pragma GCC pop_options
+#endif
+
 // The brush's colour-over paint of a 32-bit target through the tip mask,
 // with the same results as PaintColourOver. Stamps are mostly mask edges
 // and opaque pixels, so empty mask runs are skipped and four opaque pixels
@@ -175,6 +226,9 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
     const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
     const __m128d cd[3] = {_mm_set1_pd(C[0]), _mm_set1_pd(C[1]), _mm_set1_pd(C[2])};
     const uint32_t colourWord = uint32_t(C[0]) | uint32_t(C[1]) << 8 | uint32_t(C[2]) << 16;
+#endif
+#if defined(LUMARBO_STAMP_AVX2)
+    const bool avx2 = rastercpu::HasAvx2();
 #endif
     for (int y = 0; y < w.height; ++y, w.NextRow()) {
         uint8_t* d = w.row[0];
@@ -201,6 +255,12 @@ void StampColourOver32(RasterSurface* dst, const RasterSurface* mask, uint32_t c
                         }
                     continue;
                 }
+#if defined(LUMARBO_STAMP_AVX2)
+                if (avx2) {
+                    PaintPixelQuad(p, _mm_setr_epi32(h[0], h[1], h[2], h[3]), C);
+                    continue;
+                }
+#endif
                 if (h[0] | h[1])
                     PaintPixelPair(p, h[0], h[1], cd);
                 if (h[2] | h[3])

@@ -279,3 +279,18 @@ TEST(BlendKernels, VectorDivisionBy255IsExact)
     }
 }
 #endif
+
+#if defined(LUMARBO_BLEND_SSE2)
+TEST(BlendKernels, FloatConstantDivisionsAreExact)
+{
+    using blendkernels::lanes4::VF;
+    for (int x = 0; x < (1 << 17); x += 4) {
+        const VF n{float(x), float(x + 1), float(x + 2), float(x + 3)};
+        const VF q100 = blendkernels::lanes4::TruncDiv100(n), q255 = blendkernels::lanes4::TruncDiv255(n);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(static_cast<int>(q100[k]), (x + k) / 100) << x + k;
+            ASSERT_EQ(static_cast<int>(q255[k]), (x + k) / 255) << x + k;
+        }
+    }
+}
+#endif

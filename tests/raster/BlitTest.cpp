@@ -6,6 +6,7 @@
 
 #include "BlendHarness.h"
 #include "platform/framework/Random.h"
+#include "raster/BlendSpanAvx2.h"
 #include "raster/Blit.h"
 
 using namespace blendharness;
@@ -196,4 +197,53 @@ TEST(BlitTransformed, OpaqueDestinationsMatchForEveryChannelPair)
                                                            << opacity << " mask " << (mk != nullptr);
                     }
         }
+}
+
+// Random colours over all 256 values of every channel, mostly over opaque
+// destinations (where the vector paths run) with some translucent ones among
+// them, against the per-pixel blend.
+TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
+{
+    const int w = 251, h = 97;
+    Surface dst0(32, w, h), src(32, w, h), mask(8, w, h);
+    uint32_t seed = 0x2545F491u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t d = next(), s = next(), r = next();
+            const uint8_t da = (r & 7) == 0 ? uint8_t(r >> 8) : 255;
+            dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), da});
+            src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(s >> 24)});
+            *mask.At(x, y) = uint8_t(r >> 16);
+        }
+#if defined(LUMARBO_BLEND_AVX2)
+    // Both vector widths where the processor has both.
+    const bool avx2 = blendkernels::CpuHasAvx2();
+    for (bool use : {false, true}) {
+        blendkernels::CpuHasAvx2() = use && avx2;
+#else
+    {
+#endif
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            if (mode == kBlendDissolve)
+                continue;
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {255, 131})
+                    for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                        Surface got = dst0, want = dst0;
+                        ExpectedBlit(want, src, Affine2D{}, opacity, mk, mode, keep);
+                        BlitTransformed(&got.s, &src.s, Affine2D{}, opacity, mk ? &mk->s : nullptr, mode, keep);
+                        ASSERT_TRUE(SamePixels(got, want))
+                            << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
+                    }
+        }
+    }
+#if defined(LUMARBO_BLEND_AVX2)
+    blendkernels::CpuHasAvx2() = avx2;
+#endif
 }

@@ -78,6 +78,8 @@ TEST(FeatherMask8, MatchesTapByTapVersion)
     const Case cases[] = {
         {37, 29, 0, 0, 0, 37, 29, 1},   {37, 29, 3, 4, 5, 30, 20, 3},  {40, 40, 1, 2, 0, 38, 40, 7},
         {12, 50, 0, 0, 10, 12, 45, 12}, {25, 25, 0, 10, 10, 14, 12, 30},
+        // Radii where many neighbouring taps share a weight.
+        {70, 41, 2, 3, 1, 68, 40, 100}, {33, 90, 0, 0, 0, 33, 90, 160},
     };
     for (const auto& c : cases) {
         const int stride = c.w + c.padding;

@@ -5,6 +5,7 @@
 
 #include "StamperTestSupport.h"
 #include "raster/Composite.h"
+#include "raster/CpuFeatures.h"
 #include "raster/Stamper.h"
 
 using namespace stampertest;
@@ -289,7 +290,10 @@ TEST(BrushStamper, StampPaintMatchesTheKernel)
     uint32_t seed = 99;
     auto next = [&] { return (seed = seed * 214013 + 2531011) >> 16 & 0x7FFF; };
     const int w = 37, h = 23;
-    for (int round = 0; round < 12; ++round) {
+    // Both the vector and the baseline form where the processor has both.
+    const bool avx2 = rastercpu::HasAvx2();
+    for (int round = 0; round < 120; ++round) {
+        rastercpu::HasAvx2() = avx2 && round % 2 == 0;
         auto target = MakeBitmap(w, h, 32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -321,6 +325,7 @@ TEST(BrushStamper, StampPaintMatchesTheKernel)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 ASSERT_EQ(Word(*target, x, y), Word(*expected, x, y)) << round << ": " << x << "," << y;
+        rastercpu::HasAvx2() = avx2;
     }
 }
 
