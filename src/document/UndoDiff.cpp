@@ -8,6 +8,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UndoArchive.h"
+#include "document/UndoBitmapCache.h"
 #include "document/UndoEvents.h"
 #include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
@@ -92,16 +93,38 @@ void TakeProperties(CLayer& layer, const CLayer& shell, std::unique_ptr<LockedLT
     layer.ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
 }
 
-std::unique_ptr<LockedLTB> Duplicate(const LockedLTB* bitmap)
+// CloneLayer, with the bitmaps copied into kept ones where possible.
+std::unique_ptr<CLayer> CloneForUndo(CLayer& layer)
 {
-    if (!bitmap)
-        return nullptr;
-    std::unique_ptr<LockedBitmap> copy = bitmap->Duplicate();
-    auto* typed = dynamic_cast<LockedLTB*>(copy.get());
-    if (!typed)
-        AfxThrowMemoryException();
-    copy.release();
-    return std::unique_ptr<LockedLTB>(typed);
+    std::unique_ptr<LockedLTB> image = UndoBitmapCache::Duplicate(layer.GetImage());
+    std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer.GetMask());
+    if (!image)
+        return CloneLayer(layer);
+    std::unique_ptr<LockedLTB> ownImage = layer.ReplaceBitmap(nullptr, CLayer::kPlaneImage);
+    std::unique_ptr<LockedLTB> ownMask = layer.ReplaceBitmap(nullptr, CLayer::kPlaneMask);
+    std::unique_ptr<CLayer> clone;
+    try {
+        clone = CloneLayer(layer);
+    } catch (...) {
+        layer.ReplaceBitmap(std::move(ownImage), CLayer::kPlaneImage);
+        layer.ReplaceBitmap(std::move(ownMask), CLayer::kPlaneMask);
+        throw;
+    }
+    layer.ReplaceBitmap(std::move(ownImage), CLayer::kPlaneImage);
+    layer.ReplaceBitmap(std::move(ownMask), CLayer::kPlaneMask);
+    if (clone) {
+        // The clone holds the layer's size already; only the bitmaps go in.
+        clone->ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
+        clone->ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
+    }
+    return clone;
+}
+
+// The clone's bitmaps go back to the cache.
+void RecycleBitmaps(CLayer& clone)
+{
+    UndoBitmapCache::Recycle(clone.ReplaceBitmap(nullptr, CLayer::kPlaneImage));
+    UndoBitmapCache::Recycle(clone.ReplaceBitmap(nullptr, CLayer::kPlaneMask));
 }
 
 }  // namespace
@@ -162,15 +185,15 @@ void CUndoDiff::RecordBefore(CLayer* layer)
     if (!detail) {
         auto fresh = std::make_unique<CUndoDiffDetail>();
         fresh->m_nLayerIndex = index;
-        fresh->m_pClone = CloneLayer(*layer);
+        fresh->m_pClone = CloneForUndo(*layer);
         detail = fresh.get();
         m_details.push_back(std::move(fresh));
     } else if (detail->m_pDiff) {
         // Recorded again in the same event: turn the difference back into
         // the whole layer before the first change.
         if (MoveToRect(*layer, detail->m_rect) && detail->m_pDiff->Matches(layer->GetImage(), layer->GetMask())) {
-            std::unique_ptr<LockedLTB> image = Duplicate(layer->GetImage());
-            std::unique_ptr<LockedLTB> mask = Duplicate(layer->GetMask());
+            std::unique_ptr<LockedLTB> image = UndoBitmapCache::Duplicate(layer->GetImage());
+            std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer->GetMask());
             detail->m_pDiff->XorInto(image.get(), mask.get());
             auto before = CloneLayer(*detail->m_pClone);
             if (!before)
@@ -206,6 +229,7 @@ void CUndoDiff::RecordAfter(CLayer* layer)
             (shell = MakeShell(clone))) {
             detail->m_rect = clone.GetRect();
             detail->m_pDiff = std::move(diff);
+            RecycleBitmaps(clone);
             detail->m_pClone = std::move(shell);
         } else {
             detail->m_bFull = true;
@@ -257,6 +281,7 @@ std::unique_ptr<CUndoEvent> CUndoDiff::Apply()
             if (inverse)
                 inverse->RecordBefore(layer);
             layer->Copy(*detail->m_pClone);
+            RecycleBitmaps(*detail->m_pClone);
             if (inverse)
                 inverse->RecordAfter(layer);
         }

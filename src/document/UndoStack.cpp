@@ -9,6 +9,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/ReadOwnedObject.h"
+#include "document/UndoBitmapCache.h"
 #include "document/UndoEvent.h"
 #include "platform/common/TCCompressedObject.h"
 #include "platform/framework/Archive.h"
@@ -141,6 +142,8 @@ CUndoStack::~CUndoStack()
 {
     ClearUndo();
     ClearRedo();
+    // Bitmaps kept for the next record would outlive the document's need.
+    UndoBitmapCache::Clear();
 }
 
 bool CUndoStack::UseDisk() const
