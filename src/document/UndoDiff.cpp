@@ -59,19 +59,8 @@ std::unique_ptr<LockedLTB> TinyBitmap(int bitsPerPixel)
 // layer copies back besides its pixels, in a form that archives as a layer.
 std::unique_ptr<CLayer> MakeShell(CLayer& layer)
 {
-    std::unique_ptr<LockedLTB> image = layer.ReplaceBitmap(nullptr, CLayer::kPlaneImage);
-    std::unique_ptr<LockedLTB> mask = layer.ReplaceBitmap(nullptr, CLayer::kPlaneMask);
-    std::unique_ptr<CLayer> shell;
-    try {
-        shell = CloneLayer(layer);
-    } catch (...) {
-        layer.ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
-        layer.ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
-        throw;
-    }
-    const bool hasMask = mask != nullptr;
-    layer.ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
-    layer.ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
+    const bool hasMask = layer.GetMask() != nullptr;
+    std::unique_ptr<CLayer> shell = layer.CloneWithoutBitmaps();
     if (!shell)
         return nullptr;
     const bool transparent = shell->IsTransparent();
@@ -100,18 +89,7 @@ std::unique_ptr<CLayer> CloneForUndo(CLayer& layer)
     std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer.GetMask());
     if (!image)
         return CloneLayer(layer);
-    std::unique_ptr<LockedLTB> ownImage = layer.ReplaceBitmap(nullptr, CLayer::kPlaneImage);
-    std::unique_ptr<LockedLTB> ownMask = layer.ReplaceBitmap(nullptr, CLayer::kPlaneMask);
-    std::unique_ptr<CLayer> clone;
-    try {
-        clone = CloneLayer(layer);
-    } catch (...) {
-        layer.ReplaceBitmap(std::move(ownImage), CLayer::kPlaneImage);
-        layer.ReplaceBitmap(std::move(ownMask), CLayer::kPlaneMask);
-        throw;
-    }
-    layer.ReplaceBitmap(std::move(ownImage), CLayer::kPlaneImage);
-    layer.ReplaceBitmap(std::move(ownMask), CLayer::kPlaneMask);
+    std::unique_ptr<CLayer> clone = layer.CloneWithoutBitmaps();
     if (clone) {
         // The clone holds the layer's size already; only the bitmaps go in.
         clone->ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
