@@ -395,6 +395,25 @@ std::unique_ptr<LockedLTB> CLayer::ReplaceBitmap(std::unique_ptr<LockedLTB> bitm
     return nullptr;
 }
 
+std::unique_ptr<CLayer> CLayer::CloneWithoutBitmaps()
+{
+    // Moved aside, not replaced: the bitmap objects stay where they are, so
+    // drawing contexts made on them remain valid.
+    std::unique_ptr<LockedLTB> image = std::move(m_pImage);
+    std::unique_ptr<LockedLTB> mask = std::move(m_pMask);
+    std::unique_ptr<CLayer> clone;
+    try {
+        clone = CloneLayer(*this);
+    } catch (...) {
+        m_pImage = std::move(image);
+        m_pMask = std::move(mask);
+        throw;
+    }
+    m_pImage = std::move(image);
+    m_pMask = std::move(mask);
+    return clone;
+}
+
 RasterContext* CLayer::GetImageContext()
 {
     if (!m_pImage)

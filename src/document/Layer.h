@@ -145,6 +145,9 @@ public:
     // Swaps the image (plane 0) or the mask (plane 1) and returns the old
     // one; any other plane returns null and changes nothing.
     std::unique_ptr<LockedLTB> ReplaceBitmap(std::unique_ptr<LockedLTB> bitmap, int plane);
+    // A copy (CloneLayer) with no image and no mask but this layer's size;
+    // the bitmaps and drawing contexts of this layer are left alone.
+    std::unique_ptr<CLayer> CloneWithoutBitmaps();
     // The plane's drawing context, made on first use; null without a bitmap.
     RasterContext* GetImageContext();
     RasterContext* GetMaskContext();

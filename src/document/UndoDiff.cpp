@@ -1,13 +1,14 @@
 // CUndoDiff: pixel changes kept as the XOR of each layer's bitmaps before
-// and after. A difference is only ever taken between bitmaps of the same
-// size at the same place: the layer is brought to the recorded rectangle
-// first, and where the sizes cannot be matched the whole before-image is
-// kept instead.
+// and after, held only where it is not zero (CUndoPixelDiff). A difference
+// is only ever taken between bitmaps of the same size at the same place: the
+// layer is brought to the recorded rectangle first, and where the sizes
+// cannot be matched the whole before-image is kept instead.
 #include <cstring>
 
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UndoArchive.h"
+#include "document/UndoBitmapCache.h"
 #include "document/UndoEvents.h"
 #include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
@@ -33,40 +34,75 @@ bool SameLayout(const CLayer& a, const CLayer& b)
            SameBitmap(a.GetMask(), b.GetMask());
 }
 
-void XorBytes(uint8_t* target, const uint8_t* source, size_t bytes)
+// Moves and resizes the layer, pixels kept in place, onto the rectangle.
+bool MoveToRect(CLayer& layer, const CRect& rect)
 {
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        uint64_t t, s;
-        std::memcpy(&t, target + i, 8);
-        std::memcpy(&s, source + i, 8);
-        t ^= s;
-        std::memcpy(target + i, &t, 8);
-    }
-    for (; i < bytes; ++i)
-        target[i] ^= source[i];
+    if (layer.GetRect() == rect)
+        return true;
+    const CPoint at = layer.GetPosition();
+    const CPoint to = rect.TopLeft();
+    if (!layer.Resize(rect.Size(), false, at.x - to.x, at.y - to.y, 0, 0, GetPreferences()->GetBackColour()))
+        return false;
+    layer.SetPosition(to);
+    return layer.GetRect() == rect;
 }
 
-// target ^= source over image and mask; the layouts must be the same.
-void XorLayer(CLayer& target, const CLayer& source)
+std::unique_ptr<LockedLTB> TinyBitmap(int bitsPerPixel)
 {
-    XorBytes(target.GetImage()->pixels, source.GetImage()->pixels, size_t(source.GetImage()->GetByteSize()));
-    if (target.GetMask() && source.GetMask())
-        XorBytes(target.GetMask()->pixels, source.GetMask()->pixels, size_t(source.GetMask()->GetByteSize()));
+    auto bitmap = std::make_unique<LockedLTB>(1, 2);
+    if (!bitmap->Create(1, 1, bitsPerPixel, true))
+        AfxThrowMemoryException();
+    return bitmap;
 }
 
-// Moves and resizes the layer, pixels kept in place, onto the clone's
-// rectangle. True when the layouts then match.
-bool BringToRect(CLayer& layer, const CLayer& clone)
+// The layer's properties (effects included) on 1 x 1 bitmaps: what the
+// layer copies back besides its pixels, in a form that archives as a layer.
+std::unique_ptr<CLayer> MakeShell(CLayer& layer)
 {
-    if (layer.GetRect() != clone.GetRect()) {
-        const CPoint at = layer.GetPosition();
-        const CPoint to = clone.GetPosition();
-        if (!layer.Resize(clone.GetSize(), false, at.x - to.x, at.y - to.y, 0, 0, GetPreferences()->GetBackColour()))
-            return false;
-        layer.SetPosition(to);
+    const bool hasMask = layer.GetMask() != nullptr;
+    std::unique_ptr<CLayer> shell = layer.CloneWithoutBitmaps();
+    if (!shell)
+        return nullptr;
+    const bool transparent = shell->IsTransparent();
+    shell->AttachBitmap(TinyBitmap(32), true);
+    shell->SetFlag(CLayer::kFlagTransparent, transparent);
+    if (hasMask)
+        shell->ReplaceBitmap(TinyBitmap(8), CLayer::kPlaneMask);
+    return shell;
+}
+
+// The layer takes the shell's properties and keeps the given bitmaps.
+void TakeProperties(CLayer& layer, const CLayer& shell, std::unique_ptr<LockedLTB> image,
+                    std::unique_ptr<LockedLTB> mask)
+{
+    const bool transparent = shell.IsTransparent();
+    layer.Copy(shell);
+    layer.AttachBitmap(std::move(image), true);
+    layer.SetFlag(CLayer::kFlagTransparent, transparent);
+    layer.ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
+}
+
+// CloneLayer, with the bitmaps copied into kept ones where possible.
+std::unique_ptr<CLayer> CloneForUndo(CLayer& layer)
+{
+    std::unique_ptr<LockedLTB> image = UndoBitmapCache::Duplicate(layer.GetImage());
+    std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer.GetMask());
+    if (!image)
+        return CloneLayer(layer);
+    std::unique_ptr<CLayer> clone = layer.CloneWithoutBitmaps();
+    if (clone) {
+        // The clone holds the layer's size already; only the bitmaps go in.
+        clone->ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
+        clone->ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
     }
-    return SameLayout(layer, clone);
+    return clone;
+}
+
+// The clone's bitmaps go back to the cache.
+void RecycleBitmaps(CLayer& clone)
+{
+    UndoBitmapCache::Recycle(clone.ReplaceBitmap(nullptr, CLayer::kPlaneImage));
+    UndoBitmapCache::Recycle(clone.ReplaceBitmap(nullptr, CLayer::kPlaneMask));
 }
 
 }  // namespace
@@ -75,15 +111,36 @@ CUndoDiffDetail::~CUndoDiffDetail() = default;
 
 void CUndoDiffDetail::Serialize(CArchive& ar)
 {
+    // The difference is kept in its own tiled layout after the clone: these
+    // records only ever go to this run's compressed steps and swap files.
     if (ar.IsStoring()) {
-        ar << int(10) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
+        ar << int(11) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
         UndoArchive::WriteLayer(ar, m_pClone.get());
+        ar << BYTE(m_pDiff ? 1 : 0);
+        if (m_pDiff) {
+            ar << int(m_rect.left) << int(m_rect.top) << int(m_rect.right) << int(m_rect.bottom);
+            m_pDiff->Write(ar);
+        }
     } else {
         int version = 0;
         BYTE full = 0;
         ar >> version >> m_nLayerIndex >> m_nState >> full;
         m_bFull = full != 0;
         m_pClone = UndoArchive::ReadLayer(ar);
+        m_pDiff.reset();
+        BYTE sparse = 0;
+        if (version >= 11)
+            ar >> sparse;
+        if (sparse) {
+            int left = 0, top = 0, right = 0, bottom = 0;
+            ar >> left >> top >> right >> bottom;
+            if (right < left || bottom < top)
+                ar.ThrowException(CArchiveException::genericException);
+            m_rect = CRect(left, top, right, bottom);
+            auto diff = std::make_unique<CUndoPixelDiff>();
+            diff->Read(ar);
+            m_pDiff = std::move(diff);
+        }
     }
 }
 
@@ -106,16 +163,28 @@ void CUndoDiff::RecordBefore(CLayer* layer)
     if (!detail) {
         auto fresh = std::make_unique<CUndoDiffDetail>();
         fresh->m_nLayerIndex = index;
-        fresh->m_pClone = CloneLayer(*layer);
+        fresh->m_pClone = CloneForUndo(*layer);
         detail = fresh.get();
         m_details.push_back(std::move(fresh));
-    } else if (detail->m_nState == CUndoDiffDetail::kAfter && !detail->m_bFull) {
+    } else if (detail->m_pDiff) {
         // Recorded again in the same event: turn the difference back into
-        // the state before the first change.
-        if (BringToRect(*layer, *detail->m_pClone))
-            XorLayer(*detail->m_pClone, *layer);
-        else
-            detail->m_bFull = true;  // cannot happen short of memory; keeps the newer state
+        // the whole layer before the first change.
+        if (MoveToRect(*layer, detail->m_rect) && detail->m_pDiff->Matches(layer->GetImage(), layer->GetMask())) {
+            std::unique_ptr<LockedLTB> image = UndoBitmapCache::Duplicate(layer->GetImage());
+            std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer->GetMask());
+            detail->m_pDiff->XorInto(image.get(), mask.get());
+            auto before = CloneLayer(*detail->m_pClone);
+            if (!before)
+                AfxThrowMemoryException();
+            TakeProperties(*before, *detail->m_pClone, std::move(image), std::move(mask));
+            detail->m_pClone = std::move(before);
+            detail->m_pDiff.reset();
+        } else {
+            // Cannot happen short of memory; keeps the newer state.
+            detail->m_pDiff.reset();
+            detail->m_pClone = CloneLayer(*layer);
+            detail->m_bFull = true;
+        }
     }
     // A detail still in its before state, or a full one, already holds the
     // state before the first change.
@@ -129,11 +198,20 @@ void CUndoDiff::RecordAfter(CLayer* layer)
     CUndoDiffDetail* detail = Find(m_pDocument->GetLayerIndex(layer));
     if (!detail || !detail->m_pClone)
         return;
-    if (detail->m_nState != CUndoDiffDetail::kAfter || detail->m_bFull) {
-        if (!detail->m_bFull && SameLayout(*layer, *detail->m_pClone))
-            XorLayer(*detail->m_pClone, *layer);
-        else
+    if (detail->m_nState != CUndoDiffDetail::kAfter && !detail->m_bFull) {
+        CLayer& clone = *detail->m_pClone;
+        auto diff = std::make_unique<CUndoPixelDiff>();
+        std::unique_ptr<CLayer> shell;
+        if (SameLayout(*layer, clone) &&
+            diff->Build(clone.GetImage(), clone.GetMask(), layer->GetImage(), layer->GetMask()) &&
+            (shell = MakeShell(clone))) {
+            detail->m_rect = clone.GetRect();
+            detail->m_pDiff = std::move(diff);
+            RecycleBitmaps(clone);
+            detail->m_pClone = std::move(shell);
+        } else {
             detail->m_bFull = true;
+        }
     }
     detail->m_nState = CUndoDiffDetail::kAfter;
 }
@@ -152,29 +230,39 @@ std::unique_ptr<CUndoEvent> CUndoDiff::Apply()
             continue;
         }
         CLayer* layer = m_pDocument->GetLayer(index);
-        CLayer& clone = *detail->m_pClone;
-        if (detail->m_bFull) {
-            if (inverse)
-                inverse->RecordBefore(layer);
-            layer->Copy(clone);
-        } else {
-            if (!BringToRect(*layer, clone)) {
+        if (detail->m_pDiff) {
+            CUndoPixelDiff& diff = *detail->m_pDiff;
+            if (!MoveToRect(*layer, detail->m_rect) || !diff.Matches(layer->GetImage(), layer->GetMask())) {
                 failed = true;
                 continue;
             }
+            // The difference turns the pixels back in place; the inverse
+            // holds the same difference with the properties of now.
+            std::unique_ptr<CLayer> shell = inverse ? MakeShell(*layer) : nullptr;
+            diff.XorInto(layer->GetImage(), layer->GetMask());
+            std::unique_ptr<LockedLTB> image = layer->ReplaceBitmap(nullptr, CLayer::kPlaneImage);
+            std::unique_ptr<LockedLTB> mask = layer->ReplaceBitmap(nullptr, CLayer::kPlaneMask);
+            TakeProperties(*layer, *detail->m_pClone, std::move(image), std::move(mask));
+            if (inverse && shell) {
+                auto back = std::make_unique<CUndoDiffDetail>();
+                back->m_nLayerIndex = index;
+                back->m_nState = CUndoDiffDetail::kAfter;
+                back->m_pClone = std::move(shell);
+                back->m_pDiff = std::move(detail->m_pDiff);
+                back->m_rect = detail->m_rect;
+                inverse->m_details.push_back(std::move(back));
+            } else if (inverse) {
+                inverse.reset();
+            }
+        } else {
+            // A whole before-layer: full, or never recorded after.
             if (inverse)
                 inverse->RecordBefore(layer);
-            XorLayer(clone, *layer);
-            // The clone now holds the pixels before the change: hand them
-            // over with the clone's other properties.
-            std::unique_ptr<LockedLTB> image = clone.ReplaceBitmap(nullptr, CLayer::kPlaneImage);
-            std::unique_ptr<LockedLTB> mask = clone.ReplaceBitmap(nullptr, CLayer::kPlaneMask);
-            layer->Copy(clone);
-            layer->ReplaceBitmap(std::move(image), CLayer::kPlaneImage);
-            layer->ReplaceBitmap(std::move(mask), CLayer::kPlaneMask);
+            layer->Copy(*detail->m_pClone);
+            RecycleBitmaps(*detail->m_pClone);
+            if (inverse)
+                inverse->RecordAfter(layer);
         }
-        if (inverse)
-            inverse->RecordAfter(layer);
         if (layer != m_pDocument->GetCurrentLayer())
             m_pDocument->ShrinkLayerToContent(layer);
         restored.push_back(layer);
@@ -189,11 +277,20 @@ std::unique_ptr<CUndoEvent> CUndoDiff::Apply()
     return failed ? nullptr : std::move(inverse);
 }
 
-int CUndoDiff::GetSize() const
+int64_t CUndoDiff::GetSize() const
 {
-    int size = 40;
-    for (const auto& detail : m_details)
-        size += 16 + (detail->m_pClone ? detail->m_pClone->GetMemorySize() : 0);
+    int64_t size = 40;
+    for (const auto& detail : m_details) {
+        size += 16;
+        if (const CLayer* clone = detail->m_pClone.get()) {
+            if (clone->GetImage())
+                size += clone->GetImage()->GetByteSize();
+            if (clone->GetMask())
+                size += clone->GetMask()->GetByteSize();
+        }
+        if (detail->m_pDiff)
+            size += detail->m_pDiff->GetDataSize();
+    }
     return size;
 }
 

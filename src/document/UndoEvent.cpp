@@ -11,7 +11,7 @@ std::unique_ptr<CUndoEvent> CUndoEvent::Apply()
     return nullptr;
 }
 
-int CUndoEvent::GetSize() const
+int64_t CUndoEvent::GetSize() const
 {
     return 0;
 }

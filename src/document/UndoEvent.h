@@ -7,6 +7,7 @@
 // (compression, swap files) and read back against the same document.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/framework/Object.h"
@@ -56,7 +57,7 @@ public:
     // could be made.
     virtual std::unique_ptr<CUndoEvent> Apply();
     // Estimated bytes held; constant while the event sits in a list.
-    virtual int GetSize() const;
+    virtual int64_t GetSize() const;
 
     // The base fields. On loading, the document is the archive's document
     // (the stack that reads its own steps back sets it).

@@ -12,6 +12,7 @@
 #include "document/Layer.h"
 #include "raster/Selection.h"
 #include "document/UndoEvent.h"
+#include "document/UndoPixelDiff.h"
 #include "platform/framework/Point.h"
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
@@ -31,7 +32,7 @@ public:
     void Record(const CLayer* layer);
     void RecordIndex(int index) { m_indices.push_back(index); }
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
     const std::vector<int>& GetIndices() const { return m_indices; }
 
@@ -53,7 +54,7 @@ public:
     // A frame that showed the layer (by ids).
     void RecordFrame(const CFrame* frame, int layerId);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
     int GetLayerCount() const { return int(m_layers.size()); }
 
@@ -76,7 +77,7 @@ public:
     void RecordBefore();
     void RecordAfter();
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -94,7 +95,7 @@ public:
     ~CUndoEditLayer() override;
     void Record(const CLayer* layer);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -121,7 +122,7 @@ public:
     explicit CUndoEditLayerProperties(CCrestollDoc* document) : CUndoEvent(document) {}
     void Record(const CLayer* layer);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -149,13 +150,16 @@ public:
 
     WORD m_nState = kNew;
     int m_nLayerIndex = -1;
-    // Holds the layer before the change; after RecordAfter its bitmaps hold
-    // before XOR after, unless m_bFull (the bitmaps could not be matched, so
-    // the whole before-image is kept).
+    // Until RecordAfter: the whole layer before the change. After it, as a
+    // rule, the layer's properties before the change on 1 x 1 bitmaps, with
+    // m_pDiff holding before XOR after for the layer rectangle m_rect. With
+    // m_bFull (the bitmaps could not be matched) the whole before-layer is
+    // kept instead and m_pDiff is null.
     std::unique_ptr<CLayer> m_pClone;
+    std::unique_ptr<CUndoPixelDiff> m_pDiff;
+    CRect m_rect;
     bool m_bFull = false;
 };
-
 // 5: pixel changes kept as differences.
 class CUndoDiff : public CUndoEvent {
     DECLARE_SERIAL(CUndoDiff)
@@ -166,7 +170,7 @@ public:
     void RecordBefore(CLayer* layer);
     void RecordAfter(CLayer* layer);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
     int GetDetailCount() const { return int(m_details.size()); }
     const CUndoDiffDetail* GetDetail(int index) const { return m_details[size_t(index)].get(); }
@@ -199,7 +203,7 @@ public:
     // The layer index is set directly.
     void Record(const ImageInsertFilter* effect);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 56; }
+    int64_t GetSize() const override { return 56; }
     void Serialize(CArchive& ar) override;
 };
 
@@ -211,7 +215,7 @@ public:
     void Record(const CLayer* layer);
     void SetEffect(const ImageInsertFilter* effect);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 56; }
+    int64_t GetSize() const override { return 56; }
     void Serialize(CArchive& ar) override;
 };
 
@@ -223,7 +227,7 @@ public:
     ~CUndoChangeLayerEffect() override;
     void Record(const ImageInsertFilter* before, const ImageInsertFilter* after);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 96; }
+    int64_t GetSize() const override { return 96; }
     void Serialize(CArchive& ar) override;
 
 private:
@@ -237,7 +241,7 @@ public:
     CUndoSelectionPos() = default;
     explicit CUndoSelectionPos(CCrestollDoc* document);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 20; }
+    int64_t GetSize() const override { return 20; }
     void Serialize(CArchive& ar) override;
 
 private:
@@ -252,7 +256,7 @@ public:
     explicit CUndoSelectionEdit(CCrestollDoc* document);
     ~CUndoSelectionEdit() override;
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -268,7 +272,7 @@ public:
     void Record(const CFrame* frame);
     void RecordIndex(int index) { m_indices.push_back(index); }
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -286,7 +290,7 @@ public:
     // document and hands it over).
     void Record(std::unique_ptr<CFrame> frame, int index);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -306,7 +310,7 @@ public:
         m_nNew = newIndex;
     }
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 20; }
+    int64_t GetSize() const override { return 20; }
     void Serialize(CArchive& ar) override;
 
 private:
@@ -323,7 +327,7 @@ public:
     ~CUndoFrameChange() override;
     void Record(const CFrame* frame);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -346,7 +350,7 @@ public:
     // the first frame.
     void Record(const CLayer* layer);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -369,7 +373,7 @@ public:
     ~CUndoFlip() override;
     void Record(bool vertical, bool allLayers, bool selectionOnly);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -395,7 +399,7 @@ public:
     ~CUndoDeform() override;
     void Record(const CLayer* layer, const CSelection* selection);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -412,7 +416,7 @@ public:
     CUndoImageSlice() = default;
     explicit CUndoImageSlice(CCrestollDoc* document);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -435,7 +439,7 @@ public:
     explicit CUndoImageMap(CCrestollDoc* document);
     ~CUndoImageMap() override;
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -452,7 +456,7 @@ public:
     ~CUndoTextEdit() override;
     void Record(const CLayer* textLayer);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override;
+    int64_t GetSize() const override;
     void Serialize(CArchive& ar) override;
 
 private:
@@ -467,7 +471,7 @@ public:
     CUndoFormatChange() = default;
     explicit CUndoFormatChange(CCrestollDoc* document);
     std::unique_ptr<CUndoEvent> Apply() override;
-    int GetSize() const override { return 24; }
+    int64_t GetSize() const override { return 24; }
     void Serialize(CArchive& ar) override;
 
 private:

@@ -73,7 +73,7 @@ std::unique_ptr<CUndoEvent> CUndoAddLayer::Apply()
     return inverse;
 }
 
-int CUndoAddLayer::GetSize() const
+int64_t CUndoAddLayer::GetSize() const
 {
     return 2 * int(m_indices.size());
 }
@@ -137,11 +137,11 @@ std::unique_ptr<CUndoEvent> CUndoRemLayer::Apply()
     return inverse;
 }
 
-int CUndoRemLayer::GetSize() const
+int64_t CUndoRemLayer::GetSize() const
 {
-    int size = 76 + 4 * int(m_layers.size() + m_indices.size() + m_frames.size());
+    int64_t size = 76 + 4 * int(m_layers.size() + m_indices.size() + m_frames.size());
     for (const auto& layer : m_layers)
-        size += layer ? layer->GetMemorySize() : 0;
+        size += layer ? int64_t(layer->GetMemorySize()) : 0;
     return size;
 }
 
@@ -233,7 +233,7 @@ std::unique_ptr<CUndoEvent> CUndoOrderLayer::Apply()
     return inverse;
 }
 
-int CUndoOrderLayer::GetSize() const
+int64_t CUndoOrderLayer::GetSize() const
 {
     return 80 + 4 * int(m_ids.size() + m_oldIndices.size() + m_newIndices.size());
 }
@@ -317,11 +317,11 @@ std::unique_ptr<CUndoEvent> CUndoEditLayer::Apply()
     return inverse;
 }
 
-int CUndoEditLayer::GetSize() const
+int64_t CUndoEditLayer::GetSize() const
 {
-    int size = 140 + 2 * int(m_entries.size()) + 4 * int(3 * m_entries.size() + 2 * m_frames.size());
+    int64_t size = 140 + 2 * int(m_entries.size()) + 4 * int(3 * m_entries.size() + 2 * m_frames.size());
     for (const Entry& entry : m_entries)
-        size += entry.clone ? entry.clone->GetMemorySize() : 0;
+        size += entry.clone ? int64_t(entry.clone->GetMemorySize()) : 0;
     return size;
 }
 
@@ -401,7 +401,7 @@ std::unique_ptr<CUndoEvent> CUndoEditLayerProperties::Apply()
     return inverse;
 }
 
-int CUndoEditLayerProperties::GetSize() const
+int64_t CUndoEditLayerProperties::GetSize() const
 {
     int names = 0;
     for (const Entry& entry : m_entries)
@@ -490,7 +490,7 @@ std::unique_ptr<CUndoEvent> CUndoMove::Apply()
     return inverse;
 }
 
-int CUndoMove::GetSize() const
+int64_t CUndoMove::GetSize() const
 {
     return 40 + 2 * int(m_indices.size()) + 4 * int(m_origins.size());
 }

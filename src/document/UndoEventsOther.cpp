@@ -291,9 +291,9 @@ std::unique_ptr<CUndoEvent> CUndoSelectionEdit::Apply()
     return inverse;
 }
 
-int CUndoSelectionEdit::GetSize() const
+int64_t CUndoSelectionEdit::GetSize() const
 {
-    return 16 + (m_pSelection ? m_pSelection->GetMemorySize() : 0);
+    return 16 + (m_pSelection ? int64_t(m_pSelection->GetMemorySize()) : 0);
 }
 
 void CUndoSelectionEdit::Serialize(CArchive& ar)
@@ -339,7 +339,7 @@ std::unique_ptr<CUndoEvent> CUndoFrameAdd::Apply()
     return inverse;
 }
 
-int CUndoFrameAdd::GetSize() const
+int64_t CUndoFrameAdd::GetSize() const
 {
     return 28 + 4 * int(m_indices.size());
 }
@@ -389,11 +389,11 @@ std::unique_ptr<CUndoEvent> CUndoFrameRemove::Apply()
     return inverse;
 }
 
-int CUndoFrameRemove::GetSize() const
+int64_t CUndoFrameRemove::GetSize() const
 {
-    int size = 44 + 4 * int(m_indices.size());
+    int64_t size = 44 + 4 * int(m_indices.size());
     for (const auto& frame : m_frames)
-        size += frame->GetMemorySize();
+        size += int64_t(frame->GetMemorySize());
     return size;
 }
 
@@ -486,9 +486,9 @@ std::unique_ptr<CUndoEvent> CUndoFrameChange::Apply()
     return inverse;
 }
 
-int CUndoFrameChange::GetSize() const
+int64_t CUndoFrameChange::GetSize() const
 {
-    return 20 + (m_pFrame ? m_pFrame->GetMemorySize() : 0);
+    return 20 + (m_pFrame ? int64_t(m_pFrame->GetMemorySize()) : 0);
 }
 
 void CUndoFrameChange::Serialize(CArchive& ar)
@@ -558,12 +558,12 @@ std::unique_ptr<CUndoEvent> CUndoFlip::Apply()
     return inverse;
 }
 
-int CUndoFlip::GetSize() const
+int64_t CUndoFlip::GetSize() const
 {
-    int size = 56 + 12 * int(m_clones.size());
+    int64_t size = 56 + 12 * int(m_clones.size());
     for (const Entry& entry : m_clones)
-        size += entry.clone->GetMemorySize();
-    return size + (m_pSelection ? m_pSelection->GetMemorySize() : 0);
+        size += int64_t(entry.clone->GetMemorySize());
+    return size + (m_pSelection ? int64_t(m_pSelection->GetMemorySize()) : 0);
 }
 
 void CUndoFlip::Serialize(CArchive& ar)
@@ -635,9 +635,10 @@ std::unique_ptr<CUndoEvent> CUndoDeform::Apply()
     return inverse;
 }
 
-int CUndoDeform::GetSize() const
+int64_t CUndoDeform::GetSize() const
 {
-    return 44 + (m_pClone ? m_pClone->GetMemorySize() : 0) + (m_pSelection ? m_pSelection->GetMemorySize() : 0);
+    return int64_t(44) + (m_pClone ? int64_t(m_pClone->GetMemorySize()) : 0) +
+           (m_pSelection ? int64_t(m_pSelection->GetMemorySize()) : 0);
 }
 
 void CUndoDeform::Serialize(CArchive& ar)
@@ -715,9 +716,9 @@ std::unique_ptr<CUndoEvent> CUndoImageSlice::Apply()
     return inverse;
 }
 
-int CUndoImageSlice::GetSize() const
+int64_t CUndoImageSlice::GetSize() const
 {
-    int size = 24 + 4 * int(m_horizontal.size() + m_vertical.size()) + 4;
+    int64_t size = 24 + 4 * int(m_horizontal.size() + m_vertical.size()) + 4;
     for (const Cell& cell : m_cells)
         size += cell.link.GetLength() + cell.altText.GetLength() + 10;
     return size;
@@ -782,11 +783,11 @@ std::unique_ptr<CUndoEvent> CUndoImageMap::Apply()
     return inverse;
 }
 
-int CUndoImageMap::GetSize() const
+int64_t CUndoImageMap::GetSize() const
 {
-    int size = 4;
+    int64_t size = 4;
     for (const auto& map : m_maps)
-        size += map->GetMemorySize();
+        size += int64_t(map->GetMemorySize());
     return size;
 }
 
@@ -836,9 +837,9 @@ std::unique_ptr<CUndoEvent> CUndoTextEdit::Apply()
     return inverse;
 }
 
-int CUndoTextEdit::GetSize() const
+int64_t CUndoTextEdit::GetSize() const
 {
-    return 92 + (m_pClone ? m_pClone->GetMemorySize() : 0);
+    return 92 + (m_pClone ? int64_t(m_pClone->GetMemorySize()) : 0);
 }
 
 void CUndoTextEdit::Serialize(CArchive& ar)

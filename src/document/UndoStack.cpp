@@ -9,6 +9,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/ReadOwnedObject.h"
+#include "document/UndoBitmapCache.h"
 #include "document/UndoEvent.h"
 #include "platform/common/TCCompressedObject.h"
 #include "platform/framework/Archive.h"
@@ -18,18 +19,18 @@
 IMPLEMENT_SERIAL(CUndo, CObject, VERSIONABLE_SCHEMA | CUndo::nSchema)
 IMPLEMENT_DYNAMIC(CUndoStack, CObject)
 
-uint32_t CUndoStack::s_totalSize = 0;
+uint64_t CUndoStack::s_totalSize = 0;
 
 namespace {
 
 int64_t g_availableOverride = -1;
 
-void TotalAdd(uint32_t bytes)
+void TotalAdd(uint64_t bytes)
 {
     CUndoStack::s_totalSize += bytes;
 }
 
-void TotalSub(uint32_t bytes)
+void TotalSub(uint64_t bytes)
 {
     CUndoStack::s_totalSize -= std::min(bytes, CUndoStack::s_totalSize);
 }
@@ -52,13 +53,13 @@ std::vector<std::unique_ptr<CUndoEvent>> CUndo::TakeEvents()
     return std::move(m_events);
 }
 
-uint32_t CUndo::GetSize() const
+uint64_t CUndo::GetSize() const
 {
-    uint32_t size = 0;
+    uint64_t size = 0;
     for (const auto& object : m_compressed)
         size += object->GetCompressedSize();
     for (const auto& event : m_events)
-        size += uint32_t(std::max(0, event->GetSize()));
+        size += uint64_t(std::max<int64_t>(0, event->GetSize()));
     return size;
 }
 
@@ -141,6 +142,8 @@ CUndoStack::~CUndoStack()
 {
     ClearUndo();
     ClearRedo();
+    // Bitmaps kept for the next record would outlive the document's need.
+    UndoBitmapCache::Clear();
 }
 
 bool CUndoStack::UseDisk() const
@@ -394,7 +397,7 @@ bool CUndoStack::CompressStep(CUndo& step)
     const int code = CompressionCode(GetPreferences()->GetUndoCompressionLevel());
     if (code == 1 || step.IsCompressed() || step.m_bIncompressible)
         return false;
-    const uint32_t before = step.GetSize();
+    const uint64_t before = step.GetSize();
     if (!step.Compress(code, m_pDocument)) {
         step.m_bIncompressible = true;
         return false;
@@ -582,10 +585,10 @@ bool CUndoStack::ManageMemoryStep()
         auto ri = m_redo.steps.rbegin();
         const auto uEnd = m_undo.steps.empty() ? m_undo.steps.rend() : std::prev(m_undo.steps.rend());
         const auto rEnd = m_redo.steps.empty() ? m_redo.steps.rend() : std::prev(m_redo.steps.rend());
-        while ((ui != uEnd || ri != rEnd) && uint64_t(s_totalSize) > sum + budget / 4) {
+        while ((ui != uEnd || ri != rEnd) && s_totalSize > sum + budget / 4) {
             if (ui != uEnd)
                 sum += (*ui++)->GetSize();
-            if (ri != rEnd && uint64_t(s_totalSize) > sum + budget / 4)
+            if (ri != rEnd && s_totalSize > sum + budget / 4)
                 sum += (*ri++)->GetSize();
         }
     }
@@ -602,7 +605,7 @@ bool CUndoStack::ManageMemoryStep()
             TrimSwapFile(m_undo, a);
             TrimSwapFile(m_redo, b);
         }
-        while (m_nDiskBytes + int64_t(sum) > diskSize && uint64_t(s_totalSize) > budget &&
+        while (m_nDiskBytes + int64_t(sum) > diskSize && s_totalSize > budget &&
                (m_undo.steps.size() > 1 || m_redo.steps.size() > 1)) {
             if (m_undo.steps.size() > 1) {
                 sum -= std::min<uint64_t>(sum, m_undo.steps.back()->GetSize());

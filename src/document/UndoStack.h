@@ -43,7 +43,7 @@ public:
     // Hands the events over, head first.
     std::vector<std::unique_ptr<CUndoEvent>> TakeEvents();
     // Compressed byte counts, or the events' own estimates.
-    uint32_t GetSize() const;
+    uint64_t GetSize() const;
 
     // Compresses every event at the code's level; false (step unchanged)
     // when an event cannot be archived.
@@ -109,8 +109,9 @@ public:
     const CUndo* GetUndoStep(int index) const;
     const CUndo* GetRedoStep(int index) const;
 
-    // Bytes held in memory by the steps of every stack.
-    static uint32_t s_totalSize;
+    // Bytes held in memory by the steps of every stack; 64 bits, as a few
+    // large pictures' steps pass 4 GiB.
+    static uint64_t s_totalSize;
 
     // Compression code for a level: 0 gives 1 (none), 1-9 give level + 2,
     // anything else 0.

@@ -88,7 +88,7 @@ protected:
         return files;
     }
 
-    uint32_t base_ = 0;
+    uint64_t base_ = 0;
     std::unique_ptr<CCrestollDoc> doc_;
     CLayer* layer_ = nullptr;
     std::vector<std::vector<uint8_t>> states_;
@@ -114,6 +114,33 @@ TEST_F(UndoStackTest, CompressionCodesAndBudget)
     EXPECT_EQ(GetPreferences()->GetUndoMemoryPercentage(), 4464);
     CUndoStack::SetAvailableMemoryOverride(8 * gib);
     EXPECT_EQ(CUndoStack::GetMemoryBudget(), 8 * gib / 100 * 100);
+}
+
+// An event that claims more than 4 GiB, as a few large layers' steps do.
+class HugeEvent : public CUndoEvent {
+public:
+    using CUndoEvent::CUndoEvent;
+    int64_t GetSize() const override { return int64_t(5) << 30; }
+};
+
+TEST_F(UndoStackTest, TotalSizeAndBudgetPastFourGiB)
+{
+    GetPreferences()->SetUndoCompressionLevel(0);
+    const uint64_t gib = uint64_t(1) << 30;
+    CUndoStack::SetAvailableMemoryOverride(int64_t(2 * gib));
+    doc_->BeginUndoGroup();
+    doc_->AddUndoRecord(std::make_unique<HugeEvent>(doc_.get()), "Huge");
+    doc_->EndUndoGroup();
+    ASSERT_EQ(Stack()->GetUndoStep(0)->GetSize(), 5 * gib);
+    EXPECT_EQ(CUndoStack::s_totalSize, base_ + 5 * gib);
+    // 50% of (available + held): a wrapped total would give far less.
+    EXPECT_EQ(CUndoStack::GetMemoryBudget(), 50 * ((2 * gib + base_ + 5 * gib) / 100));
+    Edit("Small");
+    Idle();
+    // Over the budget without disk: the older, huge step goes.
+    EXPECT_EQ(Stack()->GetUndoCount(), 1);
+    EXPECT_STREQ(Stack()->GetUndoName().GetString(), "Small");
+    EXPECT_LT(CUndoStack::s_totalSize, base_ + gib);
 }
 
 TEST_F(UndoStackTest, GroupsNamesAndRedoClearing)

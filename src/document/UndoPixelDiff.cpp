@@ -1,0 +1,209 @@
+#include "document/UndoPixelDiff.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/framework/Archive.h"
+#include "raster/LockedLTB.h"
+
+namespace {
+
+// target = a ^ b over count bytes, eight at a time.
+void XorCopy(uint8_t* target, const uint8_t* a, const uint8_t* b, size_t count)
+{
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        uint64_t x[4], y[4];
+        std::memcpy(x, a + i, 32);
+        std::memcpy(y, b + i, 32);
+        for (int k = 0; k < 4; ++k)
+            x[k] ^= y[k];
+        std::memcpy(target + i, x, 32);
+    }
+    for (; i < count; ++i)
+        target[i] = uint8_t(a[i] ^ b[i]);
+}
+
+void XorInPlace(uint8_t* target, const uint8_t* source, size_t count)
+{
+    XorCopy(target, target, source, count);
+}
+
+}  // namespace
+
+bool CUndoPixelPlane::Matches(const LockedLTB& bitmap) const
+{
+    return bitmap.pixels && bitmap.GetWidth() == m_nWidth && bitmap.GetHeight() == m_nHeight &&
+           bitmap.surface.bitsPerPixel == m_nBitsPerPixel && int64_t(bitmap.GetByteSize()) == m_nByteSize;
+}
+
+bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
+{
+    m_tiles.clear();
+    m_nWidth = before.GetWidth();
+    m_nHeight = before.GetHeight();
+    m_nBitsPerPixel = before.surface.bitsPerPixel;
+    m_nByteSize = before.GetByteSize();
+    if (!Matches(after) || !before.pixels)
+        return false;
+    // Rows as the bitmap stores them; any other layout is one long row.
+    if (m_nHeight > 0 && m_nByteSize % m_nHeight == 0) {
+        m_nRows = m_nHeight;
+        m_nRowBytes = m_nByteSize / m_nHeight;
+    } else {
+        m_nRows = 1;
+        m_nRowBytes = m_nByteSize;
+    }
+    if (m_nByteSize <= 0)
+        return true;
+
+    const int columns = int((m_nRowBytes + kTileBytes - 1) / kTileBytes);
+    // Per column of the current band: the tile begun in it, or -1.
+    std::vector<int> open(size_t(columns), -1);
+    for (int band = 0; band < m_nRows; band += kTileRows) {
+        const int bandRows = std::min(kTileRows, m_nRows - band);
+        std::fill(open.begin(), open.end(), -1);
+        // Row by row across the whole width, so both bitmaps stream.
+        for (int r = 0; r < bandRows; ++r) {
+            const int64_t rowStart = int64_t(band + r) * m_nRowBytes;
+            const uint8_t* a = before.pixels + rowStart;
+            const uint8_t* b = after.pixels + rowStart;
+            for (int c = 0; c < columns; ++c) {
+                const int x = c * kTileBytes;
+                const int width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
+                int index = open[size_t(c)];
+                if (index < 0) {
+                    if (std::memcmp(a + x, b + x, size_t(width)) == 0)
+                        continue;
+                    Tile tile;
+                    tile.x = x;
+                    tile.y = band;
+                    tile.width = width;
+                    tile.height = bandRows;
+                    tile.data.reset(new uint8_t[size_t(width) * size_t(bandRows)]);
+                    // The rows above held no change.
+                    std::memset(tile.data.get(), 0, size_t(width) * size_t(r));
+                    index = int(m_tiles.size());
+                    open[size_t(c)] = index;
+                    m_tiles.push_back(std::move(tile));
+                }
+                Tile& tile = m_tiles[size_t(index)];
+                XorCopy(tile.data.get() + size_t(r) * size_t(width), a + x, b + x, size_t(width));
+            }
+        }
+    }
+    return true;
+}
+
+void CUndoPixelPlane::XorInto(LockedLTB& bitmap) const
+{
+    for (const Tile& tile : m_tiles) {
+        for (int r = 0; r < tile.height; ++r)
+            XorInPlace(bitmap.pixels + int64_t(tile.y + r) * m_nRowBytes + tile.x,
+                       tile.data.get() + size_t(r) * size_t(tile.width), size_t(tile.width));
+    }
+}
+
+int64_t CUndoPixelPlane::GetDataSize() const
+{
+    int64_t size = 0;
+    for (const Tile& tile : m_tiles)
+        size += int64_t(tile.width) * tile.height;
+    return size;
+}
+
+void CUndoPixelPlane::Write(CArchive& ar) const
+{
+    ar << m_nWidth << m_nHeight << m_nBitsPerPixel << LONGLONG(m_nByteSize) << m_nRows << LONGLONG(m_nRowBytes)
+       << int(m_tiles.size());
+    for (const Tile& tile : m_tiles) {
+        ar << tile.x << tile.y << tile.width << tile.height;
+        ar.Write(tile.data.get(), UINT(size_t(tile.width) * size_t(tile.height)));
+    }
+}
+
+void CUndoPixelPlane::Read(CArchive& ar)
+{
+    int width = 0, height = 0, bits = 0, rows = 0, count = 0;
+    LONGLONG byteSize = 0, rowBytes = 0;
+    ar >> width >> height >> bits >> byteSize >> rows >> rowBytes >> count;
+    if (width < 0 || height < 0 || byteSize < 0 || rows < 0 || rowBytes < 0 || count < 0 ||
+        int64_t(rows) * rowBytes != byteSize)
+        ar.ThrowException(CArchiveException::genericException);
+    ar.EnsureAvailable(ULONGLONG(count), 16);
+    std::vector<Tile> tiles;
+    tiles.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        Tile tile;
+        ar >> tile.x >> tile.y >> tile.width >> tile.height;
+        // Every tile must lie inside the plane.
+        if (tile.x < 0 || tile.y < 0 || tile.width <= 0 || tile.height <= 0 || tile.x + int64_t(tile.width) > rowBytes ||
+            tile.y + int64_t(tile.height) > rows)
+            ar.ThrowException(CArchiveException::genericException);
+        const size_t bytes = size_t(tile.width) * size_t(tile.height);
+        ar.EnsureAvailable(bytes);
+        tile.data.reset(new uint8_t[bytes]);
+        if (ar.Read(tile.data.get(), UINT(bytes)) != UINT(bytes))
+            ar.ThrowException(CArchiveException::endOfFile);
+        tiles.push_back(std::move(tile));
+    }
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitsPerPixel = bits;
+    m_nByteSize = byteSize;
+    m_nRows = rows;
+    m_nRowBytes = rowBytes;
+    m_tiles = std::move(tiles);
+}
+
+// --- CUndoPixelDiff
+
+bool CUndoPixelDiff::Build(const LockedLTB* beforeImage, const LockedLTB* beforeMask, const LockedLTB* afterImage,
+                           const LockedLTB* afterMask)
+{
+    if (!beforeImage || !afterImage || !beforeMask != !afterMask)
+        return false;
+    m_bMask = beforeMask != nullptr;
+    if (!m_image.Build(*beforeImage, *afterImage))
+        return false;
+    m_mask = CUndoPixelPlane();
+    return !m_bMask || m_mask.Build(*beforeMask, *afterMask);
+}
+
+bool CUndoPixelDiff::Matches(const LockedLTB* image, const LockedLTB* mask) const
+{
+    if (!image || !m_image.Matches(*image) || m_bMask != (mask != nullptr))
+        return false;
+    return !mask || m_mask.Matches(*mask);
+}
+
+void CUndoPixelDiff::XorInto(LockedLTB* image, LockedLTB* mask) const
+{
+    m_image.XorInto(*image);
+    if (m_bMask)
+        m_mask.XorInto(*mask);
+}
+
+int64_t CUndoPixelDiff::GetDataSize() const
+{
+    return m_image.GetDataSize() + (m_bMask ? m_mask.GetDataSize() : 0);
+}
+
+void CUndoPixelDiff::Write(CArchive& ar) const
+{
+    ar << BYTE(m_bMask ? 1 : 0);
+    m_image.Write(ar);
+    if (m_bMask)
+        m_mask.Write(ar);
+}
+
+void CUndoPixelDiff::Read(CArchive& ar)
+{
+    BYTE mask = 0;
+    ar >> mask;
+    m_bMask = mask != 0;
+    m_image.Read(ar);
+    m_mask = CUndoPixelPlane();
+    if (m_bMask)
+        m_mask.Read(ar);
+}
