@@ -110,16 +110,13 @@ std::unique_ptr<LockedBitmap> LockedLTB::Duplicate() const
 {
     if (kitBitmap.IsEmpty())
         return nullptr;
+    // One allocation and one copy: duplicates of big layers are made on
+    // every undo record.
     auto copy = std::make_unique<LockedLTB>(colourOrder, viewPerspective);
-    const int bpp = surface.bitsPerPixel == 8 ? 0 : surface.bitsPerPixel;
-    if (!copy->Create(GetWidth(), GetHeight(), bpp, true))
+    if (KitCopyBitmap(copy->kitBitmap, kitBitmap) != KIT_SUCCESS)
         return nullptr;
-    KitBitmap b;
-    if (KitCopyBitmap(b, kitBitmap) != KIT_SUCCESS)
-        return nullptr;
-    copy->kitBitmap = std::move(b);
-    copy->pixels = copy->kitBitmap.pixels;
-    copy->surface.pixels = copy->kitBitmap.pixels;
+    copy->SetSurfaceFromKit(colourOrder == 1 ? 1 : 0, viewPerspective != 0 ? 1 : 0);
+    copy->accessed = true;
     return copy;
 }
 

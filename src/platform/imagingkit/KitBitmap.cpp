@@ -95,7 +95,8 @@ int KitCopyBitmap(KitBitmap& dst, const KitBitmap& src) {
   if (src.IsEmpty()) return KIT_BAD_BITMAP;
   if (&dst == &src) return KIT_SUCCESS;
   KitBitmap b;
-  int rc = KitCreateBitmap(b, src.width, src.height, src.bitsPerPixel, src.colourOrder, src.viewPerspective);
+  // Every byte is copied over, so the new pixels need no clearing first.
+  int rc = CreateImpl(b, src.width, src.height, src.bitsPerPixel, src.colourOrder, src.viewPerspective, false);
   if (rc != KIT_SUCCESS) return rc;
   std::memcpy(b.pixels, src.pixels, src.ByteSize());
   b.xResolution = src.xResolution;
