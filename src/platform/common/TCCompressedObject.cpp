@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/framework/Archive.h"
 #include "platform/framework/MemFile.h"
@@ -28,21 +29,25 @@ void TCCompressedObject::Compress(const CObject* object, CObject* document)
         ar << object;
         ar.Close();
     }
-    const std::vector<BYTE> raw = file.GetBytes();
-    if (raw.size() > kMaxExpandedSize)
+    // Work on the archive's own block: undo steps of big layers are
+    // compressed while idle, and every extra pass over them shows.
+    const size_t rawSize = size_t(file.GetLength());
+    const std::unique_ptr<BYTE, decltype(&std::free)> raw(file.Detach(), &std::free);
+    if (rawSize > kMaxExpandedSize)
         AfxThrowMemoryException();
     if (!Deflates()) {
-        m_data = raw;
+        m_data.assign(raw.get(), raw.get() + rawSize);
     } else {
-        uLongf size = compressBound(uLong(raw.size()));
-        m_data.resize(size);
-        const int zlevel = m_nLevel >= 11 ? 9 : m_nLevel - 2;
-        if (compress2(m_data.data(), &size, raw.data(), uLong(raw.size()), zlevel) != Z_OK)
+        uLongf size = compressBound(uLong(rawSize));
+        const std::unique_ptr<BYTE, decltype(&std::free)> out(static_cast<BYTE*>(std::malloc(size)), &std::free);
+        if (!out)
             AfxThrowMemoryException();
-        m_data.resize(size);
-        m_data.shrink_to_fit();
+        const int zlevel = m_nLevel >= 11 ? 9 : m_nLevel - 2;
+        if (compress2(out.get(), &size, raw.get(), uLong(rawSize), zlevel) != Z_OK)
+            AfxThrowMemoryException();
+        m_data.assign(out.get(), out.get() + size);
     }
-    m_nExpandedSize = UINT(raw.size());
+    m_nExpandedSize = UINT(rawSize);
 }
 
 CObject* TCCompressedObject::Expand(CObject* document) const
