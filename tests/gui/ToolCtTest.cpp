@@ -2,6 +2,8 @@
 // the tool bar and the fill fly-out select tools and option bars; the tool
 // buttons show the current tool and wait while an animation plays.
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "ShellFixture.h"
 #include "commands/ToolCt.h"
@@ -11,7 +13,11 @@
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
+#include "document/Layer.h"
+#include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
 #include "shell/CrestollApp.h"
+#include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
@@ -139,6 +145,71 @@ TEST_F(ToolCtTest, ToolButtonsWaitWhileTheAnimationPlaysAndTheCurrentToolStaysCh
     for (UINT id : {32824u, 32828u, 32829u, 32836u, 32819u})
         EXPECT_TRUE(Button(frame, id)->isEnabled()) << id;
     EXPECT_FALSE(Button(frame, 32823)->isEnabled());
+}
+
+uint32_t PixelAt(CLayer* layer, int x, int y)
+{
+    const RasterSurface& s = layer->GetImage()->surface;
+    return reinterpret_cast<const uint32_t*>(s.pixels + ptrdiff_t(y) * GetSurfaceStride(&s))[x];
+}
+
+QAction* MenuAction(CMainFrame* frame, UINT id)
+{
+    for (QAction* top : frame->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (TUIGetCommandId(action) == id)
+                    return action;
+    return nullptr;
+}
+
+TEST_F(ToolCtTest, BrushStrokeChosenFromTheToolBarIsUndoneAndRedoneThroughTheFrame)
+{
+    QImage white(40, 30, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    CMainFrame* frame = Start({WritePicture(white)});
+    frame->show();
+    QMdiArea* area = frame->GetMDIClient();
+    area->setActiveSubWindow(area->subWindowList().first());
+    auto* view = dynamic_cast<CCrestollView*>(CBaseCt::GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CLayer* layer = view->GetDocument()->GetLayer(0);
+    const uint32_t before = PixelAt(layer, 20, 15);
+
+    Button(frame, 32824)->trigger();
+    ASSERT_EQ(GetToolManager()->GetSelectedId(), 32824);
+    ToolManager* tools = GetToolManager();
+    const CPoint from = view->GetImageToScreen().MapPoint(5, 15);
+    const CPoint to = view->GetImageToScreen().MapPoint(35, 15);
+    tools->OnLButtonDown(1, from.x, from.y);
+    tools->OnMouseMove(1, to.x, to.y);
+    tools->OnLButtonUp(0, to.x, to.y);
+    const uint32_t painted = PixelAt(layer, 20, 15);
+    ASSERT_NE(painted, before);
+
+    // The menus follow at idle, so that Ctrl+Z reaches an enabled action;
+    // the tool-bar button keeps its label.
+    frame->OnIdleUpdateCmdUI();
+    QAction* undo = MenuAction(frame, 57643);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo Paint");
+    EXPECT_EQ(frame->GetStandardBar()->GetButton(57643)->GetAction()->text(), "Undo");
+
+    undo->trigger();
+    EXPECT_EQ(PixelAt(layer, 20, 15), before);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(MenuAction(frame, 57644)->isEnabled());
+    EXPECT_TRUE(frame->SendCommand(57644));
+    EXPECT_EQ(PixelAt(layer, 20, 15), painted);
+
+    // No undo while the animation plays.
+    view->GetDocument()->SetPlaying(true);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_FALSE(undo->isEnabled());
+    frame->SendCommand(57643);
+    EXPECT_EQ(PixelAt(layer, 20, 15), painted);
 }
 
 }  // namespace
