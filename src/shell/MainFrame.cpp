@@ -529,6 +529,14 @@ void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject
             m_controllers[i]->OnUpdate(view, hint, hintObject);
 }
 
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    TUIMDIFrameWnd::OnIdleUpdateCmdUI();
+    for (QAction* action : menuBar()->actions())
+        if (QMenu* menu = action->menu())
+            UpdateMenu(menu);
+}
+
 void CMainFrame::OnSubWindowActivated()
 {
     auto* now = dynamic_cast<CChildFrame*>(MDIGetActive());

@@ -82,6 +82,9 @@ public:
     // then this window's own map and the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void NotifyControllers(CView* view, LPARAM hint, CObject* hintObject) override;
+    // Bars and dialogs, and the menus too: a shortcut acts only through an
+    // enabled action, so the menus' state must not wait for a menu to open.
+    void OnIdleUpdateCmdUI() override;
     // A document window going away.
     void ForgetChild(CChildFrame* child);
     // Controllers in creation order (notification runs backwards).
