@@ -286,7 +286,8 @@ void CMainFrame::CreateMenus()
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     add(edit, 57643, "&Undo")->setShortcut(QKeySequence::Undo);
-    add(edit, 57644, "&Redo")->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y is the program's own key; the desktop's usual one works too.
+    add(edit, 57644, "&Redo")->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     add(view, CChildFrame::ID_VIEW_NORMAL, "&Normal Viewing (1:1)");
