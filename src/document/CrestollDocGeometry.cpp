@@ -64,10 +64,10 @@ void LayerQuad(const CCrestollDoc& document, CLayer* layer, bool selectionOnly, 
         QuadFromRect(quad, layer->GetRect());
 }
 
-// Hands one job per layer (and for the selected pixels, the selection
-// mask) to the deformer.
-void AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer, const double quad[8],
-             bool selectionOnly, int quality, bool& selectionJobAdded)
+// Hands one job per layer to the deformer; true when it moves selected
+// pixels, whose selection mask then follows once after every layer.
+bool AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer, const double quad[8],
+             bool selectionOnly, int quality)
 {
     if (layer->IsTextLayer()) {
         auto* text = static_cast<CTextLayer*>(layer);
@@ -77,13 +77,12 @@ void AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer,
         CSelection* selection = document.GetSelection();
         if (deformer.SetQuadForSelection(selection, quad)) {
             deformer.AddLayerSelectionJob(&document, layer, selection, CDeformerCrestoll::kSelectionMove, quality);
-            if (!selectionJobAdded)
-                deformer.AddSelectionJob(&document, selection, quality);
-            selectionJobAdded = true;
+            return true;
         }
     } else if (deformer.SetQuadForLayer(&document, layer, quad, false, false)) {
         deformer.AddLayerJob(&document, layer, quality, false, false);
     }
+    return false;
 }
 
 void RunDeformer(CDeformerCrestoll& deformer, const char* status)
@@ -95,6 +94,18 @@ void RunDeformer(CDeformerCrestoll& deformer, const char* status)
     });
     deformer.Run();
     EndProgress();
+}
+
+// The selection mask moves last: every layer's pixels are taken through the
+// selection where it stood before the change.
+void MoveSelection(CCrestollDoc& document, const double quad[8], int quality, const char* status)
+{
+    CSelection* selection = document.GetSelection();
+    CDeformerCrestoll deformer;
+    if (!deformer.SetQuadForSelection(selection, quad))
+        return;
+    deformer.AddSelectionJob(&document, selection, quality);
+    RunDeformer(deformer, status);
 }
 
 // Mirrors a bitmap in place: a flip is an exact pixel permutation, so it
@@ -208,7 +219,8 @@ double ResizeScale(int oldSize, int newSize)
 void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool selectionOnly)
 {
     selectionOnly = SelectionCounts(document, selectionOnly);
-    bool selectionJob = false;
+    double selectionQuad[8];
+    bool moveSelection = false;
     for (CLayer* layer : TargetLayers(document, wholeImage)) {
         double quad[8];
         LayerQuad(document, layer, selectionOnly, quad);
@@ -229,9 +241,14 @@ void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool s
             continue;
         }
         CDeformerCrestoll deformer;
-        AddJobs(deformer, document, layer, quad, selectionOnly, 0, selectionJob);
+        if (AddJobs(deformer, document, layer, quad, selectionOnly, 0) && !moveSelection) {
+            std::copy(quad, quad + 8, selectionQuad);
+            moveSelection = true;
+        }
         RunDeformer(deformer, "Flipping...");
     }
+    if (moveSelection)
+        MoveSelection(document, selectionQuad, 0, "Flipping...");
     if (!selectionOnly)
         ClearSelection(document);
 }
@@ -239,7 +256,8 @@ void FlipDocument(CCrestollDoc& document, bool vertical, bool wholeImage, bool s
 void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool selectionOnly, int quality)
 {
     selectionOnly = SelectionCounts(document, selectionOnly);
-    bool selectionJob = false;
+    double selectionQuad[8];
+    bool moveSelection = false;
     CRect bounds;
     for (CLayer* layer : TargetLayers(document, wholeImage)) {
         double quad[8];
@@ -257,9 +275,14 @@ void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool sel
             QuadRotate(quad, angle);
         }
         CDeformerCrestoll deformer;
-        AddJobs(deformer, document, layer, quad, selectionOnly, quality, selectionJob);
+        if (AddJobs(deformer, document, layer, quad, selectionOnly, quality) && !moveSelection) {
+            std::copy(quad, quad + 8, selectionQuad);
+            moveSelection = true;
+        }
         RunDeformer(deformer, "Rotating...");
     }
+    if (moveSelection)
+        MoveSelection(document, selectionQuad, quality, "Rotating...");
     if (wholeImage && !bounds.IsRectEmpty()) {
         for (int i = 0; i < document.GetLayerCount(); ++i) {
             CLayer* layer = document.GetLayer(i);

@@ -97,4 +97,33 @@ TEST_F(ImageGeometryTest, FlipCurrentLayerVertically)
     EXPECT_EQ(Bytes(doc.GetLayer(0)->GetImage()), other);
 }
 
+// Flipping the selected pixels of every layer takes each layer's pixels
+// from where the selection stood and mirrors the selection once, whatever
+// the layer count.
+TEST_F(ImageGeometryTest, FlipSelectionOfEveryLayer)
+{
+    CCrestollDoc doc;
+    doc.SetSize(40, 20);
+    for (int i = 0; i < 3; ++i)
+        doc.AddLayer(MakeLayer("L", 0, 0, 40, 20, i + 1));
+    doc.SelectLayer(0);
+    auto selection = std::make_unique<CSelection>();
+    selection->SetRect(CRect(2, 4, 6, 8));
+    doc.SetSelection(std::move(selection));
+    std::vector<std::vector<uint8_t>> before;
+    for (int i = 0; i < doc.GetLayerCount(); ++i)
+        before.push_back(Bytes(doc.GetLayer(i)->GetImage()));
+    doc.Flip(false, true, true);
+    EXPECT_EQ(doc.GetSelection()->GetBoundsRect(), CRect(34, 4, 38, 8));
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+        const LockedLTB* image = doc.GetLayer(i)->GetImage();
+        ASSERT_EQ(doc.GetLayer(i)->GetRect(), CRect(0, 0, 40, 20));
+        // The pixels left the selected square; the rest of the left side
+        // is untouched.
+        EXPECT_EQ(image->GetPixel(2, 5) >> 24, 0u) << i;
+        EXPECT_EQ(image->GetPixel(1, 5), MakeLayer("L", 0, 0, 40, 20, i + 1)->GetImage()->GetPixel(1, 5)) << i;
+        EXPECT_NE(Bytes(image), before[size_t(i)]) << i;
+    }
+}
+
 }  // namespace
