@@ -431,3 +431,25 @@ TEST_F(LayerTest, OpacityOutsideItsRangeCompositesAsItsNearestEnd)
         EXPECT_EQ(Raw(*target, 0, 0), c.expected) << c.opacity;
     }
 }
+
+TEST_F(LayerTest, HideSelectionMaskIsTheInverseOfRevealSelection)
+{
+    // A selection over pixels 1 and 2 of a four-pixel layer; the second case
+    // is a selection whose owner never gave it the canvas.
+    for (const bool withExtent : {true, false}) {
+        SCOPED_TRACE(withExtent);
+        auto layer = MakeLayer(0, 0, 4, 1, true);
+        CSelection selection;
+        selection.SetRect(CRect(1, 0, 3, 1));
+        if (withExtent)
+            selection.SetExtent(CRect(0, 0, 4, 1));
+        ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideSelection, &selection));
+        EXPECT_EQ(MaskAt(*layer, 0, 0), 255);
+        EXPECT_EQ(MaskAt(*layer, 1, 0), 0);
+        EXPECT_EQ(MaskAt(*layer, 2, 0), 0);
+        EXPECT_EQ(MaskAt(*layer, 3, 0), 255);
+        // The document's selection itself is left as it was.
+        EXPECT_EQ(selection.GetBoundsRect(), CRect(1, 0, 3, 1));
+        EXPECT_EQ(selection.GetValueAt(1, 0), 255);
+    }
+}
