@@ -453,3 +453,19 @@ TEST_F(LayerTest, HideSelectionMaskIsTheInverseOfRevealSelection)
         EXPECT_EQ(selection.GetValueAt(1, 0), 255);
     }
 }
+
+TEST_F(LayerTest, CompositeTransformedFollowsARotation)
+{
+    // Destination (x, y) reads source (y, 2 - x): a quarter turn, whose
+    // matrix differs from its transpose.
+    const CLtGeneral turn(0.0f, 1.0f, 0.0, -1.0f, 0.0f, 2.0);
+    auto target = MakeLayer(0, 0, 3, 3, true);
+    auto source = MakeLayer(0, 0, 3, 3, false);
+    source->FillSelection(nullptr, RGB(0, 0, 255), 100);
+    const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u;  // B, G, R, A from the low byte
+    SetRaw(*source, 2, 0, red);
+    target->CompositeTransformed(source.get(), turn);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Raw(*target, x, y), x == 2 && y == 2 ? red : blue) << x << "," << y;
+}
