@@ -38,10 +38,12 @@ CString LayerName(int number)
     return name;
 }
 
+// Nothing selected; the canvas is where selection changes (invert, grow,
+// feather) do their work.
 std::unique_ptr<CSelection> CanvasSelection(int width, int height)
 {
     auto selection = std::make_unique<CSelection>();
-    selection->SetRect(CRect(0, 0, width, height));
+    selection->SetExtent(CRect(0, 0, width, height));
     return selection;
 }
 
@@ -405,6 +407,9 @@ bool CCrestollDoc::ExpandLayerToCanvas(CLayer* layer)
 
 void CCrestollDoc::SetSelection(std::unique_ptr<CSelection> selection)
 {
+    // Without the canvas, the next invert or grow would wipe the selection.
+    if (selection && selection->GetExtent().IsRectEmpty())
+        selection->SetExtent(GetCanvasRect());
     m_pSelection = std::move(selection);
 }
 

@@ -599,8 +599,14 @@ bool CLayer::CreateMask(int kind, const CSelection* selection)
         FillSurfaceRect(&s, nullptr, 0);
     } else if ((kind == kMaskRevealSelection || kind == kMaskHideSelection) && selection) {
         CSelection copy(*selection);
-        if (kind == kMaskHideSelection)
-            copy.Modify(2, 0, nullptr, nullptr);
+        if (kind == kMaskHideSelection) {
+            // Inverting works over the selection's canvas; one that never got
+            // it is inverted over this layer instead of being wiped. A zero
+            // amount would leave the levels uninverted.
+            if (copy.GetExtent().IsRectEmpty())
+                copy.SetExtent(GetRect(false));
+            copy.Modify(CSelection::modifyInvert, 10, nullptr, nullptr);
+        }
         FillSurfaceRect(&s, nullptr, 0);
         const CRect bounds = copy.GetBoundsRect();
         if (!bounds.IsRectEmpty()) {

@@ -59,8 +59,10 @@ Affine2D ToSurfaceMatrix(const CLtGeneral& t, CPoint dstOrigin, CPoint srcOrigin
     const double m11 = t.GetM11(), m12 = t.GetM12(), m21 = t.GetM21(), m22 = t.GetM22();
     const double dx = m11 * dstOrigin.x + m12 * dstOrigin.y + t.GetDx() - srcOrigin.x;
     const double dy = m21 * dstOrigin.x + m22 * dstOrigin.y + t.GetDy() - srcOrigin.y;
+    // The engine's first row is (m11, m21, dx): x' = m11 x + m21 y + dx, so
+    // the transform's y coefficient of x goes into its m21 slot.
     Affine2D matrix;
-    matrix.Set(float(m11), float(m21), float(dx), float(m12), float(m22), float(dy));
+    matrix.Set(float(m11), float(m12), float(dx), float(m21), float(m22), float(dy));
     return matrix;
 }
 

@@ -80,7 +80,9 @@ TEST_F(CrestollDocTest, NewPictureOfEachBackgroundKind)
         EXPECT_EQ(layer->GetSize(), CSize(30, 20));
         EXPECT_EQ(PixelAt(*layer, 5, 5), c.pixel) << c.kind;
         ASSERT_NE(doc->GetSelection(), nullptr);
-        EXPECT_EQ(doc->GetSelection()->GetBoundsRect(), CRect(0, 0, 30, 20));
+        // Nothing is selected, over a canvas that selection changes work in.
+        EXPECT_TRUE(doc->GetSelection()->IsEmpty());
+        EXPECT_EQ(doc->GetSelection()->GetExtent(), CRect(0, 0, 30, 20));
         EXPECT_FALSE(doc->IsAnimation());
         EXPECT_EQ(doc->GetFrameCount(), 0);
         EXPECT_EQ(doc->GetNativeFormat(), 1);
@@ -366,4 +368,22 @@ TEST_F(CrestollDocTest, NewFromBitmapTakesTheBitmap)
     ASSERT_NE(doc.GetCurrentLayer(), nullptr);
     EXPECT_EQ(doc.GetCurrentLayer()->GetName(), CString("Background"));
     EXPECT_EQ(PixelAt(*doc.GetCurrentLayer(), 0, 0) >> 24, 255u);
+}
+
+TEST_F(CrestollDocTest, SelectionChangesWorkOverTheCanvas)
+{
+    auto doc = NewDoc(6, 4, 0);
+    // Inverting nothing selects the whole canvas.
+    doc->GetSelection()->Modify(CSelection::modifyInvert, 10, nullptr, nullptr);
+    EXPECT_EQ(doc->GetSelection()->GetBoundsRect(), CRect(0, 0, 6, 4));
+    EXPECT_EQ(doc->GetSelection()->GetValueAt(5, 3), 255);
+
+    // A selection handed over without a canvas gets the document's.
+    auto spot = std::make_unique<CSelection>();
+    spot->SetRect(CRect(1, 1, 3, 3));
+    doc->SetSelection(std::move(spot));
+    EXPECT_EQ(doc->GetSelection()->GetExtent(), CRect(0, 0, 6, 4));
+    doc->GetSelection()->Modify(CSelection::modifyInvert, 10, nullptr, nullptr);
+    EXPECT_EQ(doc->GetSelection()->GetValueAt(0, 0), 255);
+    EXPECT_EQ(doc->GetSelection()->GetValueAt(1, 1), 0);
 }

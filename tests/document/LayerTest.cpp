@@ -431,3 +431,41 @@ TEST_F(LayerTest, OpacityOutsideItsRangeCompositesAsItsNearestEnd)
         EXPECT_EQ(Raw(*target, 0, 0), c.expected) << c.opacity;
     }
 }
+
+TEST_F(LayerTest, HideSelectionMaskIsTheInverseOfRevealSelection)
+{
+    // A selection over pixels 1 and 2 of a four-pixel layer; the second case
+    // is a selection whose owner never gave it the canvas.
+    for (const bool withExtent : {true, false}) {
+        SCOPED_TRACE(withExtent);
+        auto layer = MakeLayer(0, 0, 4, 1, true);
+        CSelection selection;
+        selection.SetRect(CRect(1, 0, 3, 1));
+        if (withExtent)
+            selection.SetExtent(CRect(0, 0, 4, 1));
+        ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideSelection, &selection));
+        EXPECT_EQ(MaskAt(*layer, 0, 0), 255);
+        EXPECT_EQ(MaskAt(*layer, 1, 0), 0);
+        EXPECT_EQ(MaskAt(*layer, 2, 0), 0);
+        EXPECT_EQ(MaskAt(*layer, 3, 0), 255);
+        // The document's selection itself is left as it was.
+        EXPECT_EQ(selection.GetBoundsRect(), CRect(1, 0, 3, 1));
+        EXPECT_EQ(selection.GetValueAt(1, 0), 255);
+    }
+}
+
+TEST_F(LayerTest, CompositeTransformedFollowsARotation)
+{
+    // Destination (x, y) reads source (y, 2 - x): a quarter turn, whose
+    // matrix differs from its transpose.
+    const CLtGeneral turn(0.0f, 1.0f, 0.0, -1.0f, 0.0f, 2.0);
+    auto target = MakeLayer(0, 0, 3, 3, true);
+    auto source = MakeLayer(0, 0, 3, 3, false);
+    source->FillSelection(nullptr, RGB(0, 0, 255), 100);
+    const uint32_t blue = 0xFF0000FFu, red = 0xFFFF0000u;  // B, G, R, A from the low byte
+    SetRaw(*source, 2, 0, red);
+    target->CompositeTransformed(source.get(), turn);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Raw(*target, x, y), x == 2 && y == 2 ? red : blue) << x << "," << y;
+}
