@@ -230,12 +230,11 @@ TEST_F(PictureOpenSaveTest, SaveOriginalRoundTrips)
     EXPECT_EQ(again.GetLayer(0)->GetPixel(CPoint(7, 3)), 0xFF0000FFu);
 }
 
-TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
+TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksAfterTheExport)
 {
     const std::string bmp = Path("two.bmp");
     KitBitmap opaque = AlphaPicture(6, 6);
     ASSERT_EQ(KitSaveFile(bmp, opaque, KIT_FORMAT_BMP, 24), KIT_SUCCESS);
-    const auto before = std::filesystem::last_write_time(bmp);
     const std::string prompt = LoadResourceString(438);
 
     CCrestollDoc doc;
@@ -246,24 +245,38 @@ TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
     top->FillSelection(nullptr, 0x0000FF00, 100);
     top->SetPosition(CPoint(-1, -1));  // partly outside: the export is canvas-sized
     doc.AddLayer(std::move(top));
+    doc.SetModifiedFlag(TRUE);
 
-    // Cancel: nothing is written.
-    answer_ = IDCANCEL;
-    EXPECT_FALSE(doc.SaveThroughFilter(bmp.c_str()));
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], prompt);
-    EXPECT_EQ(std::filesystem::last_write_time(bmp), before);
-
-    // No: the flattened picture only.
-    messages_.clear();
+    // No: the flattened picture is written before the question; the layers
+    // live on only in the document, which stays modified.
+    std::vector<bool> writtenWhenAsked;
+    SetMessageBoxHandler([&](const CString& message, UINT type, UINT) {
+        messages_.push_back(message.GetString());
+        if (message.GetString() == prompt) {
+            EXPECT_EQ(type & 0xF, UINT(MB_YESNO));
+            CCrestollDoc written;
+            writtenWhenAsked.push_back(written.OnOpenDocument(bmp.c_str()) &&
+                                       written.GetLayer(0)->GetPixel(CPoint(0, 0)) == 0xFF00FF00u);
+        }
+        return answer_ ? answer_ : DefaultMessageBoxAnswer(type);
+    });
     answer_ = IDNO;
     EXPECT_TRUE(doc.SaveThroughFilter(bmp.c_str()));
-    EXPECT_EQ(messages_.size(), 1u) << messages_.back();
+    ASSERT_EQ(messages_, std::vector<std::string>{prompt});
+    EXPECT_EQ(writtenWhenAsked, std::vector<bool>{true});
+    EXPECT_TRUE(doc.IsModified());
     CCrestollDoc flat;
     ASSERT_TRUE(flat.OnOpenDocument(bmp.c_str()));
     EXPECT_EQ(flat.GetSize(), CSize(6, 6));
     EXPECT_EQ(flat.GetLayer(0)->GetPixel(CPoint(0, 0)), 0xFF00FF00u);
     EXPECT_EQ(flat.GetLayer(0)->GetPixel(CPoint(1, 1)), 0xFF0000FFu);
+
+    // A failed export still asks, after its error.
+    messages_.clear();
+    const std::string missing = Path("gone/two.bmp");
+    EXPECT_FALSE(doc.SaveThroughFilter(missing.c_str()));
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_.back(), prompt);
 
     // Yes: the native file too, named by the user.
     messages_.clear();
@@ -278,6 +291,7 @@ TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
     EXPECT_TRUE(std::filesystem::exists(Path("two.vkp")));
     EXPECT_EQ(doc.GetNativeFormat(), 1);
     EXPECT_EQ(doc.GetPathName(), Path("two.vkp"));
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(PictureOpenSaveTest, AnimationSavesAsAnimatedGif)
