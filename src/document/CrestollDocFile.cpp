@@ -270,6 +270,16 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     }
     CFilter* filter = filters->GetExportFilter(index);
 
+    // Features the file format cannot keep: the user decides before anything
+    // is flattened, may cancel, and may still keep them in a native file.
+    const bool lossy = GetLayerCount() > 1 || GetFrameCount() > 1 || HasSliceGuides() || HasImageMaps();
+    int answer = IDNO;
+    if (lossy) {
+        answer = AfxMessageBox(kIdsAlsoSaveNative, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return FALSE;
+    }
+
     const KitFileInfo& file = m_pImageInfo->m_fileInfo;
     bool transparent = false;
     for (const auto& layer : m_layers)
@@ -320,13 +330,11 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
         AfxMessageBox(kIdsErrorSaving);
     }
     const bool ok = result == FILTER_OK;
-    // Features the file format cannot keep: whatever the export did, the
-    // user may still keep them in a native file. Until they are kept
-    // somewhere the document stays modified, so closing still asks.
-    const bool lossy = GetLayerCount() > 1 || GetFrameCount() > 1 || HasSliceGuides() || HasImageMaps();
+    // Until what the format cannot keep is kept somewhere, the document stays
+    // modified, so closing still asks.
     if (ok && !lossy)
         SetModifiedFlag(FALSE);
-    if (lossy && AfxMessageBox(kIdsAlsoSaveNative, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (answer == IDYES)
         OnFileSave();
     return ok ? TRUE : FALSE;
 }

@@ -230,12 +230,13 @@ TEST_F(PictureOpenSaveTest, SaveOriginalRoundTrips)
     EXPECT_EQ(again.GetLayer(0)->GetPixel(CPoint(7, 3)), 0xFF0000FFu);
 }
 
-TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksAfterTheExport)
+TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
 {
     const std::string bmp = Path("two.bmp");
     KitBitmap opaque = AlphaPicture(6, 6);
     ASSERT_EQ(KitSaveFile(bmp, opaque, KIT_FORMAT_BMP, 24), KIT_SUCCESS);
     const std::string prompt = LoadResourceString(438);
+    const auto before = std::filesystem::last_write_time(bmp);
 
     CCrestollDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(bmp.c_str()));
@@ -247,36 +248,33 @@ TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksAfterTheExport)
     doc.AddLayer(std::move(top));
     doc.SetModifiedFlag(TRUE);
 
-    // No: the flattened picture is written before the question; the layers
-    // live on only in the document, which stays modified.
-    std::vector<bool> writtenWhenAsked;
+    // The question comes before anything is written, and Cancel writes nothing.
+    std::vector<UINT> kinds;
     SetMessageBoxHandler([&](const CString& message, UINT type, UINT) {
         messages_.push_back(message.GetString());
-        if (message.GetString() == prompt) {
-            EXPECT_EQ(type & 0xF, UINT(MB_YESNO));
-            CCrestollDoc written;
-            writtenWhenAsked.push_back(written.OnOpenDocument(bmp.c_str()) &&
-                                       written.GetLayer(0)->GetPixel(CPoint(0, 0)) == 0xFF00FF00u);
-        }
+        if (message.GetString() == prompt)
+            kinds.push_back(type & 0xF);
         return answer_ ? answer_ : DefaultMessageBoxAnswer(type);
     });
+    answer_ = IDCANCEL;
+    EXPECT_FALSE(doc.SaveThroughFilter(bmp.c_str()));
+    EXPECT_EQ(messages_, std::vector<std::string>{prompt});
+    EXPECT_EQ(kinds, std::vector<UINT>{UINT(MB_YESNOCANCEL)});
+    EXPECT_EQ(std::filesystem::last_write_time(bmp), before);
+    EXPECT_TRUE(doc.IsModified());
+
+    // No: the flattened picture is written; the layers live on only in the
+    // document, which stays modified.
+    messages_.clear();
     answer_ = IDNO;
     EXPECT_TRUE(doc.SaveThroughFilter(bmp.c_str()));
     ASSERT_EQ(messages_, std::vector<std::string>{prompt});
-    EXPECT_EQ(writtenWhenAsked, std::vector<bool>{true});
     EXPECT_TRUE(doc.IsModified());
     CCrestollDoc flat;
     ASSERT_TRUE(flat.OnOpenDocument(bmp.c_str()));
     EXPECT_EQ(flat.GetSize(), CSize(6, 6));
     EXPECT_EQ(flat.GetLayer(0)->GetPixel(CPoint(0, 0)), 0xFF00FF00u);
     EXPECT_EQ(flat.GetLayer(0)->GetPixel(CPoint(1, 1)), 0xFF0000FFu);
-
-    // A failed export still asks, after its error.
-    messages_.clear();
-    const std::string missing = Path("gone/two.bmp");
-    EXPECT_FALSE(doc.SaveThroughFilter(missing.c_str()));
-    ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_.back(), prompt);
 
     // Yes: the native file too, named by the user.
     messages_.clear();
