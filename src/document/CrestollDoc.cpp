@@ -38,16 +38,14 @@ CString LayerName(int number)
     return name;
 }
 
-// Nothing selected; the canvas is where selection changes (invert, grow,
-// feather) do their work.
-std::unique_ptr<CSelection> CanvasSelection(int width, int height)
+}  // namespace
+
+std::unique_ptr<CSelection> CCrestollDoc::NewCanvasSelection(int width, int height)
 {
     auto selection = std::make_unique<CSelection>();
     selection->SetExtent(CRect(0, 0, width, height));
     return selection;
 }
-
-}  // namespace
 
 CCrestollDoc::CCrestollDoc()
     : m_pUndoStack(std::make_unique<CUndoStack>(this)), m_pImageInfo(std::make_unique<CImageInfo>())
@@ -160,7 +158,7 @@ BOOL CCrestollDoc::OnNewDocument()
     layer->SetName(transparent ? LayerName(1) : DocString(246));
     layer->SetBlendMode(0);
     layer->SetOpacity(100);
-    m_pSelection = CanvasSelection(m_nWidth, m_nHeight);
+    m_pSelection = NewCanvasSelection(m_nWidth, m_nHeight);
     CLayer* added = AddLayer(std::move(layer));
 
     if (m_bAnimation) {
@@ -188,7 +186,7 @@ BOOL CCrestollDoc::NewFromBitmap(std::unique_ptr<LockedLTB> bitmap, bool transpa
     layer->SetName(transparent ? LayerName(1) : DocString(246));
     layer->SetBlendMode(0);
     layer->SetOpacity(100);
-    m_pSelection = CanvasSelection(m_nWidth, m_nHeight);
+    m_pSelection = NewCanvasSelection(m_nWidth, m_nHeight);
     AddLayer(std::move(layer));
     m_nNativeFormat = 1;
     UpdateAllViews(nullptr, kHintNewDocument, nullptr);

@@ -153,6 +153,9 @@ public:
 
     // --- Selection.
     CSelection* GetSelection() const { return m_pSelection.get(); }
+    // A new picture's selection: nothing selected, over the canvas where
+    // selection changes (invert, grow, feather) do their work.
+    static std::unique_ptr<CSelection> NewCanvasSelection(int width, int height);
     void SetSelection(std::unique_ptr<CSelection> selection);
 
     // --- Mask modes (commands 32940, 32941).

@@ -51,13 +51,6 @@ std::string LowerExtension(const char* path)
     return ext;
 }
 
-std::unique_ptr<CSelection> CanvasSelection(const CRect& canvas)
-{
-    auto selection = std::make_unique<CSelection>();
-    selection->SetRect(canvas);
-    return selection;
-}
-
 // Writes a row of B, G, R, A pixels into a 32-bit kit bitmap of either
 // colour order.
 void PutRow(KitBitmap& bitmap, int y, const uint32_t* row)
@@ -173,7 +166,7 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
         layer->SetName(DocString(kIdsBackground));
         layer->SetBlendMode(0);
         layer->SetOpacity(100);
-        m_pSelection = CanvasSelection(GetCanvasRect());
+        m_pSelection = NewCanvasSelection(m_nWidth, m_nHeight);
         AddLayer(std::move(layer));
     }
     if (m_bAnimation)
@@ -278,7 +271,7 @@ bool OpenSinglePicture(CCrestollDoc& doc, LPCTSTR path, const std::string& ext)
     if (info->m_fileInfo.format == KIT_FORMAT_PSD)
         info->m_fileInfo.bitsPerPixel = std::min(info->m_fileInfo.bitsPerPixel, 24);
     doc.AddLayer(std::move(layer));
-    doc.SetSelection(CanvasSelection(doc.GetCanvasRect()));
+    doc.SetSelection(CCrestollDoc::NewCanvasSelection(doc.GetWidth(), doc.GetHeight()));
     doc.SetNativeFormat(0);
     return true;
 }
@@ -371,6 +364,6 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
 
     SetCurrentFrame(GetFrame(0));
     SelectLayer(0);
-    m_pSelection = CanvasSelection(GetCanvasRect());
+    m_pSelection = NewCanvasSelection(m_nWidth, m_nHeight);
     return true;
 }
