@@ -38,7 +38,7 @@ namespace {
 
 // Flattening depth of the glyph curves (each curve cut into 2^4 pieces).
 constexpr int kFlattenDepth = 4;
-// Largest side of a text bitmap when no document gives the canvas.
+// Largest side of a text bitmap when no canvas limits it.
 constexpr LONGLONG kMaxSideWithoutDocument = 16384;
 
 // Lines split at carriage returns; a line feed right after one belongs to
@@ -337,10 +337,12 @@ bool CTextLayer::RenderText()
         height = LONGLONG(box.bottom) / kOutlineScale + 1;
     }
     // Far-flung corners of a deformation would ask for huge bitmaps: they
-    // are held to a little more than the canvas.
+    // are held to a little more than the canvas. Plain text is kept whole,
+    // larger than the picture if need be.
     LONGLONG maxWidth = kMaxSideWithoutDocument;
     LONGLONG maxHeight = kMaxSideWithoutDocument;
-    if (const CCrestollDoc* doc = GetActiveMDIDocument()) {
+    const CCrestollDoc* doc = m_pDeformer ? GetActiveMDIDocument() : nullptr;
+    if (doc) {
         maxWidth = std::max<LONGLONG>(1, LONGLONG(doc->GetWidth()) * 11 / 10);
         maxHeight = std::max<LONGLONG>(1, LONGLONG(doc->GetHeight()) * 11 / 10);
     }

@@ -178,6 +178,19 @@ TEST_F(TextLayerTest, DeformedBitmapsAreHeldToTheCanvas)
 
 }
 
+TEST_F(TextLayerTest, PlainTextLargerThanTheCanvasIsKeptWhole)
+{
+    // Only deformations are held to the canvas: plain text may be larger
+    // than the picture and is moved around whole.
+    doc.SetSize(60, 40);
+    auto layer = Make("Wide text, wider than the picture");
+    ASSERT_TRUE(layer->GetImage());
+    const CRect box = layer->GetOutline()->GetBBox();
+    EXPECT_GT(box.right / 8, 66);
+    EXPECT_GE(layer->GetWidth() * 8, box.right);
+    EXPECT_GE(layer->GetHeight() * 8, box.bottom);
+}
+
 TEST_F(TextLayerTest, PureTranslationsFoldIntoThePosition)
 {
     auto layer = Make("Hi");

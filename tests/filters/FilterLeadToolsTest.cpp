@@ -160,6 +160,41 @@ TEST(LeadToolsReduce, PalettesAndTransparentEntry)
             EXPECT_NE((opaque.Row(y)[x / 2] >> (x % 2 ? 0 : 4)) & 15, 15);
 }
 
+// The index of pixel x in a row of 1, 4 or 8 bits a pixel.
+int IndexAt(const KitBitmap& b, int x, int y)
+{
+    const uint8_t* row = b.Row(y);
+    if (b.bitsPerPixel == 8)
+        return row[x];
+    if (b.bitsPerPixel == 4)
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+TEST(LeadToolsReduce, TransparentEntryFitsOddDepths)
+{
+    // Depths the options dialog never offers can still come from the
+    // settings; the transparent entry must stay inside the palette.
+    for (int depth : {2, 3, 5, 7}) {
+        SCOPED_TRACE(depth);
+        ExportOptions o;
+        o.nBitDepth = depth;
+        o.nPalette = 1;
+        o.nNumColours = 256;
+        o.bTransparent = 1;
+        KitBitmap picture = MakeGradient(16, 16);
+        picture.Row(3)[5 * 4 + 3] = 0;
+        ASSERT_EQ(CFilterLeadTools::ReduceColours(picture, o), 1);
+        ASSERT_TRUE(picture.hasTransparentColour);
+        const int index = int(picture.transparentColour & ~KIT_PALETTE_INDEX);
+        ASSERT_LT(index, int(picture.palette.size()));
+        EXPECT_EQ(index, int(picture.palette.size()) - 1);
+        EXPECT_LE(int(picture.palette.size()), 1 << depth);
+        EXPECT_EQ(IndexAt(picture, 5, 3), index);
+        EXPECT_NE(IndexAt(picture, 4, 3), index);
+    }
+}
+
 TEST(LeadToolsReduce, TransparencyMask)
 {
     KitBitmap alpha;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Libraries/General/DllLoader.h"
 #include "Libraries/WindowsObjects/DIBitmap.h"
 #include "Libraries/WindowsObjects/EnhMetafile.h"
 #include "Libraries/WindowsObjects/Metafile.h"
@@ -250,6 +251,69 @@ TEST_F(FilterListTest, ExternalFilterLibraryMissingOrIncomplete)
         KitBitmap bitmap = MakeGradient(2, 2);
         EXPECT_EQ(filter->ExportBitmap(Picture("b.cgm").c_str(), &bitmap, 0, nullptr), FILTER_UNSUPPORTED);
     }
+}
+
+TEST_F(FilterListTest, ExternalFilterLibraryResults)
+{
+    // Held open so that what the library saw can be asked afterwards.
+    CDllLoader library(nullptr, FAKE_GRAPHIC_FILTER);
+    ASSERT_TRUE(library.IsLoaded());
+    auto lastPath = reinterpret_cast<const char* (*)()>(library.GetProc("FakeFilterLastPath"));
+    auto gotMetafile = reinterpret_cast<int (*)()>(library.GetProc("FakeFilterGotMetafile"));
+    ASSERT_TRUE(lastPath && gotMetafile);
+    const std::string descriptor = std::string("I,") + FAKE_GRAPHIC_FILTER + ",CGM,0,0,V";
+    auto filter = CreateFilter("External", descriptor.c_str());
+    ASSERT_NE(filter, nullptr);
+    std::ofstream(Picture("a.cgm")) << "picture";
+
+    CMetafile wmf;
+    CDC* pDC = wmf.BeginRecord(CRect(0, 0, 1440, 720), 1440, nullptr, nullptr);
+    ASSERT_NE(pDC, nullptr);
+    pDC->Rectangle(0, 0, 100, 100);
+    ASSERT_TRUE(wmf.EndRecord(pDC));
+    CDIBitmap notAMetafile;
+
+    struct Case {
+        const char* kind;
+        const char* result;
+        int import;
+        int exported;
+    } cases[] = {
+        {"2", "0", FILTER_OK, FILTER_UNSUPPORTED},
+        {"2", "5355", FILTER_CANCELLED, FILTER_UNSUPPORTED},
+        {"2", "7", FILTER_FAILED, FILTER_UNSUPPORTED},
+        {"4", "0", FILTER_UNSUPPORTED, FILTER_OK},
+        {"4", "5355", FILTER_UNSUPPORTED, FILTER_CANCELLED},
+        {"4", "9", FILTER_UNSUPPORTED, FILTER_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.result);
+        setenv("FAKE_FILTER_KIND", c.kind, 1);
+        setenv("FAKE_FILTER_RESULT", c.result, 1);
+        CGdiFile* picture = nullptr;
+        int flag = 0;
+        EXPECT_EQ(filter->Import(Picture("a.cgm").c_str(), &picture, 0, &flag), c.import);
+        std::unique_ptr<CGdiFile> owned(picture);
+        EXPECT_EQ(picture != nullptr, c.import == FILTER_OK);
+        if (picture) {
+            EXPECT_STREQ(lastPath(), Picture("a.cgm").c_str());
+            auto* metafile = dynamic_cast<CMetafile*>(picture);
+            ASSERT_NE(metafile, nullptr);
+            EXPECT_NE(metafile->GetHandle(), nullptr);
+            EXPECT_EQ(picture->GetBounds(), CRect(0, 0, 2880, 1440));
+        }
+        EXPECT_EQ(filter->ExportObject(Picture("b.cgm").c_str(), &wmf, 0, &flag), c.exported);
+        if (c.exported == FILTER_OK) {
+            EXPECT_STREQ(lastPath(), Picture("b.cgm").c_str());
+            EXPECT_EQ(gotMetafile(), 1);
+        }
+        // Only metafile pictures go out through such a filter.
+        if (*c.kind == '4') {
+            EXPECT_EQ(filter->ExportObject(Picture("b.cgm").c_str(), &notAMetafile, 0, &flag), FILTER_FAILED);
+        }
+    }
+    unsetenv("FAKE_FILTER_KIND");
+    unsetenv("FAKE_FILTER_RESULT");
 }
 
 TEST(FileTypeDetection, MagicBytes)

@@ -126,8 +126,10 @@ int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int
     std::vector<uint8_t> spec = MakeFileSpec(pszPath);
     // The filter reads the metafile through the handle the picture lends.
     auto* metafile = dynamic_cast<CMetafile*>(pPicture);
-    if (!metafile || !metafile->GetHandle())
+    if (!metafile || !metafile->GetHandle()) {
+        FreePrefMem(hPrefMem);
         return FILTER_FAILED;
+    }
     GraphicFilterPictInfo pict;
     pict.hMetafile = metafile->GetHandle();
     const CRect& bounds = pPicture->GetBounds();

@@ -194,7 +194,7 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
     if (options.nNumColours >= 1 && options.nNumColours <= 256)
         colours = options.nNumColours;
     // A depth below 8 bits cannot number more colours than it holds.
-    if (options.nBitDepth == 1 || options.nBitDepth == 4)
+    if (options.nBitDepth >= 1 && options.nBitDepth < 8)
         colours = std::min(colours, 1 << options.nBitDepth);
 
     std::vector<KitRGBQuad> palette(256);
