@@ -1,4 +1,6 @@
 // Compositing one layer (and its effects) onto another.
+#include <algorithm>
+
 #include "Libraries/Geometry/LtGeneral.h"
 #include "document/Layer.h"
 #include "document/LayerEffectCalls.h"
@@ -32,15 +34,22 @@ CRect Shifted(CRect rect, int dx, int dy)
     return rect;
 }
 
+// Percentages outside 0..100 only come from damaged records; the kernels
+// take alpha 0..255.
+int ClampPercent(int percent)
+{
+    return std::clamp(percent, 0, 100);
+}
+
 int PercentTo255(int percent)
 {
-    return percent * 255 / 100;
+    return ClampPercent(percent) * 255 / 100;
 }
 
 // An effect layer's alpha: the effect's opacity scaled by its layer's.
 int EffectAlpha(int effectPercent, int layerPercent)
 {
-    return int(effectPercent * 2.55 * layerPercent * 0.01);
+    return int(ClampPercent(effectPercent) * 2.55 * ClampPercent(layerPercent) * 0.01);
 }
 
 // Document -> document mapping of the transform in the raster engine's form

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Libraries/Geometry/LtGeneral.h"
 #include "document/Layer.h"
 #include "effects/core/ImageInsertFilter.h"
@@ -408,5 +410,24 @@ TEST_F(LayerTest, OlderSchemaAndDamagedRecords)
         // The layer is left as it was.
         EXPECT_EQ(layer.GetSize(), CSize(5, 5));
         EXPECT_EQ(layer.GetImage()->GetWidth(), 5);
+    }
+}
+
+TEST_F(LayerTest, OpacityOutsideItsRangeCompositesAsItsNearestEnd)
+{
+    // Such values only come from damaged records; they must neither overflow
+    // nor hand the kernels an alpha beyond 255.
+    const struct {
+        int opacity;
+        uint32_t expected;
+    } cases[] = {{1000, 0xFFFF0000u}, {INT_MAX, 0xFFFF0000u}, {-5, 0xFF000000u}, {INT_MIN, 0xFF000000u}};
+    for (const auto& c : cases) {
+        auto target = MakeLayer(0, 0, 1, 1, false);
+        target->FillSelection(nullptr, RGB(0, 0, 0), 100);
+        auto source = MakeLayer(0, 0, 1, 1, false);
+        source->FillSelection(nullptr, RGB(255, 0, 0), 100);
+        source->SetOpacity(c.opacity);
+        target->Composite(source.get(), true);
+        EXPECT_EQ(Raw(*target, 0, 0), c.expected) << c.opacity;
     }
 }
