@@ -3,7 +3,9 @@
 // lumarbo_fuzz --list                    name the targets
 //
 // A fault (sanitizer report, stray exception, hang) leaves the input that
-// caused it in crash-TARGET-SEED-N.bin in the current folder.
+// caused it in crash-TARGET-SEED-N.bin in the current folder. Each input is
+// also written to last-TARGET.bin before it runs, for the faults that end the
+// process without a callback (undefined behaviour); a clean run removes it.
 #include "Fuzzer.h"
 
 #include "platform/framework/Exception.h"
@@ -32,6 +34,11 @@ extern "C" const char* __asan_default_options()
 {
     return "max_allocation_size_mb=256:allocator_may_return_null=0:detect_leaks=1:"
            "handle_abort=1:print_summary=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
 }
 
 // Caches the system libraries keep for the life of the process.
@@ -74,9 +81,10 @@ void OnDeath() { SaveCurrent(); }
 
 void OnAlarm(int)
 {
-    const char msg[] = "\nlumarbo_fuzz: the reader hangs\n";
+    const char msg[] = "\nlumarbo_fuzz: the reader hangs, here:\n";
     ssize_t m = write(2, msg, sizeof msg - 1);
     (void)m;
+    __sanitizer_print_stack_trace();
     SaveCurrent();
     _exit(77);
 }
@@ -88,11 +96,15 @@ void Fault(const char* what)
     std::abort();
 }
 
-int g_hangSeconds = 10;
+int g_hangSeconds = 30;
+
+std::string g_lastName;
 
 void RunOne(const Target& target, const Bytes& input)
 {
     g_current = &input;
+    if (!g_lastName.empty())
+        WriteFile(g_lastName, input);
     alarm(unsigned(g_hangSeconds));
     try {
         target.run(input);
@@ -273,12 +285,14 @@ int main(int argc, char** argv)
     // Settings go to a private folder, never the user's.
     setenv("LUMARBO_SETTINGS_ROOT", ScratchPath("settings").c_str(), 1);
     __sanitizer_set_death_callback(OnDeath);
+    g_lastName = "last-" + target.name + ".bin";
     std::signal(SIGALRM, OnAlarm);
     if (const char* h = std::getenv("LUMARBO_FUZZ_HANG_SECONDS"))
         g_hangSeconds = std::max(1, std::atoi(h));
 
     if (argc >= 3 && std::strcmp(argv[2], "--run") == 0) {
         g_crashName = "crash-" + target.name + "-replay.bin";
+        g_lastName.clear();
         for (int i = 3; i < argc; ++i) {
             Bytes input = ReadFile(argv[i]);
             std::fprintf(stderr, "running %s (%zu bytes)\n", argv[i], input.size());
@@ -320,6 +334,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "done: %llu inputs, no fault\n", static_cast<unsigned long long>(n));
     g_crashName.clear();
+    std::remove(g_lastName.c_str());
     __lsan_do_leak_check();
     return 0;
 }

@@ -30,4 +30,7 @@ std::string ScratchPath(const std::string& extension);
 void WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 
+// A metafile ("wmf" or "emf") recorded by our own writer, for other targets.
+Bytes RecordedPicture(const std::string& extension);
+
 }  // namespace fuzz

@@ -153,4 +153,10 @@ Register bmp({"bmp",
               }});
 
 }  // namespace
+
+Bytes RecordedPicture(const std::string& extension)
+{
+    return extension == "emf" ? Recorded<CEnhMetafile>("emf", 0) : Recorded<CMetafile>("wmf", 1);
+}
+
 }  // namespace fuzz
