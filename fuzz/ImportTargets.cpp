@@ -1,6 +1,7 @@
 // The graphic-filter registry's import, over the imaging kit's codecs.
 #include "Fuzzer.h"
 
+#include "Libraries/General/RegistryKey.h"
 #include "Libraries/WindowsObjects/GdiFile.h"
 #include "interchange/filters/Filter.h"
 #include "interchange/filters/FilterLeadTools.h"
@@ -37,6 +38,8 @@ KitBitmap Gradient(int width, int height)
 CFilterList& Filters()
 {
     static CFilterList* list = [] {
+        CreateRegistryKeys("Lumarbo", "6.0");
+        CreateFilterList();
         CFilterList* l = GetFilterList();
         const char* descriptors[][2] = {
             {"Portable Network Graphics", "L,-,PNG,75,0,R"}, {"CompuServe GIF", "L,-,GIF,2,0,R"},
