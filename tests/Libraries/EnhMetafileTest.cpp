@@ -159,7 +159,7 @@ TEST(EnhMetafileTest, HandBuiltRecordsAndBadCounts)
     EXPECT_EQ(SetEnhMetaFileBits(UINT(bytes.size()), bytes.data()), nullptr);
 }
 
-TEST(EnhMetafileTest, BlitsWithExtentsPastTheIntegerRangePlay)
+TEST(EnhMetafileTest, BlitsPastTheIntegerRangeAndEmptyTextPlay)
 {
     // A pattern blit and a DIB stretch whose far edge lies beyond 2^31,
     // then a rectangle that must still draw.
@@ -171,6 +171,8 @@ TEST(EnhMetafileTest, BlitsWithExtentsPastTheIntegerRangePlay)
         {76, 100, 0, 0, 0, 0, 0x7FFFFF00, 0, 0x7FFFFFFF, 10, 0x00F00021, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 0, 0,
          0, 0},  // BitBlt, PATCOPY
         {81, 80, 0, 0, 0, 0, 0x7FFFFFF0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0x00CC0020, 0x7FFFFFFF, 5},  // StretchDIBits
+        // ExtTextOutW with no characters: only its opaque rectangle.
+        {84, 76, 0, 0, 0, 0, 1, one, one, 0, 0, 0, 76, 0x2 /*ETO_OPAQUE*/, 0, 0, 10, 10, 76},
         {43, 24, 0, 0, 50, 100},
     });
     HENHMETAFILE hEMF = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());

@@ -355,13 +355,15 @@ void CEmfPlayer::Text(const char* rec, size_t size)
     if (Inside(size, after, 4)) {
         uint32_t offDx;
         std::memcpy(&offDx, rec + after, 4);
-        if (offDx && Inside(size, offDx, nChars * 4)) {
+        if (offDx && nChars && Inside(size, offDx, nChars * 4)) {
             dx.resize(size_t(nChars));
             std::memcpy(dx.data(), rec + offDx, size_t(nChars) * 4);
         }
     }
+    // An empty string may still paint its opaque rectangle.
     std::vector<uint16_t> chars(static_cast<size_t>(nChars));
-    std::memcpy(chars.data(), rec + et.offString, size_t(nChars) * 2);
+    if (nChars)
+        std::memcpy(chars.data(), rec + et.offString, size_t(nChars) * 2);
     Realise();
     // Advances are logical; the DC draws in device pixels.
     double sx = ScaleX();
