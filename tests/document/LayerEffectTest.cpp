@@ -294,4 +294,18 @@ TEST(LayerEffectTest, ImplausibleStoredValuesAreRejected)
         std::memcpy(&bytes[blurAt], &blur, 4);
         EXPECT_THROW(delete Load(bytes), CArchiveException) << blur;
     }
+
+    // The bevel's blur comes before its two colours.
+    ImageBevelFilter bevel;
+    bytes = Store(bevel, true);
+    const size_t bevelBlurAt = bytes.size() - 12;
+    for (int32_t blur : {20, 100}) {
+        std::memcpy(&bytes[bevelBlurAt], &blur, 4);
+        std::unique_ptr<ImageInsertFilter> read(Load(bytes));
+        ASSERT_NE(read, nullptr);
+    }
+    for (int32_t blur : {-1, 517, 1 << 30}) {
+        std::memcpy(&bytes[bevelBlurAt], &blur, 4);
+        EXPECT_THROW(delete Load(bytes), CArchiveException) << blur;
+    }
 }

@@ -61,7 +61,10 @@ protected:
     void CopyInsertFieldsTo(ImageInsertFilter& other) const;
     // Throws an archive exception for loaded values no effect can have.
     void CheckStoredValues(CArchive& ar, int blur) const;
-    static constexpr int kMaxStoredBlur = 1000;
+    // The dialogs offer blurs up to 20; the bevel's relief costs time in
+    // proportion to its blur, so far larger values (only damage makes them)
+    // would keep a document from opening for minutes.
+    static constexpr int kMaxStoredBlur = 100;
     static constexpr int kMaxStoredDistance = 100000;
 
     int m_nOpacity = 75;  // percent
