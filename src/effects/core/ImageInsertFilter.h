@@ -66,6 +66,8 @@ protected:
     // would keep a document from opening for minutes.
     static constexpr int kMaxStoredBlur = 100;
     static constexpr int kMaxStoredDistance = 100000;
+    // Angles are turned (180 or 360 minus the angle) before use.
+    static constexpr int kMaxStoredAngle = 100000;
 
     int m_nOpacity = 75;  // percent
     int m_nDistance = 0;  // pixels
