@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -237,7 +238,8 @@ Register::Register(Target target)
     Targets().emplace(std::move(name), std::move(target));
 }
 
-std::string ScratchPath(const std::string& extension)
+namespace {
+const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
         std::string tmpl = "/tmp/lumarbo-fuzz-XXXXXX";
@@ -245,7 +247,13 @@ std::string ScratchPath(const std::string& extension)
             std::abort();
         return tmpl;
     }();
-    return folder + "/input." + extension;
+    return folder;
+}
+}  // namespace
+
+std::string ScratchPath(const std::string& extension)
+{
+    return ScratchFolder() + "/input." + extension;
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes)
@@ -298,6 +306,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "running %s (%zu bytes)\n", argv[i], input.size());
             RunOne(target, input);
         }
+        std::filesystem::remove_all(ScratchFolder());
         __lsan_do_leak_check();
         return 0;
     }
@@ -335,6 +344,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "done: %llu inputs, no fault\n", static_cast<unsigned long long>(n));
     g_crashName.clear();
     std::remove(g_lastName.c_str());
+    std::filesystem::remove_all(ScratchFolder());
     __lsan_do_leak_check();
     return 0;
 }
