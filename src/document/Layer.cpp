@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "Libraries/Geometry/LtGeneral.h"
@@ -751,6 +752,12 @@ void CLayer::Serialize(CArchive& ar)
     ar >> name;
     ar >> blend >> x >> y >> width >> height >> opacity >> flags;
     if (width < 0 || height < 0)
+        ar.ThrowException(CArchiveException::genericException);
+    // No editor places a layer this far out; there its rectangle (grown by
+    // its effects) would leave the integer range.
+    constexpr int64_t kFarthest = int64_t(1) << 30;
+    if (std::abs(int64_t(x)) > kFarthest || std::abs(int64_t(y)) > kFarthest || width > kFarthest ||
+        height > kFarthest)
         ar.ThrowException(CArchiveException::genericException);
     if (schema >= 12)
         ar >> maskEnabled;

@@ -158,3 +158,30 @@ TEST(EnhMetafileTest, HandBuiltRecordsAndBadCounts)
     bytes[48] += 8;
     EXPECT_EQ(SetEnhMetaFileBits(UINT(bytes.size()), bytes.data()), nullptr);
 }
+
+TEST(EnhMetafileTest, BlitsPastTheIntegerRangeAndEmptyTextPlay)
+{
+    // A pattern blit and a DIB stretch whose far edge lies beyond 2^31,
+    // then a rectangle that must still draw.
+    const uint32_t one = 0x3F800000;  // 1.0f
+    std::vector<BYTE> bytes = BuildEmf({
+        {39, 24, 1, 0, 0x0000FF, 0},  // CreateBrushIndirect #1 red
+        {37, 12, 1},
+        {37, 12, 0x80000008},  // NULL_PEN
+        {76, 100, 0, 0, 0, 0, 0x7FFFFF00, 0, 0x7FFFFFFF, 10, 0x00F00021, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 0, 0,
+         0, 0},  // BitBlt, PATCOPY
+        {81, 80, 0, 0, 0, 0, 0x7FFFFFF0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0x00CC0020, 0x7FFFFFFF, 5},  // StretchDIBits
+        // ExtTextOutW with no characters: only its opaque rectangle.
+        {84, 76, 0, 0, 0, 0, 1, one, one, 0, 0, 0, 76, 0x2 /*ETO_OPAQUE*/, 0, 0, 10, 10, 76},
+        {43, 24, 0, 0, 50, 100},
+    });
+    HENHMETAFILE hEMF = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    ASSERT_NE(hEMF, nullptr);
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CImageDC dc(&img);
+    CRect dest(0, 0, 20, 20);
+    EXPECT_TRUE(PlayEnhMetaFile(&dc, hEMF, &dest));
+    EXPECT_EQ(Px(img, 3, 10), 0xFF0000u);
+    DeleteEnhMetaFile(hEMF);
+}

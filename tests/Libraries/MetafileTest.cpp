@@ -144,6 +144,8 @@ TEST(MetafileTest, MalformedRecordsAreRefusedOrSkipped)
     poly.Record(0x0324, {30000, 0, 0, 5, 5});     // Polygon, 30000 points in 2
     poly.Record(0x0538, {2, 60000, 60000, 0, 0});  // PolyPolygon, counts overflow
     poly.Record(0x0A32, {1, 1, 2000, 0, 'A'});     // ExtTextOut, 2000 characters
+    poly.Record(0x0521, {30000, 'A', 1, 1});       // TextOut, 30000 characters
+    poly.Record(0x0521, {0x8001, 'A', 1, 1});      // TextOut, negative length
     poly.Record(0x0F43, {0, 0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0, 40, 0});  // StretchDIB, truncated DIB
     poly.Record(0x06FF, {0, 6, 0, 99, 50, 4, 0, 0, 1, 1});  // CreateRegion, scans outside
     poly.Record(0x02FC, {0, 0x00FF, 0x0000, 0});

@@ -140,7 +140,28 @@ TEST(TCCompressedObjectTest, DamagedBytesAreArchiveErrors)
     TCCompressedObject truncated;
     EXPECT_THROW(LoadBytes(tooLong, [&](CArchive& ar) { truncated.Serialize(ar); }), CArchiveException);
 
+    // An expanded size no deflate stream of this length can reach is
+    // refused before anything is allocated, and the object is left as it was.
+    std::vector<BYTE> inflated = bytes;
+    const UINT twoGigabytes = 0x7FFF0020;
+    std::memcpy(inflated.data() + 12, &twoGigabytes, 4);
+    const UINT expandedBefore = packed.GetExpandedSize();
+    EXPECT_THROW(LoadBytes(inflated, [&](CArchive& ar) { packed.Serialize(ar); }), CArchiveException);
+    EXPECT_EQ(packed.GetExpandedSize(), expandedBefore);
+    std::unique_ptr<CObject> still(packed.Expand(nullptr));
+    EXPECT_NE(dynamic_cast<CCompressTestBlob*>(still.get()), nullptr);
+
     EXPECT_EQ(TCCompressedObject().Expand(nullptr), nullptr);
+}
+
+TEST(TCFFPreviewTest, PixelsLargerThanTheirDeflatedBytesCanHoldAreRefused)
+{
+    // 32768 x 2049 pixels (256 MB) said to be in 15 deflated bytes.
+    const std::vector<BYTE> bytes = {0x00, 0x80, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x0f, 0x00, 0x00, 0x00,
+                                     0x78, 0x9c, 0x13, 0x50, 0x30, 0xf8, 0x2f, 0x40, 0x45, 0x0c, 0x00, 0x3a,
+                                     0x80, 0x1b, 0x6d};
+    TCFFBitmapPreview preview;
+    EXPECT_THROW(LoadBytes(bytes, [&](CArchive& ar) { preview.Serialize(ar); }), CArchiveException);
 }
 
 TEST(TCFFPreviewTest, ImageListKeepsFramesWithDelayAndDisposal)

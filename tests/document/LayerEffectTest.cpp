@@ -2,6 +2,7 @@
 // the stored record.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -293,5 +294,33 @@ TEST(LayerEffectTest, ImplausibleStoredValuesAreRejected)
     for (int32_t blur : {-1, 1 << 30}) {
         std::memcpy(&bytes[blurAt], &blur, 4);
         EXPECT_THROW(delete Load(bytes), CArchiveException) << blur;
+    }
+
+    // The bevel's blur comes before its two colours.
+    ImageBevelFilter bevel;
+    bytes = Store(bevel, true);
+    const size_t bevelBlurAt = bytes.size() - 12;
+    for (int32_t blur : {20, 100}) {
+        std::memcpy(&bytes[bevelBlurAt], &blur, 4);
+        std::unique_ptr<ImageInsertFilter> read(Load(bytes));
+        ASSERT_NE(read, nullptr);
+    }
+    for (int32_t blur : {-1, 517, 1 << 30}) {
+        std::memcpy(&bytes[bevelBlurAt], &blur, 4);
+        EXPECT_THROW(delete Load(bytes), CArchiveException) << blur;
+    }
+
+    // The angle opens the bevel's values.
+    bytes = Store(bevel, true);
+    const size_t angleAt = bytes.size() - 24;
+    for (int32_t angle : {-720, 720}) {
+        std::memcpy(&bytes[angleAt], &angle, 4);
+        std::unique_ptr<ImageInsertFilter> read(Load(bytes));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetAngle(), angle);
+    }
+    for (int32_t angle : {INT_MIN, INT_MAX}) {
+        std::memcpy(&bytes[angleAt], &angle, 4);
+        EXPECT_THROW(delete Load(bytes), CArchiveException) << angle;
     }
 }

@@ -352,13 +352,14 @@ TEST_F(LayerTest, RecordRoundTripAndLinkCounter)
 namespace {
 
 // A layer record written field by field, for older schemas and damage.
-std::vector<BYTE> Record(int schema, int width, int height, const LockedLTB* image, const LockedLTB* mask)
+std::vector<BYTE> Record(int schema, int width, int height, const LockedLTB* image, const LockedLTB* mask,
+                         int x = 1, int y = 2)
 {
     return ArchiveBytes::Store([&](CArchive& ar) {
         int s = schema;
         TCFF::SerializeSchema(ar, s);
         ar << CString("old");
-        ar << 0 << 1 << 2 << width << height << 100 << DWORD(1);
+        ar << 0 << x << y << width << height << 100 << DWORD(1);
         if (schema >= 12)
             ar << 1;
         if (schema >= 13)
@@ -402,6 +403,8 @@ TEST_F(LayerTest, OlderSchemaAndDamagedRecords)
         Record(14, 2, 2, image.get(), image.get()),  // mask not 8-bit (also a repeated object)
         Record(14, 2, 2, nullptr, nullptr),  // size without pixels
         Record(14, -1, 2, image.get(), nullptr),
+        Record(14, 2, 2, image.get(), nullptr, INT_MAX - 1),  // right edge past the integer range
+        Record(14, 2, 2, image.get(), nullptr, 0, INT_MIN),
     };
     for (const auto& bytes : damaged) {
         CLayer layer;

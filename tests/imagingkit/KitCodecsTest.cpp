@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <tiffio.h>
+
 #include "KitTestSupport.h"
 #include "platform/imagingkit/KitColour.h"
 #include "platform/imagingkit/KitFile.h"
@@ -298,3 +300,32 @@ TEST(KitCodecs, FailedSaveKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+bool g_processHandlerCalled = false;
+void ProcessHandler(const char*, const char*, va_list) { g_processHandlerCalled = true; }
+}  // namespace
+
+// Another library in the process may install libtiff handlers of its own
+// that must never see our reads: a damaged TIFF fails through ours.
+TEST(KitCodecs, DamagedTiffFailsWithoutTheProcessWideHandlers) {
+  KitBitmap src;
+  ASSERT_EQ(KitCreateBitmap(src, 6, 4, 32), KIT_SUCCESS);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(KitSaveMemory(bytes, src, KIT_FORMAT_TIFF, 24), KIT_SUCCESS);
+  KitBitmap back;
+  ASSERT_EQ(KitLoadMemory(bytes.data(), bytes.size(), back, 32, KIT_ORDER_BGR), KIT_SUCCESS);
+
+  const TIFFErrorHandler oldError = TIFFSetErrorHandler(ProcessHandler);
+  const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(ProcessHandler);
+  std::vector<uint8_t> damaged = bytes;
+  const uint32_t farDirectory = 0x7FFFFFF0;
+  std::memcpy(damaged.data() + 4, &farDirectory, 4);
+  EXPECT_NE(KitLoadMemory(damaged.data(), damaged.size(), back, 32, KIT_ORDER_BGR), KIT_SUCCESS);
+  damaged = bytes;
+  damaged.resize(bytes.size() / 2);
+  KitLoadMemory(damaged.data(), damaged.size(), back, 32, KIT_ORDER_BGR);
+  TIFFSetErrorHandler(oldError);
+  TIFFSetWarningHandler(oldWarning);
+  EXPECT_FALSE(g_processHandlerCalled);
+}

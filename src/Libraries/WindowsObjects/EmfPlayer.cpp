@@ -14,6 +14,8 @@
 #include <uemf.h>
 #include <uemf_safe.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -23,6 +25,19 @@ namespace {
 
 constexpr size_t kSlack = 64;
 constexpr size_t kMaxObjects = 65535;
+
+// The far edge of a stored origin and extent; a damaged extent must not
+// overflow, so the sum is held to the 32-bit range.
+int32_t FarEdge(int32_t origin, int32_t extent)
+{
+    const int64_t edge = int64_t(origin) + extent;
+    return int32_t(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
+}
+
+U_RECTL DestRect(const U_POINTL& origin, const U_POINTL& extent)
+{
+    return U_RECTL{origin.x, origin.y, FarEdge(origin.x, extent.x), FarEdge(origin.y, extent.y)};
+}
 
 struct Affine {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
@@ -340,13 +355,15 @@ void CEmfPlayer::Text(const char* rec, size_t size)
     if (Inside(size, after, 4)) {
         uint32_t offDx;
         std::memcpy(&offDx, rec + after, 4);
-        if (offDx && Inside(size, offDx, nChars * 4)) {
+        if (offDx && nChars && Inside(size, offDx, nChars * 4)) {
             dx.resize(size_t(nChars));
             std::memcpy(dx.data(), rec + offDx, size_t(nChars) * 4);
         }
     }
+    // An empty string may still paint its opaque rectangle.
     std::vector<uint16_t> chars(static_cast<size_t>(nChars));
-    std::memcpy(chars.data(), rec + et.offString, size_t(nChars) * 2);
+    if (nChars)
+        std::memcpy(chars.data(), rec + et.offString, size_t(nChars) * 2);
     Realise();
     // Advances are logical; the DC draws in device pixels.
     double sx = ScaleX();
@@ -816,7 +833,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         U_EMRSTRETCHDIBITS r;
         if (!Fetch(rec, size, r))
             return;
-        U_RECTL d{r.Dest.x, r.Dest.y, r.Dest.x + r.cDest.x, r.Dest.y + r.cDest.y};
+        U_RECTL d = DestRect(r.Dest, r.cDest);
         Dib(rec, size, d, r.Src, r.cSrc, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, r.dwRop);
         return;
     }
@@ -824,7 +841,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         U_EMRBITBLT r;
         if (!Fetch(rec, size, r))
             return;
-        U_RECTL d{r.Dest.x, r.Dest.y, r.Dest.x + r.cDest.x, r.Dest.y + r.cDest.y};
+        U_RECTL d = DestRect(r.Dest, r.cDest);
         Dib(rec, size, d, r.Src, r.cDest, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, r.dwRop);
         return;
     }
@@ -832,7 +849,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         U_EMRSTRETCHBLT r;
         if (!Fetch(rec, size, r))
             return;
-        U_RECTL d{r.Dest.x, r.Dest.y, r.Dest.x + r.cDest.x, r.Dest.y + r.cDest.y};
+        U_RECTL d = DestRect(r.Dest, r.cDest);
         Dib(rec, size, d, r.Src, r.cSrc, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, r.dwRop);
         return;
     }
@@ -840,7 +857,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         U_EMRSETDIBITSTODEVICE r;
         if (!Fetch(rec, size, r) || r.iStartScan != 0)
             return;
-        U_RECTL d{r.Dest.x, r.Dest.y, r.Dest.x + r.cSrc.x, r.Dest.y + r.cSrc.y};
+        U_RECTL d = DestRect(r.Dest, r.cSrc);
         Dib(rec, size, d, r.Src, r.cSrc, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, SRCCOPY);
         return;
     }

@@ -344,7 +344,14 @@ bool CWmfPlayer::PlayRecord(int type, const char* rec, size_t size)
         return true;
     }
     case U_WMR_TEXTOUT: {
+        // The record reader takes the position from after the string
+        // without checking the stored length: check it first.
         int16_t n = 0;
+        if (size < 8)
+            return true;
+        std::memcpy(&n, rec + 6, 2);
+        if (n < 0 || 8 + uint64_t(n + (n & 1)) + 4 > size)
+            return true;
         if (!U_WMRTEXTOUT_get(rec, &a, &n, &data) || n < 0 || !Inside(rec, size, data, uint64_t(n)))
             return true;
         dc->TextOut(a.x, a.y, MetaAnsiToUtf8(data, size_t(n), nullptr, nullptr));

@@ -87,6 +87,7 @@ void ImageInsertFilter::CheckStoredValues(CArchive& ar, int blur) const
 {
     // Stored values size the effect layer; beyond these limits they could
     // only come from a damaged file and would overflow its rectangle.
-    if (blur < 0 || blur > kMaxStoredBlur || m_nDistance < -kMaxStoredDistance || m_nDistance > kMaxStoredDistance)
+    if (blur < 0 || blur > kMaxStoredBlur || m_nDistance < -kMaxStoredDistance || m_nDistance > kMaxStoredDistance ||
+        m_nAngle < -kMaxStoredAngle || m_nAngle > kMaxStoredAngle)
         ar.ThrowException(CArchiveException::badSchema);
 }

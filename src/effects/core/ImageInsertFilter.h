@@ -61,8 +61,13 @@ protected:
     void CopyInsertFieldsTo(ImageInsertFilter& other) const;
     // Throws an archive exception for loaded values no effect can have.
     void CheckStoredValues(CArchive& ar, int blur) const;
-    static constexpr int kMaxStoredBlur = 1000;
+    // The dialogs offer blurs up to 20; the bevel's relief costs time in
+    // proportion to its blur, so far larger values (only damage makes them)
+    // would keep a document from opening for minutes.
+    static constexpr int kMaxStoredBlur = 100;
     static constexpr int kMaxStoredDistance = 100000;
+    // Angles are turned (180 or 360 minus the angle) before use.
+    static constexpr int kMaxStoredAngle = 100000;
 
     int m_nOpacity = 75;  // percent
     int m_nDistance = 0;  // pixels

@@ -1,4 +1,5 @@
 #include "platform/common/TCBitmap.h"
+#include "platform/common/TCCompressedObject.h"
 
 #include <zlib.h>
 
@@ -60,6 +61,8 @@ void TCBitmap::SerializePixels(CArchive& ar, KitBitmap& bitmap)
     if (KitCheckDimensions(width, height, 32) != KIT_SUCCESS)
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     ar.EnsureAvailable(packedSize);
+    if (!TCCompressedObject::CanInflateTo(packedSize, uint64_t(width) * uint64_t(height) * 4))
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     std::vector<BYTE> packed(packedSize);
     ar.Read(packed.data(), packedSize);
     KitBitmap result;

@@ -60,6 +60,8 @@ CObject* TCCompressedObject::Expand(CObject* document) const
             AfxThrowArchiveException(CArchiveException::genericException);
         raw = m_data;
     } else {
+        if (!CanInflateTo(m_data.size(), m_nExpandedSize))
+            AfxThrowArchiveException(CArchiveException::genericException);
         raw.resize(m_nExpandedSize);
         uLongf size = m_nExpandedSize;
         if (uncompress(raw.data(), &size, m_data.data(), uLong(m_data.size())) != Z_OK || size != m_nExpandedSize)
@@ -80,13 +82,17 @@ void TCCompressedObject::Serialize(CArchive& ar)
         ar.Write(m_data.data(), UINT(m_data.size()));
         return;
     }
-    int version = 0;
+    // Read into locals: a damaged record leaves the object as it was.
+    int version = 0, method = 0, level = 0;
     UINT expanded = 0, compressed = 0;
-    ar >> version >> m_nMethod >> m_nLevel >> expanded >> compressed;
-    if (expanded > kMaxExpandedSize)
+    ar >> version >> method >> level >> expanded >> compressed;
+    if (expanded > kMaxExpandedSize || !CanInflateTo(compressed, expanded))
         AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     ar.EnsureAvailable(compressed);
-    m_data.assign(compressed, 0);
-    ar.Read(m_data.data(), compressed);
+    std::vector<BYTE> data(compressed);
+    ar.Read(data.data(), compressed);
+    m_nMethod = method;
+    m_nLevel = level;
+    m_data = std::move(data);
     m_nExpandedSize = expanded;
 }

@@ -2,6 +2,7 @@
 // events this way while idle and expand them again when they are applied.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
 
     // Largest object held (its archived bytes).
     static constexpr UINT kMaxExpandedSize = 0x7FFFFFFFu;
+
+    // Deflate cannot expand more than about 1032 to 1: a larger stated size
+    // comes from damaged bytes and must not be allocated.
+    static constexpr bool CanInflateTo(uint64_t compressedSize, uint64_t expandedSize)
+    {
+        return expandedSize <= (compressedSize + 64) * 1032;
+    }
 
 private:
     bool Deflates() const;

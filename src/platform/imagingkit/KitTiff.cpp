@@ -76,6 +76,22 @@ void QuietHandlers() {
   });
 }
 
+// Handlers of our own on every handle: the process-wide ones may have been
+// replaced by another user of libtiff in the process (the long-tail codec
+// library installs its own, which fails on errors outside its own reads).
+int QuietExt(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* OpenMemory(MemStream& s, const char* mode) {
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietExt, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietExt, nullptr);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                UnmapProc, opts);
+  TIFFOpenOptionsFree(opts);
+  return tif;
+}
+
 struct TiffHandle {
   TIFF* tif = nullptr;
   ~TiffHandle() {
@@ -85,7 +101,7 @@ struct TiffHandle {
 
 int OpenRead(TiffHandle& t, MemStream& s) {
   QuietHandlers();
-  t.tif = TIFFClientOpen("memory", "rm", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+  t.tif = OpenMemory(s, "rm");
   return t.tif ? KIT_SUCCESS : KIT_INVALID_FORMAT;
 }
 
@@ -310,7 +326,7 @@ int kit::TiffSave(const std::vector<const KitBitmap*>& pages, int format, std::v
   MemStream s;
   s.wdata = &bytes;
   TiffHandle t;
-  t.tif = TIFFClientOpen("memory", "w", &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+  t.tif = OpenMemory(s, "w");
   if (!t.tif) return KIT_FILE_WRITE;
   for (const KitBitmap* b : pages) {
     if (!b || b->IsEmpty()) return KIT_BAD_BITMAP;
