@@ -170,19 +170,14 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
         return FALSE;
     }
     CString failure;
-    try {
-        SaveToStorage(root.get());
-        root->Commit();
-        root.reset();
-        file.Commit();
+    if (TCFFRunGuarded(failure, [&] {
+            SaveToStorage(root.get());
+            root->Commit();
+            root.reset();
+            file.Commit();
+        })) {
         SetModifiedFlag(FALSE);
         return TRUE;
-    } catch (const CException& e) {
-        failure = e.GetErrorMessage();
-    } catch (const std::bad_alloc&) {
-        failure = CMemoryException().GetErrorMessage();
-    } catch (const std::exception& e) {
-        failure = e.what();
     }
     // The old file stays as it was.
     root.reset();

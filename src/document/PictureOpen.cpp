@@ -195,16 +195,9 @@ bool OpenNative(CCrestollDoc& doc, LPCTSTR path)
     }
     doc.DeleteContents();
     CString failure;
-    try {
-        doc.LoadFromStorage(root.get());
+    if (TCFFRunGuarded(failure, [&] { doc.LoadFromStorage(root.get()); })) {
         doc.SetNativeFormat(1);
         return true;
-    } catch (const CException& e) {
-        failure = e.GetErrorMessage();
-    } catch (const std::bad_alloc&) {
-        failure = CMemoryException().GetErrorMessage();
-    } catch (const std::exception& e) {
-        failure = e.what();
     }
     // Nothing of a partial read stays behind, so nothing can be saved over
     // the file.

@@ -23,6 +23,25 @@
 #include "platform/framework/Archive.h"
 #include "platform/framework/Exception.h"
 
+// Runs a load or save step; false, with the error's text, when it throws.
+// Every way a step can fail ends here, so no exception leaves a half-done
+// open or save unreported.
+template <class Step>
+bool TCFFRunGuarded(CString& failure, Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const CException& e) {
+        failure = e.GetErrorMessage();
+    } catch (const std::bad_alloc&) {
+        failure = CMemoryException().GetErrorMessage();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    return false;
+}
+
 template <class BASE>
 class TCFFDoc : public BASE {
 public:
@@ -44,7 +63,7 @@ public:
         }
         this->DeleteContents();
         CString failure;
-        if (!Guard(failure, [&] { LoadFromStorage(root.get()); })) {
+        if (!TCFFRunGuarded(failure, [&] { LoadFromStorage(root.get()); })) {
             // Nothing of a partial read stays behind.
             this->DeleteContents();
             ResetStoredInfo();
@@ -70,7 +89,7 @@ public:
             return FALSE;
         }
         CString failure;
-        const bool ok = Guard(failure, [&] {
+        const bool ok = TCFFRunGuarded(failure, [&] {
             SaveToStorage(root.get());
             root->Commit();
             root.reset();
@@ -173,23 +192,6 @@ public:
     TCFFSummaryInfo* m_pSummaryInfo;
 
 private:
-    // Runs the step; false with the error's text when it throws.
-    template <class Step>
-    static bool Guard(CString& failure, Step&& step)
-    {
-        try {
-            step();
-            return true;
-        } catch (const CException& e) {
-            failure = e.GetErrorMessage();
-        } catch (const std::bad_alloc&) {
-            failure = CMemoryException().GetErrorMessage();
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        return false;
-    }
-
     void ResetStoredInfo()
     {
         delete m_pPreview;
