@@ -35,7 +35,8 @@ constexpr DWORD kHintRepaintAll = 0x4000;
 Affine2D ToAffine(const CLtGeneral& t)
 {
     Affine2D a;
-    a.Set(t.GetM11(), t.GetM21(), float(t.GetDx()), t.GetM12(), t.GetM22(), float(t.GetDy()));
+    // The engine names the y coefficient of x' m21; the transform calls it m12.
+    a.Set(t.GetM11(), t.GetM12(), float(t.GetDx()), t.GetM21(), t.GetM22(), float(t.GetDy()));
     return a;
 }
 
