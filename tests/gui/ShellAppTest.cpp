@@ -181,6 +181,11 @@ TEST_F(AppTest, TabHidesOnlyVisiblePalettesAndBringsBackExactlyThose)
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_NAVIGATOR));
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
     EXPECT_FALSE(frame->ArePalettesHidden());
+
+    // Shift+Tab is the Tab key too (Qt names it Backtab).
+    EXPECT_TRUE(app->FilterHookedKey(Qt::Key_Backtab, Qt::ShiftModifier, false, &outside));
+    EXPECT_TRUE(frame->ArePalettesHidden());
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_LAYERS));
 }
 
 TEST(MainFrameLayout, EightHundredBySixHundredIsSmall)
