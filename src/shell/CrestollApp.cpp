@@ -316,7 +316,8 @@ bool CCrestollApp::OnIdle(long count)
 
 bool CCrestollApp::FilterHookedKey(int key, Qt::KeyboardModifiers modifiers, bool, QObject* focus)
 {
-    if (key != Qt::Key_Tab || (modifiers & Qt::ControlModifier) || !m_pMainFrame)
+    // Shift+Tab arrives as Backtab; it is the same key.
+    if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || (modifiers & Qt::ControlModifier) || !m_pMainFrame)
         return false;
     // Inside a dialog, docked pane or box, Tab moves between its controls.
     for (QObject* o = focus; o; o = o->parent())

@@ -543,11 +543,16 @@ void CCrestollView::SetRulerUnits(int unit)
     SetScreenResolution(96);
     CPreferences* prefs = GetPreferences();
     CCrestollDoc* doc = GetDocument();
+    // Positions and sizes are image pixels: the reference resolution says
+    // how many of them make an inch in the unit shown.
     if (unit == kUnitPixels || !doc) {
+        SetBaseResolution(96.0);
         m_pSnapGrid->SetSpacing(float(int(prefs->GetSnapgridSpacingX())), float(int(prefs->GetSnapgridSpacingY())));
     } else {
         const double factor = GetUnitFactor(unit);
         const double res = doc->GetResolution();
+        if (res > 0)
+            SetBaseResolution(res);
         if (factor > 0)
             m_pSnapGrid->SetSpacing(float(int(res * prefs->GetSnapgridSpacingX() / factor)),
                                     float(int(res * prefs->GetSnapgridSpacingY() / factor)));

@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -170,6 +172,10 @@ CMainFrame::~CMainFrame()
 {
     if (AfxGetMainWnd() == this)
         AfxSetMainWnd(nullptr);
+    if (m_bContextHelp) {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
     m_controllers.clear();
     for (auto& [id, flyout] : m_flyouts)
         delete flyout;
@@ -333,7 +339,7 @@ void CMainFrame::MapFrameCommands()
     MapCommand(57666, [] { TUIHelp::ShowUrl(TUIHelp::ContentsUrl()); });
     MapCommand(57667, [] { TUIHelp::ShowUrl(TUIHelp::IndexUrl()); });
     MapCommand(32982, [] { TUIHelp::ShowContext(505); });
-    MapCommand(32933, [] { QApplication::setOverrideCursor(Qt::WhatsThisCursor); });
+    MapCommand(32933, [this] { OnContextHelp(); });
     MapCommand(33000, [this] { OnOnlineResourcesReminder(); });
     MapCommand(33003, [this] { OnRunUpdateCheck(); });
     MapCommand(32922, [] {});
@@ -765,6 +771,67 @@ bool CMainFrame::OnWebsiteCommand(UINT nID)
         return true;
     AfxMessageBox(CString(Text(kIdsUnablePreview)));
     return false;
+}
+
+// ---- context help
+
+void CMainFrame::OnContextHelp()
+{
+    if (m_bContextHelp)
+        return;
+    m_bContextHelp = true;
+    QApplication::setOverrideCursor(Qt::WhatsThisCursor);
+    // The click may land on any window of the program, floating bars too.
+    qApp->installEventFilter(this);
+}
+
+UINT CMainFrame::ContextHelpFor(const QWidget* clicked) const
+{
+    static const std::map<UINT, UINT> tabContexts = {{TAB_TOOL_PROPERTIES, 18}, {TAB_LAYERS, 17},
+                                                     {TAB_NAVIGATOR, 20},      {TAB_BRUSH_TIP, 21},
+                                                     {TAB_COLOUR, 19},         {TAB_ANIMATION, 84}};
+    // Up to the first frame window or bar.
+    for (const QWidget* w = clicked; w; w = w->parentWidget()) {
+        if (w == this)
+            return 23;
+        if (qobject_cast<const QMdiSubWindow*>(w))
+            return 0;
+        if (auto* bar = dynamic_cast<const TUITabDlgControlBar*>(w)) {
+            const UINT tab = bar->GetTabCtrl() ? bar->GetTabCtrl()->GetCurSelTab() : 0;
+            auto it = tabContexts.find(tab);
+            return it == tabContexts.end() ? 0 : it->second;
+        }
+        if (auto* bar = dynamic_cast<const TUIToolBar*>(w)) {
+            if (bar == m_pStandardBar)
+                return 14;
+            return bar == m_pToolsBar ? 15 : 0;
+        }
+    }
+    return 0;
+}
+
+bool CMainFrame::OnContextHelpClick(QWidget* clicked)
+{
+    if (!m_bContextHelp)
+        return false;
+    m_bContextHelp = false;
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    if (const UINT context = ContextHelpFor(clicked))
+        TUIHelp::ShowContext(context);
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (m_bContextHelp && e->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            QWidget* under = QApplication::widgetAt(mouse->globalPosition().toPoint());
+            return OnContextHelpClick(under ? under : static_cast<QWidget*>(watched));
+        }
+    }
+    return TUIMDIFrameWnd::eventFilter(watched, e);
 }
 
 // ---- start-up commands

@@ -133,6 +133,16 @@ public:
     static bool IsOpenableUrl(const QString& target);
 
     QMenu* GetHelpMenu() const { return m_pHelpMenu; }
+    // Context help (the "?" button): the next left click names the bar or
+    // window it lands on and opens that help topic.
+    void OnContextHelp();
+    bool IsContextHelpMode() const { return m_bContextHelp; }
+    // The help context of a click on this widget: the frame itself, a tab
+    // bar by its current tab, or one of the two tool bars; 0 for anything
+    // else.
+    UINT ContextHelpFor(const QWidget* clicked) const;
+    // Ends the mode at a left click there: true when the click was taken.
+    bool OnContextHelpClick(QWidget* clicked);
     // Commands start-up posts.
     void OnRunUpdateCheck();
     void OnOnlineResourcesReminder();
@@ -145,6 +155,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMouseTools();
@@ -173,4 +184,5 @@ private:
     bool m_bProgressActive = false;
     bool m_bLargeLayout = true;
     bool m_bPlaceBarsOnShow = false;
+    bool m_bContextHelp = false;
 };

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "ShellFixture.h"
+#include "Libraries/General/Units.h"
 #include "document/UpdateHints.h"
 #include "platform/gdi/DC.h"
 #include "shell/CrestollView.h"
@@ -191,6 +192,31 @@ TEST_F(ViewTest, ZoomToFitWithNoRoomOrNoPictureChangesNothing)
     m_doc->SetSize(0, 0);
     view->ZoomToFit(nullptr);
     EXPECT_EQ(view->ScaleToView(1000), 2000);
+}
+
+TEST_F(ViewTest, RulerUnitsSetTheResolutionPositionsAreShownIn)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setDotsPerMeterX(2835);  // 72 dots per inch
+    picture.setDotsPerMeterY(2835);
+    RecordingView* view = OpenView(picture);
+    const double savedBase = GetBaseResolution();
+
+    // A position in image pixels reads as those pixels in the pixel unit
+    // and as inches at the picture's own resolution.
+    const POINT p{144, 72};
+    CString text;
+    view->SetRulerUnits(kUnitPixels);
+    FormatUnits(text, "(%p)", &p);
+    EXPECT_STREQ("(144pix, 72pix)", text.GetString());
+    view->SetRulerUnits(kUnitInches);
+    EXPECT_EQ(double(m_doc->GetResolution()), GetBaseResolution());
+    FormatUnits(text, "(%p)", &p);
+    EXPECT_STREQ("(2.00in, 1.00in)", text.GetString());
+
+    view->SetRulerUnits(kUnitPixels);
+    SetBaseResolution(savedBase);
 }
 
 TEST(ViewCaption, ZoomTextAndWindowNumber)

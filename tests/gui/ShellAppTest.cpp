@@ -5,7 +5,12 @@
 #include <QMenu>
 
 #include "ShellFixture.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
+#include "platform/ui/TUIHelp.h"
+#include "platform/ui/TUITabDlgControlBar.h"
+#include "platform/ui/TUITabDlgCtrl.h"
+#include "platform/ui/TUIToolBar.h"
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollApp.h"
@@ -181,6 +186,11 @@ TEST_F(AppTest, TabHidesOnlyVisiblePalettesAndBringsBackExactlyThose)
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_NAVIGATOR));
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
     EXPECT_FALSE(frame->ArePalettesHidden());
+
+    // Shift+Tab is the Tab key too (Qt names it Backtab).
+    EXPECT_TRUE(app->FilterHookedKey(Qt::Key_Backtab, Qt::ShiftModifier, false, &outside));
+    EXPECT_TRUE(frame->ArePalettesHidden());
+    EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_LAYERS));
 }
 
 TEST(MainFrameLayout, EightHundredBySixHundredIsSmall)
@@ -250,6 +260,46 @@ TEST_F(AppTest, WebsiteItemsComeFromTheSettingsAndRefuseNonUrls)
     EXPECT_FALSE(frame->OnWebsiteCommand(41001));
     EXPECT_EQ(m_messages.back(), "Unable to Preview in Browser");
     EXPECT_FALSE(frame->OnWebsiteCommand(41002));
+}
+
+TEST_F(AppTest, ContextHelpEndsAtTheNextClickWithThatBarsTopic)
+{
+    std::vector<QUrl> opened;
+    const TUIHelp::Opener previous = TUIHelp::SetOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    CCrestollApp* app = Start({});
+    CMainFrame* frame = app->GetMainFrame();
+
+    ASSERT_TRUE(frame->OnCmdMsg(32933, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(frame->IsContextHelpMode());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WhatsThisCursor);
+
+    // The click ends the mode and gives the cursor back, help or not.
+    EXPECT_TRUE(frame->OnContextHelpClick(frame->GetToolsBar()));
+    EXPECT_FALSE(frame->IsContextHelpMode());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], TUIHelp::ContextUrl(15));
+    EXPECT_FALSE(frame->OnContextHelpClick(frame));
+
+    TUITabDlgControlBar* layers = frame->GetTabManager()->GetBar(CMainFrame::BAR_LAYERS);
+    ASSERT_NE(layers, nullptr);
+    const UINT layersTopic = layers->GetTabCtrl()->GetCurSelTab() == CMainFrame::TAB_LAYERS ? 17 : 20;
+    QLineEdit inLayers(layers);
+    QWidget elsewhere;
+    const struct {
+        const QWidget* clicked;
+        UINT context;
+    } cases[] = {
+        {frame, 23}, {frame->GetStandardBar(), 14}, {frame->GetToolsBar(), 15},
+        {&inLayers, layersTopic}, {&elsewhere, 0}, {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame->ContextHelpFor(c.clicked), c.context);
+    TUIHelp::SetOpener(previous);
 }
 
 TEST_F(AppTest, ChildFrameForgetsItsViewWhenClosed)
