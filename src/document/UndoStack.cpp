@@ -174,10 +174,15 @@ void CUndoStack::EndGroup()
         return;
     std::unique_ptr<CUndo> step = std::move(m_pOpen);
     if (step && !step->IsEmpty() && GetPreferences()->GetUndoEnabled()) {
-        TotalAdd(step->GetSize());
-        m_undo.steps.push_front(std::move(step));
+        PushStep(m_undo, std::move(step));
         m_bPending = true;
     }
+}
+
+void CUndoStack::PushStep(Side& side, std::unique_ptr<CUndo> step)
+{
+    TotalAdd(step->GetSize());
+    side.steps.push_front(std::move(step));
 }
 
 void CUndoStack::AddEvent(std::unique_ptr<CUndoEvent> event, const char* name)
@@ -238,8 +243,7 @@ void CUndoStack::ApplyStep(Side& source, Side& target)
             lost = true;
     }
     step.reset();
-    TotalAdd(inverse->GetSize());
-    target.steps.push_front(std::move(inverse));
+    PushStep(target, std::move(inverse));
     if (lost)
         ClearSide(target);
     m_bPending = true;

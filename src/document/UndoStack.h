@@ -142,6 +142,8 @@ private:
     void RunPendingWork();
     void ApplyStep(Side& source, Side& target);
     std::unique_ptr<CUndo> PopStep(Side& side);
+    // Puts a finished step on top of a side's list and counts its bytes.
+    void PushStep(Side& side, std::unique_ptr<CUndo> step);
     bool CompressStep(CUndo& step);
     void DeleteOldest(Side& side);
     // Deletes the oldest steps of both sides, each keeping its newest.
