@@ -94,13 +94,17 @@ bool PlanWindowSum(const int32_t* kernel, int64_t side, size_t maxDirections, Su
         };
         while (plan.directions.size() < maxDirections && maxQ >= 1) {
             std::fill(links.begin(), links.end(), 0);
+            // Columns still to answer, row by row (a few per row).
+            std::vector<std::vector<int64_t>> used(static_cast<size_t>(side));
             for (int64_t k = 0; k < side; ++k)
-                for (int64_t c = 0; c < cols; ++c) {
+                for (int64_t c = 0; c < cols; ++c)
+                    if (coef[size_t(k * cols + c)] != 0)
+                        used[size_t(k)].push_back(c);
+            for (int64_t k = 0; k < side; ++k)
+                for (const int64_t c : used[size_t(k)]) {
                     const int64_t v = coef[size_t(k * cols + c)];
-                    if (v == 0)
-                        continue;
                     for (int64_t q = 1; q <= maxQ && k + q < side; ++q)
-                        for (int64_t c2 = 0; c2 < cols; ++c2)
+                        for (const int64_t c2 : used[size_t(k + q)])
                             if (coef[size_t((k + q) * cols + c2)] == v)
                                 ++links[size_t(q * span + (c2 - c + cols))];
                 }
