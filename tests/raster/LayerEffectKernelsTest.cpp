@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BlurReference.h"
+#include "ConvolveRunsReference.h"
 #include "raster/LayerEffectKernels.h"
 
 namespace {
@@ -64,6 +65,35 @@ TEST(ConvolveInt32, MatchesTapByTapVersion)
         if (c.w > 2 * c.r && c.h > 2 * c.r) {
             ASSERT_EQ(rows.size(), size_t(c.h - 2 * c.r));
             EXPECT_EQ(rows.front(), c.r);
+        }
+    }
+}
+
+// Random planes over blurs, sizes (none, one or a few interior pixels, odd
+// shapes) and light angles, against the run-by-run convolution.
+TEST(ConvolveInt32, MatchesRunByRunVersion)
+{
+    std::mt19937 gen(11);
+    struct Size {
+        int w, h;
+    };
+    const int angles[] = {-135, 0, 30, 45, 73, 90, 135, 200, 269, 315, 359, 1000};
+    for (int r : {0, 1, 2, 7, 20, 100}) {
+        const int d = 2 * r;
+        for (const Size& s : {Size{1, 1}, Size{std::max(1, d), d + 9}, Size{d + 1, d + 1}, Size{d + 2, d + 7}, Size{d + 37, d + 13},
+                              Size{d + 3, 2 * d + 41}}) {
+            for (int angle : angles) {
+                std::vector<int32_t> p(size_t(s.w * s.h));
+                // Alpha-like planes, and full-range values that need the 64-bit sums and the clamp.
+                const bool wide = gen() % 3 == 0;
+                for (auto& v : p)
+                    v = wide ? int32_t(gen()) : int32_t(gen() % 256);
+                const auto want = ref::ConvolveByRuns(p, s.w, s.h, r, angle);
+                int rows = 0;
+                ASSERT_TRUE(ConvolveInt32(p.data(), s.w, s.h, r, angle, [&](int32_t) { ++rows; }));
+                ASSERT_EQ(p, want) << "blur " << r << " size " << s.w << "x" << s.h << " angle " << angle;
+                EXPECT_EQ(rows, std::max(0, s.h - d) * (s.w > d ? 1 : 0));
+            }
         }
     }
 }
