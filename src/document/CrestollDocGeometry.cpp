@@ -88,9 +88,11 @@ bool AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer,
 void RunDeformer(CDeformerCrestoll& deformer, const char* status)
 {
     SetProgressText(status);
+    // These operations cannot be cancelled: a 0 would stop the deformer
+    // after its first row and leave the rest of every job undone.
     deformer.SetProgressCallback([](int percent) {
         ShowProgress(percent);
-        return 0;
+        return 1;
     });
     deformer.Run();
     EndProgress();
