@@ -199,7 +199,7 @@ TEST_F(ImageGeometryTest, SelectedPixelsLandFlippedOrTurned)
          [](int x, int y) { return CPoint(x, 11 - y); }},
         // 4 x 2 turned about its centre into 2 x 4.
         {"rotate 90 in place", kRotate, false, CRect(-3, -2, 45, 21), CRect(2, 4, 6, 6), CRect(3, 3, 5, 7),
-         [](int x, int y) { return CPoint(y - 1, 8 - x); }},
+         [](int x, int y) { return CPoint(8 - y, x + 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +210,7 @@ TEST_F(ImageGeometryTest, SelectedPixelsLandFlippedOrTurned)
         selection->SetRect(c.selection);
         doc.SetSelection(std::move(selection));
         if (c.op == kRotate)
-            doc.Rotate(90, c.wholeImage, true, 0);
+            doc.Rotate(9000, c.wholeImage, true, 0);
         else
             doc.Flip(c.op == kFlipV, c.wholeImage, true);
 
