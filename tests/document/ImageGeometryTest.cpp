@@ -200,6 +200,9 @@ TEST_F(ImageGeometryTest, SelectedPixelsLandFlippedOrTurned)
         // 4 x 2 turned about its centre into 2 x 4.
         {"rotate 90 in place", kRotate, false, CRect(-3, -2, 45, 21), CRect(2, 4, 6, 6), CRect(3, 3, 5, 7),
          [](int x, int y) { return CPoint(8 - y, x + 1); }},
+        // About the canvas centre (19.5, 9.5); the canvas keeps its size.
+        {"rotate 90 about the canvas", kRotate, true, CRect(-3, -2, 45, 21), CRect(14, 8, 18, 10),
+         CRect(18, 12, 20, 16), [](int x, int y) { return CPoint(29 - y, x - 10); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +218,7 @@ TEST_F(ImageGeometryTest, SelectedPixelsLandFlippedOrTurned)
             doc.Flip(c.op == kFlipV, c.wholeImage, true);
 
         ASSERT_EQ(layer->GetRect(), c.layer);
+        EXPECT_EQ(doc.GetSize(), CSize(40, 20));
         EXPECT_EQ(doc.GetSelection()->GetBoundsRect(), c.landed);
         for (int y = c.landed.top; y < c.landed.bottom; ++y)
             for (int x = c.landed.left; x < c.landed.right; ++x) {
