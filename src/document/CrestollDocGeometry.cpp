@@ -88,9 +88,11 @@ bool AddJobs(CDeformerCrestoll& deformer, CCrestollDoc& document, CLayer* layer,
 void RunDeformer(CDeformerCrestoll& deformer, const char* status)
 {
     SetProgressText(status);
+    // These operations cannot be cancelled: a 0 would stop the deformer
+    // after its first row and leave the rest of every job undone.
     deformer.SetProgressCallback([](int percent) {
         ShowProgress(percent);
-        return 0;
+        return 1;
     });
     deformer.Run();
     EndProgress();
@@ -283,7 +285,9 @@ void RotateDocument(CCrestollDoc& document, int angle, bool wholeImage, bool sel
     }
     if (moveSelection)
         MoveSelection(document, selectionQuad, quality, "Rotating...");
-    if (wholeImage && !bounds.IsRectEmpty()) {
+    // Turning only the selected pixels keeps the canvas: fitting it to
+    // their turned bounds would cut the rest of the picture away.
+    if (wholeImage && !selectionOnly && !bounds.IsRectEmpty()) {
         for (int i = 0; i < document.GetLayerCount(); ++i) {
             CLayer* layer = document.GetLayer(i);
             layer->SetPosition(CPoint(layer->GetX() - bounds.left, layer->GetY() - bounds.top));

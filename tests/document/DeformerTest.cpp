@@ -483,3 +483,92 @@ TEST_F(DeformerJobs, SelectionJobMovesTheMaskAndCropsItToTheCanvas)
     CLayer bare;
     EXPECT_FALSE(d.SetQuadForLayer(&doc, &bare, q, false, false));
 }
+
+// A selection with partial levels mirrored in place: the pixels, the layer
+// mask and the selection itself follow the mirrored levels; moving leaves
+// holes only as deep as the selection was.
+TEST_F(DeformerJobs, MirroringAFeatheredSelectionWeighsEveryPixelByItsLevel)
+{
+    // Selection levels over document (2, 2)..(3, 3).
+    const BYTE levels[4] = {255, 0, 128, 255};
+    for (int mode : {CDeformerCrestoll::kSelectionMove, CDeformerCrestoll::kSelectionCopy}) {
+        SCOPED_TRACE(mode);
+        // Layer at (1, 1): pixel (x, y) has blue 40x, green 40y; mask 10x + y.
+        auto layer = std::make_unique<CLayer>();
+        ASSERT_TRUE(layer->CreateBitmap(8, 6, true));
+        layer->SetPosition(CPoint(1, 1));
+        ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+        RasterSurface& s = layer->GetImage()->surface;
+        RasterSurface& m = layer->GetMask()->surface;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = s.pixels + y * GetSurfaceStride(&s) + x * 4;
+                p[0] = BYTE(40 * x);
+                p[1] = BYTE(40 * y);
+                p[2] = 7;
+                p[3] = 255;
+                m.pixels[y * GetSurfaceStride(&m) + x] = BYTE(10 * x + y);
+            }
+        const auto original = [](int docX, int docY) {
+            return 0xFF070000u | DWORD(40 * (docY - 1)) << 8 | DWORD(40 * (docX - 1));
+        };
+        const auto originalMask = [](int docX, int docY) { return BYTE(10 * (docX - 1) + docY - 1); };
+        // In layer coordinates.
+        const auto pixel = [&](int docX, int docY) { return LayerPixel(*layer, docX - 1, docY - 1); };
+        const auto mask = [&](int docX, int docY) { return MaskValue(*layer, docX - 1, docY - 1); };
+
+        CSelection selection;
+        RasterSurface levelSurface{};
+        levelSurface.pixels = const_cast<BYTE*>(levels);
+        levelSurface.bitsPerPixel = 8;
+        levelSurface.width = 2;
+        levelSurface.height = 2;
+        levelSurface.clip = RasterRect{0, 0, 2, 2};
+        selection.SetFromSurface(&levelSurface);
+        selection.SetOrigin(CPoint(2, 2));
+
+        double q[8];
+        RectQuad(q, 2, 2, 4, 4);
+        QuadFlipHorizontal(q);
+        CDeformerCrestoll d;
+        ASSERT_TRUE(d.SetQuadForSelection(&selection, q));
+        d.AddLayerSelectionJob(&doc, layer.get(), &selection, mode, 0);
+        d.AddSelectionJob(&doc, &selection, 0);
+        int calls = 0;
+        d.SetProgressCallback([&calls](int) { return ++calls; });
+        d.Run();
+        EXPECT_GT(calls, 1);
+
+        // Full levels place the mirrored pixel and its mask.
+        EXPECT_EQ(pixel(3, 2), original(2, 2));
+        EXPECT_EQ(pixel(2, 3), original(3, 3));
+        EXPECT_EQ(mask(3, 2), originalMask(2, 2));
+        EXPECT_EQ(mask(2, 3), originalMask(3, 3));
+        // Half a level of blue 40 from (2, 3) lands on (3, 3): over its
+        // blue 80 when copying, over the hole (3, 3) left when moving.
+        const DWORD mixed = pixel(3, 3);
+        if (mode == CDeformerCrestoll::kSelectionMove) {
+            EXPECT_EQ(mixed & 0xFF, 40u);
+            EXPECT_GT(mixed >> 24, 100u);
+            EXPECT_LT(mixed >> 24, 160u);
+        } else {
+            EXPECT_GT(mixed & 0xFF, 40u);
+            EXPECT_LT(mixed & 0xFF, 80u);
+            EXPECT_EQ(mixed >> 24, 255u);
+        }
+        EXPECT_EQ(pixel(4, 3), original(4, 3));  // beside the selection
+        if (mode == CDeformerCrestoll::kSelectionMove) {
+            // Fully taken and nothing landed: a hole whose mask is raised.
+            EXPECT_EQ(pixel(2, 2) >> 24, 0u);
+            EXPECT_EQ(mask(2, 2), 255);
+        } else {
+            EXPECT_EQ(pixel(2, 2), original(2, 2));
+            EXPECT_EQ(mask(2, 2), originalMask(2, 2));
+        }
+        EXPECT_EQ(selection.GetBoundsRect(), CRect(2, 2, 4, 4));
+        EXPECT_EQ(selection.GetValueAt(2, 2), 0);
+        EXPECT_EQ(selection.GetValueAt(3, 2), 255);
+        EXPECT_EQ(selection.GetValueAt(2, 3), 255);
+        EXPECT_EQ(selection.GetValueAt(3, 3), 128);
+    }
+}

@@ -2,6 +2,9 @@
 #include "DocumentFixture.h"
 #include "UndoTestSupport.h"
 #include "document/ImageGeometry.h"
+#include "raster/RasterSurface.h"
+
+#include <cstring>
 
 using namespace undotest;
 
@@ -127,3 +130,111 @@ TEST_F(ImageGeometryTest, FlipSelectionOfEveryLayer)
 }
 
 }  // namespace
+
+// Selected pixels flipped or turned by the document operations land where
+// the operation puts them, leave a hole behind and take the selection
+// along. Layer pixels encode their document position, so every landed pixel
+// names where it came from.
+namespace {
+
+DWORD DocCoord(int x, int y)
+{
+    return 0xFF070000u | DWORD(BYTE(y)) << 8 | DWORD(BYTE(x));
+}
+
+// Pixels are bytes B, G, R, A.
+uint8_t* PixelPointer(const CLayer& layer, int x, int y)
+{
+    const RasterSurface& s = layer.GetImage()->surface;
+    return s.pixels + y * GetSurfaceStride(&s) + x * 4;
+}
+
+CLayer* AddCoordinateLayer(CCrestollDoc& doc, const CRect& rect)
+{
+    auto layer = std::make_unique<CLayer>();
+    EXPECT_TRUE(layer->CreateBitmap(rect.Width(), rect.Height(), true));
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int x = 0; x < rect.Width(); ++x) {
+            const DWORD coord = DocCoord(rect.left + x, rect.top + y);
+            std::memcpy(PixelPointer(*layer, x, y), &coord, 4);
+        }
+    layer->SetPosition(rect.TopLeft());
+    CLayer* added = doc.AddLayer(std::move(layer));
+    EXPECT_EQ(doc.GetCurrentLayer(), added);
+    return added;
+}
+
+DWORD PixelAt(const CLayer& layer, int x, int y)
+{
+    DWORD value;
+    std::memcpy(&value, PixelPointer(layer, x - layer.GetX(), y - layer.GetY()), 4);
+    return value;
+}
+
+}  // namespace
+
+TEST_F(ImageGeometryTest, SelectedPixelsLandFlippedOrTurned)
+{
+    enum Op { kFlipH, kFlipV, kRotate };
+    struct Case {
+        const char* name;
+        Op op;
+        bool wholeImage;
+        CRect layer;
+        CRect selection;
+        CRect landed;
+        // Where document point (x, y) of the landed rectangle came from.
+        CPoint (*from)(int x, int y);
+    };
+    const Case cases[] = {
+        {"flip h canvas", kFlipH, true, CRect(0, 0, 40, 20), CRect(2, 4, 6, 8), CRect(34, 4, 38, 8),
+         [](int x, int y) { return CPoint(39 - x, y); }},
+        {"flip h canvas, layer off origin", kFlipH, true, CRect(-3, -2, 45, 21), CRect(2, 4, 6, 8),
+         CRect(34, 4, 38, 8), [](int x, int y) { return CPoint(39 - x, y); }},
+        {"flip v canvas", kFlipV, true, CRect(0, 0, 40, 20), CRect(2, 3, 6, 7), CRect(2, 13, 6, 17),
+         [](int x, int y) { return CPoint(x, 19 - y); }},
+        {"flip h in place", kFlipH, false, CRect(-3, -2, 45, 21), CRect(2, 4, 7, 8), CRect(2, 4, 7, 8),
+         [](int x, int y) { return CPoint(8 - x, y); }},
+        {"flip v in place", kFlipV, false, CRect(-3, -2, 45, 21), CRect(2, 4, 7, 8), CRect(2, 4, 7, 8),
+         [](int x, int y) { return CPoint(x, 11 - y); }},
+        // 4 x 2 turned about its centre into 2 x 4.
+        {"rotate 90 in place", kRotate, false, CRect(-3, -2, 45, 21), CRect(2, 4, 6, 6), CRect(3, 3, 5, 7),
+         [](int x, int y) { return CPoint(8 - y, x + 1); }},
+        // About the canvas centre (19.5, 9.5); the canvas keeps its size.
+        {"rotate 90 about the canvas", kRotate, true, CRect(-3, -2, 45, 21), CRect(14, 8, 18, 10),
+         CRect(18, 12, 20, 16), [](int x, int y) { return CPoint(29 - y, x - 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCrestollDoc doc;
+        doc.SetSize(40, 20);
+        CLayer* layer = AddCoordinateLayer(doc, c.layer);
+        auto selection = std::make_unique<CSelection>();
+        selection->SetRect(c.selection);
+        doc.SetSelection(std::move(selection));
+        if (c.op == kRotate)
+            doc.Rotate(9000, c.wholeImage, true, 0);
+        else
+            doc.Flip(c.op == kFlipV, c.wholeImage, true);
+
+        ASSERT_EQ(layer->GetRect(), c.layer);
+        EXPECT_EQ(doc.GetSize(), CSize(40, 20));
+        EXPECT_EQ(doc.GetSelection()->GetBoundsRect(), c.landed);
+        for (int y = c.landed.top; y < c.landed.bottom; ++y)
+            for (int x = c.landed.left; x < c.landed.right; ++x) {
+                const CPoint source = c.from(x, y);
+                ASSERT_EQ(PixelAt(*layer, x, y), DocCoord(source.x, source.y)) << x << "," << y;
+                EXPECT_EQ(doc.GetSelection()->GetValueAt(x, y), 255);
+            }
+        // Left selected pixels are holes; their neighbours stay.
+        for (int y = c.selection.top; y < c.selection.bottom; ++y)
+            for (int x = c.selection.left; x < c.selection.right; ++x) {
+                if (!c.landed.PtInRect(CPoint(x, y))) {
+                    EXPECT_EQ(PixelAt(*layer, x, y) >> 24, 0u) << x << "," << y;
+                }
+            }
+        const CPoint outside(c.selection.left - 1, c.selection.top);
+        EXPECT_EQ(PixelAt(*layer, outside.x, outside.y), DocCoord(outside.x, outside.y));
+    }
+}
+
