@@ -32,10 +32,10 @@ std::vector<uint8_t> MakeFileSpec(const char* pszPath)
 {
     const size_t length = pszPath ? std::strlen(pszPath) : 0;
     // Long paths get a larger block rather than a cut name.
-    std::vector<uint8_t> spec(std::max(kGraphicFilterFileSpecSize, kGraphicFilterPathOffset + length + 1), 0);
+    std::vector<uint8_t> block(std::max(kGraphicFilterFileSpecSize, kGraphicFilterPathOffset + length + 1), 0);
     if (length)
-        std::memcpy(spec.data() + kGraphicFilterPathOffset, pszPath, length);
-    return spec;
+        std::memcpy(block.data() + kGraphicFilterPathOffset, pszPath, length);
+    return block;
 }
 
 void FreePrefMem(void* hPrefMem)
@@ -85,14 +85,14 @@ int CFilterGraphicDll::Import(const char* pszPath, CGdiFile** ppPicture, int nMo
         return FILTER_UNSUPPORTED;
     }
     SetUpOptions(libs.filter, hPrefMem, pFlag);
-    std::vector<uint8_t> spec = MakeFileSpec(pszPath);
+    std::vector<uint8_t> block = MakeFileSpec(pszPath);
     GraphicFilterPictInfo pict;
     if (escape) {
         int32_t progress = nMode != -1 ? 1 : 0;
         escape(hPrefMem, kEscapeShowProgress, 4, &progress, nullptr, 0);
     }
     // There is no screen device context here; filters that need one fail.
-    const int result = MapResult(convert(nullptr, spec.data(), &pict, hPrefMem));
+    const int result = MapResult(convert(nullptr, block.data(), &pict, hPrefMem));
     FreePrefMem(hPrefMem);
     if (result != FILTER_OK)
         return result;
@@ -123,7 +123,7 @@ int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int
         return FILTER_UNSUPPORTED;
     }
     SetUpOptions(libs.filter, hPrefMem, static_cast<const int*>(pOptions));
-    std::vector<uint8_t> spec = MakeFileSpec(pszPath);
+    std::vector<uint8_t> block = MakeFileSpec(pszPath);
     // The filter reads the metafile through the handle the picture lends.
     auto* metafile = dynamic_cast<CMetafile*>(pPicture);
     if (!metafile || !metafile->GetHandle()) {
@@ -142,7 +142,7 @@ int CFilterGraphicDll::ExportObject(const char* pszPath, CGdiFile* pPicture, int
         int32_t progress = 1;
         escape(hPrefMem, kEscapeShowProgress, 4, &progress, nullptr, 0);
     }
-    const int result = MapResult(convert(spec.data(), &pict, hPrefMem));
+    const int result = MapResult(convert(block.data(), &pict, hPrefMem));
     FreePrefMem(hPrefMem);
     return result;
 }
