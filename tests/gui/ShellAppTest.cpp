@@ -301,9 +301,11 @@ TEST_F(AppTest, KeyboardHookEatsTabPressesOnlyOnce)
     outside.setFocus();
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    // The palettes' hidden state lives for the process.
+    const BOOL hidden = frame->ArePalettesHidden();
     EXPECT_FALSE(KeyboardHookProc(&outside, &release));
     EXPECT_FALSE(KeyboardHookProc(&outside, &other));
-    EXPECT_FALSE(frame->ArePalettesHidden());
+    EXPECT_EQ(frame->ArePalettesHidden(), hidden);
     QWidget* focus = QApplication::focusWidget();
     QObject* target = focus ? static_cast<QObject*>(focus) : &outside;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -312,7 +314,7 @@ TEST_F(AppTest, KeyboardHookEatsTabPressesOnlyOnce)
         EXPECT_FALSE(KeyboardHookProc(frame, &press));
     }
     EXPECT_TRUE(KeyboardHookProc(target, &press));
-    EXPECT_TRUE(frame->ArePalettesHidden());
+    EXPECT_NE(frame->ArePalettesHidden(), hidden);
 }
 
 TEST_F(AppTest, ContextHelpEndsAtTheNextClickWithThatBarsTopic)
