@@ -14,6 +14,8 @@
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
 
+class CView;
+
 // One registered settings object (not owned) and when it is saved.
 struct CPrefConfig {
     static constexpr int kSaveAlways = -1;
@@ -37,6 +39,16 @@ public:
     void UnregisterConfigurable(CConfigurable* configurable);
     int GetRegistrationCount() const { return int(m_configs.size()); }
     const CPrefConfig& GetRegistration(int index) const { return m_configs[size_t(index)]; }
+
+    // The document view created last; a view going away releases itself
+    // (only itself: a later view stays current).
+    void SetView(CView* view) { m_pView = view; }
+    CView* GetView() const { return m_pView; }
+    void ReleaseView(CView* view)
+    {
+        if (m_pView == view)
+            m_pView = nullptr;
+    }
 
     void LoadAll();
     void SaveAll();
@@ -147,6 +159,7 @@ public:
 
 private:
     std::vector<CPrefConfig> m_configs;
+    CView* m_pView = nullptr;
 
     bool m_bSavePreferences = true;
     bool m_bSaveOnExit = true;

@@ -42,8 +42,10 @@ CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(p
             doc->OnFileSave();
     });
     MapCommand(ID_FILE_SAVE_AS, [this] {
-        if (CCrestollDoc* doc = GetDocument())
+        if (CCrestollDoc* doc = GetDocument()) {
             doc->OnFileSaveAs();
+            OnUpdateFrameTitle(TRUE);
+        }
     });
     MapCommand(ID_FILE_CLOSE, [this] { close(); });
     MapCommand(ID_VIEW_NORMAL, [this] { m_pView->SetZoom(1000, 1000); });
@@ -176,6 +178,19 @@ void CChildFrame::OnNcActivate(bool active)
     }
     g_pLastActivatedView = m_pView;
     g_pUndoActiveView = m_pView;
+}
+
+void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    CCrestollDoc* doc = GetDocument();
+    if (bAddToTitle && doc) {
+        const QString title = QString::fromUtf8(doc->GetTitle().GetString());
+        const QString caption = windowTitle();
+        if (!caption.startsWith(title + ':') && caption != title && !caption.startsWith(title + ' '))
+            setWindowTitle(title);
+    }
+    if (m_pView)
+        m_pView->UpdateTitle();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

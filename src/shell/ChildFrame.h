@@ -42,6 +42,10 @@ public:
     // The frame's non-client activation: the tool manager and undo stacks.
     void OnNcActivate(bool active);
 
+    // The caption: the document's title (keeping a window number already
+    // shown after it) when addToTitle, then the view's zoom and mode.
+    void OnUpdateFrameTitle(BOOL bAddToTitle);
+
     // The two process-wide view pointers.
     static CCrestollView* GetLastActivatedView();
     static CCrestollView* GetUndoActiveView();

@@ -230,10 +230,7 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
         if (m_pMainFrame)
             m_pMainFrame->close();
     });
-    MapCommand(ID_APP_ABOUT, [] {
-        QMessageBox::about(AfxGetMainWnd(), QStringLiteral("About Lumarbo"),
-                           QStringLiteral("Lumarbo 6.0\nA layered raster photo and picture editor."));
-    });
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     InstallDocumentHooks();
 
     CPreferences* prefs = GetPreferences();
@@ -312,6 +309,12 @@ bool CCrestollApp::OnIdle(long count)
     return false;
 }
 
+void CCrestollApp::OnAppAbout()
+{
+    QMessageBox::about(AfxGetMainWnd(), QStringLiteral("About Lumarbo"),
+                       QStringLiteral("Lumarbo 6.0\nA layered raster photo and picture editor."));
+}
+
 // ---- the Tab key
 
 bool CCrestollApp::FilterHookedKey(int key, Qt::KeyboardModifiers modifiers, bool, QObject* focus)
@@ -327,17 +330,23 @@ bool CCrestollApp::FilterHookedKey(int key, Qt::KeyboardModifiers modifiers, boo
     return true;
 }
 
+bool KeyboardHookProc(QObject* watched, QEvent* event)
+{
+    CCrestollApp* app = CCrestollApp::Instance();
+    if (!app || event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // One decision per key press: the event reaches the hook once for the
+    // window and once for the focus widget.
+    QWidget* focus = QApplication::focusWidget();
+    QObject* target = focus ? focus : watched;
+    return watched == target && app->FilterHookedKey(key->key(), key->modifiers(), key->isAutoRepeat(), target);
+}
+
 bool CCrestollApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // One decision per key press: the event reaches the filter once for
-        // the window and once for the focus widget.
-        QWidget* focus = QApplication::focusWidget();
-        QObject* target = focus ? focus : watched;
-        if (watched == target && FilterHookedKey(key->key(), key->modifiers(), key->isAutoRepeat(), target))
-            return true;
-    }
+    if (KeyboardHookProc(watched, event))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 
@@ -348,7 +357,7 @@ CCrestollView* CCrestollApp::CreateDocumentWindow(CCrestollDoc* doc)
     auto* view = new CCrestollView();
     doc->AddView(view);
     auto* frame = new CChildFrame(view);
-    frame->setWindowTitle(QString::fromUtf8(doc->GetTitle().GetString()));
+    frame->OnUpdateFrameTitle(TRUE);
     if (m_pMainFrame)
         m_pMainFrame->GetMDIClient()->addSubWindow(frame);
     view->OnCreate();

@@ -19,9 +19,20 @@
 
 class CCrestollDoc;
 class CCrestollView;
+class QEvent;
 class CDocParams;
 class CMainFrame;
 class TUIIdleDriver;
+
+// The clipboard format of selections: the format known elsewhere as
+// "Tamsk Lumarbo 6.0 Selection", under the MIME name X11 and Wayland
+// clipboards carry. A constant, so it is there before any start-up code.
+inline constexpr char SelectionClipboardFormat[] = "application/x-tamsk-lumarbo-6.0-selection";
+
+// The application's keyboard hook on the thread's events: hands each key
+// press once to CCrestollApp::FilterHookedKey; true when the key is eaten.
+// Key releases always pass.
+bool KeyboardHookProc(QObject* watched, QEvent* event);
 
 // What the command line asks for.
 struct CCommandLineInfo {
@@ -79,6 +90,9 @@ public:
     // Makes the window for a document (the view takes no ownership; the
     // document goes with its last window).
     CCrestollView* CreateDocumentWindow(CCrestollDoc* doc);
+
+    // Command 57664: the About box, modal.
+    void OnAppAbout();
 
     static void SetNewDocParams(const CDocParams& params);
     static void GetNewDocParams(CDocParams& params);

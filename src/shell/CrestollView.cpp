@@ -112,6 +112,7 @@ CCrestollView::CCrestollView(QWidget* parent) : CKScrollView(parent)
 
 CCrestollView::~CCrestollView()
 {
+    GetPreferences()->ReleaseView(this);
     ToolManager* tools = GetToolManager();
     tools->ForgetView(this);
     m_controllers.clear();
@@ -131,6 +132,7 @@ void CCrestollView::OnCreate()
 {
     SetScreenResolution(96);
     m_pTileModel = std::make_unique<CTileSingle>(GetDocument());
+    GetPreferences()->SetView(this);
     StartMarqueeTimer();
 }
 

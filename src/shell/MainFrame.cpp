@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "Libraries/General/RegistryKey.h"
+#include "commands/RegColourTable.h"
 #include "Libraries/General/ResString.h"
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
@@ -40,6 +41,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "shell/MainWnd.h"
+#include "shell/PaintStatusBar.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
@@ -176,6 +178,8 @@ CMainFrame::~CMainFrame()
         qApp->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
     }
+    // The custom colours are saved as the frame goes.
+    DeleteRegColourTable();
     m_controllers.clear();
     for (auto& [id, flyout] : m_flyouts)
         delete flyout;
@@ -215,11 +219,9 @@ BOOL CMainFrame::LoadFrame()
     prefs->SetSaveOnExit(true);
     EnableDocking(Qt::AllDockWidgetAreas);
 
-    auto* status = new TUICustomStatusBar(this);
+    auto* status = new CPaintStatusBar(this);
     if (!status->Create(this))
         return FALSE;
-    const UINT indicators[] = {0};
-    status->SetIndicators(indicators, 1);
     if (!CreateToolBars())
         return FALSE;
     CreateMenus();
@@ -313,6 +315,13 @@ void CMainFrame::CreateMenus()
     m_pHelpMenu->addSeparator();
     m_pHelpMenu->addSeparator();
     add(m_pHelpMenu, 57664, "&About Lumarbo...");
+    // A web-site hint stays in pane 0 only while its item is under the
+    // pointer.
+    connect(m_pHelpMenu, &QMenu::hovered, this, [this](QAction* action) {
+        if (!OnMenuSelect(TUIGetCommandId(action)))
+            ClearMenuHint();
+    });
+    connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
     for (QMenu* menu : {file, edit, view, m_pHelpMenu})
         HookMenu(menu);
 }
@@ -606,6 +615,8 @@ void CMainFrame::ShowToolOptions(UINT nDialogID)
     m_pTabMgr->BringDialogToFront(TAB_TOOL_PROPERTIES, nDialogID);
 }
 
+CPaintStatusBar* CMainFrame::GetStatusBar() const { return dynamic_cast<CPaintStatusBar*>(GetCustomStatusBar()); }
+
 // ---- progress
 
 void CMainFrame::SetProgressText(const char* text)
@@ -631,6 +642,11 @@ void CMainFrame::EndProgress()
     if (TUICustomStatusBar* bar = GetCustomStatusBar())
         bar->EndProgress();
     m_bProgressActive = false;
+}
+
+CString CopyStringAt(const CStringArray& strings, int index)
+{
+    return index >= 0 && index < strings.GetSize() ? strings[index] : CString();
 }
 
 // ---- placement
@@ -690,20 +706,25 @@ void CMainFrame::SavePlacement()
         UserKey()->WriteBinary(nullptr, Text(kIdsMainWindow), record.constData(), DWORD(record.size()));
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
+bool CMainFrame::OnClose()
 {
     SavePlacement();
     m_pTabMgr->HideTab(TAB_ANIMATION);
     TUIControlBarMgr::SaveState("BarState", this, {m_pTabMgr.get()});
     // Each document window asks to save its document; one refusal keeps
     // the program open.
-    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList()) {
-        if (!sub->close()) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
+    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList())
+        if (!sub->close())
+            return false;
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool CMainFrame::event(QEvent* e)
@@ -734,12 +755,12 @@ void CMainFrame::AddWebsiteMenuItems()
     if (!UserKey() || !UserKey()->EnumValueNames(Text(kIdsWebsites), names) || !m_pHelpMenu)
         return;
     for (int i = 0; i < names.GetSize() && int(m_websites.size()) < kMaxWebsiteItems; ++i) {
+        const CString name = CopyStringAt(names, i);
         CString value;
-        UserKey()->ReadString(Text(kIdsWebsites), names[i], value);
-        WebsiteItem item = ParseWebsiteValue(QString::fromUtf8(names[i].GetString()), QString::fromUtf8(value.GetString()));
+        UserKey()->ReadString(Text(kIdsWebsites), name, value);
+        WebsiteItem item = ParseWebsiteValue(QString::fromUtf8(name.GetString()), QString::fromUtf8(value.GetString()));
         const UINT id = ID_WEBSITE_FIRST + UINT(m_websites.size());
         QAction* action = CreateCommandAction(id, item.name, m_pHelpMenu);
-        action->setStatusTip(item.hint);
         const QList<QAction*> actions = m_pHelpMenu->actions();
         const int pos = int(m_websites.size()) + 4;
         if (pos < actions.size())
@@ -748,6 +769,27 @@ void CMainFrame::AddWebsiteMenuItems()
             m_pHelpMenu->addAction(action);
         m_websites.push_back(std::move(item));
     }
+}
+
+bool CMainFrame::OnMenuSelect(UINT nItemID)
+{
+    const size_t index = nItemID - ID_WEBSITE_FIRST;
+    if (nItemID < ID_WEBSITE_FIRST || index >= m_websites.size())
+        return false;
+    if (CPaintStatusBar* bar = GetStatusBar()) {
+        bar->SetPaneText(0, m_websites[index].hint.toUtf8().constData());
+        m_bMenuHintShown = true;
+    }
+    return true;
+}
+
+void CMainFrame::ClearMenuHint()
+{
+    if (!m_bMenuHintShown)
+        return;
+    m_bMenuHintShown = false;
+    if (CPaintStatusBar* bar = GetStatusBar())
+        bar->SetPaneText(0, "");
 }
 
 bool CMainFrame::IsOpenableUrl(const QString& target)

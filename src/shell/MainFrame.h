@@ -23,6 +23,8 @@
 
 class CBaseCt;
 class CChildFrame;
+class CPaintStatusBar;
+class CStringArray;
 class QMenu;
 class TUIButtonFlyout;
 class TUIDialog;
@@ -39,6 +41,9 @@ struct WINDOWPLACEMENT_REC {
     RECT rcNormalPosition{0, 0, 0, 0};
 };
 static_assert(sizeof(WINDOWPLACEMENT_REC) == 44);
+
+// A copy of the element at index; empty for an index outside the array.
+CString CopyStringAt(const CStringArray& strings, int index);
 
 enum : UINT {
     SW_SHOWNORMAL = 1,
@@ -105,6 +110,8 @@ public:
     void SetDefaultBarLayout(QSize screen);
     static bool IsLargeScreen(QSize screen) { return screen.width() >= 801 && screen.height() >= 601; }
 
+    CPaintStatusBar* GetStatusBar() const;
+
     // --- progress (message 32930 and the document's progress calls)
     void SetProgressText(const char* text) override;
     void SendProgress(WPARAM step, LPARAM total) override;
@@ -130,6 +137,9 @@ public:
     // Opens the item's target when it is a URL with a scheme the browser
     // handles; false (and the message) otherwise.
     bool OnWebsiteCommand(UINT nID);
+    // A menu item under the pointer: a web-site item puts its hint into
+    // status pane 0 (true); any other item is left to its own status tip.
+    bool OnMenuSelect(UINT nItemID);
     static bool IsOpenableUrl(const QString& target);
 
     QMenu* GetHelpMenu() const { return m_pHelpMenu; }
@@ -152,6 +162,10 @@ public:
     // Today's day number (days since 1970); replaceable for tests.
     static int Today();
 
+    // Closing the program: stores the placement and the bar layout, then
+    // asks every document window to close; false when one refuses.
+    bool OnClose();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -170,6 +184,7 @@ private:
     void PlaceDefaultBars();
     void SavePlacement();
     void OnSubWindowActivated();
+    void ClearMenuHint();
 
     std::unique_ptr<TUITabDlgControlBarMgr> m_pTabMgr;
     TUIToolBar* m_pStandardBar = nullptr;
@@ -185,4 +200,5 @@ private:
     bool m_bLargeLayout = true;
     bool m_bPlaceBarsOnShow = false;
     bool m_bContextHelp = false;
+    bool m_bMenuHintShown = false;
 };

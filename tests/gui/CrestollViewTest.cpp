@@ -239,3 +239,21 @@ TEST(ViewCaption, ZoomTextAndWindowNumber)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, ThePreferencesKnowTheLastViewUntilItGoes)
+{
+    RecordingView* first = OpenView(Checker4x3());
+    auto* second = new CCrestollView(m_parent.get());
+    m_doc->AddView(second);
+    second->OnCreate();
+    EXPECT_EQ(GetPreferences()->GetView(), second);
+    // An older view going away leaves the newer one in place.
+    delete first;
+    EXPECT_EQ(GetPreferences()->GetView(), second);
+    delete second;
+    EXPECT_EQ(GetPreferences()->GetView(), nullptr);
+}
+
+}  // namespace

@@ -1,10 +1,13 @@
 // The application, main frame and document windows: start-up, idle,
 // command routing, panes, placement, web-site items and the Tab key.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 
 #include "ShellFixture.h"
+#include "platform/framework/ValueArrays.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUIHelp.h"
@@ -16,6 +19,7 @@
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "shell/PaintStatusBar.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
 
@@ -260,6 +264,57 @@ TEST_F(AppTest, WebsiteItemsComeFromTheSettingsAndRefuseNonUrls)
     EXPECT_FALSE(frame->OnWebsiteCommand(41001));
     EXPECT_EQ(m_messages.back(), "Unable to Preview in Browser");
     EXPECT_FALSE(frame->OnWebsiteCommand(41002));
+}
+
+TEST_F(AppTest, WebsiteHintsGoToTheFirstStatusPaneWhileTheirItemIsHovered)
+{
+    ASSERT_TRUE(GetRegistryKey(0)->WriteString("Help\\Websites", "Home", "https://example.org#desc#hint one#more"));
+    CMainFrame* frame = Start({})->GetMainFrame();
+    CPaintStatusBar* bar = frame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetCount(), 2);
+    UINT id = 0, style = 0;
+    int width = 0;
+    bar->GetPaneInfo(1, id, style, width);
+    EXPECT_EQ(width, 96);
+
+    QMenu* help = frame->GetHelpMenu();
+    emit help->hovered(help->actions()[4]);
+    EXPECT_STREQ(bar->GetPaneText(0).GetString(), "hint one");
+    emit help->hovered(help->actions()[0]);
+    EXPECT_STREQ(bar->GetPaneText(0).GetString(), "");
+    EXPECT_TRUE(frame->OnMenuSelect(41000));
+    EXPECT_FALSE(frame->OnMenuSelect(41001));
+    EXPECT_FALSE(frame->OnMenuSelect(57664));
+
+    CStringArray names;
+    names.Add("a");
+    EXPECT_STREQ(CopyStringAt(names, 0).GetString(), "a");
+    EXPECT_STREQ(CopyStringAt(names, 1).GetString(), "");
+}
+
+TEST_F(AppTest, KeyboardHookEatsTabPressesOnlyOnce)
+{
+    CCrestollApp* app = Start({});
+    CMainFrame* frame = app->GetMainFrame();
+    QLineEdit outside(frame);
+    outside.setFocus();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    // The palettes' hidden state lives for the process.
+    const BOOL hidden = frame->ArePalettesHidden();
+    EXPECT_FALSE(KeyboardHookProc(&outside, &release));
+    EXPECT_FALSE(KeyboardHookProc(&outside, &other));
+    EXPECT_EQ(frame->ArePalettesHidden(), hidden);
+    QWidget* focus = QApplication::focusWidget();
+    QObject* target = focus ? static_cast<QObject*>(focus) : &outside;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    // The press reaches the hook for the window as well; it acts once.
+    if (focus && focus != frame) {
+        EXPECT_FALSE(KeyboardHookProc(frame, &press));
+    }
+    EXPECT_TRUE(KeyboardHookProc(target, &press));
+    EXPECT_NE(frame->ArePalettesHidden(), hidden);
 }
 
 TEST_F(AppTest, ContextHelpEndsAtTheNextClickWithThatBarsTopic)
