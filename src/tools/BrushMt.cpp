@@ -142,8 +142,11 @@ void CBrushMt::ApplyPressureToOpacity(BrushStamper* stamper)
 {
     if (!stamper)
         return;
+    // A work layer that is composited at the tool opacity already applies
+    // it once: the stamps then scale only their own opacity.
+    const int base = m_pWorkLayer && !StampsCarryOpacity() ? m_nSavedOpacity : m_nOpacity;
     if (!m_bPressureActive) {
-        stamper->opacity = m_nOpacity;
+        stamper->opacity = base;
         return;
     }
     unsigned p = unsigned(GetToolManager()->GetTabletPressure());
@@ -151,7 +154,7 @@ void CBrushMt::ApplyPressureToOpacity(BrushStamper* stamper)
         p = unsigned(m_nLastPressure);
     else
         m_nLastPressure = int(p);
-    stamper->opacity = int(unsigned(std::max(m_nOpacity, 0)) * p / 255u);
+    stamper->opacity = int(unsigned(std::max(base, 0)) * p / 255u);
 }
 
 void CBrushMt::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)

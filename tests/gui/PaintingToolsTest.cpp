@@ -403,3 +403,17 @@ TEST_F(PaintingTools, StrokesOnTheMaskPaintTheMaskDirectly)
     EXPECT_EQ(Alpha(layer, 30, 50), 255);
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Erase"));
 }
+
+// With the work layer carrying the tool opacity, pressure-to-opacity must not
+// apply it a second time to the stamps (a mouse reports no pressure).
+TEST_F(PaintingTools, PressureToOpacityWithoutPressureKeepsTheToolOpacity)
+{
+    CLayer* layer = AddLayer(true, 0);
+    Store("Preferences\\Paintbrush", "Opacity", 50);
+    Store("Preferences\\Paintbrush", "Index", kHardTip);
+    Store("Preferences\\Paintbrush", "Stylus", 2);
+    Install(std::make_unique<CPaintbrushMt>());
+    LoadSettings();
+    Drag({{30, 32}});
+    EXPECT_NEAR(Alpha(layer, 30, 32), 128, 1);
+}
