@@ -263,14 +263,15 @@ void CBaseMt::DragTo(UINT flags, int x, int y)
     OnDragUpdate(flags);
     if (m_bAutoScroll) {
         if (CToolViewSite* site = GetActiveSite()) {
+            // The right and bottom edges lie outside the client area.
             const CRect client = site->GetToolClientRect();
             if (y < client.top)
                 site->ScrollLine(CToolViewSite::BAR_VERT, kScrollLineUp);
-            else if (y > client.bottom)
+            else if (y >= client.bottom)
                 site->ScrollLine(CToolViewSite::BAR_VERT, kScrollLineDown);
             if (x < client.left)
                 site->ScrollLine(CToolViewSite::BAR_HORZ, kScrollLineUp);
-            else if (x > client.right)
+            else if (x >= client.right)
                 site->ScrollLine(CToolViewSite::BAR_HORZ, kScrollLineDown);
         }
     }

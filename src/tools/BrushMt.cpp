@@ -142,8 +142,11 @@ void CBrushMt::ApplyPressureToOpacity(BrushStamper* stamper)
 {
     if (!stamper)
         return;
+    // A work layer that is composited at the tool opacity already applies
+    // it once: the stamps then scale only their own opacity.
+    const int base = m_pWorkLayer && !StampsCarryOpacity() ? m_nSavedOpacity : m_nOpacity;
     if (!m_bPressureActive) {
-        stamper->opacity = m_nOpacity;
+        stamper->opacity = base;
         return;
     }
     unsigned p = unsigned(GetToolManager()->GetTabletPressure());
@@ -151,7 +154,7 @@ void CBrushMt::ApplyPressureToOpacity(BrushStamper* stamper)
         p = unsigned(m_nLastPressure);
     else
         m_nLastPressure = int(p);
-    stamper->opacity = int(unsigned(std::max(m_nOpacity, 0)) * p / 255u);
+    stamper->opacity = int(unsigned(std::max(base, 0)) * p / 255u);
 }
 
 void CBrushMt::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
@@ -260,13 +263,15 @@ void CBrushMt::PrepareFirstUse()
     }
 
     const CRect rect = layer->GetRect(false);
-    if (m_pWorkLayer && m_pWorkLayer->GetSize() != rect.Size()) {
+    const bool editingMask = doc->IsEditingMask();
+    // The mask is painted directly: a work layer left from an image stroke
+    // would take the tool's opacity and blend mode away from the stamps.
+    if (m_pWorkLayer && (editingMask || m_pWorkLayer->GetSize() != rect.Size())) {
         if (doc->GetWorkLayer() == m_pWorkLayer.get())
             doc->SetWorkLayer(nullptr);
         m_pWorkLayer.reset();
         m_rcWorkDirty.SetRectEmpty();
     }
-    const bool editingMask = doc->IsEditingMask();
     if (!m_pWorkLayer && UsesWorkLayer() && !editingMask && rect.Width() > 0 && rect.Height() > 0) {
         auto work = std::make_unique<CLayer>();
         if (work->CreateBitmap(rect.Width(), rect.Height(), true))
@@ -348,9 +353,10 @@ void CBrushMt::OnDragStart()
     if (!layer || !m_pStamper)
         return;
     // A stroke on another document or layer than the one prepared, or
-    // prepared before the layer changed size, prepares afresh.
+    // prepared before the layer changed size or its mask came into editing,
+    // prepares afresh.
     if (doc != m_pPreparedDoc || layer != m_pPreparedLayer || layer->GetId() != m_nPreparedLayerId
-        || (m_pWorkLayer && m_pWorkLayer->GetSize() != layer->GetSize()))
+        || (m_pWorkLayer && (doc->IsEditingMask() || m_pWorkLayer->GetSize() != layer->GetSize())))
         PrepareFirstUse();
 
     BrushStamper* stamper = m_pStamper.get();

@@ -71,10 +71,13 @@ TEST_F(MouseToolBase, AutoScrollStepsOncePerAxisAndMove)
     manager->OnMouseMove(1, 150, 140);  // beyond the bottom-right corner
     manager->OnMouseMove(1, 150, 140);
     manager->OnMouseMove(1, -5, 50);    // left only
+    manager->OnMouseMove(1, 99, 99);    // the last pixel inside
+    manager->OnMouseMove(1, 100, 100);  // the first pixel outside
     manager->OnLButtonUp(0, 50, 50);
     EXPECT_EQ(view.scrolls, (std::vector<int>{CToolViewSite::BAR_VERT * 10 + 1, CToolViewSite::BAR_HORZ * 10 + 1,
                                               CToolViewSite::BAR_VERT * 10 + 1, CToolViewSite::BAR_HORZ * 10 + 1,
-                                              CToolViewSite::BAR_HORZ * 10 + 0}));
+                                              CToolViewSite::BAR_HORZ * 10 + 0, CToolViewSite::BAR_VERT * 10 + 1,
+                                              CToolViewSite::BAR_HORZ * 10 + 1}));
     other->SetAutoScroll(FALSE);
 }
 

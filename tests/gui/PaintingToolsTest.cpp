@@ -367,3 +367,53 @@ TEST_F(PaintingTools, PressureSetsTheTipSizeAndHoldsItsLastValue)
 }
 
 }  // namespace
+
+// Strokes on the layer mask go straight into the mask, with the tool's own
+// opacity, even after an earlier stroke on the image left a work layer.
+TEST_F(PaintingTools, StrokesOnTheMaskPaintTheMaskDirectly)
+{
+    auto maskValue = [](CLayer* layer, int x, int y) {
+        RasterSurface& s = layer->GetMask()->surface;
+        return int(s.pixels[ptrdiff_t(y) * GetSurfaceStride(&s) + x]);
+    };
+    Store("Preferences\\Paintbrush", "Opacity", 50);
+    Store("Preferences\\Paintbrush", "Index", kHardTip);
+    Store("Preferences\\Eraser", "Index", kHardTip);
+    auto* brush = Install(std::make_unique<CPaintbrushMt>());
+    auto* eraser = new CEraserMt();
+    manager->AddTool(eraser);
+    LoadSettings();
+    GetPreferences()->SetForeColour(0x000000);  // black hides
+    GetPreferences()->SetBackColour(0x000000);
+
+    CLayer* layer = AddLayer(true, kOpaqueRed);
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+    Drag({{10, 20}, {50, 20}});  // on the image: a work layer now exists
+    ASSERT_NE(brush->GetWorkLayer(), nullptr);
+    doc->SetEditingMask(true);
+    Drag({{30, 40}});  // one stamp: stamps straight into the mask build up
+    EXPECT_NEAR(maskValue(layer, 30, 40), 128, 2) << "the mask stroke ignores the tool opacity";
+    EXPECT_EQ(maskValue(layer, 30, 10), 255);
+    EXPECT_EQ(Alpha(layer, 30, 40), 255) << "the image changed";
+
+    manager->SelectTool(eraser->GetCommandId());
+    manager->ActivateView(TRUE, &view, nullptr);
+    Drag({{10, 50}, {50, 50}});
+    EXPECT_EQ(maskValue(layer, 30, 50), 0) << "the eraser paints the background colour into the mask";
+    EXPECT_EQ(Alpha(layer, 30, 50), 255);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Erase"));
+}
+
+// With the work layer carrying the tool opacity, pressure-to-opacity must not
+// apply it a second time to the stamps (a mouse reports no pressure).
+TEST_F(PaintingTools, PressureToOpacityWithoutPressureKeepsTheToolOpacity)
+{
+    CLayer* layer = AddLayer(true, 0);
+    Store("Preferences\\Paintbrush", "Opacity", 50);
+    Store("Preferences\\Paintbrush", "Index", kHardTip);
+    Store("Preferences\\Paintbrush", "Stylus", 2);
+    Install(std::make_unique<CPaintbrushMt>());
+    LoadSettings();
+    Drag({{30, 32}});
+    EXPECT_NEAR(Alpha(layer, 30, 32), 128, 1);
+}
