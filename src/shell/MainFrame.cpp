@@ -355,8 +355,8 @@ void CMainFrame::MapFrameCommands()
     MapCommand(200, [] {});
     MapCommandRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [this](UINT id) { OnWebsiteCommand(id); });
     MapUpdateCommandUIRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    for (const FlyoutSpec& spec : FlyoutTable()) {
-        const UINT tool = spec.tool;
+    for (const FlyoutSpec& entry : FlyoutTable()) {
+        const UINT tool = entry.tool;
         MapControlNotify(tool, TUI_TWOPART_ARROW, [this, tool] {
             TUIButtonFlyout* flyout = GetFlyout(tool);
             TUITwoPartButton* button = m_pToolsBar ? m_pToolsBar->GetTwoPartButton(tool) : nullptr;
@@ -498,16 +498,16 @@ void CMainFrame::PlaceDefaultBars()
 
 void CMainFrame::CreateToolFlyouts()
 {
-    for (const FlyoutSpec& spec : FlyoutTable()) {
-        if (m_flyouts.count(spec.tool))
+    for (const FlyoutSpec& entry : FlyoutTable()) {
+        if (m_flyouts.count(entry.tool))
             continue;
         auto* flyout = new TUIButtonFlyout();
-        flyout->Create(5, 5, spec.columns, 20, 20, int(spec.buttons.size()), 1, 1, this);
+        flyout->Create(5, 5, entry.columns, 20, 20, int(entry.buttons.size()), 1, 1, this);
         if (m_pToolsBar)
-            flyout->AttachToButton(m_pToolsBar->GetTwoPartButton(spec.tool));
-        for (size_t i = 0; i < spec.buttons.size(); ++i)
-            flyout->InitButton(int(i), 0, spec.groupBitmap, spec.buttons[i], 0, 1, Text(int(spec.buttons[i])));
-        m_flyouts[spec.tool] = flyout;
+            flyout->AttachToButton(m_pToolsBar->GetTwoPartButton(entry.tool));
+        for (size_t i = 0; i < entry.buttons.size(); ++i)
+            flyout->InitButton(int(i), 0, entry.groupBitmap, entry.buttons[i], 0, 1, Text(int(entry.buttons[i])));
+        m_flyouts[entry.tool] = flyout;
     }
 }
 
