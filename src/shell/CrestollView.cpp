@@ -487,9 +487,8 @@ void CCrestollView::timerEvent(QTimerEvent* event)
         return;
     }
     if (id == kAirbrushTimer) {
-        CBaseMt* tool = GetToolManager()->GetCurrentTool();
-        if (tool && tool->GetCommandId() == ID_TOOL_AIRBRUSH)
-            tool->OnToolIdle();
+        // The spray timer belongs to the current tool.
+        GetToolManager()->OnTimer(UINT(id));
         return;
     }
     m_bMarqueeDue = TRUE;
