@@ -174,6 +174,9 @@ TEST(MetafileTest, ClipboardPictureExtents)
         {MM_ANISOTROPIC, 5000, 2500, CRect(0, 0, 5000, 2500), 2540, TRUE},
         {MM_ANISOTROPIC, 0, 0, CRect(0, 0, 2540, 2540), 2540, FALSE},
         {MM_TWIPS, 2880, 1440, CRect(0, 0, 2880, 1440), 1440, TRUE},
+        // The most negative extent still gives a ratio (its magnitude has
+        // no 32-bit negation).
+        {MM_ISOTROPIC, INT32_MIN, -1073741824, CRect(0, 0, 2540, 1270), 2540, FALSE},
     };
     std::vector<BYTE> bytes = RedHalfWmf();
     for (const Case& c : cases) {

@@ -7,6 +7,8 @@
 
 #include "platform/framework/MulDiv.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -171,8 +173,11 @@ BOOL CMetafile::AttachHandle(HANDLE hData, BOOL bCopy)
             x = y = 2540;
             m_bFixedSize = FALSE;
         } else if (x < 0 || y < 0) {
-            LONG ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
-            LONG m = ax > ay ? ax : ay;
+            // Magnitudes in 64 bits: the most negative extent has no
+            // 32-bit negation. Clamping keeps the ratio to a part in 2^31.
+            auto mag = [](LONG v) { return int(std::min<int64_t>(v < 0 ? -int64_t(v) : v, INT32_MAX)); };
+            int ax = mag(x), ay = mag(y);
+            int m = std::max(ax, ay);
             x = MulDiv(ax, 2540, m);
             y = MulDiv(ay, 2540, m);
             m_bFixedSize = FALSE;
