@@ -176,6 +176,10 @@ TEST(TCFFPreviewTest, ImageListKeepsFramesWithDelayAndDisposal)
     }
     TCFFLTImageListPreview preview;
     preview.SetBitmapList(list);
+    // Handing over the list it already owns keeps it.
+    preview.SetBitmapList(list);
+    ASSERT_EQ(preview.GetBitmapList(), list);
+    ASSERT_EQ(preview.GetBitmapList()->Count(), 3);
 
     TCFFLTImageListPreview back;
     LoadBytes(StoreBytes([&](CArchive& ar) { preview.Serialize(ar); }), [&](CArchive& ar) { back.Serialize(ar); });

@@ -26,7 +26,10 @@ TCFFLTImageListPreview::~TCFFLTImageListPreview()
 
 void TCFFLTImageListPreview::SetBitmapList(KitBitmapList* list)
 {
-    if (m_pList && m_pList.get() != list)
+    // The list it already owns stays: resetting to it would delete it.
+    if (m_pList.get() == list)
+        return;
+    if (m_pList)
         KitListDestroy(*m_pList);
     m_pList.reset(list);
 }

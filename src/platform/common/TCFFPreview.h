@@ -24,7 +24,11 @@ public:
     TCFFBitmapPreview() = default;
 
     // Takes ownership (null clears).
-    void SetBitmap(TCBitmap* bitmap) { m_pBitmap.reset(bitmap); }
+    void SetBitmap(TCBitmap* bitmap)
+    {
+        if (m_pBitmap.get() != bitmap)
+            m_pBitmap.reset(bitmap);
+    }
     TCBitmap* GetBitmap() const { return m_pBitmap.get(); }
 
     int GetWidth() const override { return m_pBitmap ? m_pBitmap->GetWidth() : 0; }

@@ -38,7 +38,11 @@ public:
     void SetLastAuthor();
     void SetTitle(const char* title) { m_strTitle = title ? title : ""; }
     // Takes ownership (null clears).
-    void SetThumbNail(TCBitmap* bitmap) { m_pThumbNail.reset(bitmap); }
+    void SetThumbNail(TCBitmap* bitmap)
+    {
+        if (m_pThumbNail.get() != bitmap)
+            m_pThumbNail.reset(bitmap);
+    }
 
     int GetRevNumber() const { return m_nRevNumber; }
     int GetNumberOfPages() const { return m_nNumberOfPages; }
