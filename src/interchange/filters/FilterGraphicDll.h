@@ -10,7 +10,7 @@
 
 #include "interchange/filters/Filter.h"
 
-// The file-specification block handed to the filter: the path starts at
+// The file block handed to the filter: the path starts at
 // byte 12 and ends with a zero. The block is at least kFileSpecSize bytes
 // and grows for longer paths.
 constexpr size_t kGraphicFilterFileSpecSize = 276;

@@ -47,14 +47,14 @@ __attribute__((visibility("default"))) int FakeFilterInfo(short, const char*, vo
     return EnvInt("FAKE_FILTER_KIND");
 }
 
-// Import passes (dc, file spec, picture, preferences), export (file spec,
+// Import passes (dc, file block, picture, preferences), export (file block,
 // picture, preferences).
 __attribute__((visibility("default"))) int FakeFilterConvert(void* a, void* b, void* c, void*)
 {
     const bool import = EnvInt("FAKE_FILTER_KIND") == 2;
-    const uint8_t* spec = static_cast<const uint8_t*>(import ? b : a);
+    const uint8_t* block = static_cast<const uint8_t*>(import ? b : a);
     auto* pict = static_cast<PictInfo*>(import ? c : b);
-    g_path = reinterpret_cast<const char*>(spec + 12);
+    g_path = reinterpret_cast<const char*>(block + 12);
     const int result = EnvInt("FAKE_FILTER_RESULT");
     if (import && result == 0) {
         pict->hMetafile = MakeMetafile();
