@@ -216,6 +216,23 @@ RenderFrame FrameOf(RasterSurface* s)
     return f;
 }
 
+// Ellipse and square fills share their points (centre and the ends of two
+// half-axes) and differ only in the rasterizer.
+using AxesRasterizer = void (*)(RasterSurface*, RasterPoint, RasterPoint, RasterPoint, const GradientStops&);
+
+void RenderAxes(RasterSurface* s, const POINT (&own)[3], bool useOwnPoints, const GradientStops& stops,
+                AxesRasterizer rasterize)
+{
+    const RenderFrame f = FrameOf(s);
+    RasterPoint p0{f.w / 2, f.h / 2}, p1{f.w, f.h / 2}, p2{f.w / 2, f.h};
+    if (useOwnPoints) {
+        p0 = ToRaster(own[0]);
+        p1 = ToRaster(own[1]);
+        p2 = ToRaster(own[2]);
+    }
+    rasterize(f.s, p0, p1, p2, stops);
+}
+
 template <class T>
 const T* SameKind(const WinRXFill& other)
 {
@@ -362,19 +379,12 @@ void WinRXFillEllipse::FitToRect(const CRect& r)
 
 void WinRXFillEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RenderFrame f = FrameOf(ColourTarget(target));
-    if (!f.s)
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
         return;
     if (rampPreview)
         return RenderRamp(target);
-    RasterPoint p0{f.w / 2, f.h / 2}, p1{f.w, f.h / 2}, p2{f.w / 2, f.h};
-    if (useOwnPoints) {
-        p0 = ToRaster(points[0]);
-        p1 = ToRaster(points[1]);
-        p2 = ToRaster(points[2]);
-    }
-    const StopList list = BuildStops();
-    RasterizeEllipse(f.s, p0, p1, p2, list.View());
+    RenderAxes(s, points, useOwnPoints, BuildStops().View(), RasterizeEllipse);
 }
 
 // --- WinRXFillSquare
@@ -400,19 +410,12 @@ void WinRXFillSquare::FitToRect(const CRect& r)
 
 void WinRXFillSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RenderFrame f = FrameOf(ColourTarget(target));
-    if (!f.s)
+    RasterSurface* s = ColourTarget(target);
+    if (!s)
         return;
     if (rampPreview)
         return RenderRamp(target);
-    RasterPoint p0{f.w / 2, f.h / 2}, p1{f.w, f.h / 2}, p2{f.w / 2, f.h};
-    if (useOwnPoints) {
-        p0 = ToRaster(points[0]);
-        p1 = ToRaster(points[1]);
-        p2 = ToRaster(points[2]);
-    }
-    const StopList list = BuildStops();
-    RasterizeSquare(f.s, p0, p1, p2, list.View());
+    RenderAxes(s, points, useOwnPoints, BuildStops().View(), RasterizeSquare);
 }
 
 // --- WinRXFillFourColour

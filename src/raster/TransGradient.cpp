@@ -244,9 +244,9 @@ void WinRXTransEllipse::Render(LockedBitmap* target, bool rampPreview, bool useO
         return;
     if (rampPreview)
         return RenderRamp(target);
-    const int32_t w = s->width, h = s->height;
-    RasterizeEllipse(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}),
-                     Pick(useOwnPoints, 2, {w / 2, h}), kGreyStops);
+    RasterPoint p[3];
+    PickAxes(useOwnPoints, s->width, s->height, p);
+    RasterizeEllipse(s, p[0], p[1], p[2], kGreyStops);
 }
 
 // --- WinRXTransSquare
@@ -288,9 +288,9 @@ void WinRXTransSquare::Render(LockedBitmap* target, bool rampPreview, bool useOw
         return;
     if (rampPreview)
         return RenderRamp(target);
-    const int32_t w = s->width, h = s->height;
-    RasterizeSquare(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}),
-                    Pick(useOwnPoints, 2, {w / 2, h}), kGreyStops);
+    RasterPoint p[3];
+    PickAxes(useOwnPoints, s->width, s->height, p);
+    RasterizeSquare(s, p[0], p[1], p[2], kGreyStops);
 }
 
 // --- WinRXTransFourColour

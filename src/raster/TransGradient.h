@@ -84,6 +84,14 @@ protected:
     {
         return useOwnPoints ? fillpoints::ToRaster(points[index]) : fallback;
     }
+    // Centre and the ends of two half-axes (ellipse, square); the defaults
+    // span a w x h target.
+    void PickAxes(bool useOwnPoints, int32_t w, int32_t h, RasterPoint (&p)[3]) const
+    {
+        p[0] = Pick(useOwnPoints, 0, {w / 2, h / 2});
+        p[1] = Pick(useOwnPoints, 1, {w, h / 2});
+        p[2] = Pick(useOwnPoints, 2, {w / 2, h});
+    }
 };
 
 #define WINRX_TRANS_KIND(class_name)                                                                \
