@@ -95,7 +95,7 @@ public:
 
     // --- Values, little-endian. BOOL is an int (4 bytes). `bool`, `long`
     // and `unsigned long` have no stored form of their own (their widths
-    // differ from the original's), so they must be cast explicitly.
+    // differ from the Windows build's), so they must be cast explicitly.
     CArchive& operator<<(BYTE by) { return PutRaw(by); }
     CArchive& operator<<(char ch) { return PutRaw(ch); }
     CArchive& operator<<(signed char ch) { return PutRaw(ch); }

@@ -1,6 +1,6 @@
 // The one process-wide pseudo-random generator, standing for the C run-time's
 // rand/srand: fractals reseed it and Dissolve consumes it, so sequences must
-// match the original generator exactly.
+// match the C run-time's generator exactly.
 #pragma once
 
 // Returns the next value in 0..0x7FFF.

@@ -1,5 +1,5 @@
 // CString: the framework's string, holding UTF-8 text. Lengths and indexes
-// are in bytes, as with the original's narrow strings; case mapping and
+// are in bytes, as with the Windows framework's narrow strings; case mapping and
 // white space are ASCII only, so multi-byte characters pass through intact.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Conversions between the program's UTF-8 text and the encodings found in
-// stored files: Windows-1252 (the original's narrow strings) and UTF-16LE.
+// stored files: Windows-1252 (the Windows build's narrow strings) and UTF-16LE.
 #pragma once
 
 #include <cstddef>

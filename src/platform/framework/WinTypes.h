@@ -1,6 +1,6 @@
 // Win32 value types and the record layouts that travel in files, clipboard
-// data and settings values. The original program was a 32-bit Windows build,
-// so every integer type here has its Win32 width (LONG is 32 bits even though
+// data and settings values. The stored formats come from a 32-bit Windows
+// build, so every integer type here has its Win32 width (LONG is 32 bits even though
 // `long` is 64 bits on this platform) and every stored record has its Windows
 // size and packing (checked below).
 #pragma once

@@ -2,7 +2,7 @@
 // QDialog that is also a broadcaster (TUIBroadcast) and a command map.
 //
 // Controls are registered with their control id (RegisterControl); their
-// signals become the original notifications: a button click BN_CLICKED
+// signals become the Windows control notifications: a button click BN_CLICKED
 // (the same as a command), an edit's change EN_CHANGE and end of editing
 // EN_KILLFOCUS, a combo's user selection CBN_SELCHANGE, a slider's value
 // WM_HSCROLL with the position. With command reflection on (the default),

@@ -1,7 +1,7 @@
 // Idle processing: a zero-interval timer runs the application's idle step
 // with a count (0, 1, 2, ...) for as long as the step asks for more (returns
 // true); then it stops. Input, window activation and private messages start
-// it again from count 0, as they did on the original platform; so does
+// it again from count 0, as they did on Windows; so does
 // Restart. Timer and paint events do not, so that a blinking caret or an
 // animation does not keep the step running.
 #pragma once

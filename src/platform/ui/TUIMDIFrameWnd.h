@@ -1,6 +1,6 @@
 // The multiple-document main window: a QMainWindow with a QMdiArea as its
 // central widget, a command map of its own and the command routing of the
-// original frame.
+// Windows framework's frame.
 //
 // Commands arrive as QAction triggers (actions made by CreateCommandAction
 // carry their id), as WM_COMMAND private messages (wParam: id in the low
