@@ -18,6 +18,7 @@
 #include "document/AppServices.h"
 #include "document/CrestollDoc.h"
 #include "document/DocParams.h"
+#include "document/NativeFormat.h"
 #include "document/Preferences.h"
 #include "document/SaveAsPrompt.h"
 #include "document/UndoEvent.h"
@@ -45,6 +46,8 @@ const CResString kDirectories(202);
 const CResString kPluginRootDir(228);
 const CResString kPlugins(229);
 constexpr int kIdsLowColour = 545;
+const char kGifSupportOff[] =
+    "GIF pictures are not enabled on this computer: the machine setting \"GIF Support\" is off.";
 
 QMessageBox::Icon IconOf(UINT type)
 {
@@ -263,13 +266,11 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     }
     // Document windows are sized from the frame's area, so it shows first.
     const bool startupNew = info.shell == CCommandLineInfo::FileNew && prefs->GetStartupWizard();
-    if (info.shell == CCommandLineInfo::FileOpen) {
-        bool any = false;
+    // A file that does not open has said why; the program stays up without
+    // it, as after File > Open.
+    if (info.shell == CCommandLineInfo::FileOpen)
         for (const QString& file : info.files)
-            any = OpenDocumentFile(file) != nullptr || any;
-        if (!any)
-            return false;
-    }
+            OpenDocumentFile(file);
 
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 16 && m_bShowMainWindow)
         AfxMessageBox(CString(CResString(kIdsLowColour).GetText()));
@@ -379,8 +380,15 @@ CCrestollDoc* CCrestollApp::OpenDocumentFile(const QString& path)
             }
         }
     }
-    auto doc = std::make_unique<CCrestollDoc>();
     const CString file(absolute.toUtf8().constData());
+    // The document refuses a GIF without a word while the machine has GIF
+    // pictures off; every open the user starts comes here, so say why here.
+    if (QFileInfo(absolute).isFile() && QFileInfo(absolute).suffix().compare("gif", Qt::CaseInsensitive) == 0 &&
+        IsGifSupportInstalled() == 0) {
+        NativeFormat::ReportSaveLoadFailure(file, false, kGifSupportOff);
+        return nullptr;
+    }
+    auto doc = std::make_unique<CCrestollDoc>();
     // The document reports its own failures.
     if (!doc->OnOpenDocument(file))
         return nullptr;

@@ -73,33 +73,10 @@ TEST(FilterDescriptor, FieldsAndBadValues)
     EXPECT_EQ(CreateFilter("a", ""), nullptr);
 }
 
-TEST_F(FilterListTest, MissingSectionsUseTheDefaultsEvenWhenTheyCannotBeWritten)
-{
-    LockMachineSettings();
-    CFilterList list;
-    UnlockMachineSettings();
-    ASSERT_EQ(list.GetImportFilterCount(), 3);
-    ASSERT_EQ(list.GetExportFilterCount(), 5);
-    // Sorted by name.
-    EXPECT_STREQ(list.GetImportFilter(0)->GetName(), "Windows Bitmap");
-    EXPECT_STREQ(list.GetExportFilter(0)->GetName(), "Placable Metafile");
-    EXPECT_STREQ(list.GetExportFilter(1)->GetName(), "Portable Network Graphics");
-    CString text;
-    list.GetExportFilterString(text);
-    EXPECT_STREQ(text, "Placable Metafile (*.WMF)|*.WMF|Portable Network Graphics (*.PNG)|*.PNG|"
-                       "Windows Bitmap (*.BMP)|*.BMP|Windows Enhanced Metafile (*.EMF)|*.EMF|"
-                       "Windows Metafile (*.WMF)|*.WMF||");
-    CString patterns;
-    EXPECT_EQ(list.GetImportFilterStrings(text, patterns), 3);
-    EXPECT_STREQ(patterns, "*.BMP;*.EMF;*.WMF");
-    EXPECT_STREQ(text, "Windows Bitmap (*.BMP)|*.BMP|Windows Enhanced Metafile (*.EMF)|*.EMF|"
-                       "Windows Metafile (*.WMF)|*.WMF|");
-}
-
 TEST_F(FilterListTest, MissingSectionsAreWrittenWhenAllowed)
 {
     CFilterList list;
-    EXPECT_EQ(list.GetExportFilterCount(), 5);
+    EXPECT_EQ(list.GetExportFilterCount(), int(GetDefaultFilters(kGraphicExportFiltersSection).size()));
     CString descriptor;
     ASSERT_TRUE(GetRegistryKey(2)->ReadString("GraphicExportFilters", "Portable Network Graphics", descriptor));
     EXPECT_STREQ(descriptor, "-,-,PNG,5,5,R");

@@ -1,6 +1,9 @@
 // The application, main frame and document windows: start-up, idle,
 // command routing, panes, placement, web-site items and the Tab key.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -61,11 +64,51 @@ TEST_F(AppTest, StartUpPostsFileNewOnlyWithoutAFileAndWithTheWizardOn)
     EXPECT_EQ(Start({})->GetPostedCommands(), (std::vector<UINT>{33003, 33000}));
 }
 
-TEST_F(AppTest, StartUpFailsWhenNoGivenFileOpens)
+TEST_F(AppTest, AFileThatDoesNotOpenLeavesTheProgramRunningWithoutADocument)
 {
-    m_app = std::make_unique<CCrestollApp>();
-    m_app->SetShowMainWindow(false);
-    EXPECT_FALSE(m_app->InitInstance({m_dir.path() + "/missing.png"}));
+    const QString broken = m_dir.path() + "/broken.png";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\nthis is no picture");
+    }
+    // A tiny GIF, refused while the machine has "GIF Support" off (absent).
+    const QString gif = m_dir.path() + "/tiny.gif";
+    {
+        QFile f(gif);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("47494638396104000400f00000ff000000000021f90400000000002c0000000004000400000204848f0905003b"));
+    }
+    for (const QString& file : {broken, m_dir.path() + "/missing.png", gif}) {
+        SCOPED_TRACE(file.toStdString());
+        m_messages.clear();
+        CCrestollApp* app = Start({file});
+        EXPECT_TRUE(app->GetMainFrame()->GetMDIClient()->subWindowList().isEmpty());
+        EXPECT_EQ(app->GetPostedCommands(), (std::vector<UINT>{33003, 33000}));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_NE(m_messages[0].find(QFileInfo(file).fileName().toStdString()), std::string::npos) << m_messages[0];
+        if (file == gif) {
+            EXPECT_NE(m_messages[0].find("\"GIF Support\" is off"), std::string::npos) << m_messages[0];
+            // File > Open says the same.
+            m_messages.clear();
+            EXPECT_EQ(app->OpenDocumentFile(gif), nullptr);
+            EXPECT_EQ(m_messages.size(), 1u);
+        }
+        m_app.reset();
+    }
+
+    // With the switch on, the same GIF opens.
+    QDir().mkpath(m_dir.path() + "/machine");
+    QFile machine(m_dir.path() + "/machine/Lumarbo-6.0.reg");
+    ASSERT_TRUE(machine.open(QIODevice::WriteOnly));
+    machine.write("Windows Registry Editor Version 5.00\n\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Tamsk\\Lumarbo\\6.0\\Install]\n\"GIF Support\"=dword:00000001\n");
+    machine.close();
+    SettingsStore::ResetForTests();
+    m_messages.clear();
+    CCrestollApp* app = Start({gif});
+    EXPECT_EQ(app->GetMainFrame()->GetMDIClient()->subWindowList().size(), 1);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST(CommandLine, ShellCommands)

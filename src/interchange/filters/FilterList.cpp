@@ -8,24 +8,42 @@
 #include "interchange/filters/FilterBuiltIn.h"
 #include "interchange/filters/FilterGraphicDll.h"
 #include "interchange/filters/FilterLeadTools.h"
+#include "interchange/filters/MachineSettingsText.h"
 #include "platform/framework/ValueArrays.h"
+#include "platform/settings/RegistryFile.h"
+#include "platform/settings/SettingsStore.h"
 
 const char kGraphicImportFiltersSection[] = "GraphicImportFilters";
 const char kGraphicExportFiltersSection[] = "GraphicExportFilters";
 
-const FilterDescriptorDefault kDefaultImportFilters[3] = {
-    {"Windows Metafile", "-,-,WMF,1,1,V"},
-    {"Windows Enhanced Metafile", "-,-,EMF,2,2,V"},
-    {"Windows Bitmap", "-,-,BMP,3,3,R"},
-};
+namespace {
 
-const FilterDescriptorDefault kDefaultExportFilters[5] = {
-    {"Placable Metafile", "-,-,WMF,0,0,V"},
-    {"Windows Metafile", "-,-,WMF,1,1,V"},
-    {"Windows Enhanced Metafile", "-,-,EMF,2,2,V"},
-    {"Windows Bitmap", "-,-,BMP,3,3,R"},
-    {"Portable Network Graphics", "-,-,PNG,5,5,R"},
-};
+std::vector<FilterDescriptorDefault> ReadDefaults(const RegistryFile::Key& key, const char* pszSection)
+{
+    std::vector<FilterDescriptorDefault> defaults;
+    if (const RegistryFile::Section* section = key.FindSection(pszSection))
+        for (const RegistryFile::Value& value : section->values)
+            if (value.type == RegistryFile::kTypeString)
+                defaults.push_back({value.name, std::string(value.data.begin(), value.data.end())});
+    return defaults;
+}
+
+}  // namespace
+
+const std::vector<FilterDescriptorDefault>& GetDefaultFilters(const char* pszSection)
+{
+    static const RegistryFile::Key key = RegistryFile::Parse(
+        kMachineSettingsText,
+        "HKEY_LOCAL_MACHINE\\" + std::string(SettingsStore::KeyPath(SettingsStore::Root::MachineApp)));
+    static const std::vector<FilterDescriptorDefault> imports = ReadDefaults(key, kGraphicImportFiltersSection);
+    static const std::vector<FilterDescriptorDefault> exports = ReadDefaults(key, kGraphicExportFiltersSection);
+    static const std::vector<FilterDescriptorDefault> none;
+    if (RegistryFile::NamesEqual(pszSection, kGraphicImportFiltersSection))
+        return imports;
+    if (RegistryFile::NamesEqual(pszSection, kGraphicExportFiltersSection))
+        return exports;
+    return none;
+}
 
 namespace {
 
@@ -35,18 +53,17 @@ std::unique_ptr<CFilterList>& Singleton()
     return list;
 }
 
-template <size_t N>
-void ReadSection(const char* pszSection, const FilterDescriptorDefault (&defaults)[N], CFilterList::FilterArray& out)
+void ReadSection(const char* pszSection, CFilterList::FilterArray& out)
 {
     const CRegistryKey* key = GetRegistryKey(2);
     CStringArray names;
     if (!key || !key->EnumValueNames(pszSection, names)) {
         // The machine settings are read-only for users: the defaults are
         // offered for the installation to keep, and used as they stand.
-        for (const FilterDescriptorDefault& d : defaults) {
+        for (const FilterDescriptorDefault& d : GetDefaultFilters(pszSection)) {
             if (key)
-                key->WriteString(pszSection, d.pszName, d.pszDescriptor);
-            if (auto filter = CreateFilter(d.pszName, d.pszDescriptor))
+                key->WriteString(pszSection, d.name.c_str(), d.descriptor.c_str());
+            if (auto filter = CreateFilter(d.name.c_str(), d.descriptor.c_str()))
                 out.push_back(std::move(filter));
         }
         return;
@@ -118,8 +135,8 @@ std::unique_ptr<CFilter> CreateFilter(const char* pszName, const char* pszDescri
 
 CFilterList::CFilterList()
 {
-    ReadSection(kGraphicImportFiltersSection, kDefaultImportFilters, m_importFilters);
-    ReadSection(kGraphicExportFiltersSection, kDefaultExportFilters, m_exportFilters);
+    ReadSection(kGraphicImportFiltersSection, m_importFilters);
+    ReadSection(kGraphicExportFiltersSection, m_exportFilters);
     SortFilters();
 }
 

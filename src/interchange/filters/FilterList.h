@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "interchange/filters/Filter.h"
@@ -15,11 +16,13 @@ extern const char kGraphicExportFiltersSection[];  // "GraphicExportFilters"
 
 // A default descriptor: used when a section is missing.
 struct FilterDescriptorDefault {
-    const char* pszName;
-    const char* pszDescriptor;
+    std::string name;
+    std::string descriptor;
 };
-extern const FilterDescriptorDefault kDefaultImportFilters[3];
-extern const FilterDescriptorDefault kDefaultExportFilters[5];
+// The defaults of a section, in their installed order: the descriptors the
+// installation writes into the machine settings, so that a machine without
+// them (or a fresh settings root) still opens and saves every format.
+const std::vector<FilterDescriptorDefault>& GetDefaultFilters(const char* pszSection);
 
 // A new filter for the descriptor's type letter ('-' built-in, 'I' external
 // library, 'L' imaging kit), initialised from it; null for any other letter.
@@ -30,9 +33,9 @@ public:
     using FilterArray = std::vector<std::unique_ptr<CFilter>>;
 
     // Reads both sections of the machine application key. A section that
-    // does not exist gets the defaults written; when that is not allowed
-    // (the normal case for a user) the defaults are used in memory. An
-    // existing but empty section gives no filters.
+    // does not exist gets the defaults written; whether or not that is
+    // allowed (it normally is not for a user) the defaults serve in memory.
+    // An existing but empty section gives no filters.
     CFilterList();
     // Deletes the import filters last to first, then the export filters.
     ~CFilterList();
