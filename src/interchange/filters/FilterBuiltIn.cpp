@@ -217,9 +217,11 @@ int CFilterBuiltIn::ExportObject(const char* pszPath, CGdiFile* pPicture, int, c
     case BUILTIN_BMP:
         saved = pPicture->SaveToFile(pszPath, 0, nullptr);
         break;
-    case BUILTIN_PNG:
-        saved = pPicture->SaveToFile(pszPath, 0, pOptions);
+    case BUILTIN_PNG: {
+        const auto* options = static_cast<const ExportOptions*>(pOptions);
+        saved = pPicture->SaveToFile(pszPath, 0, options ? &options->png : nullptr);
         break;
+    }
     default:
         return FILTER_FAILED;
     }

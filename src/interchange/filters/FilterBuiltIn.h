@@ -28,5 +28,6 @@ public:
     // placeable, plain or enhanced metafile holding the picture as a bitmap.
     // Others: 3.
     int ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int nReserved, const void* pOptions) override;
+    // pOptions as for ExportBitmap; a PNG picture is given its PNG block.
     int ExportObject(const char* pszPath, CGdiFile* pPicture, int nReserved, const void* pOptions) override;
 };
