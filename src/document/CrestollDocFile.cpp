@@ -17,6 +17,7 @@
 #include "document/Progress.h"
 #include "document/SaveAsPrompt.h"
 #include "interchange/filters/ExportOptions.h"
+#include "interchange/filters/FilterBuiltIn.h"
 #include "interchange/filters/FilterLeadTools.h"
 #include "interchange/filters/FilterList.h"
 #include "platform/common/TCFFSafeSave.h"
@@ -89,6 +90,98 @@ bool HasExtension(const CString& path)
 CString WithoutExtension(const CString& path)
 {
     return HasExtension(path) ? path.Left(path.ReverseFind('.')) : path;
+}
+
+CString ExtensionOf(const CString& path)
+{
+    return HasExtension(path) ? path.Mid(path.ReverseFind('.') + 1) : CString();
+}
+
+// True when the extension names a picture type the program reads or
+// writes: a file of that name would be taken for such a picture.
+bool IsPictureExtension(const CString& extension)
+{
+    static const char* const kKnown[] = {"bmp", "dib", "gif", "jpg", "jpeg", "jpe", "png", "tif", "tiff",
+                                         "tga", "pcx", "ras", "pct", "pict", "psd", "eps", "mac", "img",
+                                         "msp", "wpg", "wmf", "emf", "pcd", "fpx"};
+    for (const char* known : kKnown)
+        if (extension.CompareNoCase(known) == 0)
+            return true;
+    CreateFilterList();
+    if (const CFilterList* filters = GetFilterList()) {
+        for (const CFilterList::FilterArray* array : {&filters->GetImportFilters(), &filters->GetExportFilters()})
+            for (const auto& filter : *array)
+                if (filter->GetExtension().CompareNoCase(extension) == 0)
+                    return true;
+    }
+    return false;
+}
+
+// The name a native save writes under: the native extension is added to a
+// name without it. A name of another picture type is refused with the
+// reason in `why`, since the file would be taken for such a picture.
+bool NativeSaveName(CString& path, CString& why)
+{
+    const CString extension = ExtensionOf(path);
+    if (extension.CompareNoCase(kNativeExtension + 1) == 0)
+        return true;
+    if (!extension.IsEmpty() && IsPictureExtension(extension)) {
+        const int slash = path.ReverseFind('/');
+        const CString name = slash >= 0 ? path.Mid(slash + 1) : path;
+        CString upper = extension;
+        upper.MakeUpper();
+        why.Format("\"%s\" is the name of a %s picture, but Save As writes a Lumarbo document, which picture "
+                   "programs cannot open.\nChoose a name ending in %s.",
+                   name.GetString(), upper.GetString(), kNativeExtension);
+        return false;
+    }
+    path += kNativeExtension;
+    return true;
+}
+
+// Kit formats that differ only in compression count as one.
+int FormatFamily(int format)
+{
+    switch (format) {
+    case KIT_FORMAT_BMP_RLE:
+        return KIT_FORMAT_BMP;
+    case KIT_FORMAT_TIFF_LZW:
+    case KIT_FORMAT_TIFF_CMYK:
+    case KIT_FORMAT_TIFF_CMYK_LZW:
+    case KIT_FORMAT_TIFF_PACKBITS:
+    case KIT_FORMAT_TIFF_CMYK_PACKBITS:
+        return KIT_FORMAT_TIFF;
+    default:
+        return format;
+    }
+}
+
+// The kit format a filter writes, -1 when it writes none of them.
+int WrittenFormat(const CFilter& filter)
+{
+    if (filter.GetTypeLetter() == 'L')
+        return FormatFamily(filter.GetKitCode());
+    if (filter.GetTypeLetter() == '-') {
+        if (filter.GetFormatNumber() == BUILTIN_BMP)
+            return KIT_FORMAT_BMP;
+        if (filter.GetFormatNumber() == BUILTIN_PNG)
+            return KIT_FORMAT_PNG;
+    }
+    return -1;
+}
+
+// The export options' compression for a file's own: 1 run-length or LZW,
+// 2 PackBits (TIFF), 0 none.
+int CarriedCompression(const KitFileInfo& file)
+{
+    switch (file.compression) {
+    case KIT_COMPRESSION_NONE:
+        return 0;
+    case KIT_COMPRESSION_PACKBITS:
+        return FormatFamily(file.format) == KIT_FORMAT_TIFF ? 2 : 1;
+    default:
+        return 1;
+    }
 }
 
 bool IsGifPath(const char* path)
@@ -237,11 +330,14 @@ void CCrestollDoc::OnFileSaveAs()
     CString path = proposed;
     bool saved = false;
     if (AskSaveAsPath(*this, path) && !path.IsEmpty()) {
-        if (!HasExtension(path))
-            path += kNativeExtension;
-        saved = OnSaveDocument(path) != FALSE;
-        if (saved)
-            SetPathName(path, FALSE);
+        CString why;
+        if (!NativeSaveName(path, why)) {
+            AfxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            saved = OnSaveDocument(path) != FALSE;
+            if (saved)
+                SetPathName(path, FALSE);
+        }
     }
     if (!saved)
         m_nNativeFormat = oldNative;
@@ -276,6 +372,7 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     }
 
     const KitFileInfo& file = m_pImageInfo->m_fileInfo;
+    const bool sameFormat = FormatFamily(file.format) == WrittenFormat(*filter);
     bool transparent = false;
     for (const auto& layer : m_layers)
         if (layer->IsVisible() && layer->IsTransparent())
@@ -283,13 +380,15 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     ExportOptions options;
     options.Reset();
     options.nBitDepth = file.bitsPerPixel > 0 ? file.bitsPerPixel : (transparent ? 32 : 24);
-    options.nResolution = file.xResolution > 0 ? file.xResolution : m_nResolution;
+    // The document's resolution: it may have been changed since the file was read.
+    options.nResolution = m_nResolution > 0 ? m_nResolution : file.xResolution;
     options.nWidth = m_nWidth;
     options.nHeight = m_nHeight;
     options.nPalette = 1;
     options.nDither = 2;
-    // Compressed only when the file was: a 24-bit BMP has no run-length form.
-    options.nCompression = file.compression != KIT_COMPRESSION_NONE ? 1 : 0;
+    // Compressed only when the file was, and only from a file of the same
+    // format: a JPEG's compression means nothing to a BMP.
+    options.nCompression = sameFormat ? CarriedCompression(file) : 0;
     options.nQuality = 100;
     options.bTransparent = m_pImageInfo->m_bHasTransparentColour || transparent ? 1 : 0;
     ReadPngExportOptions(options);
@@ -311,10 +410,9 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
         if (copy) {
             KitBitmap bitmap;
             copy->GetBitmapHandle(bitmap);
-            if (filter->GetTypeLetter() == '-' && filter->GetFormatNumber() == 5)
-                result = filters->Export(path, &bitmap, index, 0, &options.png);
-            else
-                result = filters->Export(path, &bitmap, index, 0, &options);
+            // The built-in filters take the whole record too: the PNG writer
+            // needs the depth and resolution besides its own block.
+            result = filters->Export(path, &bitmap, index, 0, &options);
         }
     }
     EndProgress();

@@ -142,22 +142,18 @@ TEST(LeadToolsReduce, PalettesAndTransparentEntry)
         EXPECT_EQ(sixteen.palette[i].blue, CFilterLeadTools::SixteenColourPalette()[i].blue);
     }
 
-    // Transparency on an opaque picture: the last entry is reserved and named
-    // transparent, but no pixel takes it.
+    // Transparency on an opaque picture: no entry is given up, and nothing is
+    // named transparent.
     o.nBitDepth = 8;
     o.nPalette = 1;
     o.nNumColours = 16;
     o.bTransparent = 1;
     KitBitmap opaque = MakeGradient(16, 16);
     ASSERT_EQ(CFilterLeadTools::ReduceColours(opaque, o), 1);
-    EXPECT_TRUE(opaque.hasTransparentColour);
-    EXPECT_EQ(opaque.transparentColour, KIT_PALETTE_INDEX | 15u);
-    EXPECT_EQ(opaque.palette[15].red, 127);
-    EXPECT_EQ(opaque.palette[15].blue, 127);
+    EXPECT_FALSE(opaque.hasTransparentColour);
     ASSERT_EQ(opaque.bitsPerPixel, 4);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            EXPECT_NE((opaque.Row(y)[x / 2] >> (x % 2 ? 0 : 4)) & 15, 15);
+    for (const KitRGBQuad& entry : opaque.palette)
+        EXPECT_FALSE(entry == kTransparentEntry);
 }
 
 // The index of pixel x in a row of 1, 4 or 8 bits a pixel.

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdlib>
 
@@ -30,7 +31,29 @@ struct PngWriteJob {
     int filterMask;
     int background;
     bool blueFirst;
+    int bitDepth;      // 8 for RGBA, else the palette depth
+    int colours;       // palette entries; 0 for RGBA
+    png_color palette[256];
+    png_byte alpha[256];
+    int alphaCount;    // tRNS entries, 0 for none
+    png_uint_32 pixelsPerMetre;  // 0: no pHYs
 };
+
+// The palette entry nearest a grey level, for the background chunk of a
+// palette picture.
+png_byte NearestEntry(const PngWriteJob& job, int grey)
+{
+    int best = 0, bestD = INT_MAX;
+    for (int i = 0; i < job.colours; ++i) {
+        const int dr = job.palette[i].red - grey, dg = job.palette[i].green - grey, db = job.palette[i].blue - grey;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return png_byte(best);
+}
 
 void ShowPngMessage(const char* text, UINT nIcon)
 {
@@ -71,18 +94,28 @@ bool RunPngWrite(PngWriteJob& job)
     png_set_filter(job.png, PNG_FILTER_TYPE_BASE, job.filterMask);
     if (job.level != kPngLevelNotSet)
         png_set_compression_level(job.png, job.level);
-    png_set_IHDR(job.png, job.info, png_uint_32(job.width), png_uint_32(job.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    const bool indexed = job.colours > 0;
+    png_set_IHDR(job.png, job.info, png_uint_32(job.width), png_uint_32(job.height), job.bitDepth,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
                  job.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
+    if (indexed) {
+        png_set_PLTE(job.png, job.info, job.palette, job.colours);
+        if (job.alphaCount > 0)
+            png_set_tRNS(job.png, job.info, job.alpha, job.alphaCount, nullptr);
+    }
     if (job.background == 1 || job.background == 2) {
         png_color_16 bkgd;
         png_uint_16 v = job.background == 2 ? 255 : 0;
-        bkgd.index = 0;
+        // A palette picture names its background by entry.
+        bkgd.index = indexed ? NearestEntry(job, v) : 0;
         bkgd.red = bkgd.green = bkgd.blue = bkgd.gray = v;
         png_set_bKGD(job.png, job.info, &bkgd);
     }
+    if (job.pixelsPerMetre > 0)
+        png_set_pHYs(job.png, job.info, job.pixelsPerMetre, job.pixelsPerMetre, PNG_RESOLUTION_METER);
     png_write_info(job.png, job.info);
-    if (job.blueFirst)
+    if (job.blueFirst && !indexed)
         png_set_bgr(job.png);
     png_write_image(job.png, job.rows);
     png_write_end(job.png, nullptr);
@@ -152,6 +185,14 @@ BOOL CPngFile::WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteO
 {
     if (!image.pPixels || image.nWidth <= 0 || image.nHeight <= 0 || image.nWidth > INT_MAX / 4)
         return FALSE;
+    const bool indexed = image.nBitsPerPixel != 32;
+    if (indexed) {
+        const int bits = image.nBitsPerPixel;
+        if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || !image.pPalette || image.nColours < 1 ||
+            image.nColours > (1 << bits) ||
+            image.nStride < (size_t(image.nWidth) * size_t(bits) + 7) / 8)
+            return FALSE;
+    }
     PngWriteOptions options = pOptions ? *pOptions : PngWriteOptions();
 
     PngWriteJob job{};
@@ -164,6 +205,21 @@ BOOL CPngFile::WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteO
     job.filterMask = PngFilterMask(options.nFilter);
     job.background = options.nBackground;
     job.blueFirst = image.nChannelOrder != 0;
+    job.bitDepth = indexed ? image.nBitsPerPixel : 8;
+    if (indexed) {
+        job.colours = image.nColours;
+        for (int i = 0; i < image.nColours; ++i)
+            job.palette[i] = {image.pPalette[i].rgbRed, image.pPalette[i].rgbGreen, image.pPalette[i].rgbBlue};
+        if (image.nTransparentIndex >= 0 && image.nTransparentIndex < image.nColours) {
+            // Entries after the transparent one are opaque without saying so.
+            job.alphaCount = image.nTransparentIndex + 1;
+            for (int i = 0; i < job.alphaCount; ++i)
+                job.alpha[i] = 255;
+            job.alpha[image.nTransparentIndex] = 0;
+        }
+    }
+    if (image.nResolution > 0)
+        job.pixelsPerMetre = png_uint_32((int64_t(image.nResolution) * 10000 + 127) / 254);
 
     bool ok = false;
     job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -171,7 +227,7 @@ BOOL CPngFile::WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteO
         job.info = png_create_info_struct(job.png);
         job.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(job.height)));
         if (job.info && job.rows) {
-            size_t stride = size_t(job.width) * 4;
+            const size_t stride = indexed ? image.nStride : image.nStride ? image.nStride : size_t(job.width) * 4;
             for (int i = 0; i < job.height; ++i)
                 job.rows[i] = const_cast<png_bytep>(image.pPixels + stride * size_t(i));
             ok = RunPngWrite(job);

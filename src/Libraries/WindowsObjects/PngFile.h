@@ -1,5 +1,5 @@
-// CPngFile: the picture that exports an image as a PNG file, 8 bits per
-// channel RGBA through libpng, with the interlace, compression, filter and
+// CPngFile: the picture that exports an image as a PNG file through libpng,
+// 8 bits per channel RGBA or 1, 4 or 8 bits with a palette, with the interlace, compression, filter and
 // background choices of the export dialog. It has no drawing of its own.
 #pragma once
 
@@ -20,14 +20,24 @@ struct PngWriteOptions {
 };
 static_assert(sizeof(PngWriteOptions) == 20);
 
-// The 32-bit pixels to write: rows of width x 4 bytes without padding, top
-// row first; nChannelOrder 0 keeps red, green, blue, alpha in memory, 1 blue,
-// green, red, alpha.
+// The pixels to write, top row first. At 32 bits a pixel (the default):
+// rows of width x 4 bytes without padding; nChannelOrder 0 keeps red, green,
+// blue, alpha in memory, 1 blue, green, red, alpha. At 1, 4 or 8 bits: rows
+// of palette indexes packed most significant first, nStride bytes apart,
+// with pPalette holding nColours entries and nTransparentIndex the entry
+// written as transparent (-1 none).
 struct PngImage {
     const BYTE* pPixels = nullptr;
     int nWidth = 0;
     int nHeight = 0;
     int nChannelOrder = 0;
+    int nBitsPerPixel = 32;
+    size_t nStride = 0;
+    const RGBQUAD* pPalette = nullptr;
+    int nColours = 0;
+    int nTransparentIndex = -1;
+    // Dots per inch written as the physical pixel size; 0 writes none.
+    int nResolution = 0;
 };
 
 // The object whose image a CPngFile writes (the export code's source).

@@ -77,6 +77,11 @@ bool ExpandMask(const KitBitmap& mask, KitBitmap& out)
     return true;
 }
 
+bool IsMonochromeFormat(int nKitCode)
+{
+    return nKitCode == KIT_FORMAT_MACPAINT || nKitCode == KIT_FORMAT_MSP || nKitCode == KIT_FORMAT_GEM_IMG;
+}
+
 // Converts any depth to 24 bits, row by row.
 bool ConvertTo24(KitBitmap& bitmap)
 {
@@ -197,14 +202,27 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
     if (options.nBitDepth >= 1 && options.nBitDepth < 8)
         colours = std::min(colours, 1 << options.nBitDepth);
 
+    // Fully transparent pixels are found before the alpha is dropped; only
+    // when there are some does the palette give up an entry for them.
+    KitBitmap mask;
+    bool reserveTransparent = false;
+    if (options.bTransparent && bitmap.bitsPerPixel == 32) {
+        KitBitmap alpha;
+        if (KitGetAlphaPlane(alpha, bitmap) != KIT_SUCCESS)
+            return 0;
+        const int any = BuildTransparencyMask(mask, alpha);
+        if (any < 0)
+            return 0;
+        reserveTransparent = any > 0;
+    }
+
     std::vector<KitRGBQuad> palette(256);
     int flags = 0;
-    if (colours == 2) {
-        palette[0] = {0, 0, 0, 0};
-        palette[1] = {255, 255, 255, 0};
-        flags = KIT_CRF_FIXED_PALETTE;
-    } else if (options.nPalette == 0) {
-        if (options.nBitDepth == 8) {
+    if (options.nPalette == 0) {
+        if (colours == 2) {
+            palette[0] = {0, 0, 0, 0};
+            palette[1] = {255, 255, 255, 0};
+        } else if (options.nBitDepth == 8) {
             const std::vector<KitRGBQuad>& standard = GetStandardPalette()->GetKitPalette();
             std::copy_n(standard.begin(), std::min<size_t>(256, standard.size()), palette.begin());
         } else if (options.nBitDepth == 4) {
@@ -214,6 +232,7 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
         }
         flags = KIT_CRF_FIXED_PALETTE;
     } else {
+        // The picture's own colours, two of them included.
         flags = KIT_CRF_OPTIMIZED_PALETTE;
         for (int i = 0; i < colours; ++i)
             palette[size_t(i)].reserved = KIT_ENTRY_OPTIMIZE;
@@ -222,16 +241,8 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
         flags |= KIT_CRF_ORDERED;
     else if (options.nDither == 2)
         flags |= KIT_CRF_FLOYD_STEINBERG;
-
-    // Fully transparent pixels are found before the alpha is dropped.
-    KitBitmap alpha;
-    if (options.bTransparent) {
-        if (bitmap.bitsPerPixel == 32) {
-            if (KitGetAlphaPlane(alpha, bitmap) != KIT_SUCCESS)
-                return 0;
-        }
+    if (reserveTransparent)
         palette[size_t(colours - 1)] = kTransparentEntry;
-    }
 
     int bits = options.nBitDepth;
     if (colours < 256)
@@ -243,21 +254,13 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
     if (KitColourResolution(bitmap, kitBits, flags, palette, kitBits <= 8 ? colours : 0) != KIT_SUCCESS)
         return 0;
 
-    if (options.bTransparent && kitBits <= 8) {
+    if (reserveTransparent && kitBits <= 8) {
         const uint32_t index = KIT_PALETTE_INDEX | uint32_t(colours - 1);
-        if (!alpha.IsEmpty()) {
-            KitBitmap mask;
-            const int any = BuildTransparencyMask(mask, alpha);
-            if (any < 0)
-                return 0;
-            if (any > 0) {
-                KitBitmap region;
-                if (!ExpandMask(mask, region) || KitSetRegionFromMask(bitmap, region) != KIT_SUCCESS ||
-                    KitFillBitmap(bitmap, index) != KIT_SUCCESS)
-                    return 0;
-                KitFreeRegion(bitmap);
-            }
-        }
+        KitBitmap region;
+        if (!ExpandMask(mask, region) || KitSetRegionFromMask(bitmap, region) != KIT_SUCCESS ||
+            KitFillBitmap(bitmap, index) != KIT_SUCCESS)
+            return 0;
+        KitFreeRegion(bitmap);
         bitmap.hasTransparentColour = true;
         bitmap.transparentColour = index;
     }
@@ -306,8 +309,15 @@ int CFilterLeadTools::ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int,
     ExportOptions defaults;
     const ExportOptions& options = pOptions ? *static_cast<const ExportOptions*>(pOptions) : defaults;
 
-    if (options.nBitDepth < 24 && m_nKitCode != KIT_FORMAT_JPEG && !ReduceColours(bitmap, options))
-        return FILTER_FAILED;
+    if (options.nBitDepth < 24 && m_nKitCode != KIT_FORMAT_JPEG) {
+        // Black-and-white formats keep black and white, not the picture's
+        // two most common colours.
+        ExportOptions reduce = options;
+        if (IsMonochromeFormat(m_nKitCode))
+            reduce.nPalette = 0;
+        if (!ReduceColours(bitmap, reduce))
+            return FILTER_FAILED;
+    }
 
     KitSaveOptions save;
     if (m_nKitCode == KIT_FORMAT_GIF)

@@ -43,6 +43,10 @@ public:
     static int ImportAnimation(const char* pszPath, KitBitmapList& list, int& nLoopCount);
 
     // Reduces the bitmap to the options' depth and colours in place; 1 or 0.
+    // Palette 0 takes the fixed palette of the depth (black and white for
+    // two colours), Palette 1 the picture's own colours. With Transparent on,
+    // the last entry is given to the fully transparent pixels, and only when
+    // there are any.
     static int ReduceColours(KitBitmap& bitmap, const ExportOptions& options);
     // A 1-bit mask of the alpha bitmap (8-bit) with a set bit, most
     // significant first, where alpha is 0: 1 when any pixel is fully
