@@ -198,7 +198,6 @@ TEST_F(Units, FormatsOneValueWithItsUnit)
     EXPECT_EQ(Value(720, kUnitInches, 5, 8), "   0.500in");      // a length shows at most its own decimals
     EXPECT_EQ(Value(-720, kUnitInches), "-0.50in");
     EXPECT_EQ(Value(1440, kUnitCentimeters), "2.54cm");          // the widened float factor still shows 2.54
-    EXPECT_EQ(Value(566, kUnitCentimeters), "0.99cm");           // 0.998: truncated, not rounded
     EXPECT_EQ(Value(1440, kUnitMillimeters, 0), "25mm");
     EXPECT_EQ(Value(1440, kUnitPixels), "96pix");
     EXPECT_EQ(Value(9000, kUnitDegrees), std::string("90.00") + kDegree);
@@ -207,6 +206,32 @@ TEST_F(Units, FormatsOneValueWithItsUnit)
     EXPECT_EQ(Value(2.5, kUnitReal, -1, 6), "  2.50");
     EXPECT_EQ(Value(1440, kUnitBase), "0.00");                   // factor 0
     EXPECT_EQ(Value(1440, 99), "0");                             // the unknown unit
+}
+
+// A value with its unit is rounded to the decimals it shows.
+TEST_F(Units, FormattedValuesRoundToTheirLastDecimal)
+{
+    struct Case {
+        double value;
+        int code;
+        int precision;
+        std::string expected;
+    } cases[] = {
+        {1439.9, kUnitInches, -1, "1.00in"},
+        {64000, kUnitCentimeters, -1, "112.89cm"},   // 112.8888...
+        {566, kUnitCentimeters, -1, "1.00cm"},       // 0.998
+        {-1439.9, kUnitInches, -1, "-1.00in"},
+        {-7, kUnitInches, -1, "0.00in"},             // no minus on a zero shown
+        {14.4, kUnitInches, -1, "0.01in"},           // exactly half a step rounds up
+        {1439, kUnitMillimeters, 0, "25mm"},         // 25.38
+        {1420, kUnitMillimeters, 0, "25mm"},         // 25.04
+        {1410, kUnitMillimeters, 0, "25mm"},         // 24.87
+        {9000.4, kUnitDegrees, 2, std::string("90.00") + kDegree},
+        {9999.6, kUnitDegrees, -1, std::string("100.00") + kDegree},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(c.value, c.code, c.precision), c.expected) << c.value;
+    EXPECT_EQ(Units_("Length %h", 1439), "Length 1.00in");
 }
 
 TEST_F(Units, FormatUnitValueStaysInsideItsBuffer)

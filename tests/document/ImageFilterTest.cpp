@@ -39,6 +39,21 @@ public:
     int bits = 0;
 };
 
+// Writes one BGRA value over the rectangle; with `keep` it changes nothing.
+class SetPixelFilter : public ImageFilter {
+public:
+    void Process(int left, int top, int right, int bottom, LockedBitmap* bitmap) override
+    {
+        if (keep)
+            return;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                std::memcpy(Pixel(bitmap, x, y), value, 4);
+    }
+    bool keep = true;
+    uint8_t value[4] = {};
+};
+
 // A colour adjustment that adds a fixed amount to blue.
 class AddBlueFilter : public ImageDynamicUpdateFilter {
 public:
@@ -114,6 +129,46 @@ TEST_F(ImageFilterTest, SelectionLimitsAndWeightsTheEffect)
     EXPECT_GT(partial, 60);
     EXPECT_LT(partial, 195);
     EXPECT_EQ(Pixel(image, 4, 1)[3], 255);
+}
+
+// A partly selected pixel takes the processed one by its coverage once,
+// every byte alike; fully selected and unselected ones stay exact.
+TEST_F(ImageFilterTest, PartlySelectedPixelsMixOnceByTheirCoverage)
+{
+    struct Case {
+        bool transparent;
+        int m;
+        bool keep;
+        uint8_t before[4], processed[4], expected[4];
+    } cases[] = {
+        {false, 128, true, {112, 78, 225, 255}, {}, {112, 78, 225, 255}},  // an effect that changes nothing
+        {true, 128, true, {112, 78, 225, 255}, {}, {112, 78, 225, 255}},
+        {true, 128, true, {10, 20, 30, 40}, {}, {10, 20, 30, 40}},
+        {true, 64, false, {40, 80, 120, 200}, {240, 0, 60, 100}, {90, 60, 105, 175}},
+        {false, 1, false, {0, 0, 0, 255}, {255, 255, 255, 255}, {1, 1, 1, 255}},
+        {false, 254, false, {0, 0, 0, 255}, {255, 128, 1, 255}, {254, 127, 1, 255}},
+        {true, 0, false, {7, 8, 9, 10}, {200, 200, 200, 200}, {7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "m " << c.m << (c.transparent ? " transparent" : " opaque"));
+        ASSERT_TRUE(current->CreateBitmap(8, 4, c.transparent));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                std::memcpy(Pixel(current->GetImage(), x, y), c.before, 4);
+        SelectColumns(2, 5, uint8_t(c.m), 4);
+        SetPixelFilter filter;
+        filter.keep = c.keep;
+        std::memcpy(filter.value, c.processed, 4);
+        filter.SetTarget(&doc, current);
+        ASSERT_TRUE(filter.Apply(0, 0, 8, 4, true));
+        LockedLTB* image = current->GetImage();
+        const uint8_t* full = c.keep ? c.before : c.processed;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(Pixel(image, 4, 2)[k], c.expected[k]) << "byte " << k;
+            EXPECT_EQ(Pixel(image, 2, 2)[k], full[k]) << "fully selected, byte " << k;
+            EXPECT_EQ(Pixel(image, 6, 2)[k], c.before[k]) << "unselected, byte " << k;
+        }
+    }
 }
 
 TEST_F(ImageFilterTest, CommitKeepsTheLayerObjectAndItsFrameEntries)

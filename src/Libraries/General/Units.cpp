@@ -73,11 +73,12 @@ const char* TextOf(DWORD id)
     return text ? text->c_str() : "";
 }
 
-// Fixed-point text with exactly `decimals` decimals, truncated toward zero
-// like every unit conversion. A value a hair below a step (the widened
-// single-precision factors leave 2.54 cm as 2.5399999...) counts as
-// reaching it, so that a typed value shows as typed.
-std::string FixedPoint(double value, int decimals)
+// Fixed-point text with exactly `decimals` decimals. A value shown with its
+// unit is rounded to the last decimal shown (half away from zero), so that
+// 1439.9 twips read as 1.00in. Plain %f numbers are truncated toward zero;
+// there a value a hair below a step (the widened single-precision factors
+// leave 2.54 cm as 2.5399999...) counts as reaching it.
+std::string FixedPoint(double value, int decimals, bool round = false)
 {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     if (!std::isfinite(value))
@@ -92,9 +93,9 @@ std::string FixedPoint(double value, int decimals)
         std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals, 6), value);
         return buffer;
     }
-    unsigned long long n = static_cast<unsigned long long>(scaled);
+    unsigned long long n = static_cast<unsigned long long>(round ? scaled + 0.5 : scaled);
     const double tolerance = std::min(std::max(scaled, 1.0) * 1e-7, 0.01);
-    if (double(n + 1) - scaled <= tolerance)
+    if (!round && double(n + 1) - scaled <= tolerance)
         ++n;
     unsigned long long unit = 1;
     for (int i = 0; i < decimals; ++i)
@@ -127,7 +128,7 @@ std::string UnitValueText(double value, int code, int precision, int width)
         decimals = std::min(precision, unit.decimals);
     else
         decimals = precision;
-    std::string number = FixedPoint(display, decimals);
+    std::string number = FixedPoint(display, decimals, true);
     width = std::min(width, kMaxFieldWidth);
     if (width > 0 && number.size() < size_t(width))
         number.insert(0, size_t(width) - number.size(), ' ');

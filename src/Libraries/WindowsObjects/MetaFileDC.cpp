@@ -85,6 +85,12 @@ void CMetaFileDC::ResetRecording()
         m_current[k] = 0;
         m_hasCurrent[k] = false;
     }
+    m_bFrameFromDrawing = false;
+    m_bHasDrawn = false;
+    m_rcDrawn.SetRectEmpty();
+    m_bInPath = false;
+    m_bPathHasDrawn = false;
+    m_rcPathDrawn.SetRectEmpty();
 }
 
 BOOL CMetaFileDC::Create(LPCTSTR lpszFilename)
@@ -121,10 +127,13 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBo
     U_SIZEL szlDevice{m_refSize.cx, m_refSize.cy};
     U_SIZEL szlMm{std::max(1, MulDiv(m_refSize.cx, 254, m_nRefLogPixelsX * 10)),
                   std::max(1, MulDiv(m_refSize.cy, 254, m_nRefLogPixelsY * 10))};
-    CRect frame = lpBounds ? CRect(*lpBounds) : CRect(0, 0, szlMm.cx * 100, szlMm.cy * 100);
-    // The frame in reference pixels bounds the drawing.
-    U_RECTL bounds = RL(MulDiv(frame.left, m_nRefLogPixelsX, 2540), MulDiv(frame.top, m_nRefLogPixelsY, 2540),
-                        MulDiv(frame.right, m_nRefLogPixelsX, 2540), MulDiv(frame.bottom, m_nRefLogPixelsY, 2540));
+    // Without a frame, the drawing's own bounds become it when the
+    // recording closes; until then the header says "nothing drawn".
+    CRect frame = lpBounds ? CRect(*lpBounds) : CRect(0, 0, 0, 0);
+    U_RECTL bounds = RL(0, 0, -1, -1);
+    if (lpBounds)
+        bounds = RL(MulDiv(frame.left, m_nRefLogPixelsX, 2540), MulDiv(frame.top, m_nRefLogPixelsY, 2540),
+                    MulDiv(frame.right, m_nRefLogPixelsX, 2540), MulDiv(frame.bottom, m_nRefLogPixelsY, 2540));
     std::u16string desc;
     if (lpszDescription) {
         // The description is two strings, each ending in a zero, and one
@@ -147,6 +156,7 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBo
     if (!rec)
         return FALSE;
     m_mode = Mode::Emf;
+    m_bFrameFromDrawing = !lpBounds;
     if (lpszFileName)
         m_fileName = lpszFileName;
     Emit(rec);
@@ -208,6 +218,14 @@ HENHMETAFILE CMetaFileDC::CloseEnhanced()
     h.nBytes = DWORD(m_bytes.size());
     h.nRecords = m_nRecords;
     h.nHandles = WORD(std::min<size_t>(m_slots.size() + 1, 0xFFFF));
+    if (m_bFrameFromDrawing && m_bHasDrawn) {
+        // The frame covers the drawn pixels, right and bottom included.
+        h.rclBounds = m_rcDrawn;
+        h.rclFrame = CRect(MulDiv(m_rcDrawn.left, 2540, m_nRefLogPixelsX),
+                           MulDiv(m_rcDrawn.top, 2540, m_nRefLogPixelsY),
+                           MulDiv(m_rcDrawn.right + 1, 2540, m_nRefLogPixelsX),
+                           MulDiv(m_rcDrawn.bottom + 1, 2540, m_nRefLogPixelsY));
+    }
     std::memcpy(m_bytes.data(), &h, sizeof h);
     m_mode = Mode::None;
     std::vector<BYTE> bytes = std::move(m_bytes);
@@ -247,6 +265,77 @@ void CMetaFileDC::SetTextCharacterExtra(int nCharExtra)
 {
     if (m_mode == Mode::Wmf)
         Emit(U_WMRSETTEXTCHAREXTRA_set(uint16_t(nCharExtra)));
+}
+
+// ---- drawing bounds ------------------------------------------------------------
+
+void CMetaFileDC::AddDrawn(CRect r)
+{
+    if (m_mode != Mode::Emf || r.left > r.right || r.top > r.bottom)
+        return;
+    bool& has = m_bInPath ? m_bPathHasDrawn : m_bHasDrawn;
+    CRect& drawn = m_bInPath ? m_rcPathDrawn : m_rcDrawn;
+    if (!has) {
+        drawn = r;
+        has = true;
+        return;
+    }
+    drawn.left = std::min(drawn.left, r.left);
+    drawn.top = std::min(drawn.top, r.top);
+    drawn.right = std::max(drawn.right, r.right);
+    drawn.bottom = std::max(drawn.bottom, r.bottom);
+}
+
+// Half the current pen's width in device pixels: how far a stroke reaches
+// past the points it follows.
+int CMetaFileDC::StrokePadding() const
+{
+    const CPen* pen = GetCurrentPen();
+    LOGPEN lp{};
+    if (!pen || !pen->IsCreated() || !pen->GetLogPen(&lp) || lp.lopnStyle == PS_NULL)
+        return 0;
+    CSize width(std::abs(lp.lopnWidth.x), std::abs(lp.lopnWidth.x));
+    LPtoDP(&width);
+    return std::abs(width.cx) / 2;
+}
+
+void CMetaFileDC::AddDrawnPoints(const POINT* pts, int n, bool stroked)
+{
+    if (m_mode != Mode::Emf || !pts || n <= 0)
+        return;
+    CRect r;
+    for (int i = 0; i < n; ++i) {
+        CPoint p(pts[i]);
+        LPtoDP(&p);
+        if (i == 0) {
+            r = CRect(p.x, p.y, p.x, p.y);
+            continue;
+        }
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    // A path's outline is stroked later, with the pen current then.
+    if (stroked && !m_bInPath)
+        r.InflateRect(StrokePadding(), StrokePadding());
+    AddDrawn(r);
+}
+
+// A shape's box covers the pixels from its first corner up to, not
+// including, its second.
+void CMetaFileDC::AddDrawnBox(int x1, int y1, int x2, int y2, bool stroked)
+{
+    if (m_mode != Mode::Emf)
+        return;
+    CRect r(x1, y1, x2, y2);
+    LPtoDP(&r);
+    r.NormalizeRect();
+    r.right = std::max(r.left, r.right - 1);
+    r.bottom = std::max(r.top, r.bottom - 1);
+    if (stroked && !m_bInPath)
+        r.InflateRect(StrokePadding(), StrokePadding());
+    AddDrawn(r);
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -645,6 +734,8 @@ CPoint CMetaFileDC::MoveTo(int x, int y)
 
 BOOL CMetaFileDC::LineTo(int x, int y)
 {
+    const POINT line[2] = {GetCurrentPosition(), {x, y}};
+    AddDrawnPoints(line, 2, true);
     Emit(m_mode == Mode::Wmf ? U_WMRLINETO_set(P16(x, y)) : m_mode == Mode::Emf ? U_EMRLINETO_set(PL(x, y)) : nullptr);
     return CDC::LineTo(x, y);
 }
@@ -653,6 +744,7 @@ void CMetaFileDC::WritePoly(int emrType, const POINT* pts, int n)
 {
     if (!Recording() || !pts || n <= 0)
         return;
+    AddDrawnPoints(pts, n, true);
     if (m_mode == Mode::Wmf) {
         if (n > 0x7FFF)
             return;
@@ -683,7 +775,8 @@ BOOL CMetaFileDC::Polyline(const POINT* pts, int n)
 BOOL CMetaFileDC::Polygon(const POINT* pts, int n)
 {
     WritePoly(U_EMR_POLYGON, pts, n);
-    return CDC::Polygon(pts, n);
+    // The base draws a polygon as a one-part PolyPolygon.
+    return Unrecorded([&] { return CDC::Polygon(pts, n); });
 }
 
 BOOL CMetaFileDC::PolyBezier(const POINT* pts, int n)
@@ -707,6 +800,8 @@ BOOL CMetaFileDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n)
         uint64_t total = 0;
         for (int i = 0; i < n; ++i)
             total += counts[i];
+        if (total <= 0x7FFFFFFF)
+            AddDrawnPoints(pts, int(total), true);
         std::vector<U_POINTL> p(total);
         for (size_t i = 0; i < total; ++i)
             p[i] = PL(pts[i].x, pts[i].y);
@@ -723,6 +818,8 @@ BOOL CMetaFileDC::PolyPolygon(const POINT* pts, const int* counts, int n)
     uint64_t total = 0;
     for (int i = 0; i < n; ++i)
         total += uint64_t(std::max(counts[i], 0));
+    if (total <= 0x7FFFFFFF)
+        AddDrawnPoints(pts, int(total), true);
     if (m_mode == Mode::Wmf && total <= 0x7FFF && n <= 0x7FFF) {
         std::vector<U_POINT16> p(total);
         for (size_t i = 0; i < total; ++i)
@@ -745,6 +842,7 @@ BOOL CMetaFileDC::PolyPolygon(const POINT* pts, const int* counts, int n)
 
 void CMetaFileDC::WriteRect(int what, int x1, int y1, int x2, int y2)
 {
+    AddDrawnBox(x1, y1, x2, y2, true);
     if (m_mode == Mode::Wmf)
         Emit(what == U_EMR_RECTANGLE ? U_WMRRECTANGLE_set(R16(x1, y1, x2, y2)) : U_WMRELLIPSE_set(R16(x1, y1, x2, y2)));
     else if (m_mode == Mode::Emf)
@@ -765,6 +863,7 @@ BOOL CMetaFileDC::Ellipse(int x1, int y1, int x2, int y2)
 
 BOOL CMetaFileDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
 {
+    AddDrawnBox(x1, y1, x2, y2, true);
     if (m_mode == Mode::Wmf)
         Emit(U_WMRROUNDRECT_set(S16(x3), S16(y3), R16(x1, y1, x2, y2)));
     else if (m_mode == Mode::Emf)
@@ -774,6 +873,7 @@ BOOL CMetaFileDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
 
 void CMetaFileDC::WriteArc(int what, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    AddDrawnBox(x1, y1, x2, y2, true);
     if (m_mode == Mode::Wmf) {
         U_RECT16 r = R16(x1, y1, x2, y2);
         U_POINT16 s = P16(x3, y3), e = P16(x4, y4);
@@ -898,6 +998,8 @@ COLORREF CMetaFileDC::SetPixel(int x, int y, COLORREF c)
 
 BOOL CMetaFileDC::SetPixelV(int x, int y, COLORREF c)
 {
+    const POINT at{x, y};
+    AddDrawnPoints(&at, 1, false);
     Emit(m_mode == Mode::Wmf ? U_WMRSETPIXEL_set(CR(c), P16(x, y))
                              : m_mode == Mode::Emf ? U_EMRSETPIXELV_set(PL(x, y), CR(c)) : nullptr);
     return TRUE;
@@ -907,8 +1009,11 @@ BOOL CMetaFileDC::SetPixelV(int x, int y, COLORREF c)
 
 BOOL CMetaFileDC::BeginPath()
 {
-    if (m_mode == Mode::Emf)
+    if (m_mode == Mode::Emf) {
         Emit(U_EMRBEGINPATH_set());
+        m_bInPath = true;
+        m_bPathHasDrawn = false;
+    }
     return CDC::BeginPath();
 }
 
@@ -916,6 +1021,7 @@ BOOL CMetaFileDC::EndPath()
 {
     if (m_mode == Mode::Emf)
         Emit(U_EMRENDPATH_set());
+    m_bInPath = false;
     return CDC::EndPath();
 }
 
@@ -923,7 +1029,20 @@ BOOL CMetaFileDC::AbortPath()
 {
     if (m_mode == Mode::Emf)
         Emit(U_EMRABORTPATH_set());
+    m_bInPath = false;
+    m_bPathHasDrawn = false;
     return CDC::AbortPath();
+}
+
+void CMetaFileDC::AddPathDrawn(bool stroked)
+{
+    if (!m_bPathHasDrawn || m_bInPath)
+        return;
+    CRect r = m_rcPathDrawn;
+    if (stroked)
+        r.InflateRect(StrokePadding(), StrokePadding());
+    m_bPathHasDrawn = false;
+    AddDrawn(r);
 }
 
 BOOL CMetaFileDC::CloseFigure()
@@ -933,38 +1052,48 @@ BOOL CMetaFileDC::CloseFigure()
     return CDC::CloseFigure();
 }
 
+// The base class ends a used path through AbortPath and selects a clip
+// path through SelectClipRgn: those inner calls must not record.
 BOOL CMetaFileDC::FillPath()
 {
-    if (m_mode == Mode::Emf)
+    if (m_mode == Mode::Emf) {
         Emit(U_EMRFILLPATH_set(kNoBounds));
-    return CDC::FillPath();
+        AddPathDrawn(false);
+    }
+    return Unrecorded([this] { return CDC::FillPath(); });
 }
 
 BOOL CMetaFileDC::StrokePath()
 {
-    if (m_mode == Mode::Emf)
+    if (m_mode == Mode::Emf) {
         Emit(U_EMRSTROKEPATH_set(kNoBounds));
-    return CDC::StrokePath();
+        AddPathDrawn(true);
+    }
+    return Unrecorded([this] { return CDC::StrokePath(); });
 }
 
 BOOL CMetaFileDC::StrokeAndFillPath()
 {
-    if (m_mode == Mode::Emf)
+    if (m_mode == Mode::Emf) {
         Emit(U_EMRSTROKEANDFILLPATH_set(kNoBounds));
-    return CDC::StrokeAndFillPath();
+        AddPathDrawn(true);
+    }
+    return Unrecorded([this] { return CDC::StrokeAndFillPath(); });
 }
 
 BOOL CMetaFileDC::SelectClipPath(int nMode)
 {
     if (m_mode == Mode::Emf)
         Emit(U_EMRSELECTCLIPPATH_set(uint32_t(nMode)));
-    return CDC::SelectClipPath(nMode);
+    m_bPathHasDrawn = false;
+    return Unrecorded([this, nMode] { return CDC::SelectClipPath(nMode); });
 }
 
 // ---- bitmaps ----------------------------------------------------------------------
 
 BOOL CMetaFileDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 {
+    AddDrawnBox(x, y, x + w, y + h, false);
     if (m_mode == Mode::Wmf) {
         Emit(U_WMRPATBLT_set(P16(x, y), P16(w, h), rop));
     } else if (m_mode == Mode::Emf) {
@@ -980,6 +1109,7 @@ void CMetaFileDC::WriteDib(const CRect& dest, int xSrc, int ySrc, int nSrcWidth,
 {
     if (!Recording() || cbInfo + cbBits > 0x7FFFFFF0u)
         return;
+    AddDrawnBox(dest.left, dest.top, dest.right, dest.bottom, false);
     // libUEMF takes the header and colour table as one block.
     const auto* bmi = reinterpret_cast<const U_BITMAPINFO*>(info);
     const char* px = reinterpret_cast<const char*>(bits);
@@ -1074,6 +1204,27 @@ BOOL CMetaFileDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const 
         return TRUE;
     CRect r = lpRect ? CRect(*lpRect) : CRect(0, 0, 0, 0);
     UINT options = lpRect ? nOptions & (ETO_OPAQUE | ETO_CLIPPED) : 0;
+    if (m_mode == Mode::Emf) {
+        // The text's cell box placed by the alignment, and an opaque box.
+        const UINT align = GetTextAlign();
+        const CPoint at = (align & TA_UPDATECP) ? GetCurrentPosition() : CPoint(x, y);
+        const CSize extent = GetTextExtent(str);
+        TEXTMETRIC tm{};
+        GetTextMetrics(&tm);
+        int left = at.x, top = at.y;
+        if ((align & TA_CENTER) == TA_CENTER)
+            left -= extent.cx / 2;
+        else if (align & TA_RIGHT)
+            left -= extent.cx;
+        if ((align & TA_BASELINE) == TA_BASELINE)
+            top -= tm.tmAscent;
+        else if (align & TA_BOTTOM)
+            top -= extent.cy;
+        if (!str.IsEmpty())
+            AddDrawnBox(left, top, left + extent.cx, top + extent.cy, false);
+        if (options & ETO_OPAQUE)
+            AddDrawnBox(r.left, r.top, r.right, r.bottom, false);
+    }
     // Advances per character: the caller's (summed over a character's
     // bytes) or the font's.
     QString text = QString::fromUtf8(str.GetString(), str.GetLength());

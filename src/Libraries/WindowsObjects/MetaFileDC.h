@@ -27,7 +27,7 @@ public:
     BOOL Create(LPCTSTR lpszFilename = nullptr);
     // An enhanced metafile. pDCRef is the reference device (96 dots per
     // inch and a 1920 x 1080 screen when null); lpBounds is the frame in
-    // 0.01 mm (the reference device's size when null).
+    // 0.01 mm; when null, the frame is what the recording draws.
     BOOL CreateEnhanced(CDC* pDCRef, LPCTSTR lpszFileName, LPCRECT lpBounds, LPCTSTR lpszDescription);
     // Ends the recording and returns the metafile (null when none was
     // being recorded or the file could not be written).
@@ -158,6 +158,25 @@ private:
     void WriteRect(int what, int x1, int y1, int x2, int y2);
     void WriteArc(int what, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void ResetRecording();
+    // Runs a base-class call with recording suspended, so that the virtual
+    // calls it makes on this DC do not write their records a second time.
+    template <class F>
+    auto Unrecorded(F call)
+    {
+        const Mode saved = m_mode;
+        m_mode = Mode::None;
+        auto result = call();
+        m_mode = saved;
+        return result;
+    }
+    // What an enhanced metafile draws, in reference-device pixels
+    // (inclusive), for the frame of a recording that was given none.
+    void AddDrawn(CRect inclusive);
+    void AddDrawnPoints(const POINT* pts, int n, bool stroked);
+    void AddDrawnBox(int x1, int y1, int x2, int y2, bool stroked);
+    int StrokePadding() const;
+    // A filled or stroked path adds what its outline covered.
+    void AddPathDrawn(bool stroked);
 
     Mode m_mode = Mode::None;
     std::vector<BYTE> m_bytes;
@@ -175,4 +194,12 @@ private:
     CDC* m_pAttribDC = nullptr;
     int m_nRefLogPixelsX = 96, m_nRefLogPixelsY = 96;
     CSize m_refSize{1920, 1080};
+    bool m_bFrameFromDrawing = false;
+    bool m_bHasDrawn = false;
+    CRect m_rcDrawn;
+    // Inside a path bracket shapes only outline the path; its bounds count
+    // once it is filled or stroked.
+    bool m_bInPath = false;
+    bool m_bPathHasDrawn = false;
+    CRect m_rcPathDrawn;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "document/CrestollDoc.h"
@@ -118,6 +119,41 @@ void ImageFilter::MixMaskThroughSelection(CLayer* work, const CLayer* before, co
     MixThroughMask8(&out, &first, &out, &weights);
 }
 
+void ImageFilter::MixImageThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection)
+{
+    LockedLTB* processed = work->GetImage();
+    const LockedLTB* original = before->GetImage();
+    if (!processed || !original || processed->surface.bitsPerPixel != 32 ||
+        original->surface.bitsPerPixel != 32 || processed->GetWidth() != original->GetWidth() ||
+        processed->GetHeight() != original->GetHeight())
+        return;
+    RasterSurface weights{};
+    selection->GetMaskSurface(&weights);
+    const CRect area = selection->GetBoundsRect();
+    const CPoint pos = work->GetPosition();
+    const int w = processed->GetWidth();
+    const int h = processed->GetHeight();
+    const int32_t outStride = GetSurfaceStride(&processed->surface);
+    const int32_t inStride = GetSurfaceStride(&original->surface);
+    const int32_t maskStride = weights.pixels ? GetSurfaceStride(&weights) : 0;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = processed->surface.pixels + ptrdiff_t(y) * outStride;
+        const uint8_t* in = original->surface.pixels + ptrdiff_t(y) * inStride;
+        const int docY = y + pos.y;
+        const bool rowInside = docY >= area.top && docY < area.bottom;
+        for (int x = 0; x < w; ++x, out += 4, in += 4) {
+            const int docX = x + pos.x;
+            int m = 0;
+            if (rowInside && docX >= area.left && docX < area.right)
+                m = weights.pixels ? weights.pixels[ptrdiff_t(docY - area.top) * maskStride + (docX - area.left)] : 255;
+            if (m == 255)
+                continue;
+            for (int c = 0; c < 4; ++c)
+                out[c] = uint8_t((in[c] * (255 - m) + out[c] * m + 127) / 255);
+        }
+    }
+}
+
 void ImageFilter::SetTarget(CCrestollDoc* document, CLayer* layer)
 {
     m_pDocument = document;
@@ -156,20 +192,15 @@ std::unique_ptr<CLayer> ImageFilter::Apply(int left, int top, int right, int bot
     const bool editingMask = doc->IsEditingMask();
     if (editingMask) {
         ProcessClipped(left, top, right, bottom, work->GetMask());
+        if (selected && before)
+            MixMaskThroughSelection(work.get(), before.get(), selection);
     } else {
         ProcessClipped(left, top, right, bottom, work->GetImage());
+        // Each pixel takes the processed one by its coverage, once; the
+        // layer's effects then follow the mixed pixels.
+        if (selected && before)
+            MixImageThroughSelection(work.get(), before.get(), selection);
         work->RenderEffects();
-    }
-
-    if (selected && before) {
-        if (editingMask) {
-            MixMaskThroughSelection(work.get(), before.get(), selection);
-        } else {
-            std::unique_ptr<CLayer> result = CloneLayer(*before);
-            result->FillSelection(selection, 0, 100);
-            result->CompositeThroughSelection(work.get(), selection, true);
-            work = std::move(result);
-        }
     }
 
     if (commit) {

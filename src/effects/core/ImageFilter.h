@@ -137,6 +137,9 @@ protected:
     // In mask-editing mode: unselected mask bytes of work keep before's
     // values, partly selected ones are weighted by the coverage.
     static void MixMaskThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection);
+    // The image's bytes of work mixed once with before's by the coverage m:
+    // before x (255 - m) / 255 + processed x m / 255, rounded, alpha alike.
+    static void MixImageThroughSelection(CLayer* work, const CLayer* before, const CSelection* selection);
     // Slot behind Clone: a new effect owned by the caller, or null.
     virtual ImageFilter* CloneFilter() const;
     // Copies the target, owner and current-layer-only flag to another
