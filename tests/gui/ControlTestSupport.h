@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <string>
@@ -71,8 +72,12 @@ inline void ProcessEventsFor(int ms)
     while (t.elapsed() < ms);
 }
 
-// Saves the control's picture as /tmp/lumarbo-<name>.png.
+// Saves the control's picture as /tmp/lumarbo-<name>.png, with a copy
+// four times as large for a closer look.
 inline bool GrabToTmp(QWidget* w, const char* name)
 {
-    return w->grab().save(QStringLiteral("/tmp/lumarbo-%1.png").arg(QLatin1String(name)));
+    const QPixmap picture = w->grab();
+    const QString path = QStringLiteral("/tmp/lumarbo-%1").arg(QLatin1String(name));
+    picture.scaled(picture.size() * 4).save(path + QStringLiteral("-x4.png"));
+    return picture.save(path + QStringLiteral(".png"));
 }
