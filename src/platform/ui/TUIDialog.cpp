@@ -12,8 +12,7 @@
 #include "platform/ui/TUIHelp.h"
 
 TUIDialog::TUIDialog(UINT nIDTemplate, UINT nStyle, QWidget* pParent, UINT nHelpContext, BOOL bReflect)
-    : QDialog(pParent),
-      m_nIDTemplate(nIDTemplate),
+    : CDialog(nIDTemplate, pParent),
       m_nStyle(nStyle),
       m_nHelpContext(nHelpContext),
       m_bReflect(bReflect)
@@ -70,19 +69,22 @@ void TUIDialog::RegisterControl(QWidget* control, int nID)
     }
 }
 
-QWidget* TUIDialog::GetDlgItem(int nID) const
-{
-    for (QWidget* w : findChildren<QWidget*>())
-        if (TUIGetDlgCtrlID(w) == nID)
-            return w;
-    return nullptr;
-}
-
 BOOL TUIDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (m_bReflect && ReflectOnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return DispatchCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (DispatchCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // OK and Cancel clicks nobody took end the dialog as the framework's
+    // dialog does (an update-UI query is not a click).
+    if (nCode == BN_CLICKED && !pHandlerInfo && (int(nID) == IDOK || int(nID) == IDCANCEL) && !m_bEmbedded) {
+        if (int(nID) == IDOK)
+            OnOK();
+        else
+            OnCancel();
+        return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL TUIDialog::ReflectControlNotify(int nID, int nCode)
@@ -124,7 +126,7 @@ bool TUIDialog::event(QEvent* event)
         m_messageMap.Dispatch(event);
         return true;
     }
-    return QDialog::event(event);
+    return CDialog::event(event);
 }
 
 void TUIDialog::keyPressEvent(QKeyEvent* event)
@@ -138,7 +140,7 @@ void TUIDialog::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    QDialog::keyPressEvent(event);
+    CDialog::keyPressEvent(event);
 }
 
 void TUIDialog::SetDlgItemInt(int nID, int nValue, BOOL bSigned)

@@ -12,15 +12,18 @@
 //
 // Help: the button with id 1219 (or IDHELP), the F1 key and OnHelp open the
 // help page of the dialog's help context.
+//
+// Data exchange is CDialog's: OK (a click on IDOK that no controller took,
+// or Enter) saves through DoDataExchange and closes only when that succeeds.
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/CDialog.h"
 
 #include "platform/framework/String.h"
 #include "platform/ui/TUIBroadcast.h"
 #include "platform/ui/WindowMessage.h"
 
-class TUIDialog : public QDialog, public TUIBroadcast, public TUICmdMap {
+class TUIDialog : public CDialog, public TUIBroadcast, public TUICmdMap {
 public:
     // The program builds option bars with (template, 32, no parent, 0, 1):
     // style bits, parent, help context, command reflection.
@@ -30,7 +33,6 @@ public:
 
     static constexpr int kHelpButtonId = 1219;
 
-    UINT GetTemplateID() const { return m_nIDTemplate; }
     UINT GetStyle() const { return m_nStyle; }
     UINT GetHelpContext() const { return m_nHelpContext; }
     void SetHelpContext(UINT nContext) { m_nHelpContext = nContext; }
@@ -44,8 +46,9 @@ public:
     void SetEmbedded(bool embedded);
     bool IsEmbedded() const { return m_bEmbedded; }
 
-    void RegisterControl(QWidget* control, int nID);
-    QWidget* GetDlgItem(int nID) const;
+    // Wires the control's notifications to the command route (buttons
+    // IDOK and IDCANCEL included; unhandled, they end the dialog).
+    void RegisterControl(QWidget* control, int nID) override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // A control notification as WM_COMMAND would bring it.
@@ -72,7 +75,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    UINT m_nIDTemplate;
     UINT m_nStyle;
     UINT m_nHelpContext;
     BOOL m_bReflect;
