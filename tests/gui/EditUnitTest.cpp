@@ -162,17 +162,17 @@ TEST_F(EditUnitTest, FocusToCancelDoesNotValidate)
         dlg.edit->setFocus();
         ProcessEventsFor(5);
         ASSERT_TRUE(dlg.edit->hasFocus());
-        dlg.edit->setText(QStringLiteral("12.5"));
+        dlg.edit->setText(QStringLiteral("12.4"));
         dlg.seen.clear();
         c.next->setFocus();
         ProcessEventsFor(5);
         using P = std::pair<int, int>;
         if (c.notifies) {
             EXPECT_EQ(dlg.Commands(), (std::vector<P>{{1000, EUN_VALUECHANGE}, {1000, EUN_VALUECOMMIT}}));
-            EXPECT_EQ(Text(dlg.edit), Formatted(1250, kUnitDegrees, 0));
+            EXPECT_EQ(Text(dlg.edit), Formatted(1240, kUnitDegrees, 0));
         } else {
             EXPECT_TRUE(dlg.Commands().empty());
-            EXPECT_EQ(Text(dlg.edit), "12.5");
+            EXPECT_EQ(Text(dlg.edit), "12.4");
         }
     }
     GrabToTmp(&dlg, "unit-edit");
