@@ -292,7 +292,8 @@ def pictures():
         defs=f'<linearGradient id="g" x1="0" y1="0" x2="1" y2="0">'
              f'<stop offset="0" stop-color="{ACCENT}"/><stop offset="1" stop-color="{PAPER}"/></linearGradient>')
     pics["text"] = svg(path(T_GLYPH, fill=INK, stroke=None))
-    pics["text-selection"] = svg(path(T_GLYPH, dash=True))
+    pics["text-selection"] = svg(rect(1.75, 1.75, 16.5, 16.5, dash=True)
+                                 + group("translate(4.5 4.5) scale(0.55)", path(T_GLYPH, fill=INK, stroke=None)))
     pics["shape"] = svg(rect(2.75, 7.75, 9.5, 9.5, fill=LIGHT) + circle(12.75, 7.25, 5, fill=ACCENT))
     pics["line"] = svg(path("M4.25 15.75 L15.75 4.25") + circle(4, 16, 1.75, fill=ACCENT, stroke=None)
                        + circle(16, 4, 1.75, fill=ACCENT, stroke=None))
