@@ -1,7 +1,7 @@
 # Chooses the Brush from the Tools bar, paints a stroke across the picture,
 # then undoes it with Ctrl+Z and redoes it from the Edit menu. Coordinates
 # fit the first-run layout on the 1280 x 900 screen with the fixture picture.
-xdotool mousemove 29 269 click 1
+xdotool mousemove 18 331 click 1
 sleep 0.5
 xdotool mousemove 130 120
 sleep 0.2

@@ -37,6 +37,7 @@
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
+#include "platform/resources/ResourceIcon.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
@@ -120,20 +121,16 @@ std::vector<FlyoutSpec> FlyoutTable()
     };
 }
 
-// Short names shown on tool-bar buttons, which have no pictures yet.
-QString ButtonName(UINT id)
+// The desktop theme's names for the Standard bar's commands; the program's
+// own pictures stand in where the theme has none.
+const std::map<UINT, const char*>& ThemeIconNames()
 {
     static const std::map<UINT, const char*> names = {
-        {57600, "New"},      {57601, "Open"},      {57603, "Save"},     {57607, "Print"},     {57634, "Copy"},
-        {32909, "Paste"},    {57643, "Undo"},      {57644, "Redo"},     {32933, "?"},         {32823, "Zoom"},
-        {32822, "Pan"},      {32888, "Crop"},      {32837, "Move"},     {32972, "Deform"},    {32838, "Select"},
-        {32897, "Shape Sel"}, {32825, "Wand"},     {32826, "Dropper"},  {32824, "Brush"},     {32829, "Clone"},
-        {32819, "Smudge"},   {32836, "Eraser"},    {32828, "Airbrush"}, {32827, "Fill"},      {32821, "Text"},
-        {269, "Shape"},      {32908, "Line"},      {32915, "Slice"},    {32925, "Map"},       {32916, "Fg/Bg"},
-        {32917, "Swap"},
+        {57600, "document-new"}, {57601, "document-open"}, {57603, "document-save"},
+        {57607, "document-print"}, {57634, "edit-copy"},   {32909, "edit-paste"},
+        {57643, "edit-undo"},    {57644, "edit-redo"},     {32933, "help-contextual"},
     };
-    auto it = names.find(id);
-    return it == names.end() ? QString::number(id) : QString::fromUtf8(it->second);
+    return names;
 }
 
 CRegistryKey* UserKey() { return GetRegistryKey(0); }
@@ -158,6 +155,10 @@ CMainFrame::CMainFrame() : m_pTabMgr(std::make_unique<TUITabDlgControlBarMgr>())
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Lumarbo"));
+    // Every window of the program, dialogs too, shows the program's icon.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(LoadProgramIcon());
+    setWindowIcon(QApplication::windowIcon());
     GetMessageMap().MapMessage(kProgressMessage, [this](WPARAM w, LPARAM l) {
         SendProgress(w, l);
         return LRESULT(0);
@@ -261,16 +262,22 @@ BOOL CMainFrame::CreateToolBars()
         !m_pToolsBar->SetButtons(kToolsButtons, int(std::size(kToolsButtons))))
         return FALSE;
     DockControlBar(m_pToolsBar, Qt::LeftToolBarArea);
-    // Button texts and tips come from the command's string.
+    // Each button shows its command's picture (the Standard bar's from the
+    // desktop theme where it has one) and the tip of the command's string;
+    // a command without a picture shows the tip as text.
     for (TUIToolBar* bar : {m_pStandardBar, m_pToolsBar})
         for (int i = 0; i < bar->GetCount(); ++i)
             if (UINT id = bar->GetItemID(i))
                 if (TUIToolBarButton* button = bar->GetButton(id)) {
-                    const QString name = ButtonName(id);
-                    const QString tip = QText(int(id)).section('\n', -1);
-                    button->GetAction()->setText(name);
-                    button->GetAction()->setToolTip(tip.isEmpty() ? name : tip);
-                    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+                    QAction* action = button->GetAction();
+                    if (bar == m_pStandardBar)
+                        if (auto it = ThemeIconNames().find(id); it != ThemeIconNames().end())
+                            action->setIcon(QIcon::fromTheme(QString::fromUtf8(it->second), action->icon()));
+                    QString tip = QText(int(id)).section('\n', -1);
+                    if (tip.isEmpty())
+                        tip = QString::number(id);
+                    action->setText(tip);
+                    action->setToolTip(tip);
                 }
     return TRUE;
 }
@@ -506,7 +513,9 @@ void CMainFrame::CreateToolFlyouts()
         if (m_pToolsBar)
             flyout->AttachToButton(m_pToolsBar->GetTwoPartButton(entry.tool));
         for (size_t i = 0; i < entry.buttons.size(); ++i)
-            flyout->InitButton(int(i), 0, entry.groupBitmap, entry.buttons[i], 0, 1, Text(int(entry.buttons[i])));
+            // Each button's picture is keyed by its command id.
+            flyout->InitButton(int(i), entry.buttons[i], entry.groupBitmap, entry.buttons[i], 0, 1,
+                               Text(int(entry.buttons[i])));
         m_flyouts[entry.tool] = flyout;
     }
 }

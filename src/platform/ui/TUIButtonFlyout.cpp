@@ -5,6 +5,7 @@
 
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "platform/ui/TUIToolBar.h"
+#include "platform/resources/ResourceIcon.h"
 
 TUIButtonFlyout::TUIButtonFlyout() : QFrame(nullptr, Qt::Popup)
 {
@@ -24,7 +25,9 @@ BOOL TUIButtonFlyout::Create(int nMarginX, int nMarginY, int nColumns, int cxBut
         return FALSE;
     m_pOwner = pOwner;
     m_nColumns = nColumns;
-    m_buttonSize = QSize(cxButton, cyButton);
+    // The size is the picture's; the button adds a 2-pixel border for its
+    // raised and checked states.
+    m_buttonSize = QSize(cxButton + 4, cyButton + 4);
     m_pGrid = new QGridLayout(this);
     m_pGrid->setContentsMargins(nMarginX, nMarginY, nMarginX, nMarginY);
     m_pGrid->setHorizontalSpacing(nSpacingX);
@@ -34,7 +37,7 @@ BOOL TUIButtonFlyout::Create(int nMarginX, int nMarginY, int nColumns, int cxBut
         auto* b = new QToolButton(this);
         b->setAutoRaise(true);
         b->setFixedSize(m_buttonSize);
-        b->setIconSize(QSize(std::max(1, cxButton - 4), std::max(1, cyButton - 4)));
+        b->setIconSize(QSize(cxButton, cyButton));
         QObject::connect(b, &QToolButton::clicked, this, [this, i] { OnButtonClicked(i); });
         m_pGrid->addWidget(b, i / nColumns, i % nColumns);
         m_buttons[size_t(i)].widget = b;
@@ -61,6 +64,9 @@ QIcon TUIButtonFlyout::GroupImage(UINT nGroupBitmap, int nIndex)
 {
     if (nGroupBitmap == 0)
         return QIcon();
+    const QIcon drawn = LoadResourceGroupIcon(nGroupBitmap, nIndex);
+    if (!drawn.isNull())
+        return drawn;
     if (nGroupBitmap != m_nGroupBitmap) {
         m_nGroupBitmap = nGroupBitmap;
         const QSize icon = m_buttons.empty() ? QSize(16, 16) : m_buttons[0].widget->iconSize();
@@ -72,8 +78,8 @@ QIcon TUIButtonFlyout::GroupImage(UINT nGroupBitmap, int nIndex)
 BOOL TUIButtonFlyout::InitButton(int nIndex, UINT nBitmap, UINT nGroupBitmap, UINT nCmd, int nState, int nStyle,
                                  LPCTSTR lpszToolTip)
 {
-    QIcon icon;
-    if (nBitmap != 0) {
+    QIcon icon = nBitmap ? LoadResourceIcon(nBitmap) : QIcon();
+    if (icon.isNull() && nBitmap != 0) {
         const QImage image = TUIImageList::LoadBitmap(nBitmap);
         if (!image.isNull()) {
             TUIImageList one;
@@ -97,7 +103,8 @@ BOOL TUIButtonFlyout::InitButton(int nIndex, const QIcon& icon, UINT nCmd, LPCTS
         return FALSE;
     Button& b = m_buttons[size_t(nIndex)];
     b.nCmd = nCmd;
-    b.toolTip = QString::fromUtf8(lpszToolTip ? lpszToolTip : "");
+    // A command's string is "prompt\ntip": the tip is its last line.
+    b.toolTip = QString::fromUtf8(lpszToolTip ? lpszToolTip : "").section('\n', -1);
     b.widget->setIcon(icon);
     b.widget->setToolTip(b.toolTip);
     TUISetCommandId(b.widget, nCmd);

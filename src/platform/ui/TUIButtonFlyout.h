@@ -25,8 +25,8 @@ public:
     TUIButtonFlyout();
     ~TUIButtonFlyout() override;
 
-    // Margins, columns, button size, button count and spacing; the program
-    // passes (5, 5, columns, 20, 20, count, 1, 1).
+    // Margins, columns, button picture size, button count and spacing; the
+    // program passes (5, 5, columns, 20, 20, count, 1, 1).
     BOOL Create(int nMarginX, int nMarginY, int nColumns, int cxButton, int cyButton, int nButtons,
                 int nSpacingX, int nSpacingY, TUIMDIFrameWnd* pOwner = nullptr);
     // The button whose arrow opens this fly-out; its frame becomes the owner
@@ -35,8 +35,10 @@ public:
     TUITwoPartButton* GetButton() const { return m_pButton; }
     TUIMDIFrameWnd* GetOwner() const { return m_pOwner; }
 
-    // The image is bitmap nBitmap, or, when that is 0 or missing, image
-    // nIndex of the group bitmap. nState 1 starts it checked; nStyle is kept.
+    // The image is the program's picture of id nBitmap (or that bitmap),
+    // or, when that is 0 or missing, image nIndex of the group bitmap.
+    // nState 1 starts it checked; nStyle is kept. The tool tip is the last
+    // line of the text (a command's string is "prompt\ntip").
     BOOL InitButton(int nIndex, UINT nBitmap, UINT nGroupBitmap, UINT nCmd, int nState, int nStyle,
                     LPCTSTR lpszToolTip);
     BOOL InitButton(int nIndex, const QIcon& icon, UINT nCmd, LPCTSTR lpszToolTip);

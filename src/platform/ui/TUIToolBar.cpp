@@ -12,6 +12,7 @@
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIImageList.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
+#include "platform/resources/ResourceIcon.h"
 
 TUIToolBarButton::TUIToolBarButton(TUIToolBar* pBar, UINT nID, DWORD dwFlags)
     : QToolButton(pBar), m_pBar(pBar), m_nID(nID), m_dwFlags(dwFlags), m_pAction(new QAction(this))
@@ -20,6 +21,14 @@ TUIToolBarButton::TUIToolBarButton(TUIToolBar* pBar, UINT nID, DWORD dwFlags)
     TUISetDlgCtrlID(this, int(nID));
     setDefaultAction(m_pAction);
     setAutoRaise(true);
+    // The program's picture of the command; a command without one shows
+    // its text.
+    m_pAction->setIcon(LoadResourceIcon(nID));
+    if (pBar) {
+        // A widget on a bar does not follow the bar's icon size by itself.
+        setIconSize(pBar->iconSize());
+        QObject::connect(pBar, &QToolBar::iconSizeChanged, this, &QToolButton::setIconSize);
+    }
     QObject::connect(m_pAction, &QAction::triggered, this, [this] {
         if (m_pBar)
             m_pBar->SendCommand(m_nID, CN_COMMAND);
@@ -90,7 +99,7 @@ void TUITwoPartButton::keyPressEvent(QKeyEvent* event)
 
 TUIToolBar::TUIToolBar(QWidget* parent) : QToolBar(parent)
 {
-    setIconSize(QSize(16, 15));
+    setIconSize(QSize(20, 20));
 }
 
 BOOL TUIToolBar::Create(TUIMDIFrameWnd* pParent, LPCTSTR lpszTitle, const TUIBUTTONINFO* pTable, int nCount,

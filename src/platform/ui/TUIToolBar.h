@@ -6,7 +6,9 @@
 // its record names, a plain TUIToolBarButton otherwise. Every button holds a
 // QAction carrying its command id; a click sends the command to the frame,
 // and update-UI (OnUpdateCmdUI, at idle) changes the action and so the
-// button.
+// button. A button shows the program's picture of its command id (see
+// platform/resources/ResourceIcon.h), 20 x 20, or its text when there is
+// none.
 //
 // A two-part button has a main part and an arrow. The main part sends the
 // button's own id. The arrow sends WM_COMMAND with the button's id and
