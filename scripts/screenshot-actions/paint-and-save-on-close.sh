@@ -2,7 +2,7 @@
 # "Save changes", which saves the picture in its own format through the
 # graphic-filter registry (run with a JPEG to see the JPEG filter at work).
 # Coordinates fit the first-run layout with the 320 x 240 fixture picture.
-xdotool mousemove 29 269 click 1
+xdotool mousemove 18 331 click 1
 sleep 0.5
 xdotool mousemove 130 120
 xdotool mousedown 1
