@@ -184,9 +184,14 @@ TEST_F(ToolOptionBarsTest, EachBarHasItsControlsLabelsAndOrderAndTheBlendListWhe
     EXPECT_EQ(types, QStringList({"Linear", "Radial", "Conical", "Square"}));
 }
 
-TEST_F(ToolOptionBarsTest, EveryToolCommandBringsItsBarToTheFront)
+TEST_F(ToolOptionBarsTest, EveryToolCommandBringsItsBarToTheFrontAndOnlyThatBarShows)
 {
     CMainFrame* frame = Start();
+    frame->show();
+    TUITabDlgControlBar* tab = frame->GetTabManager()->FindTabBar(CMainFrame::TAB_TOOL_PROPERTIES);
+    ASSERT_NE(tab, nullptr);
+    const std::vector<TUIDialog*> bars = tab->GetTabCtrl()->GetDialogs(CMainFrame::TAB_TOOL_PROPERTIES);
+    ASSERT_GE(bars.size(), 14u);
     // Tools this build does not have yet stand in, so that every command
     // selects one.
     for (int id : {32823, 32822, 32837, 32825, 32826, 32827, 32995, 32821, 32838, 32888, 32972, 32897, 269,
@@ -201,6 +206,8 @@ TEST_F(ToolOptionBarsTest, EveryToolCommandBringsItsBarToTheFront)
         ASSERT_NE(front, nullptr) << c.command;
         EXPECT_EQ(front->GetTemplateID(), c.bar) << c.command;
         EXPECT_TRUE(c.isClass(front)) << c.command;
+        for (TUIDialog* bar : bars)
+            EXPECT_EQ(bar->isVisible(), bar == front) << c.command << " " << bar->GetTemplateID();
     }
     const std::pair<UINT, UINT> more[] = {{32822, 289}, {32837, 289}, {32826, 289}, {32821, 289}, {32888, 289},
                                           {32915, 289}, {32926, 289}, {32927, 289}, {32964, 289}, {32928, 289},
