@@ -1,5 +1,6 @@
 #include "document/CrestollSrvrItem.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Libraries/Geometry/LtGeneral.h"
@@ -8,6 +9,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiConstants.h"
 #include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
 #include "raster/Selection.h"
 
 IMPLEMENT_DYNAMIC(CCrestollSrvrItem, COleServerItem)
@@ -77,11 +79,20 @@ BOOL CCrestollSrvrItem::OnRenderGlobalData(UINT format, std::vector<uint8_t>& da
         return TRUE;
     CLayer* current = m_pDocument->GetCurrentLayer();
 
-    auto copy = std::make_unique<CLayer>();
-    if (!copy->CreateBitmap(rect.Width(), rect.Height(), true))
+    // A transparent layer: clear white, or for the DIB opaque white so that
+    // the copy comes flattened on white. One pass over the new pixels; the
+    // layer's own white fill would take two.
+    auto image = std::make_unique<LockedLTB>(1, 2);
+    if (!image->Create(rect.Width(), rect.Height(), 32, false))
         return TRUE;
-    if (format == CF_DIB)
-        copy->FillSelection(nullptr, 0xFFFFFF, 100);
+    const uint32_t white = format == CF_DIB ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    RasterSurface& surface = image->surface;
+    for (int y = 0; y < surface.height; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(surface.pixels + ptrdiff_t(y) * GetSurfaceStride(&surface)),
+                    surface.width, white);
+    auto copy = std::make_unique<CLayer>();
+    if (!copy->AttachBitmap(std::move(image), true))
+        return TRUE;
     copy->SetPosition(rect.TopLeft());
 
     const CSelection* selection = m_pDocument->GetSelection();
