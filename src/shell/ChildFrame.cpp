@@ -56,45 +56,6 @@ CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(p
         if (!m_pView->GetImageRect().IsRectEmpty())
             m_pView->ZoomToRect(m_pView->GetImageRect(), TRUE);
     });
-    // Undo and Redo of the document in this window, for as long as no
-    // controller of the Edit menu takes them first.
-    auto step = [this](bool redo) {
-        CCrestollDoc* doc = GetDocument();
-        if (!doc || !doc->GetUndoStack() || (!redo && doc->IsPlaying()))
-            return;
-        doc->BeginUndoGroup();
-        if (redo)
-            doc->Redo();
-        else
-            doc->Undo();
-        doc->EndUndoGroup();
-    };
-    MapCommand(ID_EDIT_UNDO, [step] { step(false); });
-    MapCommand(ID_EDIT_REDO, [step] { step(true); });
-    MapUpdateCommandUI(ID_EDIT_UNDO, [this](CCmdUI* ui) { UpdateUndoRedo(ui, false); });
-    MapUpdateCommandUI(ID_EDIT_REDO, [this](CCmdUI* ui) { UpdateUndoRedo(ui, true); });
-}
-
-void CChildFrame::UpdateUndoRedo(CCmdUI* pCmdUI, bool redo)
-{
-    CCrestollDoc* doc = GetDocument();
-    CUndoStack* stack = doc ? doc->GetUndoStack() : nullptr;
-    // While the animation plays Undo waits and keeps its text.
-    if (!stack || (!redo && doc->IsPlaying())) {
-        pCmdUI->Enable(FALSE);
-        return;
-    }
-    const bool can = redo ? stack->CanRedo() : stack->CanUndo();
-    CString text = redo ? "&Redo" : "&Undo";
-    if (can) {
-        const CString name = redo ? stack->GetRedoName() : stack->GetUndoName();
-        if (!name.IsEmpty())
-            text += " " + name;
-    }
-    // Tool-bar buttons keep their own label.
-    if (pCmdUI->m_pMenu)
-        pCmdUI->SetText(text);
-    pCmdUI->Enable(can);
 }
 
 CChildFrame::~CChildFrame()

@@ -24,8 +24,6 @@ public:
         ID_VIEW_ZOOM_NEXT = 32830,
         ID_VIEW_ZOOM_PREVIOUS = 32831,
         ID_VIEW_ZOOM_FIT = 33004,
-        ID_EDIT_UNDO = 57643,
-        ID_EDIT_REDO = 57644,
     };
 
     // Takes the view as its widget.
@@ -59,7 +57,6 @@ protected:
 
 private:
     void ForgetView();
-    void UpdateUndoRedo(CCmdUI* pCmdUI, bool redo);
 
     CCrestollView* m_pView;
 };

@@ -28,7 +28,9 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIIdleDriver.h"
 #include "platform/ui/WindowMessage.h"
+#include "raster/LockedLTB.h"
 #include "shell/ChildFrame.h"
+#include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainWnd.h"
@@ -203,6 +205,7 @@ void CCrestollApp::InstallDocumentHooks()
     m_previousSaveAs = SetSaveAsPathProvider(AskSavePath);
     if (m_previousSaveAs)
         SetSaveAsPathProvider(m_previousSaveAs);
+    m_previousClipboardSink = SetClipboardSink(PutFormatsOnClipboard);
 }
 
 void CCrestollApp::RemoveDocumentHooks()
@@ -210,6 +213,7 @@ void CCrestollApp::RemoveDocumentHooks()
     SetActiveDocumentProvider({});
     SetMessageBoxHandler(m_previousMessageBox);
     SetSaveAsPathProvider(m_previousSaveAs);
+    SetClipboardSink(m_previousClipboardSink);
 }
 
 void CCrestollApp::PostCommand(UINT id)
@@ -399,13 +403,34 @@ CCrestollDoc* CCrestollApp::OpenDocumentFile(const QString& path)
     return opened;
 }
 
+namespace {
+
+CString NextUntitledTitle()
+{
+    static int untitled = 0;
+    return CString(QStringLiteral("Untitled%1").arg(++untitled).toUtf8().constData());
+}
+
+}  // namespace
+
 CCrestollDoc* CCrestollApp::OnFileNew()
 {
     auto doc = std::make_unique<CCrestollDoc>();
     if (!doc->OnNewDocument())
         return nullptr;
-    static int untitled = 0;
-    doc->SetTitle(CString(QStringLiteral("Untitled%1").arg(++untitled).toUtf8().constData()));
+    doc->SetTitle(NextUntitledTitle());
+    CCrestollDoc* made = doc.release();
+    CreateDocumentWindow(made);
+    return made;
+}
+
+CCrestollDoc* CCrestollApp::NewDocumentFromBitmap(std::unique_ptr<LockedLTB> bitmap, bool transparent)
+{
+    auto doc = std::make_unique<CCrestollDoc>();
+    if (!doc->NewFromBitmap(std::move(bitmap), transparent))
+        return nullptr;
+    doc->SetTitle(NextUntitledTitle());
+    doc->SetModifiedFlag(TRUE);
     CCrestollDoc* made = doc.release();
     CreateDocumentWindow(made);
     return made;

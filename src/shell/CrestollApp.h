@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/OleServerItem.h"
 #include "document/SaveAsPrompt.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/String.h"
@@ -22,6 +23,7 @@ class CCrestollView;
 class QEvent;
 class CDocParams;
 class CMainFrame;
+class LockedLTB;
 class TUIIdleDriver;
 
 // The clipboard format of selections: the format known elsewhere as
@@ -87,6 +89,10 @@ public:
     // cancelled.
     CCrestollDoc* OnFileNew();
     void OnFileOpen();
+    // A new untitled picture made from a bitmap (one layer, transparent or
+    // opaque), marked modified, in its own window; null when it cannot be
+    // made.
+    CCrestollDoc* NewDocumentFromBitmap(std::unique_ptr<LockedLTB> bitmap, bool transparent);
     // Makes the window for a document (the view takes no ownership; the
     // document goes with its last window).
     CCrestollView* CreateDocumentWindow(CCrestollDoc* doc);
@@ -121,4 +127,5 @@ private:
     bool m_bHooksInstalled = false;
     MessageBoxHandler m_previousMessageBox;
     SaveAsPathProvider m_previousSaveAs;
+    ClipboardSink m_previousClipboardSink;
 };

@@ -299,10 +299,7 @@ void CMainFrame::CreateMenus()
     file->addSeparator();
     add(file, 57665, "E&xit")->setShortcut(QKeySequence::Quit);
 
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    add(edit, 57643, "&Undo")->setShortcut(QKeySequence::Undo);
-    // Ctrl+Y is the program's own key; the desktop's usual one works too.
-    add(edit, 57644, "&Redo")->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QMenu* edit = CreateEditMenu();
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     add(view, CChildFrame::ID_VIEW_NORMAL, "&Normal Viewing (1:1)");
@@ -331,6 +328,32 @@ void CMainFrame::CreateMenus()
     connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
     for (QMenu* menu : {file, edit, view, m_pHelpMenu})
         HookMenu(menu);
+}
+
+QMenu* CMainFrame::CreateEditMenu()
+{
+    // The texts carry their keys after a tab, as the menu shows them.
+    auto add = [this](QMenu* menu, UINT id, const char* text, const QList<QKeySequence>& keys) {
+        QAction* action = CreateCommandAction(id, QString::fromUtf8(text), menu);
+        action->setShortcuts(keys);
+        menu->addAction(action);
+        return action;
+    };
+    const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    add(edit, 57643, "&Undo\tCtrl+Z", key(Qt::CTRL | Qt::Key_Z));
+    // Ctrl+Y is the program's own key; the desktop's usual one works too.
+    add(edit, 57644, "&Redo\tCtrl+Y", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    edit->addSeparator();
+    add(edit, 57635, "Cu&t\tCtrl+X", key(Qt::CTRL | Qt::Key_X));
+    add(edit, 57634, "&Copy\tCtrl+C", key(Qt::CTRL | Qt::Key_C));
+    add(edit, 32911, "Copy &Merged\tShft+Ctrl+C", key(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QMenu* paste = edit->addMenu(tr("&Paste"));
+    add(paste, 32909, "As &New Image\tCtrl+V", key(Qt::CTRL | Qt::Key_V));
+    add(paste, 32910, "As New &Layer\tCtrl+L", key(Qt::CTRL | Qt::Key_L));
+    add(paste, 32912, "&Into Selection\tShft+Ctrl+L", key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    add(edit, 57632, "C&lear\tDel", key(Qt::Key_Delete));
+    return edit;
 }
 
 void CMainFrame::MapFrameCommands()
@@ -557,9 +580,16 @@ void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject
 void CMainFrame::OnIdleUpdateCmdUI()
 {
     TUIMDIFrameWnd::OnIdleUpdateCmdUI();
+    // Sub-menus too: their items' keys work only while the items are enabled.
+    std::function<void(QMenu*)> update = [&](QMenu* menu) {
+        UpdateMenu(menu);
+        for (QAction* action : menu->actions())
+            if (QMenu* sub = action->menu())
+                update(sub);
+    };
     for (QAction* action : menuBar()->actions())
         if (QMenu* menu = action->menu())
-            UpdateMenu(menu);
+            update(menu);
 }
 
 void CMainFrame::OnSubWindowActivated()

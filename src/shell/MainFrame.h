@@ -174,6 +174,7 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    QMenu* CreateEditMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();

@@ -193,7 +193,7 @@ TEST_F(ToolCtTest, BrushStrokeChosenFromTheToolBarIsUndoneAndRedoneThroughTheFra
     QAction* undo = MenuAction(frame, 57643);
     ASSERT_NE(undo, nullptr);
     EXPECT_TRUE(undo->isEnabled());
-    EXPECT_EQ(undo->text(), "&Undo Paint");
+    EXPECT_EQ(undo->text(), "&Undo Paint\tCtrl+Z");
     EXPECT_EQ(frame->GetStandardBar()->GetButton(57643)->GetAction()->text(), "Undo");
 
     undo->trigger();
