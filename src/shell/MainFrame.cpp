@@ -308,6 +308,8 @@ void CMainFrame::CreateMenus()
                             {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
+    QMenu* select = CreateSelectMenu();
+
     m_pHelpMenu = menuBar()->addMenu(tr("&Help"));
     add(m_pHelpMenu, 57666, "&Contents");
     add(m_pHelpMenu, 57667, "&Index");
@@ -322,8 +324,35 @@ void CMainFrame::CreateMenus()
             ClearMenuHint();
     });
     connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
-    for (QMenu* menu : {file, edit, view, m_pHelpMenu})
+    for (QMenu* menu : {file, edit, view, select, m_pHelpMenu})
         HookMenu(menu);
+}
+
+QMenu* CMainFrame::CreateSelectMenu()
+{
+    QMenu* menu = menuBar()->addMenu(tr("&Select"));
+    // The item text before the tab, the key after it.
+    auto add = [this, menu](UINT id, const char* text) {
+        const QString full = QString::fromUtf8(text);
+        QAction* action = CreateCommandAction(id, full.section('\t', 0, 0), menu);
+        const QString key = full.section('\t', 1);
+        if (!key.isEmpty())
+            action->setShortcut(QKeySequence(QString(key).replace(QStringLiteral("Shft+"), QStringLiteral("Shift+"))));
+        menu->addAction(action);
+        return action;
+    };
+    add(32779, "Select &All\tCtrl+A");
+    add(32780, "&Deselect\tCtrl+D");
+    add(32781, "&Invert\tShft+Ctrl+I");
+    menu->addSeparator();
+    add(32783, "&Contract...");
+    add(32784, "&Expand...");
+    add(32817, "&Feather...");
+    add(32931, "&Grow");
+    add(32879, "&Similar");
+    menu->addSeparator();
+    add(32878, "Show Mar&quee")->setCheckable(true);
+    return menu;
 }
 
 void CMainFrame::MapFrameCommands()

@@ -174,6 +174,8 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    // The Select menu (its own block: the selection commands).
+    QMenu* CreateSelectMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();
