@@ -189,8 +189,10 @@ CMainFrame::~CMainFrame()
         if (!dialog->parent())
             delete dialog;
     m_pTabMgr->DestroyBars();
-    if (m_pPreviousProgress || m_bProgressActive)
-        SetProgressHandler(m_pPreviousProgress);
+    // A frame that goes must not stay the progress handler.
+    CProgressHandler* current = SetProgressHandler(m_pPreviousProgress);
+    if (current != this)
+        SetProgressHandler(current);
 }
 
 // ---- creation

@@ -356,26 +356,21 @@ TEST_F(SelectionTools, AltDragDuplicatesAndStampsAgain)
 
 TEST_F(SelectionTools, HolesTakeTheBackgroundWhiteOrClear)
 {
-    struct Case {
-        bool transparent;
-        bool bottom;
-        uint32_t hole;
-    } const cases[] = {{false, true, 0xFF00FF00}, {false, false, kWhite}, {true, false, 0}};
-    for (const Case& c : cases) {
-        SetUp();
-        GetPreferences()->SetBackColour(0x00FF00);
-        if (!c.bottom)
-            AddLayer(false, kWhite);
-        CLayer* layer = AddLayer(c.transparent, kRed);
+    GetPreferences()->SetBackColour(0x00FF00);
+    CLayer* bottom = AddLayer(false, kRed);
+    CLayer* opaque = AddLayer(false, kRed);
+    CLayer* clear = AddLayer(true, kRed);
+    Install(std::make_unique<CMoveMt>());
+    const std::pair<CLayer*, uint32_t> cases[] = {{bottom, 0xFF00FF00}, {opaque, kWhite}, {clear, 0}};
+    for (auto [layer, hole] : cases) {
+        doc->SelectLayer(doc->GetLayerIndex(layer));
         SelectRect(CRect(10, 10, 20, 20));
-        Install(std::make_unique<CMoveMt>());
         Drag({{15, 15}, {40, 40}});
-        if (c.transparent)
+        if (layer == clear)
             EXPECT_EQ(Alpha(layer, 12, 12), 0);
         else
-            EXPECT_EQ(Pixel(layer, 12, 12), c.hole) << c.bottom;
-        manager->SelectTool(0);
-        TearDown();
+            EXPECT_EQ(Pixel(layer, 12, 12), hole) << doc->GetLayerIndex(layer);
+        EXPECT_EQ(Pixel(layer, 37, 37), kRed);
     }
 }
 
