@@ -8,6 +8,11 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseMt.h"
+#include "tools/BrushOptionBars.h"
+#include "tools/FillOptionBars.h"
+#include "tools/LineShapeOptionBars.h"
+#include "tools/NoOptions.h"
+#include "tools/SelectionOptionBars.h"
 #include "tools/ToolManager.h"
 
 IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
@@ -20,37 +25,39 @@ struct ToolCommand {
     UINT optionBar;
 };
 
-// Option bars: 289 is the bar of tools without options.
+// The Deform tool's bar is still an empty page.
+constexpr UINT kDeformBar = 396;
+
 const ToolCommand kToolCommands[] = {
-    {32823, 32823, 289},  // Zoom
-    {32822, 32822, 289},  // Pan
-    {32837, 32837, 289},  // Move
-    {32825, 32825, 287},  // Magic Wand
-    {32826, 32826, 289},  // Dropper
-    {32824, 32824, 251},  // Paintbrush
-    {32829, 32829, 292},  // Clone
-    {32836, 32836, 290},  // Eraser
-    {32828, 32828, 291},  // Airbrush
-    {521, 32827, 288},    // Flood Fill from the fly-out
-    {522, 32995, 404},    // Gradient Fill from the fly-out
-    {32995, 32995, 404},  // Gradient Fill
-    {32821, 32821, 289},  // Text
-    {32838, 32838, 301},  // Lasso
-    {32819, 32819, 293},  // Smudge
-    {32888, 32888, 289},  // Crop
-    {32972, 32972, 396},  // Deform
-    {32897, 32897, 302},  // adjustable selection shapes
-    {269, 269, 303},      // Shape
-    {32908, 32908, 298},  // Line
-    {32915, 32915, 289},  // Slice
-    {32926, 32926, 289},  // image map: select
-    {32927, 32927, 289},  // image map: rectangle
-    {32964, 32964, 289},  // image map: circle
-    {32928, 32928, 289},  // image map: polygon
+    {32823, 32823, CNoOptions::IDD},                    // Zoom
+    {32822, 32822, CNoOptions::IDD},                    // Pan
+    {32837, 32837, CNoOptions::IDD},                    // Move
+    {32825, 32825, CMagicWandOptionsDlg::IDD},          // Magic Wand
+    {32826, 32826, CNoOptions::IDD},                    // Dropper
+    {32824, 32824, CPaintBrushToolPropertiesDlg::IDD},  // Paintbrush
+    {32829, 32829, CCloneOptionsDlg::IDD},              // Clone
+    {32836, 32836, CEraserOptionsDlg::IDD},             // Eraser
+    {32828, 32828, CAirbrushOptionsDlg::IDD},           // Airbrush
+    {521, 32827, CFloodFillOptionsDlg::IDD},            // Flood Fill from the fly-out
+    {522, 32995, CGradientFillOptionsDlg::IDD},         // Gradient Fill from the fly-out
+    {32995, 32995, CGradientFillOptionsDlg::IDD},       // Gradient Fill
+    {32821, 32821, CNoOptions::IDD},                    // Text
+    {32838, 32838, CLassoOptionsDlg::IDD},              // Lasso
+    {32819, 32819, CSmudgeOptionsDlg::IDD},             // Smudge
+    {32888, 32888, CNoOptions::IDD},                    // Crop
+    {32972, 32972, kDeformBar},                         // Deform
+    {32897, 32897, CSelShapeOptionsDlg::IDD},           // adjustable selection shapes
+    {269, 269, CShapeOptionsDlg::IDD},                  // Shape
+    {32908, 32908, CLineOptionsDlg::IDD},               // Line
+    {32915, 32915, CNoOptions::IDD},                    // Slice
+    {32926, 32926, CNoOptions::IDD},                    // image map: select
+    {32927, 32927, CNoOptions::IDD},                    // image map: rectangle
+    {32964, 32964, CNoOptions::IDD},                    // image map: circle
+    {32928, 32928, CNoOptions::IDD},                    // image map: polygon
 };
 
-constexpr UINT kFloodFillBar = 288;
-constexpr UINT kGradientFillBar = 404;
+constexpr UINT kFloodFillBar = CFloodFillOptionsDlg::IDD;
+constexpr UINT kGradientFillBar = CGradientFillOptionsDlg::IDD;
 
 const ControllerRegistration kRegistration("CToolCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CToolCt>(frame, frame ? frame->GetFlyout(CToolCt::ID_TOOL_FILL) : nullptr);

@@ -54,7 +54,8 @@ BOOL TUITabDlgCtrl::AttachDialog(UINT nTabID, TUIDialog* pDialog)
         return FALSE;
     pDialog->SetEmbedded(true);
     page->addWidget(pDialog);
-    pDialog->show();
+    // Only the page's front dialog shows; the others wait behind it.
+    pDialog->setVisible(page->currentWidget() == pDialog);
     return TRUE;
 }
 
