@@ -1,5 +1,6 @@
 // The Select menu's commands, the number-of-pixels dialog and the
 // selection tools' option controllers inside a running frame.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include "document/Layer.h"
 #include "document/UndoStack.h"
 #include "platform/ui/TUIButtonFlyout.h"
+#include "platform/ui/TUIDialog.h"
 #include "raster/Selection.h"
 #include "shell/CrestollApp.h"
 #include "shell/EditUnit.h"
@@ -181,6 +183,46 @@ TEST_F(SelectionCommands, FlyoutShapesSelectTheirToolAndOptionsAreClamped)
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
+}
+
+TEST_F(SelectionCommands, OptionBarsSetTheToolsOptionsClamped)
+{
+    auto* lasso = dynamic_cast<CLassoMt*>(GetToolManager()->GetTool(CLassoMt::ID_TOOL_LASSO));
+    auto* wand = dynamic_cast<CMagicWandMt*>(GetToolManager()->GetTool(CMagicWandMt::ID_TOOL_MAGIC_WAND));
+    auto* shapes = dynamic_cast<CFlexShapeMt*>(GetToolManager()->GetTool(CFlexShapeMt::ID_TOOL_FLEX_SHAPE));
+    ASSERT_TRUE(lasso && wand && shapes);
+    TUIDialog* lassoBar = frame->GetDialog(CLassoCt::IDD_OPTIONS);
+    auto* feather = dynamic_cast<QLineEdit*>(lassoBar->GetDlgItem(CLassoCt::IDC_FEATHER));
+    ASSERT_NE(feather, nullptr);
+    for (auto [typed, stored] : {std::pair<const char*, int>{"300", 250}, {"-5", 0}, {"99999999999", 250}, {"12", 12}}) {
+        feather->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(lasso->GetFeather(), stored) << typed;
+        lassoBar->UpdateDialogControls(FALSE);
+        EXPECT_EQ(feather->text().toInt(), stored) << typed;
+    }
+    auto* antialias = dynamic_cast<QAbstractButton*>(lassoBar->GetDlgItem(CLassoCt::IDC_ANTIALIAS));
+    ASSERT_NE(antialias, nullptr);
+    antialias->click();
+    EXPECT_EQ(lasso->GetAntiAlias() != 0, antialias->isChecked());
+
+    TUIDialog* shapeBar = frame->GetDialog(CSelShapeCt::IDD_OPTIONS);
+    dynamic_cast<QLineEdit*>(shapeBar->GetDlgItem(CSelShapeCt::IDC_FEATHER))->setText(QStringLiteral("300"));
+    EXPECT_EQ(shapes->GetFeather(), 250);
+    EXPECT_EQ(lasso->GetFeather(), 12) << "each bar serves its own tool";
+
+    TUIDialog* wandBar = frame->GetDialog(CMagicWandCt::IDD_OPTIONS);
+    dynamic_cast<QLineEdit*>(wandBar->GetDlgItem(CMagicWandCt::IDC_TOLERANCE))->setText(QStringLiteral("300"));
+    EXPECT_EQ(wand->GetTolerance(), 255);
+    DWORD value = 0;
+    EXPECT_TRUE(GetRegistryKey(0)->ReadDword("Preferences\\MagicWand", "Tolerance", value));
+    EXPECT_EQ(value, 255u);
+    auto* all = dynamic_cast<QAbstractButton*>(wandBar->GetDlgItem(CMagicWandCt::IDC_ALL_LAYERS));
+    ASSERT_NE(all, nullptr);
+    const BOOL before = wand->GetUseAllLayers();
+    all->click();
+    EXPECT_NE(wand->GetUseAllLayers(), before);
+    EXPECT_TRUE(GetRegistryKey(0)->ReadDword("Preferences\\MagicWand", "Sample Merged", value));
+    EXPECT_EQ(value, wand->GetUseAllLayers() ? 1u : 0u);
 }
 
 }  // namespace
