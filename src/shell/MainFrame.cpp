@@ -190,8 +190,10 @@ CMainFrame::~CMainFrame()
         if (!dialog->parent())
             delete dialog;
     m_pTabMgr->DestroyBars();
-    if (m_pPreviousProgress || m_bProgressActive)
-        SetProgressHandler(m_pPreviousProgress);
+    // A frame that goes must not stay the progress handler.
+    CProgressHandler* current = SetProgressHandler(m_pPreviousProgress);
+    if (current != this)
+        SetProgressHandler(current);
 }
 
 // ---- creation
@@ -312,6 +314,8 @@ void CMainFrame::CreateMenus()
                             {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
+    QMenu* select = CreateSelectMenu();
+
     m_pHelpMenu = menuBar()->addMenu(tr("&Help"));
     add(m_pHelpMenu, 57666, "&Contents");
     add(m_pHelpMenu, 57667, "&Index");
@@ -326,7 +330,7 @@ void CMainFrame::CreateMenus()
             ClearMenuHint();
     });
     connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
-    for (QMenu* menu : {file, edit, view, m_pHelpMenu})
+    for (QMenu* menu : {file, edit, view, select, m_pHelpMenu})
         HookMenu(menu);
 }
 
@@ -354,6 +358,33 @@ QMenu* CMainFrame::CreateEditMenu()
     add(paste, 32912, "&Into Selection\tShft+Ctrl+L", key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     add(edit, 57632, "C&lear\tDel", key(Qt::Key_Delete));
     return edit;
+}
+
+QMenu* CMainFrame::CreateSelectMenu()
+{
+    QMenu* menu = menuBar()->addMenu(tr("&Select"));
+    // The item text before the tab, the key after it.
+    auto add = [this, menu](UINT id, const char* text) {
+        const QString full = QString::fromUtf8(text);
+        QAction* action = CreateCommandAction(id, full.section('\t', 0, 0), menu);
+        const QString key = full.section('\t', 1);
+        if (!key.isEmpty())
+            action->setShortcut(QKeySequence(QString(key).replace(QStringLiteral("Shft+"), QStringLiteral("Shift+"))));
+        menu->addAction(action);
+        return action;
+    };
+    add(32779, "Select &All\tCtrl+A");
+    add(32780, "&Deselect\tCtrl+D");
+    add(32781, "&Invert\tShft+Ctrl+I");
+    menu->addSeparator();
+    add(32783, "&Contract...");
+    add(32784, "&Expand...");
+    add(32817, "&Feather...");
+    add(32931, "&Grow");
+    add(32879, "&Similar");
+    menu->addSeparator();
+    add(32878, "Show Mar&quee")->setCheckable(true);
+    return menu;
 }
 
 void CMainFrame::MapFrameCommands()

@@ -175,6 +175,8 @@ private:
     void CreateMouseTools();
     void CreateMenus();
     QMenu* CreateEditMenu();
+    // The Select menu (its own block: the selection commands).
+    QMenu* CreateSelectMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();

@@ -2,7 +2,12 @@
 #include "shell/ShellFactories.h"
 #include "tools/AirbrushMt.h"
 #include "tools/CloneMt.h"
+#include "tools/CropMt.h"
 #include "tools/EraserMt.h"
+#include "tools/FlexShapeMt.h"
+#include "tools/LassoMt.h"
+#include "tools/MagicWandMt.h"
+#include "tools/MoveMt.h"
 #include "tools/PaintbrushMt.h"
 #include "tools/SmudgeMt.h"
 
@@ -12,4 +17,9 @@ const MouseToolRegistration kAirbrush(32828, [] { return new CAirbrushMt(); });
 const MouseToolRegistration kClone(32829, [] { return new CCloneMt(); });
 const MouseToolRegistration kEraser(32836, [] { return new CEraserMt(); });
 const MouseToolRegistration kSmudge(32819, [] { return new CSmudgeMt(); });
+const MouseToolRegistration kMove(32837, [] { return new CMoveMt(); });
+const MouseToolRegistration kCrop(32888, [] { return new CCropMt(); });
+const MouseToolRegistration kLasso(32838, [] { return new CLassoMt(); });
+const MouseToolRegistration kMagicWand(32825, [] { return new CMagicWandMt(); });
+const MouseToolRegistration kFlexShape(32897, [] { return new CFlexShapeMt(); });
 }  // namespace

@@ -42,6 +42,9 @@ public:
     // Selection tools answer true: a Ctrl-press inside their selection is
     // handed to the Move tool.
     virtual BOOL IsSelectionTool() const { return FALSE; }
+    // True while the tool's drag continues between clicks with no button
+    // held (the polygon lasso): the view keeps its grab for it.
+    virtual BOOL HoldsGrabBetweenClicks() const { return FALSE; }
 
     // --- operations the tool manager calls
     // Draws or erases the feedback (XOR: the same call does both).

@@ -10,6 +10,7 @@
 
 #include "platform/framework/Document.h"
 #include "shell/CrestollView.h"
+#include "tools/BaseMt.h"
 #include "tools/DragConstraint.h"
 #include "tools/ToolManager.h"
 
@@ -32,7 +33,12 @@ public:
             lost = true;
             break;
         case QEvent::MouseMove:
-            lost = static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+            // A tool that keeps its drag between clicks (the polygon lasso)
+            // still holds the grab with no button down.
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+                const CBaseMt* tool = GetToolManager()->GetEffectiveMouseTool();
+                lost = !(tool && tool->IsDragging() && tool->HoldsGrabBetweenClicks());
+            }
             break;
         default:
             break;
@@ -95,6 +101,16 @@ public:
     void RefreshCursor() override { m_view->RefreshCursorAndStatus(1); }
     void RefreshStatusText() override { m_view->RefreshCursorAndStatus(2); }
     CDragConstraint* GetDragConstraint() override { return &m_constraint; }
+    Affine2D GetImageToClientMatrix() const override
+    {
+        const CLtGeneral& t = m_view->GetImageToScreen();
+        Affine2D a;
+        // The engine names the y coefficient of x' m21; the transform calls it m12.
+        a.Set(t.GetM11(), t.GetM12(), float(t.GetDx()), t.GetM21(), t.GetM22(), float(t.GetDy()));
+        return a;
+    }
+    void StartMarqueeTimer() override { m_view->StartMarqueeTimer(); }
+    void StopMarqueeTimer() override { m_view->StopMarqueeTimer(); }
 
 private:
     QPointer<CCrestollView> m_view;
@@ -112,6 +128,26 @@ std::map<const CCrestollView*, std::unique_ptr<CrestollViewSite>>& Sites()
 }
 
 }  // namespace
+
+Affine2D CToolViewSite::GetImageToClientMatrix() const
+{
+    // Three mapped points give the affine map (exact for the integer
+    // mappings views without a matrix of their own have).
+    const CPoint o = ImageToClient(CPoint(0, 0));
+    const CPoint x = ImageToClient(CPoint(1024, 0));
+    const CPoint y = ImageToClient(CPoint(0, 1024));
+    Affine2D a;
+    a.Set(float(x.x - o.x) / 1024.0f, float(y.x - o.x) / 1024.0f, float(o.x), float(x.y - o.y) / 1024.0f,
+          float(y.y - o.y) / 1024.0f, float(o.y));
+    return a;
+}
+
+Affine2D CToolViewSite::GetClientToImageMatrix() const
+{
+    Affine2D inverse;
+    inverse.SetInverse(GetImageToClientMatrix());
+    return inverse;
+}
 
 CToolViewSite* GetToolViewSite(CView* view)
 {

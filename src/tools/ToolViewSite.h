@@ -8,6 +8,7 @@
 #include "platform/framework/Point.h"
 #include "platform/framework/Rect.h"
 #include "platform/framework/WinTypes.h"
+#include "raster/Affine2D.h"
 
 class CDC;
 class CDragConstraint;
@@ -47,6 +48,15 @@ public:
 
     // The view's own constraint object.
     virtual CDragConstraint* GetDragConstraint() = 0;
+
+    // The image-to-client transform as the raster engine's matrix (and its
+    // inverse); by default built from ImageToClient.
+    virtual Affine2D GetImageToClientMatrix() const;
+    Affine2D GetClientToImageMatrix() const;
+
+    // The selection marquee's timer: stopped while a tool moves the outline.
+    virtual void StartMarqueeTimer() {}
+    virtual void StopMarqueeTimer() {}
 };
 
 // The site of a view: the view itself when it implements the interface,

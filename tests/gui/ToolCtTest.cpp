@@ -73,7 +73,7 @@ TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarF
     }
 
     // A tool this build lacks leaves the current tool and its bar alone.
-    EXPECT_TRUE(frame->SendCommand(32825));
+    EXPECT_TRUE(frame->SendCommand(32826));
     EXPECT_EQ(GetToolManager()->GetSelectedId(), 32819);
     EXPECT_NE(GetToolManager()->GetCurrentTool(), nullptr);
     EXPECT_EQ(FrontToolOptions(frame), 293u);
@@ -85,7 +85,7 @@ TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarF
     EXPECT_TRUE(Button(frame, 32819)->isEnabled());
     EXPECT_FALSE(Button(frame, 32824)->isChecked());
     EXPECT_TRUE(Button(frame, 32824)->isEnabled());
-    for (UINT missing : {32823u, 32825u, 32827u, 269u, 32908u})
+    for (UINT missing : {32823u, 32826u, 32827u, 269u, 32908u})
         EXPECT_FALSE(Button(frame, missing)->isEnabled()) << missing;
 }
 

@@ -1,0 +1,97 @@
+// CFlexShapeMt: the adjustable selection shapes. The user drags out one of
+// the shape library's parametric shapes, moves it, slides up to four
+// parameter handles along tracks beside its rectangle, and double-clicks
+// it to make it the selection (with Shift added, with Alt subtracted).
+// Until then the shape is feedback only and belongs to the view it was
+// drawn in.
+#pragma once
+
+#include <memory>
+
+#include "Libraries/General/Configurable.h"
+#include "tamsk2d/T2DOutline.h"
+#include "tools/BaseSelectionMt.h"
+
+class T2DFlexShape;
+
+class CFlexShapeMt : public CBaseSelectionMt, public CConfigurable {
+    DECLARE_DYNAMIC(CFlexShapeMt)
+public:
+    static constexpr int ID_TOOL_FLEX_SHAPE = 32897;
+    enum : int {
+        MODE_NEW_SHAPE = 2,
+        MODE_OVER_HANDLE = 6,
+        MODE_OVER_SHAPE = 17,
+        MODE_MOVE_SHAPE = 18,
+        MODE_DRAG_HANDLE = 19,
+    };
+    static constexpr int kMaxFeather = 250;
+    static constexpr int kOversampling = 8;
+    // Tracks lie this far outside the rectangle (client pixels).
+    static constexpr int kTrackOffset = 7;
+    static constexpr int kMinShapeSize = 8;
+
+    CFlexShapeMt();
+    ~CFlexShapeMt() override;
+
+    int GetFeather() const { return m_nFeather; }
+    void SetFeather(int feather);
+    BOOL GetAntiAlias() const { return m_bAntiAlias; }
+    void SetAntiAlias(BOOL on) { m_bAntiAlias = on ? TRUE : FALSE; }
+    int GetShapeKind() const { return m_nShapeKind; }
+    void SetShapeKind(int kind) { m_nShapeKind = kind; }
+
+    const T2DFlexShape* GetShape() const { return m_pShape.get(); }
+    CView* GetShapeView() const { return m_pShapeView; }
+    const CRect& GetShapeRect() const { return m_rcShape; }
+    int GetHandleCount() const { return m_nHandleCount; }
+    int GetHotHandle() const { return m_nHotHandle; }
+    // Handle i's point and track ends in client pixels.
+    CPoint GetHandlePoint(int i) const;
+    void GetHandleTrack(int i, CPoint& a, CPoint& b) const;
+    // The first handle whose 9 x 9 square holds the client point, or -1.
+    int HitHandle(CPoint client) const;
+
+    // --- CConfigurable
+    const char* GetSectionName() const override;
+    void SaveSection(const char* section) override;
+    void LoadSection(const char* section) override;
+
+    // --- CBaseMt
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void ToggleFeedback() override;
+    BOOL GetToolCursor(QCursor* cursor) override;
+    BOOL GetPositionText(CString& text) override;
+    void Deactivate() override;
+    void OnViewGone(CView* view) override;
+
+protected:
+    void OnHover(UINT flags, int x, int y) override;
+    void BeginDrag(UINT flags, int x, int y) override;
+    void OnDragStart() override;
+    void OnDragUpdate(UINT keyFlags) override;
+    void OnDragEnd(UINT keyFlags) override;
+    void OnAfterDrag() override;
+    void OnDoubleClick(int x, int y) override;
+
+private:
+    // The hover state at client (x, y), the hot handle set for mode 6.
+    int ShapeModeAt(int x, int y);
+    bool IsOverShape(CPoint client);
+    CRect ClientShapeRect() const;
+
+    int m_nFeather = 0;
+    BOOL m_bAntiAlias = TRUE;
+    int m_nOversampling = kOversampling;
+    int m_nHandleCount = 0;
+    int m_nHotHandle = -1;
+    int m_nShapeKind = 0;
+    CPoint m_ptAnchor{0, 0};
+    CPoint m_ptCurrentImage{0, 0};
+    CRect m_rcSaved;
+    CView* m_pShapeView = nullptr;
+    std::unique_ptr<T2DFlexShape> m_pShape;
+    CPoint m_ptHandleOffset{0, 0};
+    CRect m_rcShape;
+    T2DOutline m_outline;
+};

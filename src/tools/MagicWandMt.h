@@ -1,0 +1,58 @@
+// CMagicWandMt: the colour selection tool. A click selects the pixels
+// connected to the clicked one whose blue, green and red lie within the
+// tolerance of its own, sampled from the edited layer or from all layers
+// merged; Shift adds the region, Alt subtracts it.
+#pragma once
+
+#include <memory>
+
+#include "Libraries/General/Configurable.h"
+#include "tools/BaseSelectionMt.h"
+
+class LockedBitmap;
+
+class CMagicWandMt : public CBaseSelectionMt, public CConfigurable {
+    DECLARE_DYNAMIC(CMagicWandMt)
+public:
+    static constexpr int ID_TOOL_MAGIC_WAND = 32825;
+
+    CMagicWandMt();
+    ~CMagicWandMt() override;
+
+    int GetTolerance() const { return m_nTolerance; }
+    void SetTolerance(int tolerance) { m_nTolerance = tolerance; }
+    BOOL GetUseAllLayers() const { return m_bUseAllLayers; }
+    // A change fetches the sample again before the next click.
+    void SetUseAllLayers(BOOL on);
+    // The sample the next click reads (null before one is fetched).
+    const LockedBitmap* GetSample() const { return m_pSample; }
+
+    // --- CConfigurable
+    const char* GetSectionName() const override;
+    void SaveSection(const char* section) override;
+    void LoadSection(const char* section) override;
+
+    // --- CBaseMt
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    BOOL GetToolCursor(QCursor* cursor) override;
+    void Deactivate() override;
+    void OnViewGone(CView* view) override;
+
+protected:
+    void PrepareFirstUse() override;
+    void OnDragEnd(UINT keyFlags) override;
+
+private:
+    void DropSample();
+    // The sample is still the document's present one for the layer edited now.
+    bool SampleIsCurrent(CCrestollDoc* doc) const;
+
+    int m_nTolerance = 0;
+    BOOL m_bUseAllLayers = FALSE;
+    LockedBitmap* m_pSample = nullptr;
+    BOOL m_bOwnsSample = FALSE;
+    // What the sample was taken from: a click elsewhere fetches afresh.
+    CCrestollDoc* m_pSampleDoc = nullptr;
+    int m_nSampleLayerId = -1;
+    bool m_bSampleMask = false;
+};
