@@ -174,6 +174,8 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    // The Layers menu, added to the menu bar.
+    QMenu* CreateLayersMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();
