@@ -314,6 +314,7 @@ void CMainFrame::CreateMenus()
                             {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
+    QMenu* layers = CreateLayersMenu();
     QMenu* select = CreateSelectMenu();
 
     m_pHelpMenu = menuBar()->addMenu(tr("&Help"));
@@ -330,7 +331,7 @@ void CMainFrame::CreateMenus()
             ClearMenuHint();
     });
     connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
-    for (QMenu* menu : {file, edit, view, select, m_pHelpMenu})
+    for (QMenu* menu : {file, edit, view, layers, select, m_pHelpMenu})
         HookMenu(menu);
 }
 
@@ -385,6 +386,43 @@ QMenu* CMainFrame::CreateSelectMenu()
     menu->addSeparator();
     add(32878, "Show Mar&quee")->setCheckable(true);
     return menu;
+}
+
+QMenu* CMainFrame::CreateLayersMenu()
+{
+    auto add = [this](QMenu* menu, UINT id, const char* text) {
+        QAction* action = CreateCommandAction(id, QString::fromUtf8(text), menu);
+        menu->addAction(action);
+        return action;
+    };
+    QMenu* layers = menuBar()->addMenu(tr("&Layers"));
+    add(layers, 32832, "&New...");
+    add(layers, 32833, "D&uplicate");
+    add(layers, 32834, "&Delete");
+    add(layers, 32835, "&Properties...");
+    layers->addSeparator();
+    QMenu* mask = layers->addMenu(tr("Layer &Mask"));
+    add(mask, 32935, "&Reveal All");
+    add(mask, 32936, "&Hide All");
+    add(mask, 32937, "R&eveal Selection");
+    add(mask, 32938, "H&ide Selection");
+    mask->addSeparator();
+    add(mask, 32939, "De&lete Mask");
+    add(mask, 32994, "Merge Mas&k");
+    mask->addSeparator();
+    for (auto [id, text] : {std::pair<UINT, const char*>{32940, "&Edit Mask"}, {32941, "&View Mask"},
+                            {32942, "D&isable Mask"}})
+        add(mask, id, text)->setCheckable(true);
+    layers->addSeparator();
+    add(layers, 32918, "Merge Do&wn");
+    add(layers, 32881, "Merge &Visible");
+    add(layers, 32882, "Merge &All");
+    layers->addSeparator();
+    add(layers, 32899, "Bring to &Top");
+    add(layers, 32900, "Send to &Bottom");
+    add(layers, 32901, "Move &Up");
+    add(layers, 32902, "Move &Down");
+    return layers;
 }
 
 void CMainFrame::MapFrameCommands()

@@ -177,6 +177,8 @@ private:
     QMenu* CreateEditMenu();
     // The Select menu (its own block: the selection commands).
     QMenu* CreateSelectMenu();
+    // The Layers menu, added to the menu bar.
+    QMenu* CreateLayersMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();
