@@ -121,11 +121,10 @@ void CFrame::Serialize(CArchive& ar, const CLayerIndexResolver* resolver)
     int delay = 0;
     int count = 0;
     ar >> delay >> count;
-    // Records of schema 15 carry position and opacity; the included flag
-    // came with schema 16.
+    // From schema 15 on every entry carries its position, opacity and
+    // included flag together.
     const bool hasPlacement = schema >= 15;
-    const bool hasIncluded = schema >= 16;
-    const ULONGLONG entryBytes = 4 + (hasPlacement ? 12 : 0) + (hasIncluded ? 4 : 0);
+    const ULONGLONG entryBytes = 4 + (hasPlacement ? 16 : 0);
     if (count < 0 || (resolver && count > resolver->GetLayerCount()))
         ar.ThrowException(CArchiveException::genericException);
     ar.EnsureAvailable(ULONGLONG(count), entryBytes);
@@ -140,9 +139,7 @@ void CFrame::Serialize(CArchive& ar, const CLayerIndexResolver* resolver)
         int included = 1;
         ar >> index;
         if (hasPlacement)
-            ar >> x >> y >> opacity;
-        if (hasIncluded)
-            ar >> included;
+            ar >> x >> y >> opacity >> included;
         if (index < 0 || (resolver && index >= resolver->GetLayerCount()))
             ar.ThrowException(CArchiveException::badIndex);
         const int layerId = resolver ? resolver->GetLayerIdAt(index) : index;
