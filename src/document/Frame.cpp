@@ -3,6 +3,8 @@
 #include "platform/common/TCFF.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 IMPLEMENT_SERIAL(CFrame, CObject, VERSIONABLE_SCHEMA | CFrame::nSchema)
 
@@ -142,6 +144,11 @@ void CFrame::Serialize(CArchive& ar, const CLayerIndexResolver* resolver)
             ar >> x >> y >> opacity >> included;
         if (index < 0 || (resolver && index >= resolver->GetLayerCount()))
             ar.ThrowException(CArchiveException::badIndex);
+        // Applying the frame moves the layer there: no farther than a layer
+        // record itself may place it.
+        constexpr int64_t kFarthest = int64_t(1) << 30;
+        if (std::abs(int64_t(x)) > kFarthest || std::abs(int64_t(y)) > kFarthest)
+            ar.ThrowException(CArchiveException::genericException);
         const int layerId = resolver ? resolver->GetLayerIdAt(index) : index;
         // Pixels take opacity x 255 / 100: keep the percentage in range.
         opacity = std::clamp(opacity, 0, 100);
