@@ -3,6 +3,8 @@
 #include "platform/common/TCFF.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 IMPLEMENT_SERIAL(CFrame, CObject, VERSIONABLE_SCHEMA | CFrame::nSchema)
 
@@ -121,11 +123,10 @@ void CFrame::Serialize(CArchive& ar, const CLayerIndexResolver* resolver)
     int delay = 0;
     int count = 0;
     ar >> delay >> count;
-    // Records of schema 15 carry position and opacity; the included flag
-    // came with schema 16.
+    // From schema 15 on every entry carries its position, opacity and
+    // included flag together.
     const bool hasPlacement = schema >= 15;
-    const bool hasIncluded = schema >= 16;
-    const ULONGLONG entryBytes = 4 + (hasPlacement ? 12 : 0) + (hasIncluded ? 4 : 0);
+    const ULONGLONG entryBytes = 4 + (hasPlacement ? 16 : 0);
     if (count < 0 || (resolver && count > resolver->GetLayerCount()))
         ar.ThrowException(CArchiveException::genericException);
     ar.EnsureAvailable(ULONGLONG(count), entryBytes);
@@ -140,11 +141,14 @@ void CFrame::Serialize(CArchive& ar, const CLayerIndexResolver* resolver)
         int included = 1;
         ar >> index;
         if (hasPlacement)
-            ar >> x >> y >> opacity;
-        if (hasIncluded)
-            ar >> included;
+            ar >> x >> y >> opacity >> included;
         if (index < 0 || (resolver && index >= resolver->GetLayerCount()))
             ar.ThrowException(CArchiveException::badIndex);
+        // Applying the frame moves the layer there: no farther than a layer
+        // record itself may place it.
+        constexpr int64_t kFarthest = int64_t(1) << 30;
+        if (std::abs(int64_t(x)) > kFarthest || std::abs(int64_t(y)) > kFarthest)
+            ar.ThrowException(CArchiveException::genericException);
         const int layerId = resolver ? resolver->GetLayerIdAt(index) : index;
         // Pixels take opacity x 255 / 100: keep the percentage in range.
         opacity = std::clamp(opacity, 0, 100);

@@ -13,6 +13,7 @@
 #include "platform/framework/Archive.h"
 #include "platform/framework/Exception.h"
 #include "platform/imagingkit/KitFile.h"
+#include "raster/BlendModes.h"
 #include "raster/LockedLTB.h"
 #include "raster/MaskKernels.h"
 #include "raster/RasterContext.h"
@@ -776,28 +777,39 @@ void CLayer::Serialize(CArchive& ar)
     if (schema >= 14)
         ar >> linkId;
     std::unique_ptr<LockedLTB> mask;
-    if (schema >= 12)
-        mask = ReadOwnedObject<LockedLTB>(ar);
+    if (schema >= 12) {
+        try {
+            mask = ReadOwnedObject<LockedLTB>(ar);
+        } catch (const CPixelRecordException& e) {
+            throw CPixelRecordException("mask " + e.GetErrorMessage(), e.m_cause);
+        }
+    }
     std::unique_ptr<LockedLTB> image = ReadOwnedObject<LockedLTB>(ar);
 
     // The pixels must be what the record says they are.
     if (image) {
-        if (image->GetWidth() != width || image->GetHeight() != height || image->surface.bitsPerPixel != 32)
-            ar.ThrowException(CArchiveException::genericException);
+        if (image->GetWidth() != width || image->GetHeight() != height)
+            throw CPixelRecordException("pixel data does not have the layer's size");
+        if (image->surface.bitsPerPixel != 32)
+            throw CPixelRecordException("pixel data is not of 32 bits");
     } else if (width != 0 || height != 0) {
-        ar.ThrowException(CArchiveException::genericException);
+        throw CPixelRecordException("pixel data is missing");
     }
-    if (mask && (mask->GetWidth() != width || mask->GetHeight() != height || mask->surface.bitsPerPixel != 8))
-        ar.ThrowException(CArchiveException::genericException);
+    if (mask && (mask->GetWidth() != width || mask->GetHeight() != height))
+        throw CPixelRecordException("mask pixel data does not have the layer's size");
+    if (mask && mask->surface.bitsPerPixel != 8)
+        throw CPixelRecordException("mask pixel data is not of 8 bits");
 
     m_strName = name;
-    m_nBlendMode = blend;
+    // Values outside their ranges take the nearest valid one, so that a
+    // re-save always writes a sound record: an unknown blend acts as Normal.
+    m_nBlendMode = blend >= 0 && blend < kBlendModeCount ? blend : kBlendNormal;
     m_nX = x;
     m_nY = y;
     m_nWidth = width;
     m_nHeight = height;
-    m_nOpacity = opacity;
-    m_dwFlags = flags;
+    m_nOpacity = std::clamp(opacity, 0, 100);
+    m_dwFlags = flags & kKnownFlags;
     if (schema >= 12)
         m_bMaskEnabled = maskEnabled;
     m_pImage = std::move(image);

@@ -54,6 +54,42 @@ private:
     throw CNativeFormatException(text);
 }
 
+// What is wrong with a damaged record, in words.
+CString DamageReason(const CArchiveException& e)
+{
+    if (dynamic_cast<const CPixelRecordException*>(&e))
+        return e.GetErrorMessage();
+    switch (e.m_cause) {
+    case CArchiveException::endOfFile: return "its data ends early";
+    case CArchiveException::badIndex: return "it refers to a record that is not there";
+    case CArchiveException::badClass: return "it holds a record of an unknown kind";
+    case CArchiveException::badSchema: return "it has an unknown version";
+    default: return "its values are not valid";
+    }
+}
+
+// Reads one part of the document; an archive error that does not say what
+// is wrong is named by the part ("layer 2") and the kind of damage.
+template <class Step>
+void ReadPart(const CString& part, Step&& step)
+{
+    try {
+        step();
+    } catch (const CNativeFormatException&) {
+        throw;
+    } catch (const CArchiveException& e) {
+        const CString text = "The document is damaged in " + part + ": " + DamageReason(e) + ".";
+        throw CNativeFormatException(text.GetString());
+    }
+}
+
+CString Numbered(const char* what, int index)
+{
+    CString text;
+    text.Format("%s %d", what, index + 1);
+    return text;
+}
+
 void CheckSchema(int schema)
 {
     if (schema > NativeFormat::kContentsSchema)
@@ -115,13 +151,15 @@ void LoadCompressedBody(const COldCompressed& record, CCrestollDoc& doc)
     CMemFile file(bytes, UINT(expanded), 1024);
     CArchive ar(&file, CArchive::load, 4096);
     ar.m_pDocument = &doc;
-    WORD tag = 0;
-    ar >> tag;
-    UINT schema = 0;
-    if (tag != CArchive::wNewClassTag || CRuntimeClass::Load(ar, &schema) != doc.GetRuntimeClass())
-        ar.ThrowException(CArchiveException::badClass);
-    ar.MapObject(&doc);
-    doc.Serialize(ar);
+    ReadPart("its compressed contents", [&] {
+        WORD tag = 0;
+        ar >> tag;
+        UINT schema = 0;
+        if (tag != CArchive::wNewClassTag || CRuntimeClass::Load(ar, &schema) != doc.GetRuntimeClass())
+            ar.ThrowException(CArchiveException::badClass);
+        ar.MapObject(&doc);
+        doc.Serialize(ar);
+    });
     ar.Close();
 }
 
@@ -320,19 +358,23 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
         ar = storage.OpenArchive(kContentsStream, this, mode, false);
         if (!ar)
             ThrowFormat("The document has no contents.");
-        Serialize(*ar);
+        ReadPart("its contents", [&] { Serialize(*ar); });
     } else if (schema < kContentsSchema) {
-        if (schema >= kFirstHeaderSchema) {
-            CCrestollDocHeader header;
-            header.Serialize(*ar);
-        }
         COldCompressed body;
-        body.Serialize(*ar);
+        ReadPart("its compressed contents", [&] {
+            if (schema >= kFirstHeaderSchema) {
+                CCrestollDocHeader header;
+                header.Serialize(*ar);
+            }
+            body.Serialize(*ar);
+        });
         LoadCompressedBody(body, *this);
     } else {
-        CCrestollDocHeader header;
-        header.Serialize(*ar);
-        Serialize(*ar);
+        ReadPart("its contents", [&] {
+            CCrestollDocHeader header;
+            header.Serialize(*ar);
+            Serialize(*ar);
+        });
     }
     storage.CloseArchive();
 }
@@ -383,11 +425,8 @@ void CCrestollDoc::Serialize(CArchive& ar)
         ThrowFormat("The document's picture size is not valid.");
     m_nWidth = width;
     m_nHeight = height;
-    {
-        auto selection = std::make_unique<CSelection>();
-        selection->SetRect(GetCanvasRect());
-        m_pSelection = std::move(selection);
-    }
+    // Nothing is selected in a document just read.
+    m_pSelection = NewCanvasSelection(width, height);
     if (body >= 14) {
         int animation = 0;
         ar >> animation;
@@ -405,7 +444,8 @@ void CCrestollDoc::Serialize(CArchive& ar)
         ProgressScope progress(kIdsLoadingDocument);
         SendProgressMessage(1, count + 1);
         for (int i = 0; i < count; ++i) {
-            std::unique_ptr<CLayer> layer = ReadOwnedObject<CLayer>(ar);
+            std::unique_ptr<CLayer> layer;
+            ReadPart(Numbered("layer", i), [&] { layer = ReadOwnedObject<CLayer>(ar); });
             if (!layer)
                 ThrowFormat("The document is damaged: a layer is missing.");
             AddLayer(std::move(layer));
@@ -414,34 +454,40 @@ void CCrestollDoc::Serialize(CArchive& ar)
     }
 
     if (body >= 16) {
-        ar >> m_nBackground;
+        int background = 0;
+        ar >> background;
+        // A kind out of range takes the nearest one.
+        m_nBackground = std::clamp(background, int(kBackgroundWhite), int(kBackgroundTransparent));
     } else {
         const CLayer* first = GetLayer(0);
         m_nBackground = first && !first->IsTransparent() ? kBackgroundColour : kBackgroundTransparent;
     }
 
-    std::unique_ptr<CSlices> horizontal = ReadGuides(ar);
-    std::unique_ptr<CSlices> vertical = ReadGuides(ar);
-    TakeGuides(*m_pHorzSlices, *horizontal);
-    TakeGuides(*m_pVertSlices, *vertical);
-    const int rows = int(m_pHorzSlices->GetSize()) + 1;
-    const int cells = int(m_pVertSlices->GetSize()) + 1;
-    if (body >= 12) {
-        m_pSliceMatrix->Serialize(ar);
-        if (!m_pSliceMatrix->IsGrid(rows, cells))
-            ThrowFormat("The document is damaged: the slices do not match their guides.");
-    } else {
-        m_pSliceMatrix = std::make_unique<CImageSliceMatrix>(rows, cells);
-    }
+    ReadPart("the slices", [&] {
+        std::unique_ptr<CSlices> horizontal = ReadGuides(ar);
+        std::unique_ptr<CSlices> vertical = ReadGuides(ar);
+        TakeGuides(*m_pHorzSlices, *horizontal);
+        TakeGuides(*m_pVertSlices, *vertical);
+        const int rows = int(m_pHorzSlices->GetSize()) + 1;
+        const int cells = int(m_pVertSlices->GetSize()) + 1;
+        if (body >= 12) {
+            m_pSliceMatrix->Serialize(ar);
+            if (!m_pSliceMatrix->IsGrid(rows, cells))
+                ThrowFormat("The document is damaged: the slices do not match their guides.");
+        } else {
+            m_pSliceMatrix = std::make_unique<CImageSliceMatrix>(rows, cells);
+        }
+    });
     if (body >= 13)
-        m_pImageMaps->Serialize(ar);
+        ReadPart("the image maps", [&] { m_pImageMaps->Serialize(ar); });
 
     if (body >= 14) {
         int frames = 0;
         ar >> frames;
         CheckLoadedObjectCount(ar, frames);
         for (int i = 0; i < frames; ++i) {
-            std::unique_ptr<CFrame> frame = ReadOwnedObject<CFrame>(ar);
+            std::unique_ptr<CFrame> frame;
+            ReadPart(Numbered("frame", i), [&] { frame = ReadOwnedObject<CFrame>(ar); });
             if (!frame)
                 ThrowFormat("The document is damaged: a frame is missing.");
             AddFrame(std::move(frame));

@@ -35,7 +35,10 @@ bool IsGreyPalette(const std::vector<KitRGBQuad>& palette)
     return true;
 }
 
-[[noreturn]] void ThrowDamaged() { AfxThrowArchiveException(CArchiveException::genericException); }
+[[noreturn]] void ThrowDamaged(const CString& reason, int cause = CArchiveException::genericException)
+{
+    throw CPixelRecordException(reason, cause);
+}
 
 }  // namespace
 
@@ -328,12 +331,21 @@ void LockedLTB::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         const int bpp = surface.bitsPerPixel;
-        const DWORD count = DWORD(int64_t(surface.height) * (bpp / 8 * surface.width + surface.rowPadding));
+        const int64_t stride = int64_t(bpp / 8) * surface.width + surface.rowPadding;
+        const DWORD count = DWORD(int64_t(surface.height) * stride);
         ar << DWORD(0) << DWORD(surface.width) << DWORD(surface.height) << DWORD(bpp) << DWORD(surface.rowPadding);
         ar << WORD(surface.channelOrder) << WORD(surface.bottomUp) << WORD(colourOrder) << WORD(viewPerspective);
         ar << count;
-        if (count)
+        // The stored rows follow the view-perspective mark: bottom row
+        // first when it says bottom-up, as the kit lays such bitmaps out.
+        if (count == 0)
+            return;
+        if (viewPerspective == 0) {
             ar.Write(surface.pixels, count);
+        } else {
+            for (int y = surface.height - 1; y >= 0; --y)
+                ar.Write(surface.pixels + y * stride, UINT(stride));
+        }
         return;
     }
     DWORD length = 0;
@@ -353,13 +365,20 @@ void LockedLTB::LoadRawRecord(CArchive& ar)
     ar >> count;
     // The stored padding, channel order and row direction are recomputed by
     // Create; the byte count must be exactly what Create allocates.
-    if (!IsSurfaceDepth(int(bpp)) || width == 0 || height == 0 ||
-        KitCheckDimensions(width, height, int(bpp)) != KIT_SUCCESS)
-        ThrowDamaged();
+    CString reason;
+    if (!IsSurfaceDepth(int(bpp))) {
+        reason.Format("pixel data has an unknown depth of %u bits", unsigned(bpp));
+        ThrowDamaged(reason);
+    }
+    if (width == 0 || height == 0 || KitCheckDimensions(width, height, int(bpp)) != KIT_SUCCESS) {
+        reason.Format("pixel data has an impossible size of %u x %u", unsigned(width), unsigned(height));
+        ThrowDamaged(reason);
+    }
     const int64_t stride = KitBytesPerLine(width, int(bpp));
     if (stride < 0 || int64_t(count) != stride * int64_t(height))
-        ThrowDamaged();
-    ar.EnsureAvailable(count);
+        ThrowDamaged("pixel data's byte count does not match its size");
+    if (ar.GetBytesLeft() < count)
+        ThrowDamaged("pixel data is shorter than its size", CArchiveException::endOfFile);
 
     const int32_t oldOrder = colourOrder, oldPerspective = viewPerspective;
     colourOrder = order;
@@ -367,33 +386,41 @@ void LockedLTB::LoadRawRecord(CArchive& ar)
     if (!Create(int(width), int(height), bpp == 8 ? 0 : int(bpp), false)) {
         colourOrder = oldOrder;
         viewPerspective = oldPerspective;
-        ThrowDamaged();
+        ThrowDamaged("pixel data is too large to hold");
     }
-    ar.Read(surface.pixels, count);
+    // Rows lie bottom first when the mark says bottom-up; the engine keeps
+    // them top first.
+    if (viewPerspective == 0) {
+        ar.Read(surface.pixels, count);
+    } else {
+        for (int64_t y = int64_t(height) - 1; y >= 0; --y)
+            ar.Read(surface.pixels + y * stride, UINT(stride));
+    }
 }
 
 void LockedLTB::LoadEmbeddedFile(CArchive& ar, DWORD length)
 {
     if (length > kMaxEmbeddedFile)
-        ThrowDamaged();
-    ar.EnsureAvailable(length);
+        ThrowDamaged("the embedded picture is too large");
+    if (ar.GetBytesLeft() < length)
+        ThrowDamaged("the embedded picture is shorter than its size", CArchiveException::endOfFile);
     std::vector<uint8_t> file(length);
     ar.Read(file.data(), length);
 
     KitFileInfo info;
     if (KitGetFileInfoMemory(file.data(), file.size(), info) != KIT_SUCCESS ||
         KitCheckDimensions(info.width, info.height, 32) != KIT_SUCCESS)
-        ThrowDamaged();
+        ThrowDamaged("the embedded picture is not a picture that can be read");
     KitBitmap b;
     if (KitLoadMemory(file.data(), file.size(), b, 0, info.colourOrder) != KIT_SUCCESS)
-        ThrowDamaged();
+        ThrowDamaged("the embedded picture cannot be read");
     // The engine knows 8-bit levels, 24 and 32 bits: other depths and colour
     // palettes are widened to 32 bits.
     if (!IsSurfaceDepth(b.bitsPerPixel) || (b.bitsPerPixel == 8 && !IsGreyPalette(b.palette)))
         if (KitColourResolution(b, 32, 0) != KIT_SUCCESS)
-            ThrowDamaged();
+            ThrowDamaged("the embedded picture cannot be converted");
     if (b.viewPerspective != 0 && KitChangeViewPerspective(b, KIT_TOP_DOWN) != KIT_SUCCESS)
-        ThrowDamaged();
+        ThrowDamaged("the embedded picture cannot be converted");
     colourOrder = b.colourOrder;
     kitBitmap = std::move(b);
     SetSurfaceFromKit(1, 0);

@@ -10,7 +10,24 @@
 #include "platform/imagingkit/KitBitmap.h"
 #include "raster/LockedBitmap.h"
 
+#include "platform/framework/Exception.h"
+
 class CArchive;
+
+// A damaged layer-pixel record; the message says what is wrong with it
+// ("pixel data is shorter than its size") for the reader to place.
+class CPixelRecordException : public CArchiveException {
+public:
+    explicit CPixelRecordException(const CString& reason, int cause = genericException)
+        : CArchiveException(cause), m_strReason(reason)
+    {
+    }
+    using CException::GetErrorMessage;
+    CString GetErrorMessage() const override { return m_strReason; }
+
+private:
+    CString m_strReason;
+};
 
 class LockedLTB : public LockedBitmap {
     DECLARE_SERIAL(LockedLTB)

@@ -155,15 +155,16 @@ TEST(Frame, OlderSchemas)
     struct Case {
         const char* hex;
         int x, opacity;
+        bool secondIncluded;
     };
     const Case cases[] = {
-        // Schema 15: placement without the included flag.
-        {"0f000000 32000000 02000000 02000000 03000000 04000000 1e000000"
-         "00000000 01000000 01000000 50000000",
-         3, 30},
+        // Schema 15: placement and the included flag, as in schema 16.
+        {"0f000000 32000000 02000000 02000000 03000000 04000000 1e000000 01000000"
+         "00000000 01000000 01000000 50000000 00000000",
+         3, 30, false},
         // Schema 14: layer indices only; shown at (0, 0) with full opacity.
-        {"0e000000 32000000 02000000 02000000 00000000", 0, 100},
-        {"01000000 32000000 02000000 02000000 00000000", 0, 100},
+        {"0e000000 32000000 02000000 02000000 00000000", 0, 100, true},
+        {"01000000 32000000 02000000 02000000 00000000", 0, 100, true},
     };
     for (const Case& c : cases) {
         CFrame frame;
@@ -173,7 +174,7 @@ TEST(Frame, OlderSchemas)
         EXPECT_EQ(frame.GetEntry(0)->m_nLayerId, 5);
         EXPECT_EQ(frame.GetEntry(1)->m_nLayerId, 9);
         EXPECT_TRUE(frame.IncludesLayer(5));
-        EXPECT_TRUE(frame.IncludesLayer(9));
+        EXPECT_EQ(frame.IncludesLayer(9), c.secondIncluded);
         EXPECT_EQ(frame.GetEntry(0)->x, c.x);
         EXPECT_EQ(frame.GetEntry(0)->opacity, c.opacity);
         // Written back at schema 16 with every field.
@@ -191,6 +192,8 @@ TEST(Frame, DamagedRecordsAreArchiveErrors)
         "10000000 00000000 01000000 ffffffff 00000000 00000000 64000000 01000000",  // negative index
         "10000000 00000000 02000000 01000000 00000000 00000000 64000000 01000000",  // short
         "0e000000 00000000 01000000",                                              // short, old schema
+        "10000000 00000000 01000000 00000000 01000040 00000000 64000000 01000000",  // x beyond 2^30
+        "10000000 00000000 01000000 00000000 00000000 ffffffbf 64000000 01000000",  // y below -2^30
     };
     for (const std::string& hex : bad) {
         CFrame frame;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "platform/framework/MemFile.h"
 #include "platform/framework/MessageBox.h"
 #include "raster/LockedLTB.h"
+#include "raster/Selection.h"
 
 namespace {
 
@@ -481,6 +483,103 @@ TEST_F(NativeFormatTest, DamagedFilesOpenNothing)
     EXPECT_FALSE(doc.OnOpenDocument(Path("new.vkp").c_str()));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("newer version"), std::string::npos) << messages_[0];
+}
+
+TEST_F(NativeFormatTest, ValuesOutOfRangeTakeTheNearestValidOne)
+{
+    struct Case {
+        int blend, opacity;
+        DWORD flags;
+        int background;
+        int wantBlend, wantOpacity;
+        DWORD wantFlags;
+        int wantBackground;
+    } cases[] = {
+        {99, 1000, 0xFFFFFFFFu, 7, 0, 100, 0xFu, CCrestollDoc::kBackgroundTransparent},
+        {-1, -5, 0xFFFFFFF0u, -3, 0, 0, 0u, CCrestollDoc::kBackgroundWhite},
+        {16, 55, 0x9u, 1, 16, 55, 0x9u, CCrestollDoc::kBackgroundColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        auto doc = NewPicture(6, 4, CCrestollDoc::kBackgroundWhite);
+        CLayer* layer = doc->GetLayer(0);
+        layer->SetBlendMode(c.blend);
+        layer->SetOpacity(c.opacity);
+        for (int bit = 0; bit < 32; ++bit)
+            layer->SetFlag(bit, (c.flags >> bit) & 1u);
+        doc->SetBackgroundKind(c.background);
+        const std::string path = Path("range.vkp");
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+
+        // Read, saved again and read again: every value is valid both times.
+        for (int round = 0; round < 2; ++round) {
+            CCrestollDoc loaded;
+            ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+            const CLayer* back = loaded.GetLayer(0);
+            EXPECT_EQ(back->GetBlendMode(), c.wantBlend);
+            EXPECT_EQ(back->GetOpacity(), c.wantOpacity);
+            EXPECT_EQ(back->GetFlags(), c.wantFlags);
+            EXPECT_EQ(loaded.GetBackgroundKind(), c.wantBackground);
+            ASSERT_TRUE(loaded.OnSaveDocument(path.c_str()));
+        }
+    }
+}
+
+TEST_F(NativeFormatTest, ReopenedDocumentHasNothingSelected)
+{
+    auto doc = NewPicture(12, 8, CCrestollDoc::kBackgroundWhite);
+    const std::string path = Path("plain.vkp");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    CCrestollDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.c_str()));
+    ASSERT_NE(loaded.GetSelection(), nullptr);
+    EXPECT_TRUE(loaded.GetSelection()->IsEmpty());
+    EXPECT_EQ(loaded.GetSelection()->GetExtent(), CRect(0, 0, 12, 8));
+}
+
+TEST_F(NativeFormatTest, DamageIsNamedByWhereItIs)
+{
+    // The second layer's pixel record, cut short by 5 bytes of its rows.
+    auto doc = NewPicture(8, 6, CCrestollDoc::kBackgroundWhite);
+    doc->AddLayer(Solid(1, 1, 4, 3, kRed));
+    const std::string good = Path("good.vkp");
+    ASSERT_TRUE(doc->OnSaveDocument(good.c_str()));
+    const std::vector<BYTE> contents = ReadContents(good);
+    std::vector<BYTE> shortLayer;
+    {
+        // The last pixel record is the second layer's, which as the current
+        // layer covers the canvas: 8 x 6 at 32 bits, no padding, then the
+        // four codes, the byte count and 192 bytes of rows.
+        const std::vector<BYTE> head = Ints({8, 6, 32, 0});
+        auto at = std::find_end(contents.begin(), contents.end(), head.begin(), head.end());
+        ASSERT_NE(at, contents.end());
+        shortLayer.assign(contents.begin(), at + 16 + 8 + 4 + 187);
+    }
+    const std::vector<BYTE> record = CompressedRecord(Concat({OldBody(20, true)}));
+    std::vector<BYTE> shortCompressed(record.begin(), record.end() - 9);
+
+    struct Case {
+        const char* what;
+        std::vector<BYTE> contents;
+        const char* message;
+    } cases[] = {
+        {"short pixels", shortLayer, "The document is damaged in layer 2: pixel data is shorter than its size."},
+        {"short compressed record", Concat({Ints({17}), shortCompressed}),
+         "The document is damaged in its compressed contents: its data ends early."},
+        {"compressed body of another class",
+         Concat({Ints({17}), CompressedRecord(Concat({Ints({-1}), OldBody(20, false)}))}),
+         "The document is damaged in its compressed contents: it holds a record of an unknown kind."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("damaged.vkp");
+        WriteCompoundFile(path, c.contents);
+        messages_.clear();
+        CCrestollDoc loaded;
+        EXPECT_FALSE(loaded.OnOpenDocument(path.c_str()));
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0], path + "\nFailed to open document.\n" + c.message);
+    }
 }
 
 TEST_F(NativeFormatTest, TruncatedFilesNeverOpen)

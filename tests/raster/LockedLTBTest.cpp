@@ -137,8 +137,8 @@ TEST(LockedLTB, RawRecordMatchesFixtureAndRoundTrips)
     const std::vector<uint8_t> expected = Hex(
         "00000000 05000000 02000000 08000000 03000000"  // raw form, 5 x 2, 8 bits, padding 3
         "0100 0100 0100 0200"                           // channel order, bottom-up, codes 1 and 2
-        "10000000"                                      // 16 bytes
-        "101112131415161718191a1b1c1d1e1f");
+        "10000000"                                      // 16 bytes, bottom row first
+        "18191a1b1c1d1e1f 1011121314151617");
     EXPECT_EQ(bytes, expected);
 
     LockedLTB loaded;
@@ -149,6 +149,34 @@ TEST(LockedLTB, RawRecordMatchesFixtureAndRoundTrips)
     EXPECT_EQ(loaded.surface.rowPadding, 3);
     EXPECT_EQ(loaded.viewPerspective, 2);
     EXPECT_EQ(std::memcmp(loaded.surface.pixels, mask.surface.pixels, 16), 0);
+}
+
+TEST(LockedLTB, StoredRowsFollowTheViewPerspective)
+{
+    // One column, two rows: top red, bottom blue (bytes B, G, R, A).
+    struct Case {
+        const char* hex;
+        int perspective;
+    };
+    const Case cases[] = {
+        // Marked bottom-up: the bottom row is stored first.
+        {"00000000 01000000 02000000 20000000 00000000 0100 0100 0100 0200 08000000"
+         "ff0000ff 0000ffff",
+         2},
+        // Marked top-down: the top row is stored first.
+        {"00000000 01000000 02000000 20000000 00000000 0100 0000 0100 0000 08000000"
+         "0000ffff ff0000ff",
+         0},
+    };
+    for (const Case& c : cases) {
+        LockedLTB b;
+        Load(b, Hex(c.hex));
+        EXPECT_EQ(b.viewPerspective, c.perspective);
+        EXPECT_EQ(b.GetPixel(0, 0), 0xFF0000FFu) << c.hex;  // red on top
+        EXPECT_EQ(b.GetPixel(0, 1), 0xFFFF0000u) << c.hex;
+        // Written back in the same form.
+        EXPECT_EQ(Store(b), Hex(c.hex));
+    }
 }
 
 TEST(LockedLTB, LayerImageRoundTripsAsArchiveObject)
@@ -185,16 +213,25 @@ TEST(LockedLTB, DamagedRawRecordsRaiseArchiveErrors)
         v.resize(v.size() + pixelBytes, 0x55);
         return v;
     };
-    const std::vector<uint8_t> bad[] = {
-        record(2, 2, 16, 16, 16),                  // unknown depth
-        record(2, 2, 32, 15, 15),                  // count not what the rows need
-        record(2, 2, 32, 16, 8),                   // rows beyond the end of the stream
-        record(100000, 100000, 32, 0x9502F900, 0), // far beyond any sane size
-        record(0, 2, 32, 0, 0),                    // no pixels
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* message;
     };
-    for (const auto& bytes : bad) {
+    const Case bad[] = {
+        {record(2, 2, 16, 16, 16), "pixel data has an unknown depth of 16 bits"},
+        {record(2, 2, 32, 15, 15), "pixel data's byte count does not match its size"},
+        {record(2, 2, 32, 16, 8), "pixel data is shorter than its size"},
+        {record(100000, 100000, 32, 0x9502F900, 0), "pixel data has an impossible size of 100000 x 100000"},
+        {record(0, 2, 32, 0, 0), "pixel data has an impossible size of 0 x 2"},
+    };
+    for (const Case& c : bad) {
         LockedLTB b;
-        EXPECT_THROW(Load(b, bytes), CArchiveException);
+        try {
+            Load(b, c.bytes);
+            ADD_FAILURE() << c.message;
+        } catch (const CArchiveException& e) {
+            EXPECT_STREQ(e.GetErrorMessage().GetString(), c.message);
+        }
         EXPECT_EQ(b.surface.pixels, nullptr);
     }
 }
