@@ -9,6 +9,7 @@
 #include "raster/BlendKernels.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
+#include "platform/framework/Random.h"
 
 using namespace blendkernels;
 
@@ -135,11 +136,54 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 #pragma GCC pop_options
 #endif
 
+// Dissolve over a run: every pixel with a nonzero effective alpha draws one
+// number, left to right, and takes the source colour when the number is
+// below its threshold. The numbers of a chunk are drawn in one go (the
+// generator ends where pixel-by-pixel drawing would leave it) and the
+// choice is made without branches, as it is a coin toss per pixel.
+template <bool Keep, bool HasMask, typename Source>
+void DissolveSpan(uint8_t* d, const Source& src, int n, int opacity)
+{
+    constexpr int kChunk = 256;
+    int threshold[kChunk];
+    int drawn[kChunk + 1];
+    for (int base = 0; base < n; base += kChunk) {
+        const int len = std::min(kChunk, n - base);
+        int count = 0;
+        for (int i = 0; i < len; ++i) {
+            int a = Div255(opacity * src.Pixel(base + i)[3]);
+            if constexpr (HasMask)
+                a = Div255(a * *src.MaskAt(base + i));
+            // 0 for a = 0 (no number drawn, nothing replaced), else at least 128.
+            threshold[i] = a * 32767 / 255;
+            count += a != 0;
+        }
+        CrtRandFill(drawn, size_t(count));
+        drawn[count] = 0;
+        int k = 0;
+        for (int i = 0; i < len; ++i, d += 4) {
+            const int t = threshold[i];
+            const uint32_t take = drawn[k] < t ? ~0u : 0u;
+            k += t != 0;
+            uint32_t dv, sv;
+            std::memcpy(&dv, d, 4);
+            std::memcpy(&sv, src.Pixel(base + i), 4);
+            const uint32_t nv = Keep ? (sv & 0x00FFFFFFu) | (dv & 0xFF000000u) : sv | 0xFF000000u;
+            dv = (nv & take) | (dv & ~take);
+            std::memcpy(d, &dv, 4);
+        }
+    }
+}
+
 // Blends a run of n destination pixels, left to right (Dissolve draws its
 // random numbers in that order).
 template <int Mode, bool Keep, bool HasMask, typename Source>
 void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 {
+    if constexpr (Mode == kBlendDissolve) {
+        DissolveSpan<Keep, HasMask>(d, src, n, opacity);
+        return;
+    }
     int i = 0;
 #if defined(LUMARBO_BLEND_AVX2)
     if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {
