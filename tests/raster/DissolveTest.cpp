@@ -7,6 +7,7 @@
 #include "BlendHarness.h"
 #include "platform/framework/Random.h"
 #include "raster/Blit.h"
+#include "raster/CpuFeatures.h"
 
 using namespace blendharness;
 
@@ -55,18 +56,24 @@ TEST(Dissolve, MatchesPixelByPixelDrawingAndLeavesTheGeneratorThere)
     scale.SetScale(0.6f, 0.9f);
     rot.SetRotate(0.1f);
     rot.dx = 12.5f;
-    for (const Affine2D* m : {&id, &scale, &rot})
-        for (int keep = 0; keep < 2; ++keep)
-            for (int opacity : {255, 90})
-                for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
-                    Surface got = dst0, want = dst0;
-                    CrtSrand(777);
-                    ExpectedBlit(want, src, *m, opacity, mk, kBlendDissolve, keep);
-                    const int wantNext = CrtRand();
-                    CrtSrand(777);
-                    BlitTransformed(&got.s, &src.s, *m, opacity, mk ? &mk->s : nullptr, kBlendDissolve, keep);
-                    ASSERT_TRUE(got.bytes == want.bytes)
-                        << "keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
-                    ASSERT_EQ(CrtRand(), wantNext);
-                }
+    // Both forms where the processor has AVX2.
+    const bool avx2 = rastercpu::HasAvx2();
+    for (const bool use : {false, true}) {
+        rastercpu::HasAvx2() = use && avx2;
+        for (const Affine2D* m : {&id, &scale, &rot})
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {255, 90})
+                    for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                        Surface got = dst0, want = dst0;
+                        CrtSrand(777);
+                        ExpectedBlit(want, src, *m, opacity, mk, kBlendDissolve, keep);
+                        const int wantNext = CrtRand();
+                        CrtSrand(777);
+                        BlitTransformed(&got.s, &src.s, *m, opacity, mk ? &mk->s : nullptr, kBlendDissolve, keep);
+                        ASSERT_TRUE(got.bytes == want.bytes) << "keep " << keep << " opacity " << opacity << " mask "
+                                                             << (mk != nullptr) << " avx2 " << use;
+                        ASSERT_EQ(CrtRand(), wantNext);
+                    }
+    }
+    rastercpu::HasAvx2() = avx2;
 }
