@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "raster/BlendKernels.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
+#include "platform/framework/Random.h"
 
 using namespace blendkernels;
 
@@ -135,11 +138,114 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 #pragma GCC pop_options
 #endif
 
+// Dissolve's choice for pixel i of a chunk: the source colour (opaque, or
+// with the destination's alpha when kept) where the pixel's number is below
+// its threshold. Pixels with threshold 0 drew no number.
+struct DissolveChunk {
+    static constexpr int kSize = 256;
+    int threshold[kSize];
+    uint32_t colour[kSize];
+    int drawn[kSize + 8];  // read eight at a time past the last number
+};
+
+#if defined(LUMARBO_BLEND_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+// Where each of eight lanes finds its number among those drawn, by which
+// lanes draw one: the count of drawing lanes before it.
+struct LaneOffsets {
+    uint8_t at[256][8];
+    constexpr LaneOffsets() : at()
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int j = 0, c = 0; j < 8; ++j) {
+                at[m][j] = uint8_t(c);
+                c += (m >> j) & 1;
+            }
+    }
+};
+constexpr LaneOffsets kLaneOffsets;
+
+// The whole groups of eight of a chunk; returns the pixels and numbers used.
+template <bool Keep>
+std::pair<int, int> DissolveEightAvx2(uint8_t* d, const DissolveChunk& c, int len)
+{
+    int i = 0, k = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    for (; i + 8 <= len; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.threshold + i));
+        const int m = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(t, zero)));
+        const __m256i offsets =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLaneOffsets.at[m])));
+        const __m256i r = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.drawn + k)), offsets);
+        k += __builtin_popcount(unsigned(m));
+        const __m256i take = _mm256_cmpgt_epi32(t, r);
+        uint8_t* p = d + ptrdiff_t(i) * 4;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.colour + i));
+        const __m256i nv = Keep ? _mm256_blendv_epi8(sv, dv, alpha) : _mm256_or_si256(sv, alpha);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dv, nv, take));
+    }
+    return {i, k};
+}
+#pragma GCC pop_options
+#endif
+
+// Dissolve over a run: every pixel with a nonzero effective alpha draws one
+// number, left to right, and takes the source colour when the number is
+// below its threshold. The numbers of a chunk are drawn in one go (the
+// generator ends where pixel-by-pixel drawing would leave it) and the
+// choice is made without branches, as it is a coin toss per pixel.
+template <bool Keep, bool HasMask, typename Source>
+void DissolveSpan(uint8_t* d, const Source& src, int n, int opacity)
+{
+    DissolveChunk c;
+    for (int base = 0; base < n; base += DissolveChunk::kSize, d += 4 * DissolveChunk::kSize) {
+        const int len = std::min(DissolveChunk::kSize, n - base);
+        int count = 0;
+        for (int i = 0; i < len; ++i) {
+            const uint8_t* s = src.Pixel(base + i);
+            int a = Div255(opacity * s[3]);
+            if constexpr (HasMask)
+                a = Div255(a * *src.MaskAt(base + i));
+            // 0 for a = 0 (no number drawn, nothing replaced), else at least 128.
+            c.threshold[i] = a * 32767 / 255;
+            count += a != 0;
+            std::memcpy(&c.colour[i], s, 4);
+        }
+        CrtRandFill(c.drawn, size_t(count));
+        std::fill(c.drawn + count, c.drawn + count + 8, 0);
+        int i = 0, k = 0;
+#if defined(LUMARBO_BLEND_AVX2)
+        if (CpuHasAvx2())
+            std::tie(i, k) = DissolveEightAvx2<Keep>(d, c, len);
+#endif
+        for (; i < len; ++i) {
+            const int t = c.threshold[i];
+            const uint32_t take = c.drawn[k] < t ? ~0u : 0u;
+            k += t != 0;
+            uint8_t* p = d + ptrdiff_t(i) * 4;
+            uint32_t dv;
+            std::memcpy(&dv, p, 4);
+            const uint32_t sv = c.colour[i];
+            const uint32_t nv = Keep ? (sv & 0x00FFFFFFu) | (dv & 0xFF000000u) : sv | 0xFF000000u;
+            dv = (nv & take) | (dv & ~take);
+            std::memcpy(p, &dv, 4);
+        }
+    }
+}
+
 // Blends a run of n destination pixels, left to right (Dissolve draws its
 // random numbers in that order).
 template <int Mode, bool Keep, bool HasMask, typename Source>
 void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 {
+    if constexpr (Mode == kBlendDissolve) {
+        DissolveSpan<Keep, HasMask>(d, src, n, opacity);
+        return;
+    }
     int i = 0;
 #if defined(LUMARBO_BLEND_AVX2)
     if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "raster/BlurSupport.h"
+#include "raster/Fourier2D.h"
 
 using namespace blur_detail;
 
@@ -251,6 +253,37 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
     return true;
 }
 
+// The feather kernel, (2R + 1)^2 weights row by row, and its summed-area
+// table ((2R + 2)^2 entries, for the weight sum of any tap rectangle).
+// False when 255 times the total would not fit 32 bits.
+bool FillFeatherWeights(int32_t* kernel, int64_t* table, int64_t R)
+{
+    const int64_t side = 2 * R + 1;
+    const double denom = WeightDenominator(kFeatherExponent);
+    for (int64_t dy = -R; dy <= R; ++dy)
+        for (int64_t dx = -R; dx <= R; ++dx)
+            kernel[size_t((dy + R) * side + dx + R)] =
+                RadialWeight(int32_t(dx), int32_t(dy), int32_t(R), kFeatherExponent, 100.0, denom);
+    for (int64_t r = 0; r < side; ++r)
+        for (int64_t c = 0; c < side; ++c)
+            table[size_t((r + 1) * (side + 1) + c + 1)] = kernel[size_t(r * side + c)]
+                + table[size_t(r * (side + 1) + c + 1)] + table[size_t((r + 1) * (side + 1) + c)]
+                - table[size_t(r * (side + 1) + c)];
+    const int64_t total = table[size_t(side * (side + 1) + side)];
+    return total * 255 <= std::numeric_limits<int32_t>::max();
+}
+
+// The weight sum of the taps dx in [dxlo, dxhi], dy in [dylo, dyhi].
+inline int64_t TapRectSum(const int64_t* table, int64_t R, int64_t dxlo, int64_t dxhi, int64_t dylo, int64_t dyhi)
+{
+    if (dxhi < dxlo || dyhi < dylo)
+        return 0;
+    const int64_t side = 2 * R + 1;
+    const int64_t c0 = dxlo + R, c1 = dxhi + R + 1, r0 = dylo + R, r1 = dyhi + R + 1;
+    return table[size_t(r1 * (side + 1) + c1)] - table[size_t(r0 * (side + 1) + c1)]
+         - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
+}
+
 }  // namespace
 
 int64_t BuildBlurKernel(uint8_t* kernel, int32_t radius, float exponent)
@@ -274,6 +307,15 @@ int64_t BuildBlurKernel(uint8_t* kernel, int32_t radius, float exponent)
 }
 
 bool FeatherMask8(RasterSurface* s, int32_t radius)
+{
+    if (!s || s->bitsPerPixel != 8 || !s->pixels || s->width <= 0 || s->height <= 0)
+        return false;
+    if (radius < 1)
+        return true;
+    return radius < kFeatherTransformFrom ? FeatherBySpans(s, radius) : FeatherByTransform(s, radius);
+}
+
+bool blur_detail::FeatherBySpans(RasterSurface* s, int32_t radius)
 {
     if (!s || s->bitsPerPixel != 8 || !s->pixels || s->width <= 0 || s->height <= 0)
         return false;
@@ -318,32 +360,19 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         || !hi)
         return false;
 
-    const double denom = WeightDenominator(kFeatherExponent);
-    for (int64_t dy = -R; dy <= R; ++dy)
-        for (int64_t dx = -R; dx <= R; ++dx)
-            kernel[size_t((dy + R) * side + dx + R)] =
-                RadialWeight(int32_t(dx), int32_t(dy), radius, kFeatherExponent, 100.0, denom);
-    // Summed-area table of the kernel: the weight sum of any tap rectangle.
-    for (int64_t r = 0; r < side; ++r)
-        for (int64_t c = 0; c < side; ++c)
-            table[size_t((r + 1) * (side + 1) + c + 1)] = kernel[size_t(r * side + c)]
-                + table[size_t(r * (side + 1) + c + 1)] + table[size_t((r + 1) * (side + 1) + c)]
-                - table[size_t(r * (side + 1) + c)];
-    const int64_t total = table[size_t(side * (side + 1) + side)];
-    if (total * 255 > std::numeric_limits<int32_t>::max())
+    if (!FillFeatherWeights(kernel.get(), table.get(), R))
         return false;  // a radius beyond any plane this editor holds
-    auto rectSum = [&](int64_t dxlo, int64_t dxhi, int64_t dylo, int64_t dyhi) -> int64_t {
-        if (dxhi < dxlo || dyhi < dylo)
-            return 0;
-        const int64_t c0 = dxlo + R, c1 = dxhi + R + 1, r0 = dylo + R, r1 = dyhi + R + 1;
-        return table[size_t(r1 * (side + 1) + c1)] - table[size_t(r0 * (side + 1) + c1)]
-             - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
+    auto rectSum = [&](int64_t dxlo, int64_t dxhi, int64_t dylo, int64_t dyhi) {
+        return TapRectSum(table.get(), R, dxlo, dxhi, dylo, dyhi);
     };
     // The weights fall off with distance, so a kernel row is a stack of
     // centred spans: where the weight drops after |dx| = s, the span
     // -s..s carries the drop. Each span costs one difference of prefix
-    // sums per pixel, however wide it is, so the work grows with the number
-    // of distinct weights of a row rather than with its length.
+    // sums per pixel, however wide it is, so a pixel costs one step per
+    // distinct weight of each row pair: about R^2 / 1.5 steps up to R = 50,
+    // then, once every one of the 92 weight levels appears in the rows,
+    // about 48 R. That is cheap for small radii only; FeatherMask8 takes the
+    // transform for the others.
     // Kernel rows dy and -dy share their weights, so they are summed once
     // as a pair; rowDy[j] is the dy of the j-th row of `pairs` in use.
     std::vector<int64_t> rowDy;
@@ -418,6 +447,143 @@ bool FeatherMask8(RasterSurface* s, int32_t radius)
         }
         DivideRow(s->pixels + (clip.top + y) * stride + clip.left, reinterpret_cast<const int32_t*>(acc.get()),
                   div.get(), size_t(cw));
+    }
+    return true;
+}
+
+bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
+{
+    if (!s || s->bitsPerPixel != 8 || !s->pixels || s->width <= 0 || s->height <= 0)
+        return false;
+    if (radius < 1)
+        return true;
+    const RasterRect clip = ClampedClip(s);
+    const int64_t cw = clip.right - clip.left;
+    const int64_t ch = clip.bottom - clip.top;
+    const int64_t R = radius;
+    const int64_t side = 2 * R + 1;
+    // Tiles of T x T output pixels read (T + 2R)^2 input pixels: a transform
+    // of side F = T + 2R holds one without wrapping round. Two tiles share
+    // one transform, as its real and imaginary parts (the kernel is real and
+    // even, so its spectrum is real and keeps the two apart). The side is
+    // the one with the least work for the clip.
+    int logF = 0;
+    double bestCost = 0;
+    for (int lg = 1; lg <= 11; ++lg) {
+        const int64_t F = int64_t(1) << lg, T = F - 2 * R;
+        if (T < 1)
+            continue;
+        const int64_t tiles = ((cw + T - 1) / T) * ((ch + T - 1) / T);
+        const double cost = double((tiles + 1) / 2) * double(F * F) * lg;
+        if (logF == 0 || cost < bestCost) {
+            logF = lg;
+            bestCost = cost;
+        }
+    }
+    if (cw == 0 || ch == 0 || logF == 0)
+        return FeatherBySpans(s, radius);
+    const int64_t F = int64_t(1) << logF, T = F - 2 * R;
+    {
+        const uint64_t k = uint64_t(side), ff = uint64_t(F) * uint64_t(F);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, uint64_t(cw) * uint64_t(ch), (ff + uint64_t(F) * 8) * 8 * 3,
+                       uint64_t(cw) * 8, uint64_t(ch) * 8}))
+            return false;
+    }
+    auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
+    auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
+    auto work = AllocZeroed<uint8_t>(uint64_t(cw) * uint64_t(ch));
+    auto xRange = AllocZeroed<int32_t>(2 * uint64_t(cw));
+    auto yRange = AllocZeroed<int32_t>(2 * uint64_t(ch));
+    fourier::Plane plane;
+    if (!kernel || !table || !work || !xRange || !yRange || !plane.Init(logF))
+        return false;
+    // The transform's rows lie Pitch() apart; the spectrum is laid out alike.
+    const int64_t P = plane.Pitch();
+    auto spectrum = AllocZeroed<double>(uint64_t(F) * uint64_t(P));
+    if (!spectrum)
+        return false;
+    if (!FillFeatherWeights(kernel.get(), table.get(), R))
+        return false;  // a radius beyond any plane this editor holds
+
+    // The kernel's spectrum, with the inverse transform's 1 / F^2 folded in
+    // (a power of two: exact). Tap (dx, dy) sits at (dx mod F, dy mod F).
+    plane.Clear();
+    for (int64_t dy = -R; dy <= R; ++dy)
+        for (int64_t dx = -R; dx <= R; ++dx)
+            plane.Re()[size_t(((dy + F) % F) * P + (dx + F) % F)] = kernel[size_t((dy + R) * side + dx + R)];
+    plane.Forward();
+    const double norm = 1.0 / double(F * F);
+    for (int64_t i = 0; i < F * P; ++i)
+        spectrum[size_t(i)] = plane.Re()[size_t(i)] * norm;
+
+    // Taps that stay inside the clip, per column and per row.
+    for (int64_t x = 0; x < cw; ++x) {
+        xRange[size_t(2 * x)] = int32_t(std::max(-R, -x));
+        xRange[size_t(2 * x + 1)] = int32_t(std::min(R, cw - 1 - x));
+    }
+    for (int64_t y = 0; y < ch; ++y) {
+        yRange[size_t(2 * y)] = int32_t(std::max(-R, -y));
+        yRange[size_t(2 * y + 1)] = int32_t(std::min(R, ch - 1 - y));
+    }
+
+    // Everything is in place; from here on the surface is written.
+    const ptrdiff_t stride = GetSurfaceStride(s);
+    for (int64_t y = 0; y < ch; ++y)
+        std::memcpy(work.get() + y * cw, s->pixels + (clip.top + y) * stride + clip.left, size_t(cw));
+    for (int64_t y = 0; y < s->height; ++y)
+        std::memset(s->pixels + y * stride, 0, size_t(s->width));
+
+    const int64_t tilesX = (cw + T - 1) / T, tilesY = (ch + T - 1) / T, tiles = tilesX * tilesY;
+    // Loads tile t's input into `to`, the transform's rows and columns
+    // starting R before the tile.
+    auto load = [&](int64_t t, double* to) {
+        const int64_t x0 = (t % tilesX) * T - R, y0 = (t / tilesX) * T - R;
+        const int64_t xa = std::max<int64_t>(x0, 0), xb = std::min(x0 + F, cw);
+        for (int64_t i = 0; i < F; ++i) {
+            const int64_t y = y0 + i;
+            if (y < 0 || y >= ch)
+                continue;
+            const uint8_t* from = work.get() + y * cw;
+            double* row = to + i * P;
+            for (int64_t x = xa; x < xb; ++x)
+                row[x - x0] = from[x];
+        }
+    };
+    const int64_t total = TapRectSum(table.get(), R, -R, R, -R, R);
+    const double interior = AsDivisor(total);
+    auto store = [&](int64_t t, const double* from) {
+        const int64_t x0 = (t % tilesX) * T, y0 = (t / tilesX) * T;
+        const int64_t w = std::min(T, cw - x0), h = std::min(T, ch - y0);
+        for (int64_t v = 0; v < h; ++v) {
+            const int64_t y = y0 + v;
+            const int32_t dylo = yRange[size_t(2 * y)], dyhi = yRange[size_t(2 * y + 1)];
+            const bool fullRows = dylo == -R && dyhi == R;
+            const double* in = from + (v + R) * P + R;
+            uint8_t* out = s->pixels + (clip.top + y) * stride + clip.left + x0;
+            for (int64_t u = 0; u < w; ++u) {
+                const int64_t x = x0 + u;
+                const int32_t dxlo = xRange[size_t(2 * x)], dxhi = xRange[size_t(2 * x + 1)];
+                // The sums are integers far below 2^52 and the transform's
+                // error far below 1/2, so rounding gives them exactly.
+                const int32_t acc = int32_t(std::llround(in[u]));
+                const double div = fullRows && dxlo == -R && dxhi == R
+                                     ? interior
+                                     : AsDivisor(TapRectSum(table.get(), R, dxlo, dxhi, dylo, dyhi));
+                out[u] = uint8_t(int32_t(double(acc) / div));
+            }
+        }
+    };
+    for (int64_t t = 0; t < tiles; t += 2) {
+        plane.Clear();
+        load(t, plane.Re());
+        if (t + 1 < tiles)
+            load(t + 1, plane.Im());
+        plane.Forward();
+        plane.Scale(spectrum.get());
+        plane.Inverse();
+        store(t, plane.Re());
+        if (t + 1 < tiles)
+            store(t + 1, plane.Im());
     }
     return true;
 }

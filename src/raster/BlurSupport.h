@@ -70,4 +70,12 @@ inline RasterRect ClampedClip(const RasterSurface* s)
     return r;
 }
 
+// The two ways of FeatherMask8, giving the same bytes: prefix sums of
+// spans, cheap for small radii, and a Fourier transform over tiles, whose
+// cost per pixel hardly depends on the radius. FeatherMask8 takes the
+// transform from kFeatherTransformFrom on.
+constexpr int32_t kFeatherTransformFrom = 24;
+bool FeatherBySpans(RasterSurface* surface, int32_t radius);
+bool FeatherByTransform(RasterSurface* surface, int32_t radius);
+
 }  // namespace blur_detail

@@ -7,6 +7,7 @@
 
 #include "BlurReference.h"
 #include "raster/BlurKernels.h"
+#include "raster/BlurSupport.h"
 
 namespace {
 
@@ -100,6 +101,43 @@ TEST(FeatherMask8, MatchesTapByTapVersion)
                 ASSERT_EQ(mem[size_t(y * stride + x)], before[size_t(y * stride + x)]);
         }
     }
+}
+
+// Large radii go through the Fourier transform: it must give the bytes of
+// the prefix-sum version, with clips, padded rows, several tiles across and
+// down, and smooth planes besides noise (sums far from any rounding edge
+// and right on them alike).
+TEST(FeatherMask8, TransformGivesTheBytesOfTheSpans)
+{
+    struct Case {
+        int w, h, padding, cl, ct, cr, cb;
+        std::vector<int> radii;
+    };
+    const Case cases[] = {
+        {300, 200, 3, 1, 2, 297, 200, {1, 2, 7, 23, 24, 50}},
+        {150, 120, 0, 0, 0, 150, 120, {100}},
+        {17, 301, 0, 0, 0, 17, 301, {3, 24, 90}},
+        {530, 41, 1, 5, 0, 520, 41, {30, 61}},
+        {40, 30, 0, 0, 0, 40, 30, {250}},
+        {64, 64, 0, 20, 20, 21, 60, {40}},
+    };
+    for (const auto& c : cases)
+        for (const int r : c.radii)
+            for (const bool smooth : {false, true}) {
+                const int stride = c.w + c.padding;
+                std::vector<uint8_t> spans = Noise(size_t(stride * c.h), uint32_t(c.w + r));
+                if (smooth)
+                    for (int y = 0; y < c.h; ++y)
+                        for (int x = 0; x < stride; ++x)
+                            spans[size_t(y * stride + x)] = (x / 9 + y / 5) % 3 == 0 ? 255 : uint8_t(x + y);
+                std::vector<uint8_t> transform = spans;
+                RasterSurface a = Describe8(spans, c.w, c.h, c.padding);
+                RasterSurface b = Describe8(transform, c.w, c.h, c.padding);
+                a.clip = b.clip = {c.cl, c.ct, c.cr, c.cb};
+                ASSERT_TRUE(blur_detail::FeatherBySpans(&a, r));
+                ASSERT_TRUE(blur_detail::FeatherByTransform(&b, r));
+                ASSERT_TRUE(spans == transform) << c.w << "x" << c.h << " r=" << r << " smooth " << smooth;
+            }
 }
 
 TEST(FeatherMask8, ZeroRadiusAndImpossibleSizesLeaveThePlane)

@@ -3,6 +3,8 @@
 // match the C run-time's generator exactly.
 #pragma once
 
+#include <cstddef>
+
 // Returns the next value in 0..0x7FFF.
 int CrtRand();
 // Reseeds the generator.
@@ -12,3 +14,8 @@ inline void CrtRandReset()
 {
     CrtSrand(1);
 }
+
+// Draws n values into out, exactly as n calls of CrtRand in turn would, and
+// leaves the generator where those calls would. The values are computed in
+// lanes that jump ahead of each other, so long runs cost little.
+void CrtRandFill(int* out, size_t n);

@@ -1,9 +1,53 @@
 #include "platform/imagingkit/KitBitmap.h"
 #include "platform/imagingkit/KitInternal.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+namespace {
+
+// Surfaces from this size on get a mapping of their own, aligned to and
+// padded to the 2 MiB huge page, and ask the kernel to back it with huge
+// pages: a photo's first touch then costs a few hundred page faults instead
+// of tens of thousands. A fresh mapping also reads as zeros already.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kMappedFrom = size_t(4) << 20;
+
+struct PixelMemory {
+  uint8_t* pixels = nullptr;
+  size_t mappedBytes = 0;  // 0: from the heap
+};
+
+PixelMemory AllocatePixels(size_t bytes) {
+  if (bytes < kMappedFrom) return {new (std::nothrow) uint8_t[bytes], 0};
+  const size_t len = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* raw = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return {};
+  // Keep the aligned part of the over-sized mapping, give back the rest.
+  const uintptr_t start = uintptr_t(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  if (start + kHugePage > aligned) munmap(reinterpret_cast<void*>(aligned + len), start + kHugePage - aligned);
+  auto* p = reinterpret_cast<uint8_t*>(aligned);
+#ifdef MADV_HUGEPAGE
+  madvise(p, len, MADV_HUGEPAGE);  // advice only: without it the pages are small
+#endif
+  return {p, len};
+}
+
+}  // namespace
+
+void KitPixelRelease::operator()(uint8_t* p) const {
+  if (!p) return;
+  if (mappedBytes)
+    munmap(p, mappedBytes);
+  else
+    delete[] p;
+}
 
 KitBitmap& KitBitmap::operator=(KitBitmap&& other) noexcept {
   if (this == &other) return *this;
@@ -60,9 +104,12 @@ static int CreateImpl(KitBitmap& bitmap, int width, int height, int bitsPerPixel
   int rc = KitCheckDimensions(width, height, bitsPerPixel);
   if (rc != KIT_SUCCESS) return rc;
   int64_t stride = KitBytesPerLine(width, bitsPerPixel);
-  std::unique_ptr<uint8_t[]> mem(new (std::nothrow) uint8_t[size_t(stride * height)]);
-  if (!mem) return KIT_NO_MEMORY;
-  if (clear) {
+  const PixelMemory got = AllocatePixels(size_t(stride * height));
+  if (!got.pixels) return KIT_NO_MEMORY;
+  std::unique_ptr<uint8_t[], KitPixelRelease> mem(got.pixels, KitPixelRelease{got.mappedBytes});
+  if (got.mappedBytes) {
+    // A fresh mapping is zero already.
+  } else if (clear) {
     std::memset(mem.get(), 0, size_t(stride * height));
   } else if (stride * 8 != int64_t(width) * bitsPerPixel) {
     // Loaders write every pixel; the padding still has to be defined.

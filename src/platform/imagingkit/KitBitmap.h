@@ -50,6 +50,13 @@ struct KitRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// Gives pixel memory back the way it was taken: large surfaces are mapped
+// on their own (mappedBytes long), small ones come from the heap.
+struct KitPixelRelease {
+  size_t mappedBytes = 0;
+  void operator()(uint8_t* p) const;
+};
+
 // The bitmap handle. Owns its pixel memory; move-only (copies are made with
 // KitCopyBitmap). Rows are padded to 4 bytes at every depth.
 struct KitBitmap {
@@ -83,7 +90,7 @@ struct KitBitmap {
     return pixels + size_t(r) * size_t(bytesPerLine);
   }
 
-  std::unique_ptr<uint8_t[]> storage;
+  std::unique_ptr<uint8_t[], KitPixelRelease> storage;
 };
 
 // Bytes per row for a width and depth, padded to 4 bytes; -1 when too large.
