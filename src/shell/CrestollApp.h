@@ -17,6 +17,7 @@
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
 
+struct CNewImageValues;
 class CCrestollDoc;
 class CCrestollView;
 class QEvent;
@@ -109,6 +110,8 @@ protected:
 
 private:
     void InstallDocumentHooks();
+    // File > New's dialog, as the document runs it.
+    static int RunNewImageDlg(CNewImageValues& values);
     void RemoveDocumentHooks();
     void PostCommand(UINT id);
     void SetUpPluginFolder();

@@ -174,6 +174,10 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    // The Image menu's geometry and histogram items.
+    void CreateImageMenu();
+    // Zoom steps, Rulers and Grid of the View menu.
+    void AddViewZoomItems(QMenu* view);
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();
