@@ -84,6 +84,8 @@ QBoxLayout* AddButtonColumn(CDialog* dlg, UINT helpContext)
 void AddRow(QGridLayout* grid, int row, QWidget* label, QWidget* field, QWidget* extra)
 {
     grid->addWidget(label, row, 0);
+    if (auto* text = qobject_cast<QLabel*>(label))
+        text->setBuddy(field);
     auto* box = new QHBoxLayout;
     box->setSpacing(0);
     box->addWidget(field);

@@ -158,8 +158,10 @@ TUIHistogramDialog::TUIHistogramDialog(QWidget* pParent) : CHintEnableDialog(IDD
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* channelRow = new QHBoxLayout;
-    channelRow->addWidget(new QLabel(QStringLiteral("&Channel:"), this));
+    auto* channelLabel = new QLabel(QStringLiteral("&Channel:"), this);
+    channelRow->addWidget(channelLabel);
     m_pChannel = new QComboBox(this);
+    channelLabel->setBuddy(m_pChannel);
     for (const char* name : {"Red", "Green", "Blue", "Luminosity"})
         m_pChannel->addItem(QString::fromUtf8(name));
     RegisterControl(m_pChannel, IDC_CHANNEL);
