@@ -42,7 +42,7 @@ CImageSizeDlg::CImageSizeDlg(int width, int height, int resolution, QWidget* pPa
     m_pPixelUnit = AddCombo(this, IDC_PIXEL_UNIT, {"Pixels", "Percent"});
     AddRow(pixelGrid, 0, AddLabel(this, IDC_PIXEL_WIDTH_LABEL, "&Width:"), m_pPixelWidth, m_pPixelUnit);
     AddRow(pixelGrid, 1, AddLabel(this, IDC_PIXEL_HEIGHT_LABEL, "H&eight:"), m_pPixelHeight);
-    pixelGrid->addWidget(AddLabel(this, IDC_PIXEL_UNIT_LABEL, "Units"), 1, 2);
+    AddLabel(this, IDC_PIXEL_UNIT_LABEL, "")->hide();
     fields->addWidget(pixelBox);
 
     auto* printBox = new FieldGroup("Print size", this);
