@@ -188,3 +188,37 @@ TEST_F(RulerViewTest, NoTicksWithoutAUnitSizeAndTheCornerStaysInANarrowView)
 }
 
 }  // namespace
+
+#include "commands/NavigatorCt.h"
+
+namespace {
+
+TEST(NavigatorZoom, SliderPositionTextAndCommands)
+{
+    struct Case {
+        int z;
+        int slider;
+        const char* text;
+    } const cases[] = {
+        {1500, 15, "1:1"},  // a fitted zoom reads its whole part
+        {1000, 15, "1:1"},  {2000, 16, "2:1"},  {16000, 30, "16:1"}, {20000, 30, "20:1"},
+        {333, 13, "1:3"},   {62, 0, "1:16"},    {1, 0, "1:1000"},    {0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        EXPECT_EQ(CNavigatorCt::SliderPosition(c.z), c.slider);
+        EXPECT_EQ(std::string(CNavigatorCt::ZoomText(c.z).GetString()), c.text);
+    }
+    EXPECT_EQ(CNavigatorCt::SliderCommand(0), 32815u);
+    EXPECT_EQ(CNavigatorCt::SliderCommand(14), 32801u);
+    EXPECT_EQ(CNavigatorCt::SliderCommand(15), 32816u);
+    EXPECT_EQ(CNavigatorCt::SliderCommand(16), 32786u);
+    EXPECT_EQ(CNavigatorCt::SliderCommand(30), 32800u);
+    EXPECT_EQ(CNavigatorCt::SliderCommand(31), 0u);
+    // Every position's command zooms to a step that maps back to it.
+    for (int position = 0; position <= 30; ++position)
+        EXPECT_EQ(CNavigatorCt::SliderPosition(CViewCt::ZoomForCommand(CNavigatorCt::SliderCommand(position))),
+                  position);
+}
+
+}  // namespace
