@@ -1,5 +1,6 @@
 # Shows the rulers from the View menu, then opens Image Size and the
-# Histogram from the Image menu, a shot of each, closing each with Escape.
+# Histogram from the Image menu and New Image from File > New, a shot of
+# each, closing each with Escape.
 # Coordinates fit the first-run layout on the 1280 x 900 screen.
 xdotool mousemove 96 8 click 1
 sleep 0.7
@@ -20,5 +21,12 @@ sleep 0.7
 xdotool mousemove 190 97 click 1
 sleep 1.5
 shot histogram
+xdotool key Escape
+sleep 0.5
+xdotool mousemove 20 8 click 1
+sleep 0.7
+xdotool mousemove 60 29 click 1
+sleep 1.5
+shot new-image
 xdotool key Escape
 sleep 0.5

@@ -35,8 +35,10 @@ CNewImageDlg::CNewImageDlg(QWidget* pParent) : CDialog(IDD, pParent)
     AddRow(grid, 2, AddLabel(this, 0, "&Resolution:"), m_pResolution, m_pResolutionUnit);
     fields->addWidget(sizeBox);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(AddLabel(this, 0, "&Background:"));
+    QLabel* backgroundLabel = AddLabel(this, 0, "&Background:");
+    bottom->addWidget(backgroundLabel);
     m_pBackground = AddCombo(this, IDC_BACKGROUND, {"White", "Background Color", "Transparent"});
+    backgroundLabel->setBuddy(m_pBackground);
     bottom->addWidget(m_pBackground);
     fields->addLayout(bottom);
     m_pAnimation = new QCheckBox(QStringLiteral("Animation"), this);
