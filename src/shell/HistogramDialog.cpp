@@ -289,6 +289,27 @@ void TUIHistogramDialog::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_CHANNEL, m_nChannel);
 }
 
+namespace {
+
+// Counts one row span of 32-bit pixels into four interleaved tables, so
+// that runs of equal levels do not wait on each other's increments. The
+// mask, when there is one, starts at x0.
+template <int Channel>
+void CountSpan(const uint8_t* row, const uint8_t* mask, int x0, int x1, std::array<std::array<int, 256>, 4>& tables,
+               int64_t& counted)
+{
+    int lane = 0;
+    for (int x = x0; x < x1; ++x) {
+        if (mask && !mask[x - x0])
+            continue;
+        ++tables[size_t(lane)][size_t(Level(row + size_t(x) * 4, Channel))];
+        lane = (lane + 1) & 3;
+        ++counted;
+    }
+}
+
+}  // namespace
+
 int64_t TUIHistogramDialog::CountLevels(const CLayer* layer, const CSelection* selection, int channel,
                                         std::vector<int>& counts)
 {
@@ -296,6 +317,7 @@ int64_t TUIHistogramDialog::CountLevels(const CLayer* layer, const CSelection* s
     const LockedLTB* image = layer ? dynamic_cast<const LockedLTB*>(layer->GetImage()) : nullptr;
     if (!image)
         return 0;
+    channel = std::clamp(channel, 0, 3);
     const KitBitmap& kit = image->kitBitmap;
     const int w = image->GetWidth();
     const int h = image->GetHeight();
@@ -304,7 +326,11 @@ int64_t TUIHistogramDialog::CountLevels(const CLayer* layer, const CSelection* s
     const bool all = !selection || selection->IsEmpty();
     const CRect bounds = all ? CRect() : selection->GetBoundsRect();
     const uint8_t* mask = all ? nullptr : selection->GetMask();
+    auto tables = std::make_unique<std::array<std::array<int, 256>, 4>>();
+    for (auto& t : *tables)
+        t.fill(0);
     int64_t counted = 0;
+    std::vector<uint8_t> converted;
     for (int y = 0; y < h; ++y) {
         int x0 = 0, x1 = w;
         const uint8_t* maskRow = nullptr;
@@ -316,24 +342,37 @@ int64_t TUIHistogramDialog::CountLevels(const CLayer* layer, const CSelection* s
                 continue;
             x0 = int(std::clamp<int64_t>(int64_t(bounds.left) - pos.x, 0, w));
             x1 = int(std::clamp<int64_t>(int64_t(bounds.right) - pos.x, 0, w));
-            maskRow = mask + size_t(dy - bounds.top) * size_t(bounds.Width());
-        }
-        const uint8_t* row = direct ? kit.Row(y) : nullptr;
-        for (int x = x0; x < x1; ++x) {
-            if (maskRow && !maskRow[int64_t(x) + pos.x - bounds.left])
+            if (x0 >= x1)
                 continue;
-            int level;
-            if (row) {
-                level = Level(row + size_t(x) * 4, channel);
-            } else {
-                const uint32_t p = image->GetPixel(x, y);  // 0xAABBGGRR
-                const uint8_t bgra[4] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)};
-                level = Level(bgra, channel);
+            maskRow = mask + size_t(dy - bounds.top) * size_t(bounds.Width()) +
+                      size_t(int64_t(x0) + pos.x - bounds.left);
+        }
+        const uint8_t* row = nullptr;
+        if (direct) {
+            row = kit.Row(y);
+        } else {
+            // Other depths read through the pixel accessor (0xAABBGGRR).
+            converted.resize(size_t(w) * 4);
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = image->GetPixel(x, y);
+                uint8_t* q = converted.data() + size_t(x) * 4;
+                q[0] = uint8_t(p >> 16);
+                q[1] = uint8_t(p >> 8);
+                q[2] = uint8_t(p);
+                q[3] = uint8_t(p >> 24);
             }
-            ++counts[size_t(level)];
-            ++counted;
+            row = converted.data();
+        }
+        switch (channel) {
+        case 0: CountSpan<0>(row, maskRow, x0, x1, *tables, counted); break;
+        case 1: CountSpan<1>(row, maskRow, x0, x1, *tables, counted); break;
+        case 2: CountSpan<2>(row, maskRow, x0, x1, *tables, counted); break;
+        default: CountSpan<3>(row, maskRow, x0, x1, *tables, counted); break;
         }
     }
+    for (int i = 0; i < kLevels; ++i)
+        counts[size_t(i)] = (*tables)[0][size_t(i)] + (*tables)[1][size_t(i)] + (*tables)[2][size_t(i)] +
+                            (*tables)[3][size_t(i)];
     return counted;
 }
 
