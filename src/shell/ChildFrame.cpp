@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 
-#include <array>
-
 #include "document/CrestollDoc.h"
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
@@ -17,18 +15,6 @@ namespace {
 
 CCrestollView* g_pLastActivatedView = nullptr;
 CCrestollView* g_pUndoActiveView = nullptr;
-
-// 1:16 .. 1:2, 1:1, 2:1 .. 16:1 in thousandths.
-std::array<int, 31> ZoomSteps()
-{
-    std::array<int, 31> steps{};
-    for (int n = 16; n >= 2; --n)
-        steps[size_t(16 - n)] = 1000000 / (n * 1000);
-    steps[15] = 1000;
-    for (int n = 2; n <= 16; ++n)
-        steps[size_t(14 + n)] = n * 1000;
-    return steps;
-}
 
 }  // namespace
 
@@ -48,10 +34,6 @@ CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(p
         }
     });
     MapCommand(ID_FILE_CLOSE, [this] { close(); });
-    MapCommand(ID_VIEW_NORMAL, [this] { m_pView->SetZoom(1000, 1000); });
-    MapCommand(ID_VIEW_ZOOM_NEXT, [this] { m_pView->SetZoom(NextZoomStep(m_pView->ScaleToView(1000), true), 1000); });
-    MapCommand(ID_VIEW_ZOOM_PREVIOUS,
-               [this] { m_pView->SetZoom(NextZoomStep(m_pView->ScaleToView(1000), false), 1000); });
     MapCommand(ID_VIEW_ZOOM_FIT, [this] {
         if (!m_pView->GetImageRect().IsRectEmpty())
             m_pView->ZoomToRect(m_pView->GetImageRect(), TRUE);
@@ -89,21 +71,6 @@ CCrestollDoc* CChildFrame::GetDocument() const { return m_pView ? m_pView->GetDo
 
 CCrestollView* CChildFrame::GetLastActivatedView() { return g_pLastActivatedView; }
 CCrestollView* CChildFrame::GetUndoActiveView() { return g_pUndoActiveView; }
-
-int CChildFrame::NextZoomStep(int zoom, bool in)
-{
-    const auto steps = ZoomSteps();
-    if (in) {
-        for (int s : steps)
-            if (s > zoom)
-                return s;
-        return steps.back();
-    }
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-        if (*it < zoom)
-            return *it;
-    return steps.front();
-}
 
 void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated)
 {

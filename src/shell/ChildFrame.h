@@ -20,9 +20,6 @@ public:
         ID_FILE_CLOSE = 57602,
         ID_FILE_SAVE = 57603,
         ID_FILE_SAVE_AS = 57604,
-        ID_VIEW_NORMAL = 32816,
-        ID_VIEW_ZOOM_NEXT = 32830,
-        ID_VIEW_ZOOM_PREVIOUS = 32831,
         ID_VIEW_ZOOM_FIT = 33004,
     };
 
@@ -47,10 +44,6 @@ public:
     // The two process-wide view pointers.
     static CCrestollView* GetLastActivatedView();
     static CCrestollView* GetUndoActiveView();
-
-    // The zoom steps: 1:16 .. 1:2, 1:1, 2:1 .. 16:1 (thousandths), the next
-    // one in or out from a zoom; the zoom itself at the ends.
-    static int NextZoomStep(int zoom, bool in);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

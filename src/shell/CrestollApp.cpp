@@ -19,6 +19,8 @@
 #include "document/CrestollDoc.h"
 #include "document/DocParams.h"
 #include "document/NativeFormat.h"
+#include "document/NewImageDialog.h"
+#include "commands/NewImageDlg.h"
 #include "document/Preferences.h"
 #include "document/SaveAsPrompt.h"
 #include "document/UndoEvent.h"
@@ -206,6 +208,31 @@ void CCrestollApp::InstallDocumentHooks()
     if (m_previousSaveAs)
         SetSaveAsPathProvider(m_previousSaveAs);
     m_previousClipboardSink = SetClipboardSink(PutFormatsOnClipboard);
+    SetNewImageDialogRunner(RunNewImageDlg);
+}
+
+int CCrestollApp::RunNewImageDlg(CNewImageValues& values)
+{
+    CNewImageDlg dlg(AfxGetMainWnd());
+    dlg.m_nWidth = values.width;
+    dlg.m_nHeight = values.height;
+    dlg.m_nResolution = values.resolution;
+    dlg.m_nSizeUnit = values.sizeUnit;
+    dlg.m_nResolutionUnit = values.resolutionUnit;
+    dlg.m_nBackground = values.background;
+    dlg.m_bAnimation = values.animation;
+    // An embedded picture is never an animation.
+    dlg.m_bHideAnimation = values.embedding;
+    if (dlg.DoModal() != IDOK)
+        return IDCANCEL;
+    values.width = dlg.m_nWidth;
+    values.height = dlg.m_nHeight;
+    values.resolution = dlg.m_nResolution;
+    values.sizeUnit = dlg.m_nSizeUnit;
+    values.resolutionUnit = dlg.m_nResolutionUnit;
+    values.background = dlg.m_nBackground;
+    values.animation = values.embedding ? 0 : dlg.m_bAnimation;
+    return 1;
 }
 
 void CCrestollApp::RemoveDocumentHooks()
@@ -214,6 +241,7 @@ void CCrestollApp::RemoveDocumentHooks()
     SetMessageBoxHandler(m_previousMessageBox);
     SetSaveAsPathProvider(m_previousSaveAs);
     SetClipboardSink(m_previousClipboardSink);
+    SetNewImageDialogRunner(nullptr);
 }
 
 void CCrestollApp::PostCommand(UINT id)

@@ -18,6 +18,7 @@
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
 
+struct CNewImageValues;
 class CCrestollDoc;
 class CCrestollView;
 class QEvent;
@@ -115,6 +116,8 @@ protected:
 
 private:
     void InstallDocumentHooks();
+    // File > New's dialog, as the document runs it.
+    static int RunNewImageDlg(CNewImageValues& values);
     void RemoveDocumentHooks();
     void PostCommand(UINT id);
     void SetUpPluginFolder();

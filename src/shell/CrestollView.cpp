@@ -132,6 +132,13 @@ void CCrestollView::OnCreate()
 {
     SetScreenResolution(96);
     m_pTileModel = std::make_unique<CTileSingle>(GetDocument());
+    if (!m_pRulerBar) {
+        m_pRulerBar = new CRulerBar(0);
+        m_pRulerBar->Show(FALSE);
+        m_pRulerBar->Create(viewport(), kRulerBarId);
+        m_pRulerBar->SetOwner(this);
+    }
+    m_pRulerBar->SetTileModel(m_pTileModel.get());
     GetPreferences()->SetView(this);
     StartMarqueeTimer();
 }
@@ -326,6 +333,8 @@ void CCrestollView::resizeEvent(QResizeEvent* event)
 {
     CKScrollView::resizeEvent(event);
     EnsureBacking();
+    if (m_pRulerBar)
+        m_pRulerBar->Layout();
 }
 
 CDC* CCrestollView::AcquireClientDC()
@@ -395,10 +404,37 @@ void CCrestollView::InvalidateCanvas()
         InvalidateDocumentRect(doc->GetCanvasRect(), false);
 }
 
-void CCrestollView::GetRulerMargins(CRect* margins) const { *margins = CRect(0, 0, 0, 0); }
+void CCrestollView::GetRulerMargins(CRect* margins) const
+{
+    const int room = AreRulersShown() ? CRuler::kThickness : 0;
+    *margins = CRect(room, room, 0, 0);
+}
+
+void CCrestollView::ShowRulers(BOOL show)
+{
+    if (!m_pRulerBar || bool(show) == bool(m_pRulerBar->IsShown()))
+        return;
+    m_pRulerBar->Show(show);
+    RefreshRulers();
+}
+
+BOOL CCrestollView::AreRulersShown() const { return m_pRulerBar && m_pRulerBar->IsShown(); }
+
+void CCrestollView::RefreshRulers()
+{
+    if (!m_pRulerBar)
+        return;
+    m_pRulerBar->Layout();
+    // The margins changed: the image moves over and the transforms follow.
+    RecalcLayout();
+    m_pRulerBar->SetTransforms(GetImageToScreen(), GetScreenToImage());
+    Invalidate();
+}
 
 void CCrestollView::OnZoomChanged()
 {
+    if (m_pRulerBar)
+        m_pRulerBar->SetTransforms(GetImageToScreen(), GetScreenToImage());
     NotifyControllersOf(this, kHintZoomChanged, nullptr);
     Invalidate();
 }
@@ -560,6 +596,11 @@ void CCrestollView::SetRulerUnits(int unit)
     }
     SetDefaultUnit(unit);
     SetSecondUnit(unit);
+    if (m_pRulerBar) {
+        m_pRulerBar->SetUnits(unit, unit);
+        // Pixels are the screen's: 96 of them an inch, as the base above.
+        m_pRulerBar->SetResolution(unit == kUnitPixels || !doc ? 96 : doc->GetResolution());
+    }
 }
 
 // ---- caption
@@ -664,6 +705,8 @@ void CCrestollView::mouseMoveEvent(QMouseEvent* event)
     tools->SetMouseView(this);
     tools->OnMouseMove(flags, p.x(), p.y());
     RefreshCursorAndStatus(3);
+    if (m_pRulerBar && m_pRulerBar->IsShown())
+        m_pRulerBar->TrackCursor(event->globalPosition().toPoint());
 }
 
 void CCrestollView::keyPressEvent(QKeyEvent* event)

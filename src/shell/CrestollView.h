@@ -20,6 +20,7 @@
 
 #include <vector>
 #include "shell/KScrollView.h"
+#include "shell/Ruler.h"
 
 class CBaseCt;
 class CCrestollDoc;
@@ -27,7 +28,7 @@ class CSnapGrid;
 class CTileSingle;
 class QTimer;
 
-class CCrestollView : public CKScrollView {
+class CCrestollView : public CKScrollView, public CRulerOwner {
 public:
     // Timer ids on the view: the marquee's own, and the one tools use.
     static constexpr int kMarqueeTimer = 0;
@@ -96,7 +97,16 @@ public:
     // bit 1: cursor from the tool; bit 2: the tool's position text to the
     // status bar.
     void RefreshCursorAndStatus(int bits);
+    // The rulers' unit, and the resolution that makes image pixels of it.
     void SetRulerUnits(int unit);
+    // --- rulers (hidden until shown; id 100 and the two after it)
+    enum : UINT { kRulerBarId = 100 };
+    void ShowRulers(BOOL show);
+    BOOL AreRulersShown() const;
+    // Lays the rulers out again with the margins they take and feeds them
+    // the view's transforms.
+    void RefreshRulers();
+    CRulerBar* GetRulerBar() const { return m_pRulerBar; }
     CSnapGrid* GetSnapGrid() const { return m_pSnapGrid.get(); }
     CTileSingle* GetTileModel() const { return m_pTileModel.get(); }
 
@@ -141,6 +151,7 @@ private:
 
     std::unique_ptr<CTileSingle> m_pTileModel;
     std::unique_ptr<CSnapGrid> m_pSnapGrid;
+    CRulerBar* m_pRulerBar = nullptr;  // a child of the viewport
     std::vector<std::unique_ptr<CBaseCt>> m_controllers;
     QImage m_backing;
     QRegion m_dirty;

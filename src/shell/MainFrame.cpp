@@ -304,16 +304,14 @@ void CMainFrame::CreateMenus()
     QMenu* edit = CreateEditMenu();
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    add(view, CChildFrame::ID_VIEW_NORMAL, "&Normal Viewing (1:1)");
-    add(view, CChildFrame::ID_VIEW_ZOOM_NEXT, "Zoom Next")->setShortcut(QKeySequence::ZoomIn);
-    add(view, CChildFrame::ID_VIEW_ZOOM_PREVIOUS, "Zoom Previous")->setShortcut(QKeySequence::ZoomOut);
-    add(view, CChildFrame::ID_VIEW_ZOOM_FIT, "Zoom to &Fit");
+    AddViewZoomItems(view);
     view->addSeparator();
     for (auto [id, text] : {std::pair<UINT, const char*>{32958, "Tool &Properties Tab"}, {32960, "&Brush Tip Tab"},
                             {32957, "&Layer Manager Tab"}, {32959, "&Color Tab"}, {32961, "&Navigator Tab"},
                             {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
+    CreateImageMenu();
     QMenu* layers = CreateLayersMenu();
     QMenu* select = CreateSelectMenu();
 
@@ -423,6 +421,40 @@ QMenu* CMainFrame::CreateLayersMenu()
     add(layers, 32901, "Move &Up");
     add(layers, 32902, "Move &Down");
     return layers;
+}
+
+void CMainFrame::AddViewZoomItems(QMenu* view)
+{
+    auto add = [this](QMenu* menu, UINT id, const QString& text) {
+        QAction* action = CreateCommandAction(id, text, menu);
+        menu->addAction(action);
+        return action;
+    };
+    add(view, 32816, QStringLiteral("&Normal Viewing (1:1)"))->setCheckable(true);
+    QMenu* zoomIn = view->addMenu(QStringLiteral("Zoom &In"));
+    for (UINT id = 32786; id <= 32800; ++id)
+        add(zoomIn, id, QStringLiteral("%1:1").arg(id - 32784))->setCheckable(true);
+    QMenu* zoomOut = view->addMenu(QStringLiteral("Zoom &Out"));
+    for (UINT id = 32801; id <= 32815; ++id)
+        add(zoomOut, id, QStringLiteral("1:%1").arg(id - 32799))->setCheckable(true);
+    add(view, 32830, QStringLiteral("Zoom Next"))->setShortcut(QKeySequence::ZoomIn);
+    add(view, 32831, QStringLiteral("Zoom Previous"))->setShortcut(QKeySequence::ZoomOut);
+    add(view, CChildFrame::ID_VIEW_ZOOM_FIT, QStringLiteral("Zoom to &Fit"));
+    view->addSeparator();
+    add(view, 32785, QStringLiteral("&Rulers"))->setCheckable(true);
+    add(view, 32818, QStringLiteral("&Grid"))->setCheckable(true);
+    view->addSeparator();
+}
+
+void CMainFrame::CreateImageMenu()
+{
+    QMenu* image = menuBar()->addMenu(tr("&Image"));
+    for (auto [id, text] : {std::pair<UINT, const char*>{32850, "&Image Size..."}, {32851, "&Canvas Size..."},
+                            {32778, "Ro&tate..."}})
+        image->addAction(CreateCommandAction(id, QString::fromUtf8(text), image));
+    image->addSeparator();
+    image->addAction(CreateCommandAction(32849, QStringLiteral("&Histogram..."), image));
+    HookMenu(image);
 }
 
 void CMainFrame::MapFrameCommands()

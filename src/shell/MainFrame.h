@@ -179,6 +179,10 @@ private:
     QMenu* CreateSelectMenu();
     // The Layers menu, added to the menu bar.
     QMenu* CreateLayersMenu();
+    // The Image menu's geometry and histogram items.
+    void CreateImageMenu();
+    // Zoom steps, Rulers and Grid of the View menu.
+    void AddViewZoomItems(QMenu* view);
     BOOL CreateToolBars();
     void CreateTabDialogs();
     void CreateTabBars();

@@ -413,14 +413,4 @@ TEST_F(AppTest, ChildFrameForgetsItsViewWhenClosed)
     EXPECT_EQ(CChildFrame::GetUndoActiveView(), nullptr);
 }
 
-TEST(ZoomSteps, NextAndPrevious)
-{
-    EXPECT_EQ(CChildFrame::NextZoomStep(1000, true), 2000);
-    EXPECT_EQ(CChildFrame::NextZoomStep(1000, false), 500);
-    EXPECT_EQ(CChildFrame::NextZoomStep(200, true), 250);
-    EXPECT_EQ(CChildFrame::NextZoomStep(62, false), 62);
-    EXPECT_EQ(CChildFrame::NextZoomStep(16000, true), 16000);
-    EXPECT_EQ(CChildFrame::NextZoomStep(333, false), 250);
-}
-
 }  // namespace

@@ -1,0 +1,123 @@
+#include "commands/NavigatorCt.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "commands/ViewCt.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/TUIDialog.h"
+#include "shell/CrestollView.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellFactories.h"
+
+IMPLEMENT_DYNAMIC(CNavigatorCt, CBaseCt)
+
+namespace {
+
+const ControllerRegistration kRegistration("CNavigatorCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
+    return std::make_unique<CNavigatorCt>(frame ? frame->GetDialog(CNavigatorCt::IDD_NAVIGATOR) : nullptr, frame);
+});
+
+}  // namespace
+
+CNavigatorCt::CNavigatorCt(TUIBroadcast* pNavigatorTab, CMainFrame* pFrame) : m_pFrame(pFrame)
+{
+    RegisterWith(pNavigatorTab);
+    MapSliderPos(IDC_ZOOM_SLIDER, [this](UINT, int position) {
+        if (UINT id = SliderCommand(position))
+            SendToFrame(id);
+    });
+    MapUpdateCommandUI(IDC_ZOOM_SLIDER, [this](CCmdUI* ui) {
+        const int z = ActiveZoom();
+        ui->Enable(z > 0);
+        if (auto* slider = qobject_cast<QAbstractSlider*>(ui->m_pOther))
+            if (z > 0 && slider->value() != SliderPosition(z) && !slider->isSliderDown()) {
+                // Showing the zoom is not a request to change it.
+                const QSignalBlocker quiet(slider);
+                slider->setValue(SliderPosition(z));
+            }
+    });
+    MapCommandEx(IDC_ZOOM_IN, [this](UINT) {
+        if (ActiveZoom() > 0)
+            SendToFrame(CViewCt::ID_VIEW_ZOOM_NEXT);
+        return TRUE;
+    });
+    MapCommandEx(IDC_ZOOM_OUT, [this](UINT) {
+        if (ActiveZoom() > 0)
+            SendToFrame(CViewCt::ID_VIEW_ZOOM_PREVIOUS);
+        return TRUE;
+    });
+    MapUpdateCommandUI(IDC_ZOOM_IN, [this](CCmdUI* ui) {
+        const int z = ActiveZoom();
+        ui->Enable(z > 0 && z < CViewCt::kMaxStep);
+    });
+    MapUpdateCommandUI(IDC_ZOOM_OUT, [this](CCmdUI* ui) {
+        const int z = ActiveZoom();
+        ui->Enable(z > CViewCt::kMinStep);
+    });
+    MapUpdateCommandUI(IDC_ZOOM_TEXT, [this](CCmdUI* ui) {
+        const CString text = ZoomText(ActiveZoom());
+        // Only a change is shown, so the text does not flicker at idle.
+        if (auto* label = qobject_cast<QLabel*>(ui->m_pOther)) {
+            if (label->text() != QString::fromUtf8(text.GetString()))
+                ui->SetText(text.GetString());
+        } else {
+            ui->SetText(text.GetString());
+        }
+    });
+}
+
+int CNavigatorCt::ActiveZoom() const
+{
+    auto* view = dynamic_cast<CCrestollView*>(GetActiveView());
+    return view && view->GetDocument() ? CViewCt::GetZoom(view) : 0;
+}
+
+void CNavigatorCt::SendToFrame(UINT nID)
+{
+    if (m_pFrame)
+        m_pFrame->OnCmdMsg(nID, 0, nullptr, nullptr);
+}
+
+int CNavigatorCt::SliderPosition(int z)
+{
+    if (z <= 0)
+        return -1;
+    int position;
+    if (z > 1000)
+        position = z / 1000 + 14;
+    else if (z == 1000)
+        position = 15;
+    else
+        position = 16 - 1000 / z;
+    // The view goes from 1:1000 to 20:1; the slider only to the steps.
+    return std::clamp(position, 0, 30);
+}
+
+UINT CNavigatorCt::SliderCommand(int position)
+{
+    if (position < 0 || position > 30)
+        return 0;
+    if (position < 15)
+        return UINT(32815 - position);  // 1:16 .. 1:2
+    if (position == 15)
+        return CViewCt::ID_VIEW_NORMAL;
+    return UINT(32786 + position - 16);  // 2:1 .. 16:1
+}
+
+CString CNavigatorCt::ZoomText(int z)
+{
+    char text[32] = "";
+    if (z > 1000)
+        std::snprintf(text, sizeof text, "%d:1", z / 1000);
+    else if (z == 1000)
+        std::snprintf(text, sizeof text, "1:1");
+    else if (z > 0)
+        std::snprintf(text, sizeof text, "1:%d", 1000 / z);
+    return CString(text);
+}
