@@ -174,6 +174,7 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    QMenu* CreateFileMenu();
     QMenu* CreateEditMenu();
     BOOL CreateToolBars();
     void CreateTabDialogs();
