@@ -260,7 +260,6 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     SetUpPluginFolder();
 
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
-    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_APP_EXIT, [this] {
         if (m_pMainFrame)
             m_pMainFrame->close();
@@ -464,11 +463,3 @@ CCrestollDoc* CCrestollApp::NewDocumentFromBitmap(std::unique_ptr<LockedLTB> bit
     return made;
 }
 
-void CCrestollApp::OnFileOpen()
-{
-    const QStringList files = QFileDialog::getOpenFileNames(
-        AfxGetMainWnd(), QStringLiteral("Open"), QString(),
-        QStringLiteral("Pictures and documents (*.vkp *.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff);;All files (*)"));
-    for (const QString& file : files)
-        OpenDocumentFile(file);
-}

@@ -89,7 +89,6 @@ public:
     // A new picture from the new-document parameters and dialog; null when
     // cancelled.
     CCrestollDoc* OnFileNew();
-    void OnFileOpen();
     // A new untitled picture made from a bitmap (one layer, transparent or
     // opaque), marked modified, in its own window; null when it cannot be
     // made.

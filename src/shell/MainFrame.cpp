@@ -291,15 +291,7 @@ void CMainFrame::CreateMenus()
         menu->addAction(action);
         return action;
     };
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    add(file, 57600, "&New...")->setShortcut(QKeySequence::New);
-    add(file, 57601, "&Open...")->setShortcut(QKeySequence::Open);
-    add(file, CChildFrame::ID_FILE_CLOSE, "&Close");
-    file->addSeparator();
-    add(file, CChildFrame::ID_FILE_SAVE, "&Save")->setShortcut(QKeySequence::Save);
-    add(file, CChildFrame::ID_FILE_SAVE_AS, "Save &As...");
-    file->addSeparator();
-    add(file, 57665, "E&xit")->setShortcut(QKeySequence::Quit);
+    QMenu* file = CreateFileMenu();
 
     QMenu* edit = CreateEditMenu();
 
@@ -331,6 +323,38 @@ void CMainFrame::CreateMenus()
     connect(m_pHelpMenu, &QMenu::aboutToHide, this, [this] { ClearMenuHint(); });
     for (QMenu* menu : {file, edit, view, layers, select, m_pHelpMenu})
         HookMenu(menu);
+}
+
+QMenu* CMainFrame::CreateFileMenu()
+{
+    auto add = [this](QMenu* menu, UINT id, const char* text, const QList<QKeySequence>& keys = {}) {
+        QAction* action = CreateCommandAction(id, QString::fromUtf8(text), menu);
+        action->setShortcuts(keys);
+        menu->addAction(action);
+        return action;
+    };
+    const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, 57600, "&New...\tCtrl+N", key(Qt::CTRL | Qt::Key_N));
+    add(file, 57601, "&Open...\tCtrl+O", key(Qt::CTRL | Qt::Key_O));
+    add(file, CChildFrame::ID_FILE_CLOSE, "&Close");
+    file->addSeparator();
+    add(file, CChildFrame::ID_FILE_SAVE, "&Save")->setShortcut(QKeySequence::Save);
+    add(file, CChildFrame::ID_FILE_SAVE_AS, "Save &As...");
+    add(file, 32974, "Sa&ve Original");
+    add(file, 32975, "Save Ori&ginal As...");
+    file->addSeparator();
+    add(file, 32782, "&Export...");
+    add(file, 32976, "Export Optimi&zer...");
+    add(file, 32914, "Preview in &Browser");
+    file->addSeparator();
+    add(file, 32894, "&Select Source...");
+    add(file, 32895, "&Acquire");
+    file->addSeparator();
+    add(file, 32892, "P&references...");
+    file->addSeparator();
+    add(file, 57665, "E&xit")->setShortcut(QKeySequence::Quit);
+    return file;
 }
 
 QMenu* CMainFrame::CreateEditMenu()

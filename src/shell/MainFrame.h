@@ -174,6 +174,7 @@ protected:
 private:
     void CreateMouseTools();
     void CreateMenus();
+    QMenu* CreateFileMenu();
     QMenu* CreateEditMenu();
     // The Select menu (its own block: the selection commands).
     QMenu* CreateSelectMenu();

@@ -1,0 +1,584 @@
+#include "commands/FileCt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "Libraries/General/RegistryKey.h"
+#include "document/CrestollDoc.h"
+#include "document/Frame.h"
+#include "document/Layer.h"
+#include "document/Preferences.h"
+#include "document/Progress.h"
+#include "interchange/core/AnimationFrameRender.h"
+#include "interchange/core/ExportRules.h"
+#include "interchange/core/HtmlPage.h"
+#include "interchange/filters/Filter.h"
+#include "interchange/filters/FilterLeadTools.h"
+#include "interchange/filters/FilterList.h"
+#include "interchange/ui/ExportOptionsDialog.h"
+#include "interchange/ui/FileDialogs.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/imagingkit/KitAcquire.h"
+#include "platform/imagingkit/KitBitmapList.h"
+#include "platform/imagingkit/KitFile.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/TUIHelp.h"
+#include "raster/LockedLTB.h"
+#include "shell/CrestollApp.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellFactories.h"
+
+IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
+
+namespace {
+
+const ControllerRegistration kRegistration("CFileCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
+    return std::make_unique<CFileCt>(frame);
+});
+
+const char kDirectories[] = "Directories";
+const char kOpenDir[] = "OpenDir";
+const char kImportExport[] = "Import/Export";
+const char kLastGraphicExport[] = "LastGraphicExport";
+const char kShowFilterOptions[] = "Show Filter Options";
+
+CRegistryKey* UserKey() { return GetRegistryKey(0); }
+
+int ReadInt(const char* section, const char* name, int def)
+{
+    return UserKey() ? int(UserKey()->ReadDwordDefault(section, name, DWORD(def))) : def;
+}
+
+void WriteInt(const char* section, const char* name, int value)
+{
+    if (UserKey())
+        UserKey()->WriteDword(section, name, DWORD(value));
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void Report(unsigned id, const char* path = "")
+{
+    int result = id == IDS_FILTER_NOT_FOUND ? FILTER_UNSUPPORTED
+                 : id == IDS_FILE_DOES_NOT_EXIST ? FILTER_FILE_MISSING
+                                                 : FILTER_FAILED;
+    AfxMessageBox(GetFilterResultMessage(result, path));
+}
+
+QWidget* MainWidget() { return dynamic_cast<QWidget*>(CBaseCt::GetMainFrame()); }
+
+}  // namespace
+
+CFileCt::CFileCt(TUIBroadcast* pFrame)
+{
+    RegisterWith(pFrame);
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_FILE_SAVE_ORIGINAL, [this] { OnFileSaveOriginal(); });
+    MapCommand(ID_FILE_SAVE_ORIGINAL_AS, [this] { OnFileSaveOriginalAs(); });
+    MapCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+    MapCommand(ID_FILE_EXPORT_OPTIMIZER, [this] { OnFileExportOptimizer(); });
+    MapCommand(ID_EXPORT_OPTIMIZER_BUTTON, [this] { ExportOptimizer(FALSE); });
+    MapCommand(ID_FILE_PREFERENCES, [this] { OnPreferences(); });
+    MapCommand(ID_FILE_SELECT_SOURCE, [this] { OnSelectSource(); });
+    MapCommand(ID_FILE_ACQUIRE, [this] { OnAcquire(); });
+    MapCommand(ID_FILE_PREVIEW_IN_BROWSER, [this] { OnPreviewInBrowser(); });
+
+    auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
+    auto withDocument = [](CCmdUI* ui) { ui->Enable(GetActiveDocument() != nullptr); };
+    MapUpdateCommandUI(ID_FILE_NEW, always);
+    MapUpdateCommandUI(ID_FILE_OPEN, always);
+    auto original = [](CCmdUI* ui) {
+        CCrestollDoc* doc = GetActiveDocument();
+        ui->Enable(doc && doc->GetNativeFormat() == 0);
+    };
+    MapUpdateCommandUI(ID_FILE_SAVE_ORIGINAL, original);
+    MapUpdateCommandUI(ID_FILE_SAVE_ORIGINAL_AS, original);
+    MapUpdateCommandUI(ID_FILE_EXPORT, withDocument);
+    MapUpdateCommandUI(ID_FILE_EXPORT_OPTIMIZER, withDocument);
+    MapUpdateCommandUI(ID_EXPORT_OPTIMIZER_BUTTON, withDocument);
+    MapUpdateCommandUI(ID_FILE_PREVIEW_IN_BROWSER, withDocument);
+    // The Preferences sheet and the source chooser come with their dialogs.
+    MapUpdateCommandUI(ID_FILE_PREFERENCES, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdateCommandUI(ID_FILE_ACQUIRE, always);
+}
+
+CFileCt::~CFileCt()
+{
+    if (!m_strPreviewFolder.empty())
+        QDir(QString::fromStdString(m_strPreviewFolder)).removeRecursively();
+}
+
+// --- New, Open, Save Original ---------------------------------------------
+
+void CFileCt::OnFileNew()
+{
+    // The start-up wizard comes with the Preferences dialogs; until then New
+    // makes the document at once.
+    if (CCrestollApp* app = CCrestollApp::Instance())
+        app->OnFileNew();
+}
+
+void CFileCt::OnFileOpen()
+{
+    CFilePreviewDialog dlg(MainWidget(), TRUE);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const QStringList files = dlg.GetPathNames();
+    if (files.isEmpty())
+        return;
+    CCrestollApp* app = CCrestollApp::Instance();
+    {
+        WaitCursor wait;
+        SetProgressText("Reading Files");
+        for (int i = 0; i < files.size(); ++i) {
+            if (app)
+                app->OpenDocumentFile(files[i]);
+            SendProgressMessage(WPARAM(i + 1), LPARAM(files.size()));
+        }
+        EndProgress();
+    }
+    if (UserKey())
+        UserKey()->WriteString(kDirectories, kOpenDir, QFileInfo(files.last()).absolutePath().toUtf8().constData());
+}
+
+void CFileCt::OnFileSaveOriginal()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (doc && doc->SaveThroughFilter(doc->GetPathName()))
+        doc->SetModifiedFlag(FALSE);
+}
+
+void CFileCt::OnFileSaveOriginalAs()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    CFileSaveOriginalDialog dlg(MainWidget(), doc->GetPathName());
+    dlg.SetFileName(QFileInfo(QString::fromUtf8(doc->GetPathName().GetString())).completeBaseName().left(259).toUtf8().constData());
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString path = GetFileNameWithFilterExtension(&dlg);
+    if (doc->SaveThroughFilter(path)) {
+        doc->SetPathName(path, TRUE);
+        doc->SetModifiedFlag(FALSE);
+    }
+}
+
+// --- Export ---------------------------------------------------------------
+
+void CFileCt::OnFileExport() { Export(TRUE); }
+
+void CFileCt::OnFileExportOptimizer() { ExportOptimizer(TRUE); }
+
+int CFileCt::KitCodeOf(int nFilter) const
+{
+    CFilterList* list = GetFilterList();
+    CFilter* filter = list ? list->GetExportFilter(nFilter) : nullptr;
+    if (!filter)
+        return 0;
+    // The built-in PNG writer carries no kit code of its own.
+    return filter->GetFormatNumber() == 5 ? KIT_FORMAT_PNG : filter->GetKitCode();
+}
+
+void CFileCt::Export(BOOL bOfferOptimizer)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CFilterList* list = GetFilterList();
+    if (!doc || !list)
+        return;
+    m_bAnimation = doc->IsAnimation();
+    if (UserKey())
+        UserKey()->WriteDword(kImportExport, kShowFilterOptions, doc->HasImageMaps() ? 1 : 0);
+    const int last = ReadInt(kImportExport, kLastGraphicExport, -1);
+
+    BOOL offer = bOfferOptimizer;
+    for (;;) {
+        CExportDialog dlg(MainWidget(), doc->HasSliceGuides(), m_bAnimation ? CExportDlg::KIND_ANIMATION : CExportDlg::KIND_PICTURE,
+                          offer);
+        dlg.SetFileName(doc->GetTitle());
+        const INT_PTR result = dlg.DoModal();
+        // An animation never changes the remembered format.
+        if (m_bAnimation)
+            WriteInt(kImportExport, kLastGraphicExport, last);
+        if (result != IDOK) {
+            if (!dlg.m_bOptimizer)
+                return;
+            ExportOptimizer(FALSE);
+            offer = FALSE;
+            continue;
+        }
+        int filter = m_bAnimation ? list->FindExportFilter("file.gif") : dlg.m_nFilterIndex - 1;
+        if (filter < 0 || filter >= list->GetExportFilterCount()) {
+            Report(IDS_FILTER_NOT_FOUND);
+            return;
+        }
+        const CString path = GetFileNameWithFilterExtension(&dlg);
+        const BOOL slices = dlg.m_bCreateSlices && doc->HasSliceGuides() && !m_bAnimation;
+        const BOOL html = dlg.m_bCreateHtml || dlg.m_bCreateSlices;
+        CString written = path;
+        int ok;
+        {
+            WaitCursor wait;
+            if (slices) {
+                ok = ExportSlices(filter, path, FALSE);
+                ExportOptions o;
+                o.Reset();
+                LoadExportOptions(o);
+                SetExportFormat(KitCodeOf(filter), o);
+                written = WithFormatExtension(path, o.nFormat);
+            } else {
+                ok = ExportPicture(filter, path, FALSE, CRect(0, 0, 0, 0), &written);
+            }
+        }
+        const int kit = KitCodeOf(filter);
+        if (ok && html && (kit == KIT_FORMAT_GIF || kit == KIT_FORMAT_JPEG))
+            WriteHtmlPage(written, slices, FALSE);
+        return;
+    }
+}
+
+INT_PTR CFileCt::RunOptimizerSheet(ExportOptions& options, BOOL bShowExport)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc)
+        return IDCANCEL;
+    WaitCursor wait;
+    std::unique_ptr<CLayer> flat = doc->MergeVisibleToNewLayer(true);
+    if (!flat) {
+        Report(IDS_ERROR_CONVERTING);
+        return IDCANCEL;
+    }
+    options.nWidth = doc->GetWidth();
+    options.nHeight = doc->GetHeight();
+    CExportOptionsDialog sheet("Export Optimizer", &options, MainWidget(), 0, doc, bShowExport);
+    sheet.SetSourceBitmap(flat.get());
+    QApplication::restoreOverrideCursor();
+    const INT_PTR result = sheet.DoModal();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    flat.reset();
+    if (result != IDCANCEL)
+        sheet.GetOptions(options);
+    return result;
+}
+
+INT_PTR CFileCt::ExportOptimizer(BOOL bFromMenu)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CFilterList* list = GetFilterList();
+    if (!doc || !list)
+        return IDCANCEL;
+    m_bAnimation = doc->IsAnimation();
+    const int last = ReadInt(kImportExport, kLastGraphicExport, -1);
+    int filter;
+    if (m_bAnimation) {
+        filter = list->FindExportFilter("file.gif");
+        if (filter < 0) {
+            Report(IDS_FILTER_NOT_FOUND);
+            return IDCANCEL;
+        }
+    } else if (last >= 1 && last <= list->GetExportFilterCount()) {
+        filter = last - 1;
+    } else {
+        // Nothing (or nothing valid) remembered: the JPEG filter, as the
+        // Export dialog chooses.
+        filter = std::max(list->FindExportFilter("file.jpg"), 0);
+        WriteInt(kImportExport, kLastGraphicExport, filter + 1);
+    }
+    ExportOptions options;
+    options.Reset();
+    LoadExportOptions(options);
+    SetExportFormat(KitCodeOf(filter), options);
+
+    const INT_PTR result = RunOptimizerSheet(options, bFromMenu);
+    if (result == IDCANCEL)
+        return result;
+    SaveExportOptions(options);
+    if (const ExportFormatInfo* info = GetExportFormatInfo(options.nFormat)) {
+        const int chosen = list->FindExportFilter((CString("name.") + info->pszExtension).GetString());
+        if (chosen >= 0 && !m_bAnimation)
+            WriteInt(kImportExport, kLastGraphicExport, chosen + 1);
+    }
+    if (result == CExportOptionsDialog::ID_EXPORT)
+        Export(FALSE);
+    return result;
+}
+
+CString CFileCt::WithFormatExtension(const CString& path, int nFormat)
+{
+    const ExportFormatInfo* info = GetExportFormatInfo(nFormat);
+    if (!info)
+        return path;
+    const std::string p = path.GetString();
+    const size_t slash = p.rfind('/');
+    const size_t dot = p.rfind('.');
+    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? p.substr(0, dot) : p;
+    return CString(stem + "." + info->pszExtension);
+}
+
+int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, const CRect& area, CString* pWritten)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CFilterList* list = GetFilterList();
+    CFilter* filter = list ? list->GetExportFilter(nFilter) : nullptr;
+    if (!doc || !filter) {
+        Report(IDS_FILTER_NOT_FOUND);
+        return 0;
+    }
+    m_bAnimation = doc->IsAnimation();
+    ExportOptions options;
+    options.Reset();
+    LoadExportOptions(options);
+    const int kit = KitCodeOf(nFilter);
+    SetExportFormat(kit, options);
+
+    const int number = filter->GetFormatNumber();
+    if (bOptions && (number == 5 || (number == 3 && (kit == 2 || kit == 6 || kit == 10)))) {
+        if (RunOptimizerSheet(options, FALSE) == IDCANCEL)
+            return 0;
+        SaveExportOptions(options);
+    }
+
+    const CString target = WithFormatExtension(path, m_bAnimation ? int(EXPORT_ANIMATED_GIF) : options.nFormat);
+    if (pWritten)
+        *pWritten = target;
+
+    if (m_bAnimation) {
+        ExportOptions copy = options;
+        if (!ExportAnimatedGif(target, copy)) {
+            Report(IDS_ERROR_CONVERTING);
+            return 0;
+        }
+        return 1;
+    }
+
+    // The area is cut to the canvas; nothing left is an error, never an
+    // empty picture.
+    CRect rect = area;
+    const CRect canvas(0, 0, doc->GetWidth(), doc->GetHeight());
+    if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0)
+        rect = canvas;
+    CRect clipped;
+    if (!clipped.IntersectRect(rect, canvas)) {
+        Report(IDS_ERROR_CONVERTING);
+        return 0;
+    }
+    const bool transparent = options.nFormat == EXPORT_PNG ||
+                             ((options.nFormat == EXPORT_GIF || options.nFormat == EXPORT_TIF) && options.bTransparent);
+    std::unique_ptr<LockedLTB> picture;
+    {
+        std::unique_ptr<CLayer> flat = doc->MergeVisibleToNewLayer(transparent);
+        if (flat && flat->GetImage())
+            picture = flat->GetImage()->CopyRegion(clipped);
+    }
+    if (!picture) {
+        Report(IDS_ERROR_CONVERTING);
+        return 0;
+    }
+    options.nResolution = doc->GetResolution();
+    filter->SetProgressMessage(kProgressMessage);
+    SetProgressText("Exporting Picture");
+    KitBitmap bitmap;
+    picture->GetBitmapHandle(bitmap);
+    const void* record = options.nFormat == EXPORT_PNG ? static_cast<const void*>(&options.png) : &options;
+    const int result = list->Export(target.GetString(), &bitmap, nFilter, 0, record);
+    EndProgress();
+    KitFreeBitmap(bitmap);
+    if (result == FILTER_OK || result == FILTER_CANCELLED)
+        return 1;
+    const CString message = GetFilterResultMessage(result, target.GetString());
+    AfxMessageBox(message.IsEmpty() ? GetFilterResultMessage(FILTER_FAILED, "") : message);
+    return 0;
+}
+
+int CFileCt::ExportAnimatedGif(const CString& path, ExportOptions& options)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc || doc->GetFrameCount() == 0)
+        return 0;
+    options.nLoopCount = doc->IsFixedLoop() ? doc->GetLoopCount() : -1;
+    options.bTransparent = 1;
+    KitBitmapList frames;
+    for (int i = 0; i < doc->GetFrameCount(); ++i) {
+        CFrame* frame = doc->GetFrame(i);
+        std::unique_ptr<CLayer> layer = RenderAnimationFrame(frame);
+        if (!layer)
+            return 0;
+        KitBitmap bitmap;
+        if (KitCopyBitmap(bitmap, layer->GetImage()->kitBitmap) != KIT_SUCCESS)
+            return 0;
+        layer.reset();
+        const int disposal = frame->GetDisposal() == 1 ? 2 : frame->GetDisposal() == 2 ? 3 : 0;
+        if (KitListAppendMove(frames, std::move(bitmap), frame->GetDelay(), disposal) != KIT_SUCCESS)
+            return 0;
+    }
+    CFilterLeadTools writer;
+    const int result = writer.SaveAnimatedGif(path.GetString(), frames, 0, &options);
+    KitListDestroy(frames);
+    return result;
+}
+
+void CFileCt::LoadExportOptions(ExportOptions& options) { ::LoadExportOptions(options); }
+
+void CFileCt::SaveExportOptions(const ExportOptions& options) { ::SaveExportOptions(options); }
+
+void CFileCt::LoadFormatOptions(ExportOptions& options, const char* pszSection)
+{
+    ::LoadFormatOptions(options, pszSection);
+}
+
+void CFileCt::SetExportFormat(int nKitCode, ExportOptions& options)
+{
+    if (!ApplyExportFormatRule(nKitCode, options, m_bAnimation))
+        return;
+    const ExportFormatInfo* info = GetExportFormatInfo(options.nFormat);
+    if (info && info->pszSection)
+        LoadFormatOptions(options, info->pszSection);
+}
+
+// --- Slices and the page --------------------------------------------------
+
+CString CFileCt::NameSliceFile(const CString& path, int nRow, int nColumn)
+{
+    return CString(::NameSliceFile(path.GetString(), nRow, nColumn));
+}
+
+int CFileCt::ExportSlices(int nFilter, const CString& path, BOOL bOptions)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc)
+        return 0;
+    int result = 0;
+    for (int i = 0; i < GetSliceRowCount(*doc); ++i)
+        for (int j = 0; j < GetSliceColumnCount(*doc); ++j) {
+            const CRect cell = GetSliceRect(*doc, i, j);
+            // A cell without area is no picture (an all-zero area would be
+            // the whole canvas).
+            if (cell.IsRectEmpty())
+                continue;
+            result = ExportPicture(nFilter, NameSliceFile(path, i, j), bOptions, cell);
+            bOptions = FALSE;
+            if (!result)
+                return 0;
+        }
+    return result;
+}
+
+BOOL CFileCt::WriteHtmlPage(const CString& path, BOOL bSlicesExported, BOOL bPreview)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc)
+        return FALSE;
+    // An animation is written as one picture, never as slices.
+    const bool table = (bPreview || bSlicesExported) && !m_bAnimation;
+    const std::string text = BuildHtmlPage(*doc, path.GetString(), table, bPreview != FALSE);
+    if (!WriteTextFileAtomically(HtmlPagePath(path.GetString()), text)) {
+        Report(IDS_ERROR_CONVERTING);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::unique_ptr<CLayer> CFileCt::RenderAnimationFrame(CFrame* pFrame)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc || !pFrame)
+        return nullptr;
+    return ::RenderAnimationFrame(*doc, *pFrame);
+}
+
+// --- Preview in Browser ---------------------------------------------------
+
+const std::string& CFileCt::GetPreviewFolder()
+{
+    if (m_strPreviewFolder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarbo-previewXXXXXX";
+        if (mkdtemp(name.data()))
+            m_strPreviewFolder = name;
+    }
+    return m_strPreviewFolder;
+}
+
+void CFileCt::OnPreviewInBrowser()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CFilterList* list = GetFilterList();
+    if (!doc || !list)
+        return;
+    m_bAnimation = doc->IsAnimation();
+    const std::string& folder = GetPreviewFolder();
+    if (folder.empty()) {
+        Report(IDS_ERROR_CONVERTING);
+        return;
+    }
+    std::string base = folder + "/previewXXXXXX";
+    const int fd = mkstemp(base.data());
+    if (fd < 0) {
+        Report(IDS_ERROR_CONVERTING);
+        return;
+    }
+    ::close(fd);
+    const CString path(base + (m_bAnimation ? ".gif" : ".jpg"));
+    CString written = path;
+    BOOL slices = FALSE;
+    int ok = 0;
+    {
+        WaitCursor wait;
+        if (m_bAnimation) {
+            ExportOptions options;
+            options.Reset();
+            ok = ExportAnimatedGif(path, options);
+            if (!ok)
+                Report(IDS_ERROR_CONVERTING);
+        } else {
+            const int filter = list->FindExportFilter(path.GetString());
+            if (filter < 0) {
+                Report(IDS_FILTER_NOT_FOUND);
+                return;
+            }
+            slices = doc->HasSliceGuides();
+            ok = slices ? ExportSlices(filter, path, FALSE)
+                        : ExportPicture(filter, path, FALSE, CRect(0, 0, 0, 0), &written);
+        }
+    }
+    if (!ok || !WriteHtmlPage(written, slices, TRUE))
+        return;
+    const QUrl page = QUrl::fromLocalFile(QString::fromStdString(HtmlPagePath(written.GetString())));
+    if (!TUIHelp::ShowUrl(page))
+        AfxMessageBox("Unable to Preview in Browser");
+}
+
+// --- Preferences and scanning ----------------------------------------------
+
+void CFileCt::OnPreferences() {}
+
+void CFileCt::OnSelectSource() {}
+
+void CFileCt::OnAcquire()
+{
+    std::vector<KitScanDevice> devices;
+    KitBitmap bitmap;
+    if (KitListScanDevices(devices) != KIT_SUCCESS || devices.empty() ||
+        KitAcquire(devices.front().name, bitmap) != KIT_SUCCESS) {
+        AfxMessageBox("No picture could be acquired from a scanner.");
+        return;
+    }
+    auto picture = std::make_unique<LockedLTB>();
+    if (!picture->AdoptKitBitmap(std::move(bitmap)))
+        return;
+    if (CCrestollApp* app = CCrestollApp::Instance())
+        app->NewDocumentFromBitmap(std::move(picture), false);
+}

@@ -1,0 +1,86 @@
+// CFileCt: the File menu. New, Open, Save Original (As), Export, the Export
+// Optimizer, Preview in Browser, Preferences and scanning; the export of
+// the active document as a flattened picture through the export filters
+// (one animated GIF for an animation), with its slices and HTML page.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "interchange/filters/ExportOptions.h"
+#include "platform/framework/Rect.h"
+#include "platform/framework/String.h"
+#include "tools/BaseCt.h"
+
+class CCmdUI;
+class CFrame;
+class CLayer;
+
+class CFileCt : public CBaseCt {
+    DECLARE_DYNAMIC(CFileCt)
+public:
+    enum : UINT {
+        ID_FILE_NEW = 57600,
+        ID_FILE_OPEN = 57601,
+        ID_FILE_SAVE_ORIGINAL = 32974,
+        ID_FILE_SAVE_ORIGINAL_AS = 32975,
+        ID_FILE_EXPORT = 32782,
+        ID_FILE_EXPORT_OPTIMIZER = 32976,
+        ID_EXPORT_OPTIMIZER_BUTTON = 422,
+        ID_FILE_PREFERENCES = 32892,
+        ID_FILE_SELECT_SOURCE = 32894,
+        ID_FILE_ACQUIRE = 32895,
+        ID_FILE_PREVIEW_IN_BROWSER = 32914,
+    };
+
+    explicit CFileCt(TUIBroadcast* pFrame);
+    ~CFileCt() override;
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSaveOriginal();
+    void OnFileSaveOriginalAs();
+    void OnFileExport();
+    void OnFileExportOptimizer();
+    void OnPreferences();
+    void OnSelectSource();
+    void OnAcquire();
+    void OnPreviewInBrowser();
+
+    // The Export command; bOfferOptimizer offers the dialog's Optimizer.
+    void Export(BOOL bOfferOptimizer);
+    // The Export Optimizer; bFromMenu shows the sheet's Export button.
+    // Answers the sheet's result (2 when it did not run).
+    INT_PTR ExportOptimizer(BOOL bFromMenu);
+
+    // Exports the active document through export filter nFilter (0-based);
+    // an all-zero area is the whole canvas. The written path (its extension
+    // that of the format) goes to *pWritten. Nonzero on success.
+    int ExportPicture(int nFilter, const CString& path, BOOL bOptions, const CRect& area, CString* pWritten = nullptr);
+    int ExportAnimatedGif(const CString& path, ExportOptions& options);
+
+    static void LoadExportOptions(ExportOptions& options);
+    static void SaveExportOptions(const ExportOptions& options);
+    static void LoadFormatOptions(ExportOptions& options, const char* pszSection);
+    void SetExportFormat(int nKitCode, ExportOptions& options);
+
+    // Slices and the page.
+    static CString NameSliceFile(const CString& path, int nRow, int nColumn);
+    int ExportSlices(int nFilter, const CString& path, BOOL bOptions);
+    BOOL WriteHtmlPage(const CString& path, BOOL bSlicesExported, BOOL bPreview);
+    std::unique_ptr<CLayer> RenderAnimationFrame(CFrame* pFrame);
+
+    // The path with its extension replaced by the format index's.
+    static CString WithFormatExtension(const CString& path, int nFormat);
+    // The folder Preview in Browser writes into (made on first use, 0700).
+    const std::string& GetPreviewFolder();
+
+    BOOL m_bAnimation = FALSE;
+
+private:
+    // Step 5 of the optimizer: flatten, run the sheet over the picture and
+    // take the selected pane back unless cancelled.
+    INT_PTR RunOptimizerSheet(ExportOptions& options, BOOL bShowExport);
+    int KitCodeOf(int nFilter) const;
+    std::string m_strPreviewFolder;
+};
