@@ -144,6 +144,20 @@ public:
     int m_nCheck = 0;
 };
 
+// Runs a change of the layer's pixels or mask as one recorded difference.
+template <typename Change>
+void ChangeLayerPixels(CCrestollDoc* doc, CLayer* layer, const char* name, Change change)
+{
+    auto event = MakeEvent<CUndoDiff>(doc, kUndoDiff);
+    if (event)
+        event->RecordBefore(layer);
+    change();
+    if (event) {
+        event->RecordAfter(layer);
+        doc->AddUndoRecord(std::move(event), name);
+    }
+}
+
 }  // namespace
 
 CLayerCt::CLayerCt(TUIBroadcast* pFrame, TUIDialog* pLayersTab, TUIDialog* pFramesTab, TUIDialog* pColourTab)
@@ -461,15 +475,10 @@ void CLayerCt::OnAddMask(int kind)
     if (!layer)
         return;
     UndoGroup group(doc);
-    auto event = MakeEvent<CUndoDiff>(doc, kUndoDiff);
-    if (event)
-        event->RecordBefore(layer);
-    if (!layer->HasMask())
-        layer->CreateMask(kind, doc->GetSelection());
-    if (event) {
-        event->RecordAfter(layer);
-        doc->AddUndoRecord(std::move(event), "Add Layer Mask");
-    }
+    ChangeLayerPixels(doc, layer, "Add Layer Mask", [&] {
+        if (!layer->HasMask())
+            layer->CreateMask(kind, doc->GetSelection());
+    });
     doc->UpdateAllViewsAndItems(kHintPixels);
 }
 
@@ -481,14 +490,7 @@ void CLayerCt::OnDeleteMask()
         return;
     LeaveMaskEditing(doc);
     UndoGroup group(doc);
-    auto event = MakeEvent<CUndoDiff>(doc, kUndoDiff);
-    if (event)
-        event->RecordBefore(layer);
-    layer->DeleteMask();
-    if (event) {
-        event->RecordAfter(layer);
-        doc->AddUndoRecord(std::move(event), "Remove Layer Mask");
-    }
+    ChangeLayerPixels(doc, layer, "Remove Layer Mask", [&] { layer->DeleteMask(); });
     doc->SetEditingMask(false);
     doc->SetViewingMask(false);
     doc->UpdateAllViewsAndItems(kHintPixels);
@@ -502,14 +504,7 @@ void CLayerCt::OnMergeMask()
         return;
     LeaveMaskEditing(doc);
     UndoGroup group(doc);
-    auto event = MakeEvent<CUndoDiff>(doc, kUndoDiff);
-    if (event)
-        event->RecordBefore(layer);
-    layer->MergeMask();
-    if (event) {
-        event->RecordAfter(layer);
-        doc->AddUndoRecord(std::move(event), "Merge Mask");
-    }
+    ChangeLayerPixels(doc, layer, "Merge Mask", [&] { layer->MergeMask(); });
     doc->UpdateAllViewsAndItems(kHintPixels);
 }
 
