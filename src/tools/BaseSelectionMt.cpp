@@ -95,6 +95,33 @@ BOOL CBaseSelectionMt::GetToolCursor(QCursor* cursor)
     return CBaseMt::GetToolCursor(cursor);
 }
 
+BOOL CBaseSelectionMt::LoadModeCursor(int plain, int add, int subtract, QCursor* cursor) const
+{
+    const UINT keys = GetToolManager()->GetKeyState();
+    int id = 0;
+    switch (m_nDragMode) {
+    case MODE_IDLE:
+    case MODE_INSIDE:
+    case MODE_MOVE_OUTLINE:
+        if (keys & ToolManager::KEY_SHIFT)
+            id = add;
+        else if (keys & ToolManager::KEY_ALT)
+            id = subtract;
+        else
+            id = m_nDragMode == MODE_IDLE ? plain : IDC_TOOL_MOVE_SELECTED;
+        break;
+    case MODE_ADD:
+        id = add;
+        break;
+    case MODE_SUBTRACT:
+        id = subtract;
+        break;
+    default:
+        return FALSE;
+    }
+    return LoadToolCursor(id, cursor) ? TRUE : FALSE;
+}
+
 BOOL CBaseSelectionMt::GetPositionText(CString& text)
 {
     return CBaseMt::GetPositionText(text);

@@ -49,6 +49,10 @@ public:
     static void ApplyNewSelection(CCrestollDoc* doc, const CSelection* shape, int code, int feather);
 
 protected:
+    // The cursor for the drag mode and the held keys, from the tool's plain,
+    // adding and subtracting cursors.
+    BOOL LoadModeCursor(int plain, int add, int subtract, QCursor* cursor) const;
+
     // Shift, Alt or inside the selection (3) or outside (0), at client (x, y).
     int HoverModeAt(int x, int y) const;
 

@@ -163,29 +163,7 @@ BOOL CLassoMt::GetToolCursor(QCursor* cursor)
     const int plain = box ? IDC_TOOL_SELECT_RECT : IDC_TOOL_LASSO;
     const int add = box ? IDC_TOOL_SELECT_RECT_ADD : IDC_TOOL_LASSO_ADD;
     const int subtract = box ? IDC_TOOL_SELECT_RECT_SUBTRACT : IDC_TOOL_LASSO_SUBTRACT;
-    const UINT keys = GetToolManager()->GetKeyState();
-    int id = 0;
-    switch (m_nDragMode) {
-    case MODE_IDLE:
-    case MODE_INSIDE:
-    case MODE_MOVE_OUTLINE:
-        if (keys & ToolManager::KEY_SHIFT)
-            id = add;
-        else if (keys & ToolManager::KEY_ALT)
-            id = subtract;
-        else
-            id = m_nDragMode == MODE_IDLE ? plain : IDC_TOOL_MOVE_SELECTED;
-        break;
-    case MODE_ADD:
-        id = add;
-        break;
-    case MODE_SUBTRACT:
-        id = subtract;
-        break;
-    default:
-        return FALSE;
-    }
-    return LoadToolCursor(id, cursor) ? TRUE : FALSE;
+    return LoadModeCursor(plain, add, subtract, cursor);
 }
 
 BOOL CLassoMt::GetPositionText(CString& text)

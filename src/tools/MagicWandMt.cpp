@@ -71,29 +71,7 @@ void CMagicWandMt::OnUpdate(CView*, LPARAM hint, CObject*)
 
 BOOL CMagicWandMt::GetToolCursor(QCursor* cursor)
 {
-    const UINT keys = GetToolManager()->GetKeyState();
-    int id = 0;
-    switch (m_nDragMode) {
-    case MODE_IDLE:
-    case MODE_INSIDE:
-    case MODE_MOVE_OUTLINE:
-        if (keys & ToolManager::KEY_SHIFT)
-            id = IDC_TOOL_WAND_ADD;
-        else if (keys & ToolManager::KEY_ALT)
-            id = IDC_TOOL_WAND_SUBTRACT;
-        else
-            id = m_nDragMode == MODE_IDLE ? IDC_TOOL_WAND : IDC_TOOL_MOVE_SELECTED;
-        break;
-    case MODE_ADD:
-        id = IDC_TOOL_WAND_ADD;
-        break;
-    case MODE_SUBTRACT:
-        id = IDC_TOOL_WAND_SUBTRACT;
-        break;
-    default:
-        return FALSE;
-    }
-    return LoadToolCursor(id, cursor) ? TRUE : FALSE;
+    return LoadModeCursor(IDC_TOOL_WAND, IDC_TOOL_WAND_ADD, IDC_TOOL_WAND_SUBTRACT, cursor);
 }
 
 void CMagicWandMt::Deactivate()
