@@ -65,7 +65,7 @@ void TUIHSVBarWnd::paintEvent(QPaintEvent*)
 void TUIHSVBarWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pt = event->position().toPoint();
-    SendMessageTo(parentWidget(), HSVBAR_MOUSEMOVE, 0, MAKELPARAM(pt.x(), pt.y()));
+    SendMessageTo(parentWidget(), WM_MOUSEMOVE, 0, MAKELPARAM(pt.x(), pt.y()));
 }
 
 TUIHSVSelectBarWnd::TUIHSVSelectBarWnd(QWidget* parent) : QWidget(parent)

@@ -1,6 +1,7 @@
 // Hue bars that preview a hue/saturation/lightness adjustment: one column
 // per pixel across the hue circle. TUIHSVSelectBarWnd shows the adjustment
-// only inside the ranges of its partner range selector.
+// only inside the ranges of its partner range selector. Mouse moves over
+// TUIHSVBarWnd go on to its parent as WM_MOUSEMOVE in the bar's coordinates.
 #pragma once
 
 #include <QWidget>
@@ -8,12 +9,6 @@
 #include "platform/framework/WinTypes.h"
 
 class TUISelectBarWnd;
-
-// The framework's mouse-move number, passed on to the bar's parent with the
-// bar's own coordinates in lParam.
-enum : UINT {
-    HSVBAR_MOUSEMOVE = 0x0200,
-};
 
 class TUIHSVBarWnd : public QWidget {
 public:
