@@ -11,8 +11,8 @@
 TUIImageButton::TUIImageButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Hover is polled: the timer runs from the first paint on.
     m_hoverTimer.setInterval(100);
-    m_hoverTimer.setSingleShot(true);
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
@@ -60,7 +60,8 @@ void TUIImageButton::paintEvent(QPaintEvent*)
             at += QPoint(1, 1);
         p.drawPixmap(at, icon.pixmap(16, 16, isEnabled() ? QIcon::Normal : QIcon::Disabled));
     }
-    m_hoverTimer.start();
+    if (!m_hoverTimer.isActive())
+        m_hoverTimer.start();
 }
 
 void TUIImageButton::mousePressEvent(QMouseEvent* event)
