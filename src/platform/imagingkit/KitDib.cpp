@@ -34,8 +34,9 @@ constexpr uint32_t kOs2Rle24 = 4;
 int DpiFromPelsPerMeter(int ppm) { return ppm > 0 ? int((int64_t(ppm) * 254 + 5000) / 10000) : 96; }
 int PelsPerMeterFromDpi(int dpi) { return dpi > 0 ? int((int64_t(dpi) * 10000 + 127) / 254) : 0; }
 
-// Validates the header of a packed DIB of `size` bytes.
-int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true) {
+// Validates the header of a packed DIB of `size` bytes. rowsAt, when not 0,
+// is where a file's rows start, counted from the header.
+int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true, uint64_t rowsAt = 0) {
   if (!p || size < kOs2CoreHeader) return KIT_INVALID_FORMAT;
   h.headerSize = Le32(p);
   uint32_t clrUsed = 0;
@@ -82,6 +83,10 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = 
     uint64_t maxColours = uint64_t(1) << h.bits;
     if (clrUsed > maxColours) return KIT_INVALID_FORMAT;
     h.colours = clrUsed ? clrUsed : uint32_t(maxColours);
+    // The OS/2 1.x header has no colour count: the palette is what lies
+    // between the header and the rows (entries it leaves out stay black).
+    if (h.headerSize == kOs2CoreHeader && rowsAt >= kOs2CoreHeader)
+      h.colours = uint32_t(std::min<uint64_t>(h.colours, (rowsAt - kOs2CoreHeader) / h.paletteEntrySize));
   } else {
     if (clrUsed > 256) return KIT_INVALID_FORMAT;
     h.colours = clrUsed;
@@ -309,7 +314,8 @@ int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size) {
 int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   if (size < 14 + kOs2CoreHeader || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
   DibHeader h;
-  int rc = ParseHeader(data + 14, size - 14, h, false);
+  uint64_t offBits = Le32(data + 10);
+  int rc = ParseHeader(data + 14, size - 14, h, false, offBits > 14 ? offBits - 14 : 0);
   if (rc != KIT_SUCCESS) return rc;
   info.format = h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4 ? KIT_FORMAT_BMP_RLE : KIT_FORMAT_BMP;
   info.width = int(h.width);
@@ -327,15 +333,9 @@ int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
 int kit::BmpLoad(const uint8_t* data, size_t size, const LoadRequest&, KitBitmap& out) {
   if (size < 14 + kOs2CoreHeader || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
   DibHeader h;
-  int rc = ParseHeader(data + 14, size - 14, h);
-  if (rc != KIT_SUCCESS) return rc;
   uint64_t offBits = Le32(data + 10);
-  // The OS/2 1.x header has no colour count: the palette is what lies
-  // between the header and the rows (entries it leaves out stay black).
-  if (h.headerSize == kOs2CoreHeader && offBits >= 14 + uint64_t(h.paletteOffset)) {
-    uint64_t room = (offBits - 14 - h.paletteOffset) / h.paletteEntrySize;
-    if (room < h.colours) h.colours = uint32_t(room);
-  }
+  int rc = ParseHeader(data + 14, size - 14, h, true, offBits > 14 ? offBits - 14 : 0);
+  if (rc != KIT_SUCCESS) return rc;
   // A zero offset (seen in the wild) means rows right after the palette.
   uint64_t pixelStart = offBits ? offBits : 14 + uint64_t(h.pixelOffset);
   if (pixelStart < 14 + uint64_t(h.paletteOffset) || pixelStart > size) return KIT_INVALID_FORMAT;
