@@ -1,6 +1,9 @@
 // Every picture format the program opens, opened as a document and compared
 // pixel by pixel with GraphicsMagick's reading of the same file; metafiles
 // beside GraphicsMagick in one process; refused and partly read pictures.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
