@@ -24,6 +24,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/ImageDC.h"
+#include "platform/gdi/Region.h"
 #include "platform/imagingkit/KitFile.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -345,6 +346,50 @@ TEST_F(PictureFormatsTest, EnhancedMetafileOpensThroughOurOwnReader)
     EXPECT_EQ(layer.GetPixel(CPoint(36, 18)), 0xFF0000FFu);  // red
     EXPECT_EQ(layer.GetPixel(CPoint(46, 1)) >> 24, 0u);      // nothing drawn there
     EXPECT_TRUE(layer.IsTransparent());
+}
+
+// A clip region whose rectangle lies at the ends of the 32-bit range opens
+// (the device rectangle made from it once overflowed).
+TEST_F(PictureFormatsTest, EnhancedMetafileWithFarClipRegionOpens)
+{
+    CEnhMetafile picture;
+    CDC* pDC = picture.BeginRecord(CRect(0, 0, 48, 36), 96, nullptr, nullptr);
+    ASSERT_NE(pDC, nullptr);
+    CRgn clip;
+    clip.CreateRectRgn(1, 2, 30, 20);
+    pDC->SelectClipRgn(&clip);
+    CBrush blue(RGB(0, 0, 255));
+    const CRect all(0, 0, 48, 36);
+    pDC->FillRect(&all, &blue);
+    picture.EndRecord(pDC);
+    const std::string path = Path("far.emf");
+    ASSERT_TRUE(picture.SaveToFile(path.c_str(), 0, nullptr));
+
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
+    bool patched = false;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        uint32_t type, size;
+        std::memcpy(&type, &bytes[at], 4);
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (size < 8 || size > bytes.size() - at)
+            break;
+        // EMR_EXTSELECTCLIPRGN: its first region rectangle follows the
+        // record's 16 bytes and the region's 32-byte header.
+        if (type == 75 && size >= 16 + 32 + 16) {
+            const int32_t far[4] = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+            std::memcpy(&bytes[at + 16 + 32], far, sizeof far);
+            patched = true;
+        }
+        at += size;
+    }
+    ASSERT_TRUE(patched);
+    file.seekp(0);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    file.close();
+
+    CCrestollDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(path.c_str())) << (messages_.empty() ? "" : messages_.back());
 }
 
 // GraphicsMagick's WMF reader and our metafile classes in one process: both
