@@ -1,6 +1,8 @@
 // Opening pictures: native documents, single pictures through the imaging kit
 // or the graphic-filter registry, and multi-page or animated files as one
 // layer and one frame per page.
+#include <QImage>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -17,10 +19,13 @@
 #include "document/NativeFormat.h"
 #include "document/Progress.h"
 #include "document/UpdateHints.h"
+#include "interchange/filters/FileTypeDetector.h"
+#include "interchange/filters/FilterBuiltIn.h"
 #include "interchange/filters/FilterList.h"
 #include "platform/common/TCFFStorage.h"
 #include "platform/framework/Exception.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/gdi/ImageDC.h"
 #include "platform/imagingkit/KitFile.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "raster/LockedLTB.h"
@@ -107,8 +112,51 @@ void PaintPage(std::vector<uint32_t>& work, int width, int height, const KitList
     }
 }
 
+// The reason a picture was refused: the codec's own words when it gave
+// some, else what the kit's result code says.
+CString RefusalReason(const char* plain, int kitResult)
+{
+    const std::string& words = KitLastLoadReport().message;
+    if (!words.empty()) {
+        CString text(plain);
+        text += CString("\n") + CString(words.c_str());
+        return text;
+    }
+    switch (kitResult) {
+    case KIT_INVALID_DIMENSIONS:
+        return CString("The picture is too large or has no pixels.");
+    case KIT_UNSUPPORTED:
+        return CString("The picture uses a variant of its format that cannot be read.");
+    case KIT_NO_MEMORY:
+        return CString("Not enough memory for the picture.");
+    default:
+        return CString(plain);
+    }
+}
+
+// A picture that decoded only in part opens, but the user is told, since a
+// save would write the blank remainder over the file.
+void WarnIfIncomplete(const char* path, const KitLoadReport& report)
+{
+    if (!report.incomplete)
+        return;
+    CString text(path);
+    text += "\nThe picture is incomplete: only part of it could be read, and the rest is left blank.";
+    if (!report.message.empty())
+        text += CString("\n") + CString(report.message.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsMetafileType(uint16_t type)
+{
+    return type == FILETYPE_WMF_PLACEABLE || type == FILETYPE_WMF || type == FILETYPE_EMF;
+}
+
 bool OpenNative(CCrestollDoc& doc, LPCTSTR path);
 bool OpenSinglePicture(CCrestollDoc& doc, LPCTSTR path, const std::string& ext);
+bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type);
+// Makes the loaded layer the document's picture.
+bool FinishSinglePicture(CCrestollDoc& doc, std::unique_ptr<CLayer> layer);
 
 }  // namespace
 
@@ -119,39 +167,54 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
 
     m_pImageInfo->ClearLoadedBitmap();
     m_pImageInfo->m_fileInfo = KitFileInfo();
-    const int infoResult = KitGetFileInfo(path, m_pImageInfo->m_fileInfo);
-    if (infoResult == KIT_FILE_NOT_FOUND) {
-        NativeFormat::ReportSaveLoadFailure(path, false, "The file does not exist.");
-        return FALSE;
-    }
-
     const std::string ext = LowerExtension(path);
-    if (ext == "gif" && IsGifSupportInstalled() == 0)
-        return FALSE;
+    // Metafiles, known by what they hold, are read by the built-in filter;
+    // the imaging kit is not asked (it reads no EMF, and its WMF reader is
+    // not the one the program draws with).
+    const uint16_t fileType = ext == "vkp" ? uint16_t(FILETYPE_UNKNOWN) : DetectFileTypeOfFile(path);
+    KitLoadReport loadReport;
 
-    if (ext == "vkp") {
-        if (!OpenNative(*this, path))
+    if (IsMetafileType(fileType)) {
+        if (!CDocument::OnNewDocument() || !OpenMetafile(*this, path, fileType))
             return FALSE;
     } else {
-        if (infoResult < 0) {
-            NativeFormat::ReportSaveLoadFailure(path, false, "The file is not a picture that can be read.");
+        const int infoResult = KitGetFileInfo(path, m_pImageInfo->m_fileInfo);
+        if (infoResult == KIT_FILE_NOT_FOUND) {
+            NativeFormat::ReportSaveLoadFailure(path, false, "The file does not exist.");
             return FALSE;
         }
-        if (m_pImageInfo->m_fileInfo.pageCount > 1) {
-            if (!CDocument::OnNewDocument())
+
+        if (ext == "gif" && IsGifSupportInstalled() == 0)
+            return FALSE;
+
+        if (ext == "vkp") {
+            if (!OpenNative(*this, path))
                 return FALSE;
-            m_bAnimation = true;
-            if (!ImportMultiPage(path, m_pImageInfo->m_fileInfo.pageCount)) {
-                DeleteContents();
-                NativeFormat::ReportSaveLoadFailure(path, false, "The pages of the file could not be read.");
+        } else {
+            if (infoResult < 0) {
+                NativeFormat::ReportSaveLoadFailure(
+                    path, false, RefusalReason("The file is not a picture that can be read.", infoResult));
                 return FALSE;
             }
-            m_nNativeFormat = 0;
-        } else {
-            if (!CDocument::OnNewDocument())
-                return FALSE;
-            if (!OpenSinglePicture(*this, path, ext))
-                return FALSE;
+            if (m_pImageInfo->m_fileInfo.pageCount > 1) {
+                if (!CDocument::OnNewDocument())
+                    return FALSE;
+                m_bAnimation = true;
+                if (!ImportMultiPage(path, m_pImageInfo->m_fileInfo.pageCount)) {
+                    DeleteContents();
+                    NativeFormat::ReportSaveLoadFailure(
+                        path, false, RefusalReason("The pages of the file could not be read.", KIT_FAILURE));
+                    return FALSE;
+                }
+                m_nNativeFormat = 0;
+            } else {
+                if (!CDocument::OnNewDocument())
+                    return FALSE;
+                if (!OpenSinglePicture(*this, path, ext))
+                    return FALSE;
+            }
+            // Both ways end with the kit's load of the pixels.
+            loadReport = KitLastLoadReport();
         }
     }
 
@@ -180,6 +243,7 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
     EndUndoGroup();
     UpdateAllViews(nullptr, kHintNewDocument, nullptr);
     SetModifiedFlag(FALSE);
+    WarnIfIncomplete(path, loadReport);
     return TRUE;
 }
 
@@ -241,9 +305,67 @@ bool OpenSinglePicture(CCrestollDoc& doc, LPCTSTR path, const std::string& ext)
         }
         layer->AttachBitmap(std::move(bitmap), false);
     } else if (!layer->LoadFromFile(path)) {
-        NativeFormat::ReportSaveLoadFailure(path, false, "The picture could not be read.");
+        NativeFormat::ReportSaveLoadFailure(path, false, RefusalReason("The picture could not be read.", KIT_FAILURE));
         return false;
     }
+    return FinishSinglePicture(doc, std::move(layer));
+}
+
+// Draws the metafile at the screen's resolution onto a transparent layer.
+bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type)
+{
+    constexpr int kDpi = 96;
+    CFilterBuiltIn filter;
+    filter.Init(type == FILETYPE_EMF ? "Windows Enhanced Metafile" : "Windows Metafile",
+                type == FILETYPE_EMF ? "-,-,EMF,2,2,V" : "-,-,WMF,1,1,V");
+    CGdiFile* read = nullptr;
+    int flag = 0;
+    const int result = filter.Import(path, &read, 0, &flag);
+    std::unique_ptr<CGdiFile> picture(read);
+    if (result != FILTER_OK || !picture || !picture->IsValid()) {
+        NativeFormat::ReportSaveLoadFailure(path, false, "The metafile could not be read.");
+        return false;
+    }
+    const CRect bounds = picture->GetBoundsAt(kDpi);
+    const int64_t width = int64_t(bounds.right) - bounds.left;
+    const int64_t height = int64_t(bounds.bottom) - bounds.top;
+    if (width <= 0 || height <= 0 || KitCheckDimensions(width, height, 32) != KIT_SUCCESS) {
+        NativeFormat::ReportSaveLoadFailure(path, false, "The metafile's size is empty or too large.");
+        return false;
+    }
+    auto layer = std::make_unique<CLayer>();
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    if (image.isNull() || !layer->CreateBitmap(int(width), int(height), true)) {
+        NativeFormat::ReportSaveLoadFailure(path, false, "Not enough memory for the picture.");
+        return false;
+    }
+    image.fill(0);
+    try {
+        CImageDC dc(&image, kDpi);
+        picture->Draw(&dc, CRect(0, 0, int(width), int(height)));
+    } catch (const CException&) {
+        NativeFormat::ReportSaveLoadFailure(path, false, "The metafile could not be drawn.");
+        return false;
+    }
+    KitBitmap& bitmap = layer->GetImage()->kitBitmap;
+    for (int y = 0; y < int(height); ++y)
+        PutRow(bitmap, y, reinterpret_cast<const uint32_t*>(image.constScanLine(y)));
+    bitmap.xResolution = bitmap.yResolution = kDpi;
+
+    KitFileInfo& info = doc.GetImageInfo()->m_fileInfo;
+    info = KitFileInfo();
+    info.format = type == FILETYPE_EMF ? 0 : KIT_FORMAT_WMF;
+    info.width = int(width);
+    info.height = int(height);
+    info.bitsPerPixel = 32;
+    info.hasAlpha = true;
+    info.pageCount = 1;
+    info.xResolution = info.yResolution = kDpi;
+    return FinishSinglePicture(doc, std::move(layer));
+}
+
+bool FinishSinglePicture(CCrestollDoc& doc, std::unique_ptr<CLayer> layer)
+{
 
     const bool transparent = layer->IsTransparent();
     if (transparent) {
@@ -275,11 +397,12 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
 {
     // Pages load at their own depth, so that true-colour pages of a TIFF
     // keep their colours.
-    KitBitmapList list;
-    if (KitLoadFileList(path, list, 0, KIT_ORDER_BGR) != KIT_SUCCESS || list.Count() == 0)
-        return false;
+    // The list is read last, so that the kit's load report is the list's.
     KitFileInfo info;
     if (KitGetFileInfo(path, info) != KIT_SUCCESS)
+        return false;
+    KitBitmapList list;
+    if (KitLoadFileList(path, list, 0, KIT_ORDER_BGR) != KIT_SUCCESS || list.Count() == 0)
         return false;
     pages = list.Count();
 
@@ -311,8 +434,12 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
     }
 
     std::vector<uint32_t> work(size_t(width) * size_t(height), 0);
+    // The canvas as it was before a page that restores it afterwards.
+    std::vector<uint32_t> beforePage;
     for (int i = 0; i < pages; ++i) {
         const KitListItem& page = list.items[size_t(i)];
+        if (page.disposal == KIT_DISPOSAL_PREVIOUS)
+            beforePage = work;
         PaintPage(work, width, height, page);
 
         auto layer = std::make_unique<CLayer>();
@@ -339,19 +466,9 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
                 for (int x = std::max(0, page.left); x < std::min(width, page.left + page.bitmap.width); ++x)
                     work[size_t(y) * size_t(width) + size_t(x)] = 0;
         } else if (page.disposal == KIT_DISPOSAL_PREVIOUS) {
-            if (i == 0) {
-                std::fill(work.begin(), work.end(), 0u);
-            } else {
-                const KitBitmap& previous = m_layers[m_layers.size() - 2]->GetImage()->kitBitmap;
-                for (int y = 0; y < height; ++y) {
-                    const uint8_t* in = previous.Row(y);
-                    uint32_t* out = &work[size_t(y) * size_t(width)];
-                    std::memcpy(out, in, size_t(width) * 4);
-                    if (previous.colourOrder == KIT_ORDER_RGB)
-                        for (int x = 0; x < width; ++x)
-                            out[x] = (out[x] & 0xFF00FF00u) | (out[x] >> 16 & 0xFF) | (out[x] & 0xFF) << 16;
-                }
-            }
+            // Not the previous layer: after two such pages in a row that
+            // still holds what the page before them drew.
+            work.swap(beforePage);
         }
     }
 

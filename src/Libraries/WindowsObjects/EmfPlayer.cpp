@@ -34,6 +34,16 @@ int32_t FarEdge(int32_t origin, int32_t extent)
     return int32_t(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
 }
 
+// A region rectangle in device pixels. Damaged coordinates far outside any
+// surface are cut to a range in which the rectangle's own arithmetic cannot
+// overflow.
+QRect DeviceRect(QPointF a, QPointF b)
+{
+    static constexpr double kLimit = double(1 << 28);
+    auto held = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -kLimit, kLimit); };
+    return QRectF(QPointF(held(a.x()), held(a.y())), QPointF(held(b.x()), held(b.y()))).normalized().toRect();
+}
+
 U_RECTL DestRect(const U_POINTL& origin, const U_POINTL& extent)
 {
     return U_RECTL{origin.x, origin.y, FarEdge(origin.x, extent.x), FarEdge(origin.y, extent.y)};
@@ -699,7 +709,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
             U_RECTL q;
             std::memcpy(&q, rec + dataAt + sizeof rdh + size_t(i) * sizeof q, sizeof q);
             QPointF a = m_place.Map(q.left, q.top), b = m_place.Map(q.right, q.bottom);
-            QRect qr = QRectF(a, b).normalized().toRect();
+            QRect qr = DeviceRect(a, b);
             if (!qr.isEmpty())
                 device += qr;
         }

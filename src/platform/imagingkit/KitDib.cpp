@@ -19,25 +19,47 @@ struct DibHeader {
   int xPelsPerMeter = 0, yPelsPerMeter = 0;
   uint32_t masks[4] = {0, 0, 0, 0};
   size_t paletteOffset = 0;
+  size_t paletteEntrySize = 4;  // 3 in the OS/2 1.x form
   size_t pixelOffset = 0;  // of the packed form
 };
+
+// Header sizes of the OS/2 forms: 1.x (16-bit sizes, three-byte palette
+// entries) and 2.x (the Windows layout followed by fields of its own).
+constexpr uint32_t kOs2CoreHeader = 12;
+constexpr uint32_t kOs2Header = 64;
+// OS/2 2.x compression values that differ from the Windows ones.
+constexpr uint32_t kOs2Huffman1D = 3;
+constexpr uint32_t kOs2Rle24 = 4;
 
 int DpiFromPelsPerMeter(int ppm) { return ppm > 0 ? int((int64_t(ppm) * 254 + 5000) / 10000) : 96; }
 int PelsPerMeterFromDpi(int dpi) { return dpi > 0 ? int((int64_t(dpi) * 10000 + 127) / 254) : 0; }
 
-// Validates the header of a packed DIB of `size` bytes.
-int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true) {
-  if (!p || size < 40) return KIT_INVALID_FORMAT;
+// Validates the header of a packed DIB of `size` bytes. rowsAt, when not 0,
+// is where a file's rows start, counted from the header.
+int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true, uint64_t rowsAt = 0) {
+  if (!p || size < kOs2CoreHeader) return KIT_INVALID_FORMAT;
   h.headerSize = Le32(p);
-  if (h.headerSize < 40 || h.headerSize > size) return KIT_INVALID_FORMAT;
-  h.width = int32_t(Le32(p + 4));
-  h.height = int32_t(Le32(p + 8));
-  if (Le16(p + 12) != 1) return KIT_INVALID_FORMAT;
-  h.bits = Le16(p + 14);
-  h.compression = Le32(p + 16);
-  h.xPelsPerMeter = int32_t(Le32(p + 24));
-  h.yPelsPerMeter = int32_t(Le32(p + 28));
-  uint32_t clrUsed = Le32(p + 32);
+  uint32_t clrUsed = 0;
+  if (h.headerSize == kOs2CoreHeader) {
+    h.width = Le16(p + 4);
+    h.height = Le16(p + 6);
+    if (Le16(p + 8) != 1) return KIT_INVALID_FORMAT;
+    h.bits = Le16(p + 10);
+    h.compression = KIT_BI_RGB;
+    h.paletteEntrySize = 3;
+  } else {
+    if (size < 40 || h.headerSize < 40 || h.headerSize > size) return KIT_INVALID_FORMAT;
+    h.width = int32_t(Le32(p + 4));
+    h.height = int32_t(Le32(p + 8));
+    if (Le16(p + 12) != 1) return KIT_INVALID_FORMAT;
+    h.bits = Le16(p + 14);
+    h.compression = Le32(p + 16);
+    h.xPelsPerMeter = int32_t(Le32(p + 24));
+    h.yPelsPerMeter = int32_t(Le32(p + 28));
+    clrUsed = Le32(p + 32);
+    if (h.headerSize == kOs2Header && (h.compression == kOs2Huffman1D || h.compression == kOs2Rle24))
+      return KIT_UNSUPPORTED;
+  }
   switch (h.bits) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return KIT_INVALID_FORMAT;
@@ -61,6 +83,10 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = 
     uint64_t maxColours = uint64_t(1) << h.bits;
     if (clrUsed > maxColours) return KIT_INVALID_FORMAT;
     h.colours = clrUsed ? clrUsed : uint32_t(maxColours);
+    // The OS/2 1.x header has no colour count: the palette is what lies
+    // between the header and the rows (entries it leaves out stay black).
+    if (h.headerSize == kOs2CoreHeader && rowsAt >= kOs2CoreHeader)
+      h.colours = uint32_t(std::min<uint64_t>(h.colours, (rowsAt - kOs2CoreHeader) / h.paletteEntrySize));
   } else {
     if (clrUsed > 256) return KIT_INVALID_FORMAT;
     h.colours = clrUsed;
@@ -80,7 +106,7 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = 
     h.masks[0] = 0x7C00; h.masks[1] = 0x03E0; h.masks[2] = 0x001F;
   }
   h.paletteOffset = size_t(off);
-  off += uint64_t(h.colours) * 4;
+  off += uint64_t(h.colours) * h.paletteEntrySize;
   if (off > size) return KIT_INVALID_FORMAT;
   h.pixelOffset = size_t(off);
   return KIT_SUCCESS;
@@ -146,7 +172,7 @@ int DecodeDib(const uint8_t* base, const DibHeader& h, const uint8_t* pix, size_
   if (h.bits <= 8) {
     out.palette.assign(size_t(1) << h.bits, KitRGBQuad{});
     for (uint32_t c = 0; c < h.colours; ++c) {
-      const uint8_t* q = base + h.paletteOffset + 4 * size_t(c);
+      const uint8_t* q = base + h.paletteOffset + h.paletteEntrySize * size_t(c);
       out.palette[c] = {q[0], q[1], q[2], 0};
     }
   }
@@ -286,9 +312,10 @@ int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size) {
 // BMP files: a 14-byte file header in front of a packed DIB whose rows start
 // at the header's offset.
 int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
-  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
+  if (size < 14 + kOs2CoreHeader || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
   DibHeader h;
-  int rc = ParseHeader(data + 14, size - 14, h, false);
+  uint64_t offBits = Le32(data + 10);
+  int rc = ParseHeader(data + 14, size - 14, h, false, offBits > 14 ? offBits - 14 : 0);
   if (rc != KIT_SUCCESS) return rc;
   info.format = h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4 ? KIT_FORMAT_BMP_RLE : KIT_FORMAT_BMP;
   info.width = int(h.width);
@@ -304,11 +331,11 @@ int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
 }
 
 int kit::BmpLoad(const uint8_t* data, size_t size, const LoadRequest&, KitBitmap& out) {
-  if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
+  if (size < 14 + kOs2CoreHeader || data[0] != 'B' || data[1] != 'M') return KIT_INVALID_FORMAT;
   DibHeader h;
-  int rc = ParseHeader(data + 14, size - 14, h);
-  if (rc != KIT_SUCCESS) return rc;
   uint64_t offBits = Le32(data + 10);
+  int rc = ParseHeader(data + 14, size - 14, h, true, offBits > 14 ? offBits - 14 : 0);
+  if (rc != KIT_SUCCESS) return rc;
   // A zero offset (seen in the wild) means rows right after the palette.
   uint64_t pixelStart = offBits ? offBits : 14 + uint64_t(h.pixelOffset);
   if (pixelStart < 14 + uint64_t(h.paletteOffset) || pixelStart > size) return KIT_INVALID_FORMAT;

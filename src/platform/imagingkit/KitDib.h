@@ -19,8 +19,10 @@ constexpr uint32_t KIT_BI_BITFIELDS = 3;
 // in the fourth byte.
 int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib);
 
-// Reads a packed DIB of `size` bytes. The header must be at least 40 bytes,
-// planes 1, depth 1/4/8/16/24/32, compression BI_RGB, BI_BITFIELDS (16 and
+// Reads a packed DIB of `size` bytes. The header must be the 12-byte OS/2
+// 1.x one (three-byte palette entries) or at least 40 bytes (the Windows
+// forms and the 64-byte OS/2 2.x one, without its Huffman and RLE24
+// compressions), planes 1, depth 1/4/8/16/24/32, compression BI_RGB, BI_BITFIELDS (16 and
 // 32 bits) or RLE (8 and 4 bits), at most 2^bits palette entries, and the
 // header, palette, masks and rows must lie inside the block. 16-bit DIBs
 // become 24-bit bitmaps; the rest keep their depth. A positive height gives a

@@ -45,6 +45,8 @@ class MappedFile {
   size_t size_ = 0;
 };
 
+thread_local KitLoadReport t_report;
+
 enum class Codec { Bmp, Png, Jpeg, Gif, Tiff, Magick };
 
 Codec Detect(const uint8_t* d, size_t n) {
@@ -229,6 +231,19 @@ int EncodeSingle(const KitBitmap& bitmap, int format, int bits, const KitSaveOpt
 
 }  // namespace
 
+const KitLoadReport& KitLastLoadReport() { return t_report; }
+
+void kit::ClearLoadReport() { t_report = KitLoadReport(); }
+
+void kit::ReportMessage(const std::string& message) {
+  if (t_report.message.empty()) t_report.message = message;
+}
+
+void kit::ReportIncomplete(const std::string& message) {
+  t_report.incomplete = true;
+  ReportMessage(message);
+}
+
 int kit::ConvertLoaded(KitBitmap& bitmap, int bits, int order) {
   if (bits == 0) {
     if (bitmap.bitsPerPixel >= 24) return KitChangeColourOrder(bitmap, order);
@@ -294,6 +309,7 @@ static int InfoWithHint(const uint8_t* data, size_t size, const std::string& hin
 }
 
 int KitGetFileInfoMemory(const uint8_t* data, size_t size, KitFileInfo& info) {
+  ClearLoadReport();
   return InfoWithHint(data, size, std::string(), info);
 }
 
@@ -305,6 +321,7 @@ static std::string ExtensionOf(const std::string& path) {
 }
 
 int KitGetFileInfo(const std::string& path, KitFileInfo& info) {
+  ClearLoadReport();
   MappedFile f;
   int rc = f.Open(path);
   if (rc != KIT_SUCCESS) return rc;
@@ -331,10 +348,12 @@ static int LoadWithHint(const uint8_t* data, size_t size, const std::string& hin
 }
 
 int KitLoadMemory(const uint8_t* data, size_t size, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
+  ClearLoadReport();
   return LoadWithHint(data, size, std::string(), bitmap, bitsPerPixel, colourOrder, page);
 }
 
 int KitLoadFile(const std::string& path, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
+  ClearLoadReport();
   MappedFile f;
   int rc = f.Open(path);
   if (rc != KIT_SUCCESS) return rc;
@@ -342,6 +361,7 @@ int KitLoadFile(const std::string& path, KitBitmap& bitmap, int bitsPerPixel, in
 }
 
 int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPixel, int colourOrder) {
+  ClearLoadReport();
   if (!ValidLoadBits(bitsPerPixel) || (colourOrder != KIT_ORDER_RGB && colourOrder != KIT_ORDER_BGR))
     return KIT_INVALID_PARAMETER;
   MappedFile f;

@@ -80,6 +80,17 @@ int KitLoadMemory(const uint8_t* data, size_t size, KitBitmap& bitmap, int bitsP
 // their frame offsets, delays, disposal, transparency and palettes).
 int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPixel, int colourOrder);
 
+// What the last information or load call on this thread found beyond its
+// result code: the codec's own words when it refused the file or met damage
+// in it, and whether the picture decoded only in part (a truncated file, a
+// frame outside its canvas), in which case the load succeeded and what could
+// not be decoded is left blank.
+struct KitLoadReport {
+  std::string message;
+  bool incomplete = false;
+};
+const KitLoadReport& KitLastLoadReport();
+
 // Save options. quality: the JPEG quality factor 2 (best) to 255 (smallest);
 // for PNG the zlib level 0-9; -1 the format's default. loop as in KitFileInfo. A GIF
 // palette given here is used for every frame (one global colour table).

@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/imagingkit/KitInternal.h"
 
@@ -34,17 +35,29 @@ struct GifReader {
   }
 };
 
+// giflib's words for its last error.
+std::string GifWords(int error) {
+  const char* text = GifErrorString(error);
+  return text ? text : "damaged GIF data";
+}
+
 const int kInterlaceStart[4] = {0, 4, 2, 1};
 const int kInterlaceStep[4] = {8, 8, 4, 2};
 
 // Walks the records. With `list` null only counts frames (image data skipped
-// undecoded); otherwise decodes every frame into the list.
+// undecoded); otherwise decodes every frame into the list. Data that ends or
+// breaks after something was decoded keeps what came before (a cut frame
+// keeps its decoded rows) and is reported as incomplete, as is a frame that
+// reaches outside the logical screen.
 int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int& loop) {
   MemIn in{data, size, 0};
   GifReader r;
   int err = 0;
   r.gif = DGifOpen(&in, ReadFn, &err);
-  if (!r.gif) return KIT_INVALID_FORMAT;
+  if (!r.gif) {
+    ReportMessage(GifWords(err));
+    return KIT_INVALID_FORMAT;
+  }
   GifFileType* gif = r.gif;
   int rc = KitCheckDimensions(gif->SWidth, gif->SHeight, 8);
   if (rc != KIT_SUCCESS) return rc;
@@ -57,34 +70,57 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
   }
   for (;;) {
     GifRecordType type;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return frames > 0 ? KIT_SUCCESS : KIT_INVALID_FORMAT;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+      if (frames == 0) {
+        ReportMessage(GifWords(gif->Error));
+        return KIT_INVALID_FORMAT;
+      }
+      ReportIncomplete(GifWords(gif->Error));
+      break;
+    }
     if (type == TERMINATE_RECORD_TYPE) break;
     if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return KIT_INVALID_FORMAT;
+      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) {
+        ReportMessage(GifWords(gif->Error));
+        return KIT_INVALID_FORMAT;
+      }
       bool netscape = false;
       if (ext && code == GRAPHICS_EXT_FUNC_CODE && ext[0] >= 4) DGifExtensionToGCB(ext[0], ext + 1, &gcb);
       if (ext && code == APPLICATION_EXT_FUNC_CODE && ext[0] == 11 &&
           (std::memcmp(ext + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(ext + 1, "ANIMEXTS1.0", 11) == 0))
         netscape = true;
       while (ext) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return KIT_INVALID_FORMAT;
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+          ReportMessage(GifWords(gif->Error));
+          return KIT_INVALID_FORMAT;
+        }
         if (ext && netscape && ext[0] >= 3 && ext[1] == 1) loop = ext[2] | ext[3] << 8;
       }
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return KIT_INVALID_FORMAT;
+    if (DGifGetImageDesc(gif) == GIF_ERROR) {
+      ReportMessage(GifWords(gif->Error));
+      return KIT_INVALID_FORMAT;
+    }
     const GifImageDesc& d = gif->Image;
     rc = KitCheckDimensions(d.Width, d.Height, 8);
     if (rc != KIT_SUCCESS) return rc == KIT_INVALID_DIMENSIONS && (d.Width == 0 || d.Height == 0) ? KIT_INVALID_FORMAT : rc;
+    if (int64_t(d.Left) + d.Width > gif->SWidth || int64_t(d.Top) + d.Height > gif->SHeight)
+      ReportIncomplete("frame " + std::to_string(frames + 1) + " reaches outside the logical screen");
     if (!list) {
       int codeSize = 0;
       GifByteType* block = nullptr;
-      if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return KIT_INVALID_FORMAT;
-      while (block)
-        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return KIT_INVALID_FORMAT;
+      bool cut = DGifGetCode(gif, &codeSize, &block) == GIF_ERROR;
+      while (block && !cut) cut = DGifGetCodeNext(gif, &block) == GIF_ERROR;
+      if (cut) {
+        // Counted as the load counts it: a cut frame keeps what it holds.
+        ReportIncomplete(GifWords(gif->Error));
+        ++frames;
+        break;
+      }
     } else {
       KitBitmap b;
       rc = KitCreateBitmap(b, d.Width, d.Height, 8);
@@ -95,13 +131,25 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
         for (int i = 0; i < map->ColorCount && i < 256; ++i)
           b.palette[size_t(i)] = {map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
       }
+      int rowsRead = 0;
+      bool cut = false;
+      auto readRow = [&](int y) {
+        cut = DGifGetLine(gif, b.Row(y), d.Width) == GIF_ERROR;
+        if (!cut) ++rowsRead;
+      };
       if (d.Interlace) {
-        for (int pass = 0; pass < 4; ++pass)
-          for (int y = kInterlaceStart[pass]; y < d.Height; y += kInterlaceStep[pass])
-            if (DGifGetLine(gif, b.Row(y), d.Width) == GIF_ERROR) return KIT_INVALID_FORMAT;
+        for (int pass = 0; pass < 4 && !cut; ++pass)
+          for (int y = kInterlaceStart[pass]; y < d.Height && !cut; y += kInterlaceStep[pass]) readRow(y);
       } else {
-        for (int y = 0; y < d.Height; ++y)
-          if (DGifGetLine(gif, b.Row(y), d.Width) == GIF_ERROR) return KIT_INVALID_FORMAT;
+        for (int y = 0; y < d.Height && !cut; ++y) readRow(y);
+      }
+      if (cut) {
+        const int error = gif->Error;
+        if (frames == 0 && rowsRead == 0) {
+          ReportMessage(GifWords(error));
+          return KIT_INVALID_FORMAT;
+        }
+        ReportIncomplete(GifWords(error));
       }
       if (gcb.TransparentColor >= 0 && gcb.TransparentColor < 256) {
         b.hasTransparentColour = true;
@@ -110,6 +158,10 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
       int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 0;
       rc = KitListAppendMove(*list, std::move(b), gcb.DelayTime * 10, disposal, d.Left, d.Top);
       if (rc != KIT_SUCCESS) return rc;
+      if (cut) {
+        ++frames;
+        break;
+      }
     }
     ++frames;
     gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};

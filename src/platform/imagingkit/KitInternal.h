@@ -48,6 +48,13 @@ struct LoadRequest {
   std::string hint;  // file name extension, for formats without a signature
 };
 
+// The thread's load report (KitLastLoadReport): cleared by every public
+// information and load call; codecs add their words and mark damage. The
+// first message of a call is kept, being the nearest to the cause.
+void ClearLoadReport();
+void ReportMessage(const std::string& message);
+void ReportIncomplete(const std::string& message);
+
 // Converts a loaded bitmap to the requested depth and order (in place).
 int ConvertLoaded(KitBitmap& bitmap, int bitsPerPixel, int colourOrder);
 

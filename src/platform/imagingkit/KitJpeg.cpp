@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/imagingkit/KitInternal.h"
 
@@ -16,10 +17,41 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  // The first warning that lost picture data, in libjpeg's words.
+  bool damaged;
+  char damage[JMSG_LENGTH_MAX];
 };
 
-void ErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor) {
+    char text[JMSG_LENGTH_MAX] = {};
+    cinfo->err->format_message(cinfo, text);
+    ReportMessage(text);
+  }
+  longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 void OutputMessage(j_common_ptr) {}
+
+// Warnings after which the rest of the picture is not the file's (libjpeg
+// fills what it could not decode with grey); others are harmless.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  ++err->pub.num_warnings;
+  switch (err->pub.msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+      if (!err->damaged) {
+        err->damaged = true;
+        err->pub.format_message(cinfo, err->damage);
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 struct Decoder {
   jpeg_decompress_struct cinfo;
@@ -34,6 +66,8 @@ int ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
   d.cinfo.err = jpeg_std_error(&d.err.pub);
   d.err.pub.error_exit = ErrorExit;
   d.err.pub.output_message = OutputMessage;
+  d.err.pub.emit_message = EmitMessage;
+  d.err.damaged = false;
   if (setjmp(d.err.jump)) return KIT_INVALID_FORMAT;
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
@@ -111,6 +145,7 @@ int kit::JpegLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   for (int y = 0; y < h; ++y) rows[size_t(y)] = bmp.Row(y);
   rc = Decode(d, space, rows.data(), h);
   if (rc != KIT_SUCCESS) return rc;
+  if (d.err.damaged) ReportIncomplete(d.err.damage);
   if (cmyk) {
     // Adobe writes CMYK inverted; convert to colour with alpha 255.
     bool inverted = d.cinfo.saw_Adobe_marker;

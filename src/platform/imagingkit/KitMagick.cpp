@@ -72,6 +72,19 @@ const char* WriterOf(int code) {
   }
 }
 
+// GraphicsMagick's words for what it met, for the load report.
+std::string Words(const ExceptionInfo& e) {
+  std::string text = e.reason ? e.reason : "";
+  if (e.description && *e.description) text += (text.empty() ? "" : " (") + std::string(e.description) + (text.empty() ? "" : ")");
+  return text;
+}
+
+// A picture GraphicsMagick read in part: it says so with a corrupt-image
+// warning or error next to the image it returns.
+bool ReadInPart(const ExceptionInfo& e) {
+  return e.severity == CorruptImageWarning || e.severity == CorruptImageError;
+}
+
 int DpiOf(const Image* img, double res) {
   if (!(res > 0) || res > 1e6) return 96;
   if (img->units == PixelsPerCentimeterResolution) return int(res * 2.54 + 0.5);
@@ -85,7 +98,10 @@ int kit::MagickInfo(const uint8_t* data, size_t size, const std::string& hint, K
   if (!s.info) return KIT_NO_MEMORY;
   s.Hint(hint);
   s.image = PingBlob(s.info, data, size, &s.exception);
-  if (!s.image) return KIT_INVALID_FORMAT;
+  if (!s.image) {
+    ReportMessage(Words(s.exception));
+    return KIT_INVALID_FORMAT;
+  }
   const Image* img = s.image;
   info.format = CodeOf(img->magick);
   info.width = int(std::min<unsigned long>(img->columns, 0x7FFFFFFF));
@@ -119,7 +135,11 @@ int kit::MagickLoad(const uint8_t* data, size_t size, const LoadRequest& req, Ki
   if (!s.info) return KIT_NO_MEMORY;
   s.Hint(req.hint);
   s.image = BlobToImage(s.info, data, size, &s.exception);
-  if (!s.image) return KIT_INVALID_FORMAT;
+  if (!s.image) {
+    ReportMessage(Words(s.exception));
+    return KIT_INVALID_FORMAT;
+  }
+  if (ReadInPart(s.exception)) ReportIncomplete(Words(s.exception));
   const Image* img = GetImageFromList(s.image, req.page);
   if (!img) return KIT_INVALID_PARAMETER;
   int rc = KitCheckDimensions(int64_t(img->columns), int64_t(img->rows), 32);

@@ -19,13 +19,17 @@ struct MemReader {
 
 void ReadFn(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
-  if (n > r->size - r->pos) png_error(png, "truncated");
+  if (n > r->size - r->pos) png_error(png, "unexpected end of file");
   std::memcpy(out, r->data + r->pos, n);
   r->pos += n;
 }
 
 void WarnFn(png_structp, png_const_charp) {}
-void ErrorFn(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// Keeps libpng's words for the load report before leaving.
+void ErrorFn(png_structp png, png_const_charp message) {
+  if (message) ReportMessage(message);
+  png_longjmp(png, 1);
+}
 
 struct ReadState {
   png_structp png = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <tiffio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -81,10 +82,18 @@ void QuietHandlers() {
 // library installs its own, which fails on errors outside its own reads).
 int QuietExt(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Reading keeps libtiff's words for the load report.
+int ReportExt(TIFF*, void*, const char*, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  ReportMessage(text);
+  return 1;
+}
+
 TIFF* OpenMemory(MemStream& s, const char* mode) {
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   if (!opts) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(opts, QuietExt, nullptr);
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, mode[0] == 'r' ? ReportExt : QuietExt, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, QuietExt, nullptr);
   TIFF* tif = TIFFClientOpenExt("memory", mode, &s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                                 UnmapProc, opts);

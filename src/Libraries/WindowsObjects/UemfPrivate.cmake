@@ -1,0 +1,38 @@
+# libUEMF exports names that other libraries in the process define too (its
+# wmf_free against libwmf's, which GraphicsMagick's WMF reader uses). It is
+# therefore not linked: UemfPrivate.c (generated from the library's export
+# list) loads it without adding it to the global scope and forwards every
+# function through a hidden stub.
+#   lumarbo_private_uemf(TARGET)
+find_library(LIBRARIES_UEMF uemf REQUIRED)
+
+function(lumarbo_private_uemf target)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${LIBRARIES_UEMF} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0 OR NOT _dump MATCHES "SONAME +([^ \t\r\n]+)")
+    message(FATAL_ERROR "cannot read the SONAME of ${LIBRARIES_UEMF}")
+  endif()
+  set(UEMF_SONAME ${CMAKE_MATCH_1})
+  execute_process(COMMAND ${CMAKE_NM} -D --defined-only ${LIBRARIES_UEMF} OUTPUT_VARIABLE _syms RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cannot list the exports of ${LIBRARIES_UEMF}")
+  endif()
+  string(REGEX MATCHALL "[0-9a-fA-F]+ T [A-Za-z_][A-Za-z0-9_]*" _lines "${_syms}")
+  set(UEMF_NAMES "")
+  set(UEMF_STUBS "")
+  set(_i 0)
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE ".* T " "" _name "${_line}")
+    string(APPEND UEMF_NAMES "    \"${_name}\",\n")
+    string(APPEND UEMF_STUBS "    UEMF_STUB(${_name}, ${_i})\n")
+    math(EXPR _i "${_i} + 1")
+  endforeach()
+  if(_i EQUAL 0)
+    message(FATAL_ERROR "${LIBRARIES_UEMF} exports no functions")
+  endif()
+  set(UEMF_COUNT ${_i})
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/UemfPrivate.c)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/UemfPrivate.c.in ${_out} @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LIBRARIES_UEMF})
+  target_sources(${target} PRIVATE ${_out})
+  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+endfunction()
