@@ -1,19 +1,27 @@
 #include "commands/NavigatorCt.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
 #include "commands/ViewCt.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
+#include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "shell/Navigator.h"
+#include "shell/NavigatorPropertiesDlg.h"
 #include "shell/ShellFactories.h"
+#include "tools/BaseMt.h"
+#include "tools/ToolManager.h"
 
 IMPLEMENT_DYNAMIC(CNavigatorCt, CBaseCt)
 
@@ -23,11 +31,33 @@ const ControllerRegistration kRegistration("CNavigatorCt", [](CMainFrame* frame)
     return std::make_unique<CNavigatorCt>(frame ? frame->GetDialog(CNavigatorCt::IDD_NAVIGATOR) : nullptr, frame);
 });
 
+// Calls back when the watched widget is shown.
+class ShowWatcher : public QObject {
+public:
+    explicit ShowWatcher(std::function<void()> onShow) : m_onShow(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
 }  // namespace
 
-CNavigatorCt::CNavigatorCt(TUIBroadcast* pNavigatorTab, CMainFrame* pFrame) : m_pFrame(pFrame)
+CNavigatorCt::CNavigatorCt(TUIBroadcast* pNavigatorTab, CMainFrame* pFrame)
+    : m_pFrame(pFrame), m_pTab(dynamic_cast<CNavigatorPropertiesDlg*>(pNavigatorTab))
 {
     RegisterWith(pNavigatorTab);
+    if (m_pTab) {
+        m_pShowWatcher = std::make_unique<ShowWatcher>([this] { BindNavigator(0); });
+        m_pTab->installEventFilter(m_pShowWatcher.get());
+    }
     MapSliderPos(IDC_ZOOM_SLIDER, [this](UINT, int position) {
         if (UINT id = SliderCommand(position))
             SendToFrame(id);
@@ -63,13 +93,36 @@ CNavigatorCt::CNavigatorCt(TUIBroadcast* pNavigatorTab, CMainFrame* pFrame) : m_
     MapUpdateCommandUI(IDC_ZOOM_TEXT, [this](CCmdUI* ui) {
         const CString text = ZoomText(ActiveZoom());
         // Only a change is shown, so the text does not flicker at idle.
+        const QString shown = QString::fromUtf8(text.GetString());
         if (auto* label = qobject_cast<QLabel*>(ui->m_pOther)) {
-            if (label->text() != QString::fromUtf8(text.GetString()))
+            if (label->text() != shown)
+                ui->SetText(text.GetString());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(ui->m_pOther)) {
+            if (edit->text() != shown)
                 ui->SetText(text.GetString());
         } else {
             ui->SetText(text.GetString());
         }
     });
+}
+
+void CNavigatorCt::OnUpdate(CView*, LPARAM hint, CObject*)
+{
+    if (const CBaseMt* tool = GetToolManager()->GetCurrentTool())
+        if (tool->IsDragging())
+            return;
+    if (m_pFrame && m_pFrame->GetTabManager() && !m_pFrame->GetTabManager()->TabVisible(CMainFrame::TAB_NAVIGATOR))
+        return;
+    BindNavigator(hint);
+}
+
+void CNavigatorCt::BindNavigator(LPARAM hint)
+{
+    CNavigator* navigator = m_pTab ? m_pTab->GetNavigator() : nullptr;
+    if (!navigator)
+        return;
+    auto* view = dynamic_cast<CKScrollView*>(GetActiveView());
+    navigator->SetView(view ? GetActiveDocument() : nullptr, view, DWORD(hint));
 }
 
 int CNavigatorCt::ActiveZoom() const

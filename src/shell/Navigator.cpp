@@ -85,7 +85,10 @@ void CNavigator::SetView(CCrestollDoc* pDocument, CKScrollView* pView, DWORD dwH
     }
     if (!(dwHint & 0x100) || m_picture.size() != client) {
         ++m_nRebuilds;
-        m_picture = QImage(client.isEmpty() ? QSize(1, 1) : client, QImage::Format_RGB32);
+        // The same size keeps its pixels' memory: a stroke rebuilds often.
+        const QSize pictureSize = client.isEmpty() ? QSize(1, 1) : client;
+        if (m_picture.size() != pictureSize || m_picture.format() != QImage::Format_RGB32)
+            m_picture = QImage(pictureSize, QImage::Format_RGB32);
         m_picture.fill(QApplication::palette().color(QPalette::Dark));
         CLtGeneral toDocument;
         if (m_bTransform && m_transform.GetInverse(toDocument)) {

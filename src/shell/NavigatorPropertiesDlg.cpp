@@ -1,6 +1,9 @@
 #include "shell/NavigatorPropertiesDlg.h"
 
+#include <QLineEdit>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 #include "platform/ui/TUIFlatButton.h"
 #include "shell/Navigator.h"
@@ -27,12 +30,23 @@ CNavigatorPropertiesDlg::CNavigatorPropertiesDlg(QWidget* pParent) : TUIDialog(I
     setMinimumSize(120, 110);
     resize(200, 180);
     Placeholder(this, IDC_NAVIGATOR, QRect(4, 4, 192, 142));
-    Placeholder(this, IDC_ZOOM_OUT_PLACEHOLDER, QRect(4, 152, 22, 22));
+    Placeholder(this, IDC_ZOOM_OUT_PLACEHOLDER, QRect(46, 152, 22, 22));
     Placeholder(this, IDC_ZOOM_IN_PLACEHOLDER, QRect(174, 152, 22, 22));
     m_pSlider = new CSliderCtrlEx(this);
     m_pSlider->setOrientation(Qt::Horizontal);
-    m_pSlider->setGeometry(30, 152, 140, 22);
+    m_pSlider->setGeometry(72, 152, 98, 22);
     RegisterControl(m_pSlider, IDC_SLIDER);
+    // The zoom text reads like a label but takes part in the idle update,
+    // which passes labels by; it sends nothing.
+    m_pZoomText = new QLineEdit(this);
+    m_pZoomText->setReadOnly(true);
+    m_pZoomText->setFrame(false);
+    m_pZoomText->setFocusPolicy(Qt::NoFocus);
+    m_pZoomText->setAlignment(Qt::AlignCenter);
+    m_pZoomText->setAttribute(Qt::WA_TranslucentBackground);
+    m_pZoomText->setStyleSheet("background: transparent");
+    m_pZoomText->setGeometry(4, 152, 40, 22);
+    TUISetDlgCtrlID(m_pZoomText, IDC_ZOOM_TEXT);
     InitDialog();
 }
 
@@ -72,12 +86,13 @@ void CNavigatorPropertiesDlg::resizeEvent(QResizeEvent* event)
 {
     TUIDialog::resizeEvent(event);
     // The picture takes the room above the slider row, which stays at the
-    // bottom with its buttons at the two ends.
+    // bottom: the zoom text, then the slider between its buttons.
     const int w = width(), h = height();
     if (!m_pNavigator)
         return;
     m_pNavigator->setGeometry(4, 4, std::max(0, w - 8), std::max(0, h - 38));
-    m_pZoomOut->setGeometry(4, h - 28, 22, 22);
+    m_pZoomText->setGeometry(4, h - 28, 40, 22);
+    m_pZoomOut->setGeometry(46, h - 28, 22, 22);
     m_pZoomIn->setGeometry(std::max(0, w - 26), h - 28, 22, 22);
-    m_pSlider->setGeometry(30, h - 28, std::max(0, w - 60), 22);
+    m_pSlider->setGeometry(72, h - 28, std::max(0, w - 102), 22);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/TUIImageList.h"
 
 class CNavigator;
+class QLineEdit;
 class CSliderCtrlEx;
 class TUIFlatButton;
 
@@ -20,6 +21,7 @@ public:
         IDC_ZOOM_OUT_PLACEHOLDER = 1345,
         IDC_SLIDER = 131,
         IDC_NAVIGATOR = 1196,
+        IDC_ZOOM_TEXT = 1197,
     };
 
     explicit CNavigatorPropertiesDlg(QWidget* pParent = nullptr);
@@ -29,6 +31,7 @@ public:
     CSliderCtrlEx* GetSlider() const { return m_pSlider; }
     TUIFlatButton* GetZoomInButton() const { return m_pZoomIn; }
     TUIFlatButton* GetZoomOutButton() const { return m_pZoomOut; }
+    QLineEdit* GetZoomText() const { return m_pZoomText; }
 
     UINT m_nSliderPos = 0;
 
@@ -43,4 +46,5 @@ private:
     TUIFlatButton* m_pZoomOut = nullptr;
     CSliderCtrlEx* m_pSlider = nullptr;
     CNavigator* m_pNavigator = nullptr;
+    QLineEdit* m_pZoomText = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "document/Preferences.h"
 #include "document/UndoStack.h"
 #include "platform/ui/TUIFlatButton.h"
+#include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "raster/Selection.h"
@@ -355,6 +356,9 @@ TEST_F(LayerCtTest, AnimationMergesKeepFramesAndOpacityGoesToTheFrames)
 
     // Opacity changes the current frame's entry; the layer's own is 100.
     m_doc->SelectLayer(1);
+    // Drawing a frame puts its entries on the layers; with the navigator
+    // hidden nothing draws, so the layer's own opacity shows.
+    m_frame->GetTabManager()->HideTab(CMainFrame::TAB_NAVIGATOR);
     Controller()->SetOpacity(30);
     EXPECT_EQ(m_doc->GetLayer(1)->GetOpacity(), 100);
     EXPECT_EQ(one->GetEntry(one->GetLayerIndex(a))->opacity, 30);

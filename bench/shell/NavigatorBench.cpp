@@ -1,0 +1,125 @@
+// The navigator picture of a photo-sized document (6000 x 4000) drawn again
+// at the tab's usual 250 x 200: during a stroke every update with pixels
+// rebuilds it, so at 200 points a second one rebuild must take under 5 ms
+// for the tab to keep up. The rectangle-only path (zoom or scroll) is
+// measured beside it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "document/CrestollDoc.h"
+#include "document/Layer.h"
+#include "raster/LockedLTB.h"
+#include "shell/CrestollView.h"
+#include "shell/Navigator.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_shell";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Settings the view reads stay out of the user's folder.
+        static std::string root = [] {
+            char pattern[] = "/tmp/lumarbo-bench-XXXXXX";
+            const char* made = mkdtemp(pattern);
+            return std::string(made ? made : "/tmp");
+        }();
+        setenv("LUMARBO_SETTINGS_ROOT", root.c_str(), 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+std::unique_ptr<CLayer> Filled(bool transparent)
+{
+    auto layer = std::make_unique<CLayer>();
+    layer->CreateBitmap(kWidth, kHeight, transparent);
+    KitBitmap& kit = layer->GetImage()->kitBitmap;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = kit.Row(y);
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = row + size_t(x) * 4;
+            p[0] = uint8_t(x * 7 + y * 3);
+            p[1] = uint8_t(x ^ y);
+            p[2] = uint8_t(y * 5);
+            // The upper layer: a stroke-like band, transparent elsewhere.
+            p[3] = transparent ? uint8_t(((x + y) / 40) % 4 == 0 ? 200 : 0) : 255;
+        }
+    }
+    return layer;
+}
+
+struct Scene {
+    std::unique_ptr<CCrestollDoc> doc;
+    std::unique_ptr<CCrestollView> view;
+    std::unique_ptr<CNavigator> navigator;
+    explicit Scene(int layers)
+    {
+        App();
+        doc = std::make_unique<CCrestollDoc>();
+        doc->SetSize(kWidth, kHeight);
+        for (int i = 0; i < layers; ++i)
+            doc->AddLayer(Filled(i > 0));
+        doc->SelectLayer(layers - 1);
+        view = std::make_unique<CCrestollView>();
+        doc->AddView(view.get());
+        view->resize(800, 600);
+        view->OnCreate();
+        view->SetImageRect(doc->GetCanvasRect());
+        view->SetZoom(1, 4);
+        navigator = std::make_unique<CNavigator>();
+        navigator->resize(250, 200);
+    }
+    ~Scene()
+    {
+        navigator.reset();
+        doc->RemoveView(view.get());
+        view.reset();
+    }
+};
+
+Scene& TheScene(int layers)
+{
+    static Scene one(1);
+    static Scene two(2);
+    return layers == 1 ? one : two;
+}
+
+void BM_NavigatorRebuild(benchmark::State& state)
+{
+    Scene& s = TheScene(int(state.range(0)));
+    const DWORD hint = DWORD(state.range(1));
+    const int before = s.navigator->GetRebuildCount();
+    for (auto _ : state) {
+        s.navigator->SetView(s.doc.get(), s.view.get(), hint);
+        benchmark::DoNotOptimize(s.navigator->GetPicture().constBits());
+    }
+    const int rebuilds = s.navigator->GetRebuildCount() - before;
+    state.counters["rebuilds"] = benchmark::Counter(rebuilds, benchmark::Counter::kAvgIterations);
+    // Picture pixels drawn per second, in megapixels.
+    const double pixels = double(s.navigator->width()) * s.navigator->height() * rebuilds;
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+// layers (opaque photo, then a transparent stroke layer over it), hint
+// (0 draws the picture, 0x100 moves the rectangle only).
+BENCHMARK(BM_NavigatorRebuild)
+    ->ArgNames({"layers", "hint"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 0x100})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
