@@ -3,8 +3,11 @@
 #include "tools/AirbrushMt.h"
 #include "tools/CloneMt.h"
 #include "tools/CropMt.h"
+#include "tools/DropperMt.h"
 #include "tools/EraserMt.h"
+#include "tools/FillMt.h"
 #include "tools/FlexShapeMt.h"
+#include "tools/GradientFillMt.h"
 #include "tools/LassoMt.h"
 #include "tools/MagicWandMt.h"
 #include "tools/MoveMt.h"
@@ -22,4 +25,7 @@ const MouseToolRegistration kCrop(32888, [] { return new CCropMt(); });
 const MouseToolRegistration kLasso(32838, [] { return new CLassoMt(); });
 const MouseToolRegistration kMagicWand(32825, [] { return new CMagicWandMt(); });
 const MouseToolRegistration kFlexShape(32897, [] { return new CFlexShapeMt(); });
+const MouseToolRegistration kDropper(32826, [] { return new CDropperMt(); });
+const MouseToolRegistration kFill(32827, [] { return new CFillMt(); });
+const MouseToolRegistration kGradientFill(32995, [] { return new CGradientFillMt(); });
 }  // namespace
