@@ -9,9 +9,11 @@
 #include "tools/FlexShapeMt.h"
 #include "tools/GradientFillMt.h"
 #include "tools/LassoMt.h"
+#include "tools/LineMt.h"
 #include "tools/MagicWandMt.h"
 #include "tools/MoveMt.h"
 #include "tools/PaintbrushMt.h"
+#include "tools/ShapeMt.h"
 #include "tools/SmudgeMt.h"
 
 namespace {
@@ -28,4 +30,6 @@ const MouseToolRegistration kFlexShape(32897, [] { return new CFlexShapeMt(); })
 const MouseToolRegistration kDropper(32826, [] { return new CDropperMt(); });
 const MouseToolRegistration kFill(32827, [] { return new CFillMt(); });
 const MouseToolRegistration kGradientFill(32995, [] { return new CGradientFillMt(); });
+const MouseToolRegistration kLine(32908, [] { return new CLineMt(); });
+const MouseToolRegistration kShape(269, [] { return new CShapeMt(); });
 }  // namespace
