@@ -13,6 +13,7 @@
 #include "tools/MagicWandMt.h"
 #include "tools/MoveMt.h"
 #include "tools/PaintbrushMt.h"
+#include "tools/PanZoomMt.h"
 #include "tools/ShapeMt.h"
 #include "tools/SmudgeMt.h"
 
@@ -32,4 +33,6 @@ const MouseToolRegistration kFill(32827, [] { return new CFillMt(); });
 const MouseToolRegistration kGradientFill(32995, [] { return new CGradientFillMt(); });
 const MouseToolRegistration kLine(32908, [] { return new CLineMt(); });
 const MouseToolRegistration kShape(269, [] { return new CShapeMt(); });
+const MouseToolRegistration kPan(32822, [] { return new CPanMt(); });
+const MouseToolRegistration kZoom(32823, [] { return new CZoomMt(); });
 }  // namespace
