@@ -3,6 +3,7 @@
 #include "tools/AirbrushMt.h"
 #include "tools/CloneMt.h"
 #include "tools/CropMt.h"
+#include "tools/DeformMt.h"
 #include "tools/DropperMt.h"
 #include "tools/EraserMt.h"
 #include "tools/FillMt.h"
@@ -35,4 +36,5 @@ const MouseToolRegistration kLine(32908, [] { return new CLineMt(); });
 const MouseToolRegistration kShape(269, [] { return new CShapeMt(); });
 const MouseToolRegistration kPan(32822, [] { return new CPanMt(); });
 const MouseToolRegistration kZoom(32823, [] { return new CZoomMt(); });
+const MouseToolRegistration kDeform(32972, [] { return new CDeformMt(); });
 }  // namespace
