@@ -25,7 +25,7 @@ struct ToolCommand {
     UINT optionBar;
 };
 
-// The Deform tool's bar is still an empty page.
+// The Deform tool's bar.
 constexpr UINT kDeformBar = 396;
 
 const ToolCommand kToolCommands[] = {

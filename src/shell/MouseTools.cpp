@@ -3,12 +3,19 @@
 #include "tools/AirbrushMt.h"
 #include "tools/CloneMt.h"
 #include "tools/CropMt.h"
+#include "tools/DeformMt.h"
+#include "tools/DropperMt.h"
 #include "tools/EraserMt.h"
+#include "tools/FillMt.h"
 #include "tools/FlexShapeMt.h"
+#include "tools/GradientFillMt.h"
 #include "tools/LassoMt.h"
+#include "tools/LineMt.h"
 #include "tools/MagicWandMt.h"
 #include "tools/MoveMt.h"
 #include "tools/PaintbrushMt.h"
+#include "tools/PanZoomMt.h"
+#include "tools/ShapeMt.h"
 #include "tools/SmudgeMt.h"
 
 namespace {
@@ -22,4 +29,12 @@ const MouseToolRegistration kCrop(32888, [] { return new CCropMt(); });
 const MouseToolRegistration kLasso(32838, [] { return new CLassoMt(); });
 const MouseToolRegistration kMagicWand(32825, [] { return new CMagicWandMt(); });
 const MouseToolRegistration kFlexShape(32897, [] { return new CFlexShapeMt(); });
+const MouseToolRegistration kDropper(32826, [] { return new CDropperMt(); });
+const MouseToolRegistration kFill(32827, [] { return new CFillMt(); });
+const MouseToolRegistration kGradientFill(32995, [] { return new CGradientFillMt(); });
+const MouseToolRegistration kLine(32908, [] { return new CLineMt(); });
+const MouseToolRegistration kShape(269, [] { return new CShapeMt(); });
+const MouseToolRegistration kPan(32822, [] { return new CPanMt(); });
+const MouseToolRegistration kZoom(32823, [] { return new CZoomMt(); });
+const MouseToolRegistration kDeform(32972, [] { return new CDeformMt(); });
 }  // namespace

@@ -129,9 +129,11 @@ TEST(PluginFolder, DefaultIsBesideTheProgramsFolder)
     EXPECT_EQ(CCrestollApp::DefaultPluginFolder("/opt/A/B/lumarbo"), "/opt/A/Plugins");
 }
 
+// An id no tool of the program has: the frame's own tools stay out of the way.
+constexpr int kTestToolId = 39999;
 class DraggingTool : public CBaseMt {
 public:
-    DraggingTool() : CBaseMt(ID_TOOL_ZOOM) {}
+    DraggingTool() : CBaseMt(kTestToolId) {}
     void Drag(bool on) { m_bDragging = on; }
     BOOL OnToolIdle() override
     {
@@ -147,7 +149,7 @@ TEST_F(AppTest, IdleStopsDuringADragAndRunsTheToolBeforeTheMarquee)
     CCrestollApp* app = Start({WritePicture(QImage(8, 8, QImage::Format_RGB32))});
     auto* tool = new DraggingTool;
     GetToolManager()->AddTool(tool);
-    GetToolManager()->SelectTool(ID_TOOL_ZOOM);
+    GetToolManager()->SelectTool(kTestToolId);
 
     tool->Drag(true);
     EXPECT_FALSE(app->OnIdle(0));

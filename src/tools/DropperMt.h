@@ -1,0 +1,34 @@
+// CDropperMt: picks the foreground (left button) or background (right
+// button) colour from the composited picture, and shows the colour under
+// the pointer in the status bar. It also stands in for the painting tools
+// while Alt is held.
+#pragma once
+
+#include "tools/BaseMt.h"
+
+class CCrestollDoc;
+
+class CDropperMt : public CBaseMt {
+    DECLARE_DYNAMIC(CDropperMt)
+public:
+    static constexpr int ID_TOOL_DROPPER = 32826;
+    static constexpr int IDC_TOOL_DROPPER = 1015;
+    // The frame passes a picked colour on to the Colour tab.
+    static constexpr UINT WM_COLOUR_TAB_UPDATE = 32868;
+
+    CDropperMt();
+
+    BOOL GetToolCursor(QCursor* cursor) override;
+    BOOL GetPositionText(CString& text) override;
+    void OnToolLButtonDown(UINT flags, int x, int y) override;
+    void OnToolRButtonDown(UINT flags, int x, int y) override;
+
+    // The status text for an image point of the document.
+    static CString FormatColourAt(CCrestollDoc* doc, CPoint image);
+
+protected:
+    void OnHover(UINT flags, int x, int y) override;
+
+private:
+    void Pick(int x, int y, bool background);
+};
