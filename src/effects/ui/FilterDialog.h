@@ -100,9 +100,9 @@ protected:
         int editId;
         int sliderMin, sliderMax;
         int editMin, editMax;
-        std::function<void(int)> store;
-        std::function<QString(int)> sliderText;  // after a slider move
-        std::function<QString(int)> typedText;   // after typing
+        std::function<void(int)> store{};
+        std::function<QString(int)> sliderText{};  // after a slider move
+        std::function<QString(int)> typedText{};   // after typing
         int timerMs = 500;
         CSliderCtrlEx* slider = nullptr;
         QLineEdit* edit = nullptr;
