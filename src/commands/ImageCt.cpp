@@ -2,12 +2,19 @@
 
 #include <QGuiApplication>
 
+#include <cstring>
 #include <memory>
+
+#include <QApplication>
 
 #include "commands/CanvasSizeDlg.h"
 #include "platform/framework/MessageBox.h"
 #include "commands/ImageSizeDlg.h"
 #include "commands/RotateDlg.h"
+#include "effects/ui/CommonFilterDialog.h"
+#include "effects/ui/EffectDialogs.h"
+#include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/UndoEvent.h"
@@ -78,6 +85,13 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
     };
     for (UINT id : {ID_IMAGE_SIZE, ID_IMAGE_CANVAS_SIZE, ID_IMAGE_ROTATE, ID_IMAGE_HISTOGRAM})
         MapUpdateCommandUI(id, notPlaying);
+    for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_BRIGHTNESS_CONTRAST, ID_EFFECT_THRESHOLD, ID_EFFECT_GAMMA,
+                    ID_EFFECT_GAUSSIAN, ID_EFFECT_DIFFUSE_GLOW, ID_EFFECT_TWIRL, ID_EFFECT_RIPPLE, ID_EFFECT_WAVE,
+                    ID_EFFECT_PINCH_PUNCH}) {
+        const bool live = id == ID_EFFECT_HSL || id == ID_EFFECT_BRIGHTNESS_CONTRAST || id == ID_EFFECT_THRESHOLD;
+        MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
+        MapUpdateCommandUI(id, notPlaying);
+    }
 }
 
 CImageCt::DialogRunner CImageCt::SetDialogRunner(DialogRunner runner)
@@ -166,4 +180,56 @@ void CImageCt::OnHistogram()
     dlg.SetImage(doc->GetCurrentLayer());
     dlg.SetDocument(doc);
     Run(dlg);
+}
+
+std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
+{
+    switch (id) {
+    case ID_EFFECT_HSL: return std::make_unique<CAdjustHSVDialog>();
+    case ID_EFFECT_BRIGHTNESS_CONTRAST: return std::make_unique<CBrightnessAndContrastDialog>();
+    case ID_EFFECT_THRESHOLD: return std::make_unique<CThresholdDialog>();
+    case ID_EFFECT_GAMMA: return std::make_unique<CGammaDialog>();
+    case ID_EFFECT_GAUSSIAN: return std::make_unique<CGaussianDialog>();
+    case ID_EFFECT_DIFFUSE_GLOW: return std::make_unique<CDiffuseGlowDialog>();
+    case ID_EFFECT_TWIRL: return std::make_unique<CTwirlDialog>();
+    case ID_EFFECT_RIPPLE: return std::make_unique<CRippleDialog>();
+    case ID_EFFECT_WAVE: return std::make_unique<CWaveDialog>();
+    case ID_EFFECT_PINCH_PUNCH: return std::make_unique<CPinchPunchDialog>();
+    default: return nullptr;
+    }
+}
+
+void CImageCt::OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool restoreOnCancel)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!pane || !layer)
+        return;
+    std::unique_ptr<CLayer> saved = restoreOnCancel ? CloneLayer(*layer) : nullptr;
+    CCommonFilterDialog host(QApplication::activeWindow());
+    host.SetDocument(doc);
+    host.SetPane(std::move(pane));
+    const INT_PTR result = Run(host);
+    if (result == IDOK) {
+        doc->UpdateAllViewsAndItems(kHintPixels);
+        return;
+    }
+    if (!saved)
+        return;
+    // The live preview changed the layer's pixels: they come back, but only
+    // into a bitmap of the same size and depth.
+    LockedLTB* to = layer->GetImage();
+    const LockedLTB* from = saved->GetImage();
+    if (to && from && to->pixels && from->pixels && to->GetWidth() == from->GetWidth() &&
+        to->GetHeight() == from->GetHeight() && to->surface.bitsPerPixel == from->surface.bitsPerPixel) {
+        const size_t rowBytes = size_t(to->GetWidth()) * size_t(to->surface.bitsPerPixel / 8);
+        for (int y = 0; y < to->GetHeight(); ++y)
+            std::memcpy(to->pixels + ptrdiff_t(y) * GetSurfaceStride(&to->surface),
+                        from->pixels + ptrdiff_t(y) * GetSurfaceStride(&from->surface), rowBytes);
+        if (layer->GetEffectCount() > 0)
+            layer->RenderEffects();
+    }
+    doc->BeginUndoGroup();
+    doc->UpdateAllViewsAndItems(kHintPixels);
+    doc->EndUndoGroup();
 }

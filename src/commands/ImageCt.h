@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "tools/BaseCt.h"
 
 class CDialog;
+class CFilterDialog;
 
 class CImageCt : public CBaseCt {
     DECLARE_DYNAMIC(CImageCt)
@@ -17,6 +19,20 @@ public:
         ID_IMAGE_HISTOGRAM = 32849,
         ID_IMAGE_SIZE = 32850,
         ID_IMAGE_CANVAS_SIZE = 32851,
+    };
+
+    // The parameter effects, each run in the common filter host.
+    enum : UINT {
+        ID_EFFECT_HSL = 32772,
+        ID_EFFECT_BRIGHTNESS_CONTRAST = 32771,
+        ID_EFFECT_THRESHOLD = 32775,
+        ID_EFFECT_GAMMA = 32962,
+        ID_EFFECT_GAUSSIAN = 32854,
+        ID_EFFECT_DIFFUSE_GLOW = 32887,
+        ID_EFFECT_TWIRL = 32873,
+        ID_EFFECT_RIPPLE = 32874,
+        ID_EFFECT_WAVE = 32875,
+        ID_EFFECT_PINCH_PUNCH = 32876,
     };
 
     explicit CImageCt(TUIBroadcast* pFrame);
@@ -29,6 +45,10 @@ public:
     void OnCanvasSize();
     void OnRotate();
     void OnHistogram();
+    // Runs the pane in the host on the active document; the live colour
+    // adjustments get their pixels back on Cancel.
+    void OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool restoreOnCancel);
+    static std::unique_ptr<CFilterDialog> CreateEffectPane(UINT id);
 
 private:
     static INT_PTR Run(CDialog& dialog);

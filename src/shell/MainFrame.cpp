@@ -304,6 +304,7 @@ void CMainFrame::CreateMenus()
         add(view, id, text)->setCheckable(true);
 
     CreateImageMenu();
+    CreateEffectsMenu();
     QMenu* layers = CreateLayersMenu();
     QMenu* select = CreateSelectMenu();
 
@@ -479,6 +480,40 @@ void CMainFrame::CreateImageMenu()
     image->addSeparator();
     image->addAction(CreateCommandAction(32849, QStringLiteral("&Histogram..."), image));
     HookMenu(image);
+}
+
+void CMainFrame::CreateEffectsMenu()
+{
+    // Each sub-menu leads with the item its greying looks for; the rows
+    // whose effects come later stay disabled until their handlers exist.
+    struct Row {
+        UINT id;
+        const char* text;
+    };
+    const std::pair<const char*, std::vector<Row>> groups[] = {
+        {"&Adjust",
+         {{32771, "&Brightness/Contrast..."}, {32772, "&Hue/Saturation/Lightness..."}, {32962, "Ga&mma..."},
+          {32775, "&Threshold..."}, {32774, "&Negative Image"}, {32773, "&Equalization"}, {32929, "&Stretch"},
+          {32977, "&Grayscale"}, {32848, "&Posterize..."}, {32883, "&Replace Color..."}}},
+        {"&Distort", {{32873, "&Twirl..."}, {32874, "&Ripple..."}, {32875, "&Wave..."}, {32876, "&Pinch/Punch..."}}},
+        {"&Blur",
+         {{32853, "&Blur..."}, {32854, "&Gaussian Blur..."}, {32865, "&Soften"}, {32884, "Blur &Effects..."}}},
+        {"&Edge",
+         {{32856, "&Enhance"}, {32857, "Find &Horizontal"}, {32858, "Find &Vertical"}, {32859, "Find &All"},
+          {32864, "S&harpen..."}}},
+        {"&Noise", {{32861, "&Add..."}, {32863, "&Median Cut..."}}},
+        {"&Render", {{32886, "&Lighting Effects..."}, {32913, "Lens &Flare..."}, {32887, "&Diffuse Glow..."}}},
+        {"&Other",
+         {{32868, "&Solarize..."}, {32870, "&Emboss..."}, {32872, "&Mosaic..."}, {32889, "C&ustom..."},
+          {32978, "&Fix Red Eye..."}}},
+    };
+    QMenu* effects = menuBar()->addMenu(tr("Effe&cts"));
+    for (const auto& [title, rows] : groups) {
+        QMenu* sub = effects->addMenu(QString::fromUtf8(title));
+        for (const Row& row : rows)
+            sub->addAction(CreateCommandAction(row.id, QString::fromUtf8(row.text), sub));
+    }
+    HookMenu(effects);
 }
 
 void CMainFrame::MapFrameCommands()

@@ -182,6 +182,7 @@ private:
     QMenu* CreateLayersMenu();
     // The Image menu's geometry and histogram items.
     void CreateImageMenu();
+    void CreateEffectsMenu();
     // Zoom steps, Rulers and Grid of the View menu.
     void AddViewZoomItems(QMenu* view);
     BOOL CreateToolBars();

@@ -1,0 +1,337 @@
+#include "effects/core/ImageKernelEffects.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Libraries/General/RegistryKey.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "raster/BlurKernels.h"
+#include "raster/LockedLTB.h"
+
+IMPLEMENT_DYNAMIC(ImageCustomFilter, ImageKernelFilter)
+IMPLEMENT_DYNAMIC(ImageDiffuseGlowFilter, ImageKernelFilter)
+IMPLEMENT_DYNAMIC(ImageGaussianFilter, ImageKernelFilter)
+
+namespace {
+
+constexpr const char* kSection = "User Filters";
+// The button-shadow colour of the classic dialog scheme.
+constexpr COLORREF kButtonShadow = 0x808080;
+
+// atoi that saturates instead of overflowing.
+int ParseInt(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 40);
+    if (negative)
+        v = -v;
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+// --- Custom kernel.
+
+ImageCustomFilter::ImageCustomFilter()
+{
+    m_strName = "Custom Filter";
+    m_nHelpContext = 32;
+    LoadLibrary();
+}
+
+ImageCustomFilter::~ImageCustomFilter() { SaveLibrary(); }
+
+bool ImageCustomFilter::ParseRecord(const CString& text, ImageCustomKernel& kernel)
+{
+    std::vector<std::string> fields;
+    std::string all = text.GetString();
+    size_t start = 0;
+    for (size_t pos; (pos = all.find('~', start)) != std::string::npos; start = pos + 1)
+        fields.push_back(all.substr(start, pos - start));
+    if (start < all.size())
+        fields.push_back(all.substr(start));
+    if (fields.empty() || fields[0].empty())
+        return false;
+    kernel = ImageCustomKernel{};
+    kernel.name = fields[0].c_str();
+    kernel.divisor = fields.size() > 1 ? ParseInt(fields[1]) : 0;
+    kernel.bias = fields.size() > 2 ? ParseInt(fields[2]) : 0;
+    // Stored row by row from the top, left to right within a row.
+    for (int i = 0; i < 49; ++i) {
+        const size_t f = size_t(3 + i);
+        const int value = f < fields.size() ? ParseInt(fields[f]) : 0;
+        kernel.Weight(i % 7 - 3, i / 7 - 3) = std::clamp(value, kMinWeight, kMaxWeight);
+    }
+    return true;
+}
+
+CString ImageCustomFilter::FormatRecord(const ImageCustomKernel& kernel)
+{
+    std::string name = kernel.name.GetString();
+    // A "~" would split the record when it is read back.
+    std::replace(name.begin(), name.end(), '~', '-');
+    std::string text = name + "~" + std::to_string(kernel.divisor) + "~" + std::to_string(kernel.bias) + "~";
+    ImageCustomKernel copy = kernel;
+    for (int i = 0; i < 49; ++i)
+        text += std::to_string(copy.Weight(i % 7 - 3, i / 7 - 3)) + "~";
+    return CString(text.c_str());
+}
+
+void ImageCustomFilter::LoadLibrary()
+{
+    m_kernels.clear();
+    m_pCurrent = nullptr;
+    CRegistryKey* key = GetRegistryKey(0);
+    if (!key)
+        return;
+    DWORD count = 0;
+    if (!key->ReadDword(kSection, "Count", count))
+        return;
+    for (DWORD i = 0; i < count; ++i) {
+        CString text;
+        if (!key->ReadString(kSection, std::to_string(i).c_str(), text))
+            break;
+        ImageCustomKernel kernel;
+        if (ParseRecord(text, kernel))
+            m_kernels.push_back(kernel);
+    }
+}
+
+void ImageCustomFilter::SaveLibrary() const
+{
+    CRegistryKey* key = GetRegistryKey(0);
+    if (!key)
+        return;
+    key->WriteDword(kSection, "Count", DWORD(m_kernels.size()));
+    unsigned i = 0;
+    for (const ImageCustomKernel& kernel : m_kernels)
+        key->WriteString(kSection, std::to_string(i++).c_str(), FormatRecord(kernel).GetString());
+}
+
+bool ImageCustomFilter::NameUsed(const CString& name) const
+{
+    return std::any_of(m_kernels.begin(), m_kernels.end(),
+                       [&](const ImageCustomKernel& k) { return std::string(k.name.GetString()) == name.GetString(); });
+}
+
+ImageCustomKernel* ImageCustomFilter::FindKernel(const CString& name)
+{
+    for (ImageCustomKernel& k : m_kernels)
+        if (std::string(k.name.GetString()) == name.GetString())
+            return &k;
+    return nullptr;
+}
+
+ImageCustomKernel* ImageCustomFilter::AddKernel(const CString& name)
+{
+    m_kernels.push_back(ImageCustomKernel{});
+    m_kernels.back().name = name;
+    return &m_kernels.back();
+}
+
+void ImageCustomFilter::RemoveKernel(const CString& name)
+{
+    for (auto it = m_kernels.begin(); it != m_kernels.end(); ++it)
+        if (std::string(it->name.GetString()) == name.GetString()) {
+            if (m_pCurrent == &*it)
+                m_pCurrent = nullptr;
+            m_kernels.erase(it);
+            return;
+        }
+}
+
+CString ImageCustomFilter::NextUntitledName() const
+{
+    for (int i = 1;; ++i) {
+        CString name(("Untitled " + std::to_string(i)).c_str());
+        if (!NameUsed(name))
+            return name;
+    }
+}
+
+CString ImageCustomFilter::UniqueName(const CString& name) const
+{
+    if (!NameUsed(name))
+        return name;
+    for (int i = 1;; ++i) {
+        CString candidate((std::string(name.GetString()) + " " + std::to_string(i)).c_str());
+        if (!NameUsed(candidate))
+            return candidate;
+    }
+}
+
+void ImageCustomFilter::Process(int left, int top, int right, int bottom, LockedBitmap* bitmap)
+{
+    if (!m_pCurrent || !bitmap)
+        return;
+    m_nBorder = 14;
+    if (!MakePaddedBitmap(bitmap))
+        return;
+    LockedLTB* padded = GetPaddedBitmap();
+    const int pw = padded->GetWidth();
+    const int ph = padded->GetHeight();
+    CRect work = GetPaddedRect(CRect(left, top, right, bottom));
+    work.left = std::max(work.left, 3);
+    work.top = std::max(work.top, 3);
+    work.right = std::min(work.right, pw - 3);
+    work.bottom = std::min(work.bottom, ph - 3);
+    const ImageCustomKernel kernel = *m_pCurrent;
+    if (kernel.divisor == 0 || work.IsRectEmpty()) {
+        CopyBackFromPadded();
+        return;
+    }
+    const int bytes = padded->surface.bitsPerPixel / 8;
+    const ptrdiff_t stride = GetSurfaceStride(&padded->surface);
+    std::vector<uint8_t> out(padded->pixels, padded->pixels + stride * ph);
+    ShowProgress(work.Height());
+    for (int y = work.top; y < work.bottom; ++y) {
+        for (int x = work.left; x < work.right; ++x) {
+            for (int c = 0; c < bytes; ++c) {
+                long long s = 0;
+                for (int dx = -3; dx <= 3; ++dx)
+                    for (int dy = -3; dy <= 3; ++dy)
+                        s += (long long)kernel.weights[size_t((dx + 3) * 7 + (dy + 3))] *
+                             padded->pixels[(y + dy) * stride + (x + dx) * bytes + c];
+                out[size_t(y * stride + x * bytes + c)] = uint8_t(std::clamp<long long>(s / kernel.divisor + kernel.bias, 0, 255));
+            }
+        }
+        SetProgress(y - work.top + 1);
+    }
+    std::copy(out.begin(), out.end(), padded->pixels);
+    CopyBackFromPadded();
+    EndProgress();
+}
+
+// --- Diffuse glow.
+
+ImageDiffuseGlowFilter::ImageDiffuseGlowFilter()
+{
+    m_strName = "Diffuse Glow Filter";
+    m_nHelpContext = 101;
+}
+
+ImageFilter* ImageDiffuseGlowFilter::CloneFilter() const
+{
+    auto* copy = new ImageDiffuseGlowFilter;
+    copy->m_nIntensity = m_nIntensity;
+    copy->m_nTolerance = m_nTolerance;
+    CopyTargetTo(*copy);
+    return copy;
+}
+
+void ImageDiffuseGlowFilter::Process(int left, int top, int right, int bottom, LockedBitmap* bitmap)
+{
+    // The blur's weights divide by the radius: no intensity, no glow.
+    if (m_nIntensity <= 0 || !bitmap || bitmap->surface.bitsPerPixel != 32)
+        return;
+    ImageFilterWaitCursor wait;
+    ShowProgress(100);
+    m_nBorder = 2 * m_nIntensity;
+    if (!MakePaddedBitmap(bitmap)) {
+        EndProgress();
+        return;
+    }
+    LockedLTB* padded = GetPaddedBitmap();
+    const int pw = padded->GetWidth();
+    const int ph = padded->GetHeight();
+    CRect area = GetPaddedRect(CRect(left, top, right, bottom));
+    area.IntersectRect(area, CRect(0, 0, pw, ph));
+    const ptrdiff_t stride = GetSurfaceStride(&padded->surface);
+    std::vector<uint8_t> plane(size_t(pw) * size_t(ph), 0);
+    const int floor = 255 - m_nTolerance;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const uint8_t* p = padded->pixels + y * stride + x * 4;
+            if (p[0] > floor && p[1] > floor && p[2] > floor)
+                plane[size_t(y) * size_t(pw) + size_t(x)] = uint8_t((p[0] + p[1] + p[2]) / 3);
+        }
+    BlurPlaneCircular(plane.data(), area.left, area.top, area.right, area.bottom, pw, ph, m_nIntensity,
+                      &ImageFilter::ProgressCallback, 1.953f);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            uint8_t* p = padded->pixels + y * stride + x * 4;
+            const int add = plane[size_t(y) * size_t(pw) + size_t(x)];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(std::min(255, p[c] + add));
+        }
+    CopyBackFromPadded();
+    EndProgress();
+}
+
+// --- Gaussian blur.
+
+ImageGaussianFilter::ImageGaussianFilter()
+{
+    m_strName = "Gaussian Blur Filter";
+    m_nHelpContext = 98;
+}
+
+ImageFilter* ImageGaussianFilter::CloneFilter() const
+{
+    auto* copy = new ImageGaussianFilter;
+    copy->m_nRadius = m_nRadius;
+    copy->m_nFalloff = m_nFalloff;
+    CopyTargetTo(*copy);
+    return copy;
+}
+
+void ImageGaussianFilter::Process(int left, int top, int right, int bottom, LockedBitmap* bitmap)
+{
+    // A radius of 0 blurs nothing (the weights would divide by it).
+    if (m_nRadius <= 0 || m_nFalloff <= 0 || !bitmap || bitmap->surface.bitsPerPixel != 32)
+        return;
+    ShowProgress(100);
+    m_nBorder = 2 * m_nRadius;
+    if (!MakePaddedBitmap(bitmap)) {
+        EndProgress();
+        return;
+    }
+    LockedLTB* padded = GetPaddedBitmap();
+    CRect area = GetPaddedRect(CRect(left, top, right, bottom));
+    area.IntersectRect(area, CRect(0, 0, padded->GetWidth(), padded->GetHeight()));
+    const CRect old = padded->SetClipRect(area);
+    padded->GaussianBlur(m_nRadius, &ImageFilter::ProgressCallback, float(m_nFalloff));
+    padded->SetClipRect(old);
+    CopyBackFromPadded();
+    EndProgress();
+}
+
+void ImageGaussianFilter::DrawOverlay(CDC* dc, int, int, float)
+{
+    if (!dc)
+        return;
+    CRect frame(240, 194, 300, 244);
+    frame.DeflateRect(1, 1);
+    dc->FillSolidRect(&frame, 0xFFFFFF);
+    CPen shadow(0 /* solid */, 1, kButtonShadow);
+    CPen* old = dc->SelectObject(&shadow);
+    const POINT box[5] = {{frame.left, frame.top}, {frame.right - 1, frame.top}, {frame.right - 1, frame.bottom - 1},
+                          {frame.left, frame.bottom - 1}, {frame.left, frame.top}};
+    dc->Polyline(box, 5);
+    CRect inner = frame;
+    inner.DeflateRect(3, 3);
+    const int w = inner.Width();
+    const int h = inner.Height();
+    const double k = m_nFalloff > 0 ? -double(m_nFalloff) : -1.0;
+    std::vector<POINT> curve;
+    for (int i = 0; i < w; ++i) {
+        const double u = std::fabs((double(i) - double(w) / 2.0) / double(w) * 2.0);
+        const double v = (1.0 - (1.0 - std::exp(k * u * u)) / (1.0 - std::exp(k))) * double(h);
+        curve.push_back(POINT{inner.left + i, inner.bottom - int(v)});
+    }
+    if (!curve.empty())
+        dc->Polyline(curve.data(), int(curve.size()));
+    dc->SelectObject(old);
+}
