@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <magick/api.h>
 
-#include "DocumentFixture.h"
+#include "InstalledSettingsFixture.h"
 #include "Libraries/WindowsObjects/EnhMetafile.h"
 #include "Libraries/WindowsObjects/Metafile.h"
 #include "document/CrestollDoc.h"
@@ -163,44 +163,14 @@ void RecordPicture(Picture& picture)
     picture.EndRecord(pDC);
 }
 
-class PictureFormatsTest : public DocumentFixture {
+class PictureFormatsTest : public InstalledSettingsFixture {
 protected:
-    void SetUp() override
-    {
-        DocumentFixture::SetUp();
-        // The installed machine settings: the filters and GIF support.
-        std::ifstream in(std::string(LUMARBO_SOURCE_DIR) + "/scripts/machine-settings/Lumarbo-6.0.reg");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::filesystem::create_directories(folder_ + "/machine");
-        std::ofstream(folder_ + "/machine/Lumarbo-6.0.reg") << text.str();
-        SettingsStore::ResetForTests();
-        DeleteRegistryKeys();
-        CreateRegistryKeys("Lumarbo", "6.0");
-        DestroyFilterList();
-        CreateFilterList();
-        SetMessageBoxHandler([this](const CString& message, UINT type, UINT) {
-            messages_.push_back(message.GetString());
-            return DefaultMessageBoxAnswer(type);
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler({});
-        DestroyFilterList();
-        DocumentFixture::TearDown();
-    }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
     // Runs `gm convert ARGS` in the test's folder.
     void Gm(const std::string& args) const
     {
         std::string command = "cd '" + folder_ + "' && gm convert " + args + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
-
-    std::vector<std::string> messages_;
 };
 
 TEST_F(PictureFormatsTest, EveryFormatOpensAsGraphicsMagickReadsIt)

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DocumentFixture.h"
+#include "InstalledSettingsFixture.h"
 #include "document/CrestollDoc.h"
 #include "document/ImageMap.h"
 #include "document/Layer.h"
@@ -23,40 +23,7 @@ namespace {
 
 constexpr COLORREF kRed = 0x000000FF;
 
-class PictureOpenSaveTest : public DocumentFixture {
-protected:
-    void SetUp() override
-    {
-        DocumentFixture::SetUp();
-        // The installed machine settings: the filters and GIF support.
-        std::ifstream in(std::string(LUMARBO_SOURCE_DIR) + "/scripts/machine-settings/Lumarbo-6.0.reg");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::filesystem::create_directories(folder_ + "/machine");
-        std::ofstream(folder_ + "/machine/Lumarbo-6.0.reg") << text.str();
-        SettingsStore::ResetForTests();
-        DeleteRegistryKeys();
-        CreateRegistryKeys("Lumarbo", "6.0");
-        DestroyFilterList();
-        CreateFilterList();
-        SetMessageBoxHandler([this](const CString& message, UINT type, UINT) {
-            messages_.push_back(message.GetString());
-            return answer_ ? answer_ : DefaultMessageBoxAnswer(type);
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler({});
-        SetSaveAsPathProvider({});
-        DestroyFilterList();
-        DocumentFixture::TearDown();
-    }
-
-    std::string Path(const char* name) const { return folder_ + "/" + name; }
-
-    std::vector<std::string> messages_;
-    int answer_ = 0;
-};
+class PictureOpenSaveTest : public InstalledSettingsFixture {};
 
 // A 32-bit picture: left half red and opaque, right half half-transparent blue.
 KitBitmap AlphaPicture(int width, int height)

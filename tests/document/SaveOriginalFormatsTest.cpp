@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DocumentFixture.h"
+#include "InstalledSettingsFixture.h"
 #include "Libraries/WindowsObjects/EnhMetafile.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
@@ -24,40 +24,7 @@
 
 namespace {
 
-class SaveOriginalFormatsTest : public DocumentFixture {
-protected:
-    void SetUp() override
-    {
-        DocumentFixture::SetUp();
-        // The installed machine settings: the filters and GIF support.
-        std::ifstream in(std::string(LUMARBO_SOURCE_DIR) + "/scripts/machine-settings/Lumarbo-6.0.reg");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::filesystem::create_directories(folder_ + "/machine");
-        std::ofstream(folder_ + "/machine/Lumarbo-6.0.reg") << text.str();
-        SettingsStore::ResetForTests();
-        DeleteRegistryKeys();
-        CreateRegistryKeys("Lumarbo", "6.0");
-        DestroyFilterList();
-        CreateFilterList();
-        SetMessageBoxHandler([this](const CString& message, UINT type, UINT) {
-            messages_.push_back(message.GetString());
-            return answer_ ? answer_ : DefaultMessageBoxAnswer(type);
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler({});
-        SetSaveAsPathProvider({});
-        DestroyFilterList();
-        DocumentFixture::TearDown();
-    }
-
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-
-    std::vector<std::string> messages_;
-    int answer_ = 0;
-};
+class SaveOriginalFormatsTest : public InstalledSettingsFixture {};
 
 // Left half red, right half blue; alpha 255 unless `alpha` says otherwise
 // for the right half.
