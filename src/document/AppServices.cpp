@@ -1,5 +1,7 @@
 #include "document/AppServices.h"
 
+#include <cmath>
+
 #include "Libraries/General/RegistryKey.h"
 #include "document/DocParams.h"
 
@@ -52,6 +54,10 @@ void SetActiveDocumentProvider(ActiveDocumentProvider provider)
 
 float HueToChannel(float m1, float m2, float hue)
 {
+    // Far outside one turn, taking 360 away at a time would not end (or
+    // would lose the hue to rounding).
+    if (hue > 3600.0f || hue < -3600.0f)
+        hue = std::fmod(hue, 360.0f);
     while (hue > 360.0f)
         hue -= 360.0f;
     while (hue < 0.0f)

@@ -759,7 +759,7 @@ void CListCtrlEx::mousePressEvent(QMouseEvent* event)
     const int column = ColumnFromPoint(pt.x(), pt.y());
     if (column >= 0) {
         ListItem copy = *item;
-        item->dwOn ^= DWORD(1) << column;
+        item->dwOn ^= DWORD(1) << (column & 31);
         RedrawRow(index);
         Notify(LCXN_TOGGLEICON, &copy, index, index);
         return;
@@ -860,7 +860,7 @@ void CListCtrlEx::mouseDoubleClickEvent(QMouseEvent* event)
     const int column = ColumnFromPoint(pt.x(), pt.y());
     if (column >= 0) {
         ListItem copy = *item;
-        item->dwOn ^= DWORD(1) << column;
+        item->dwOn ^= DWORD(1) << (column & 31);
         RedrawRow(index);
         Notify(LCXN_TOGGLEICON, &copy, index, index);
         return;

@@ -19,9 +19,14 @@
 // The few standard message numbers that travel through this layer.
 enum : UINT {
     WM_NOTIFY = 0x004E,
+    WM_GETDLGCODE = 0x0087,
+    BM_GETCHECK = 0x00F0,
+    BM_SETCHECK = 0x00F1,
+    BM_GETSTATE = 0x00F2,
     WM_COMMAND = 0x0111,
     WM_HSCROLL = 0x0114,
     WM_VSCROLL = 0x0115,
+    WM_MOUSEMOVE = 0x0200,
     WM_USER = 0x0400,
 };
 
