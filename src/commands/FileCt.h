@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "interchange/core/HtmlPage.h"
 #include "interchange/filters/ExportOptions.h"
 #include "platform/framework/Rect.h"
 #include "platform/framework/String.h"
@@ -16,7 +17,7 @@ class CCmdUI;
 class CFrame;
 class CLayer;
 
-class CFileCt : public CBaseCt {
+class CFileCt : public CBaseCt, public CHtmlPageWriter {
     DECLARE_DYNAMIC(CFileCt)
 public:
     enum : UINT {

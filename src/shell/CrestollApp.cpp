@@ -26,6 +26,7 @@
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
 #include "interchange/filters/FilterList.h"
+#include "interchange/ui/PcdDialogs.h"
 #include "platform/common/TCAppRegistry.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIIdleDriver.h"
@@ -257,6 +258,11 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     TCAppRegistry::Instance()->InitInstance("Software\\Tamsk", "Software\\Tamsk\\Common", "Lumarbo", "6.0", "Misc");
     CreateRegistryKeys("Lumarbo", "6.0");
     CreateFilterList();
+    // Photo CD import needs its dialogs, so it joins the registry here.
+    if (CFilterList* filters = GetFilterList(); filters && CFilterList::FindFilterByExtension("x.pcd", filters->GetImportFilters()) < 0) {
+        filters->AddImportFilter(CreatePhotoCDImportFilter());
+        filters->SortFilters();
+    }
     SetUpPluginFolder();
 
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });

@@ -134,88 +134,115 @@ std::string HtmlEscape(const std::string& text)
     return out;
 }
 
-std::string BuildHtmlPage(const CCrestollDoc& doc, const std::string& picturePath, bool sliceTable, bool preview)
+void CHtmlPageWriter::WriteSliceCell(std::string& out, const CCrestollDoc& doc, const std::string& picturePath,
+                                     const CRect& rect, int nRow, int nColumn)
+{
+    const std::string file = NameSliceFile(picturePath, nRow, nColumn);
+    const std::string name = HtmlEscape(FileName(file));
+    const std::string title = HtmlEscape(SplitPath(file).title);
+    const CImageSlice* cell = CellOf(doc, nRow, nColumn);
+    const std::string link = cell ? Esc(cell->m_strLink) : std::string();
+    const std::string alt = cell ? Esc(cell->m_strAltText) : std::string();
+    const std::string size =
+        " WIDTH=" + std::to_string(rect.Width()) + " HEIGHT=" + std::to_string(rect.Height()) + " BORDER=0>";
+    out += "<TD>";
+    if (doc.GetImageMapCount() > 0) {
+        out += "<IMG SRC=\"" + name + "\" ALT=\"" + alt + "\" USEMAP=\"#" + title + "\" ISMAP=\"ISMAP\"" + size;
+    } else {
+        if (!link.empty())
+            out += "<A HREF=\"" + link + "\">";
+        out += "<IMG SRC=\"" + name + "\" ALT=\"" + alt + "\"" + size;
+        if (!link.empty())
+            out += "</A>";
+    }
+    out += "</TD>\n";
+}
+
+void CHtmlPageWriter::WriteSliceTable(std::string& out, const CCrestollDoc& doc, const std::string& picturePath)
+{
+    out += "<TABLE CELLSPACING=0 CELLPADDING=0 BORDER=0>\n";
+    const int rows = GetSliceRowCount(doc), columns = GetSliceColumnCount(doc);
+    for (int i = 0; i < rows; ++i) {
+        std::string cells;
+        for (int j = 0; j < columns; ++j) {
+            // A cell without area has no file: it is neither written nor listed.
+            const CRect r = GetSliceRect(doc, i, j);
+            if (!r.IsRectEmpty())
+                WriteSliceCell(cells, doc, picturePath, r, i, j);
+        }
+        if (!cells.empty())
+            out += "<TR>\n" + cells + "</TR>\n";
+    }
+    out += "</TABLE>\n\n";
+}
+
+void CHtmlPageWriter::WriteImageMap(std::string& out, const CCrestollDoc& doc)
+{
+    out += "<MAP NAME=\"PreviewImageMap\">\n";
+    for (int k = doc.GetImageMapCount() - 1; k >= 0; --k)
+        if (const CImageMap* map = doc.GetImageMap(k))
+            WriteArea(out, *map, 0, 0);
+    out += "</MAP>\n\n";
+}
+
+void CHtmlPageWriter::WriteSliceImageMap(std::string& out, const CCrestollDoc& doc, const std::string& picturePath,
+                                         const CRect& rect, int nRow, int nColumn)
+{
+    out += "<MAP NAME=\"" + HtmlEscape(SplitPath(NameSliceFile(picturePath, nRow, nColumn)).title) + "\">\n";
+    for (int k = doc.GetImageMapCount() - 1; k >= 0; --k) {
+        const CImageMap* map = doc.GetImageMap(k);
+        CRect overlap;
+        if (map && overlap.IntersectRect(map->m_rcBounds, rect))
+            WriteArea(out, *map, rect.left, rect.top);
+    }
+    const CImageSlice* cell = CellOf(doc, nRow, nColumn);
+    if (cell && (!cell->m_strLink.IsEmpty() || !cell->m_strAltText.IsEmpty())) {
+        out += "<AREA SHAPE=RECT";
+        if (!cell->m_strLink.IsEmpty())
+            out += " HREF=\"" + Esc(cell->m_strLink) + "\"";
+        if (!cell->m_strAltText.IsEmpty())
+            out += " ALT=\"" + Esc(cell->m_strAltText) + "\"";
+        out += " COORDS=\"0,0," + std::to_string(rect.Width()) + "," + std::to_string(rect.Height()) + "\">\n";
+    }
+    out += "</MAP>\n\n";
+}
+
+void CHtmlPageWriter::WriteSliceImageMaps(std::string& out, const CCrestollDoc& doc, const std::string& picturePath)
+{
+    const int rows = GetSliceRowCount(doc), columns = GetSliceColumnCount(doc);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const CRect r = GetSliceRect(doc, i, j);
+            if (!r.IsRectEmpty())
+                WriteSliceImageMap(out, doc, picturePath, r, i, j);
+        }
+}
+
+std::string CHtmlPageWriter::BuildHtmlPage(const CCrestollDoc& doc, const std::string& picturePath, bool sliceTable,
+                                           bool preview)
 {
     std::string out = "<HTML>\n<HEAD>\n";
     out += preview ? "<TITLE>Preview in Browser</TITLE>\n" : "<TITLE>Export Picture</TITLE>\n";
     out += "</HEAD>\n\n<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\">\n<CENTER>\n";
-
     const bool table = sliceTable && doc.HasSliceGuides();
-    const bool hotSpots = doc.GetImageMapCount() > 0;
-    const int rows = GetSliceRowCount(doc), columns = GetSliceColumnCount(doc);
-    if (table) {
-        out += "<TABLE CELLSPACING=0 CELLPADDING=0 BORDER=0>\n";
-        for (int i = 0; i < rows; ++i) {
-            std::string cells;
-            for (int j = 0; j < columns; ++j) {
-                const CRect r = GetSliceRect(doc, i, j);
-                if (r.IsRectEmpty())
-                    continue;
-                const std::string file = NameSliceFile(picturePath, i, j);
-                const std::string name = HtmlEscape(FileName(file));
-                const std::string title = HtmlEscape(SplitPath(file).title);
-                const CImageSlice* cell = CellOf(doc, i, j);
-                const std::string link = cell ? Esc(cell->m_strLink) : std::string();
-                const std::string alt = cell ? Esc(cell->m_strAltText) : std::string();
-                const std::string size =
-                    " WIDTH=" + std::to_string(r.Width()) + " HEIGHT=" + std::to_string(r.Height()) + " BORDER=0>";
-                cells += "<TD>";
-                if (hotSpots) {
-                    cells += "<IMG SRC=\"" + name + "\" ALT=\"" + alt + "\" USEMAP=\"#" + title + "\" ISMAP=\"ISMAP\"" + size;
-                } else {
-                    if (!link.empty())
-                        cells += "<A HREF=\"" + link + "\">";
-                    cells += "<IMG SRC=\"" + name + "\" ALT=\"" + alt + "\"" + size;
-                    if (!link.empty())
-                        cells += "</A>";
-                }
-                cells += "</TD>\n";
-            }
-            if (!cells.empty())
-                out += "<TR>\n" + cells + "</TR>\n";
-        }
-        out += "</TABLE>\n\n";
-    } else {
+    if (table)
+        WriteSliceTable(out, doc, picturePath);
+    else
         out += "<IMG BORDER=\"0\" SRC=\"" + HtmlEscape(FileName(picturePath)) +
                "\" ALT=\"Exported picture\" USEMAP=\"#PreviewImageMap\" ISMAP=\"ISMAP\">\n\n";
-    }
-
-    if (hotSpots) {
-        const int count = doc.GetImageMapCount();
-        if (table) {
-            for (int i = 0; i < rows; ++i)
-                for (int j = 0; j < columns; ++j) {
-                    const CRect r = GetSliceRect(doc, i, j);
-                    if (r.IsRectEmpty())
-                        continue;
-                    out += "<MAP NAME=\"" + HtmlEscape(SplitPath(NameSliceFile(picturePath, i, j)).title) + "\">\n";
-                    for (int k = count - 1; k >= 0; --k) {
-                        const CImageMap* map = doc.GetImageMap(k);
-                        CRect overlap;
-                        if (map && overlap.IntersectRect(map->m_rcBounds, r))
-                            WriteArea(out, *map, r.left, r.top);
-                    }
-                    const CImageSlice* cell = CellOf(doc, i, j);
-                    if (cell && (!cell->m_strLink.IsEmpty() || !cell->m_strAltText.IsEmpty())) {
-                        out += "<AREA SHAPE=RECT";
-                        if (!cell->m_strLink.IsEmpty())
-                            out += " HREF=\"" + Esc(cell->m_strLink) + "\"";
-                        if (!cell->m_strAltText.IsEmpty())
-                            out += " ALT=\"" + Esc(cell->m_strAltText) + "\"";
-                        out += " COORDS=\"0,0," + std::to_string(r.Width()) + "," + std::to_string(r.Height()) + "\">\n";
-                    }
-                    out += "</MAP>\n\n";
-                }
-        } else {
-            out += "<MAP NAME=\"PreviewImageMap\">\n";
-            for (int k = count - 1; k >= 0; --k)
-                if (const CImageMap* map = doc.GetImageMap(k))
-                    WriteArea(out, *map, 0, 0);
-            out += "</MAP>\n\n";
-        }
+    if (doc.GetImageMapCount() > 0) {
+        if (table)
+            WriteSliceImageMaps(out, doc, picturePath);
+        else
+            WriteImageMap(out, doc);
     }
     out += "</BODY>\n</HTML>\n";
     return out;
+}
+
+std::string BuildHtmlPage(const CCrestollDoc& doc, const std::string& picturePath, bool sliceTable, bool preview)
+{
+    return CHtmlPageWriter::BuildHtmlPage(doc, picturePath, sliceTable, preview);
 }
 
 std::string HtmlPagePath(const std::string& picturePath)

@@ -24,6 +24,28 @@ CRect GetSliceRect(const CCrestollDoc& doc, int nRow, int nColumn);
 // '&', '<', '>' and '"' as entities; everything else unchanged.
 std::string HtmlEscape(const std::string& text);
 
+// The page's parts, each appended to out. The file controller is one of
+// these writers: it writes the page beside the pictures it exports.
+class CHtmlPageWriter {
+public:
+    // The page (see BuildHtmlPage below).
+    static std::string BuildHtmlPage(const CCrestollDoc& doc, const std::string& picturePath, bool sliceTable,
+                                     bool preview);
+    // The table of slice files, rows without a cell of any area left out.
+    static void WriteSliceTable(std::string& out, const CCrestollDoc& doc, const std::string& picturePath);
+    // One cell of the table: the slice file, linked or with its map.
+    static void WriteSliceCell(std::string& out, const CCrestollDoc& doc, const std::string& picturePath,
+                               const CRect& rect, int nRow, int nColumn);
+    // The one map of a page without the table, at document coordinates.
+    static void WriteImageMap(std::string& out, const CCrestollDoc& doc);
+    // One map per cell of area, in table order.
+    static void WriteSliceImageMaps(std::string& out, const CCrestollDoc& doc, const std::string& picturePath);
+    // The hot spots meeting the cell, relative to its corner, and the
+    // cell's own link as a rectangle over it.
+    static void WriteSliceImageMap(std::string& out, const CCrestollDoc& doc, const std::string& picturePath,
+                                   const CRect& rect, int nRow, int nColumn);
+};
+
 // The page for the picture at picturePath. With sliceTable and slice guides
 // the body is the table of slice files (NameSliceFile of the path), else
 // the one picture. Cells without area are left out.
