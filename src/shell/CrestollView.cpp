@@ -306,12 +306,12 @@ void CCrestollView::OnDraw(CDC* dc)
         dc->FillRect(&clipBox, &hatch);
     }
 
-    // Feedback belongs to the view the tool works in.
+    // Tools draw their feedback on the active view: only its repaint
+    // carries it.
     ToolManager* tools = GetToolManager();
-    CView* toolView = tools->GetMouseView() ? tools->GetMouseView() : tools->GetOverrideView();
-    if (tools->GetHideCount() == 0 && toolView == this) {
+    if (tools->GetHideCount() == 0 && CBaseCt::GetActiveView() == this) {
         if (CBaseMt* tool = tools->GetCurrentTool())
-            tool->ToggleFeedback();
+            tool->DrawFeedback(dc);
     }
 
     if (--m_nDCUseCount == 0)

@@ -23,6 +23,18 @@
 IMPLEMENT_DYNAMIC(CCropMt, CBaseMt)
 
 namespace {
+
+// True when dc is the active view's: the view being painted is the one the
+// figure is drawn on.
+bool PaintsActiveView(CDC* dc)
+{
+    CDC* active = CBaseMt::GetViewDC();
+    if (!active)
+        return false;
+    CBaseMt::ReleaseViewDC();
+    return active == dc;
+}
+
 constexpr int kHitSize = 8;
 constexpr int kDrawSize = 6;
 }  // namespace
@@ -225,6 +237,12 @@ void CCropMt::CropDocument(CCrestollDoc* doc, const CRect& requested)
     CHintBool fit(true);
     doc->UpdateAllViewsAndItems(kHintImageSize, &fit);
     doc->EndUndoGroup();
+}
+
+void CCropMt::DrawFeedback(CDC* dc)
+{
+    if (PaintsActiveView(dc))
+        ToggleFeedback();
 }
 
 void CCropMt::ToggleFeedback()

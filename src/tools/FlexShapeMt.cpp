@@ -29,6 +29,17 @@ IMPLEMENT_DYNAMIC(CFlexShapeMt, CBaseSelectionMt)
 
 namespace {
 
+// True when dc is the active view's: the view being painted is the one the
+// figure is drawn on.
+bool PaintsActiveView(CDC* dc)
+{
+    CDC* active = CBaseMt::GetViewDC();
+    if (!active)
+        return false;
+    CBaseMt::ReleaseViewDC();
+    return active == dc;
+}
+
 constexpr int kHitSize = 9;
 constexpr int kKnobSize = 7;
 
@@ -349,6 +360,12 @@ void CFlexShapeMt::OnDoubleClick(int, int)
 }
 
 // --- feedback, cursor, status
+
+void CFlexShapeMt::DrawFeedback(CDC* dc)
+{
+    if (PaintsActiveView(dc))
+        ToggleFeedback();
+}
 
 void CFlexShapeMt::ToggleFeedback()
 {

@@ -60,6 +60,8 @@ public:
     // --- CBaseMt
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void ToggleFeedback() override;
+    // Only the active view's repaint shows the figure.
+    void DrawFeedback(CDC* dc) override;
     BOOL GetToolCursor(QCursor* cursor) override;
     BOOL GetPositionText(CString& text) override;
     void Deactivate() override;

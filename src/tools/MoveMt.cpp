@@ -1,6 +1,7 @@
 #include "tools/MoveMt.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
@@ -153,6 +154,8 @@ void CMoveMt::StartLayerMove(CCrestollDoc* doc)
     m_ptTotal = CPoint(0, 0);
     m_movedLayerIds.clear();
     m_frameUndo.clear();
+    m_layerUndo.clear();
+    m_recordedLayerIds.clear();
     CLayer* current = doc->GetCurrentLayer();
     const int link = current->GetLinkId();
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
@@ -164,8 +167,9 @@ void CMoveMt::StartLayerMove(CCrestollDoc* doc)
         return;
     for (int f = 0; f < doc->GetFrameCount(); ++f) {
         CFrame* frame = doc->GetFrame(f);
+        // Entries of frames that hide the layer are kept in step too.
         const bool includes = std::any_of(m_movedLayerIds.begin(), m_movedLayerIds.end(),
-                                          [frame](int id) { return frame->IncludesLayer(id); });
+                                          [frame](int id) { return frame->GetLayerIndex(id) >= 0; });
         if (!includes)
             continue;
         std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoFrameChange);
@@ -324,14 +328,24 @@ void CMoveMt::StepLayers(CCrestollDoc* doc, CPoint step)
         if (animation) {
             // The frame being edited follows: its own position moved by the
             // step with Ctrl, else the layer's new position.
+            CFrameEntry* entry = nullptr;
             if (CFrame* frame = doc->GetCurrentFrame()) {
                 const int index = frame->GetLayerIndex(id);
-                if (index >= 0 && frame->GetEntry(index)->included) {
-                    CFrameEntry* entry = frame->GetEntry(index);
-                    entry->x = ctrl ? entry->x + step.x : moved.x;
-                    entry->y = ctrl ? entry->y + step.y : moved.y;
-                }
+                if (index >= 0 && frame->GetEntry(index)->included)
+                    entry = frame->GetEntry(index);
             }
+            const CPoint entryWas = entry ? CPoint(entry->x, entry->y) : CPoint(0, 0);
+            if (entry) {
+                entry->x = ctrl ? entry->x + step.x : moved.x;
+                entry->y = ctrl ? entry->y + step.y : moved.y;
+            }
+            if (layer->IsTextLayer()) {
+                layer->SetPosition(moved);
+            } else if (!Rebase(doc, layer, moved) && entry) {
+                entry->x = entryWas.x;
+                entry->y = entryWas.y;
+            }
+            continue;
         } else {
             CRect before = layer->GetContentBounds(CLayer::kPlaneImage, false);
             if (layer->GetMask())
@@ -351,6 +365,55 @@ void CMoveMt::StepLayers(CCrestollDoc* doc, CPoint step)
         CDocumentRect hint(dirty);
         doc->UpdateAllViewsAndItems(kHintPixels, &hint);
     }
+}
+
+bool CMoveMt::Rebase(CCrestollDoc* doc, CLayer* layer, CPoint moved)
+{
+    // The union of the canvas and the moved rectangle, in 64 bits: the
+    // layer's new rectangle, placed at its top-left.
+    const CRect canvas = doc->GetCanvasRect();
+    const long long left = std::min<long long>(canvas.left, moved.x);
+    const long long top = std::min<long long>(canvas.top, moved.y);
+    const long long right = std::max<long long>(canvas.right, (long long)moved.x + layer->GetWidth());
+    const long long bottom = std::max<long long>(canvas.bottom, (long long)moved.y + layer->GetHeight());
+    if (right - left > kPositionLimit || bottom - top > kPositionLimit)
+        return false;
+    const CPoint shift(int(left - moved.x), int(top - moved.y));
+    // Every frame's entry for the layer moves with the pixels' place in the
+    // bitmap; refused when one would leave the range layer records hold.
+    const int id = layer->GetId();
+    for (int f = 0; f < doc->GetFrameCount(); ++f) {
+        const CFrame* frame = doc->GetFrame(f);
+        const int index = frame->GetLayerIndex(id);
+        if (index < 0)
+            continue;
+        const CFrameEntry* entry = frame->GetEntry(index);
+        if (std::abs((long long)entry->x + shift.x) > kPositionLimit ||
+            std::abs((long long)entry->y + shift.y) > kPositionLimit)
+            return false;
+    }
+    if (std::find(m_recordedLayerIds.begin(), m_recordedLayerIds.end(), id) == m_recordedLayerIds.end()) {
+        std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
+        if (auto* edit = dynamic_cast<CUndoEditLayer*>(event.get())) {
+            edit->Record(layer);
+            m_layerUndo.push_back(std::move(event));
+        }
+        m_recordedLayerIds.push_back(id);
+    }
+    const CSize size(int(right - left), int(bottom - top));
+    if (!layer->Resize(size, false, -shift.x, -shift.y, 0, 0, GetPreferences()->GetBackColour()))
+        return false;
+    layer->SetPosition(CPoint(int(left), int(top)));
+    for (int f = 0; f < doc->GetFrameCount(); ++f) {
+        CFrame* frame = doc->GetFrame(f);
+        const int index = frame->GetLayerIndex(id);
+        if (index < 0)
+            continue;
+        CFrameEntry* entry = frame->GetEntry(index);
+        entry->x += shift.x;
+        entry->y += shift.y;
+    }
+    return true;
 }
 
 void CMoveMt::StepPixels(CCrestollDoc* doc, CLayer* layer, CPoint step)
@@ -415,8 +478,13 @@ void CMoveMt::OnDragEnd(UINT)
         return;
     CLayer* current = doc->GetCurrentLayer();
     if (m_nDragMode == MODE_MOVE_LAYERS) {
-        if (m_ptTotal != CPoint(0, 0)) {
+        // A drag back to where it began may still have grown bitmaps.
+        if (m_ptTotal != CPoint(0, 0) || !m_layerUndo.empty()) {
             for (auto& event : m_frameUndo)
+                doc->AddUndoRecord(std::move(event), "");
+            // Before the move record: undone after it, so the whole layers
+            // come back exactly whatever the move record did to them.
+            for (auto& event : m_layerUndo)
                 doc->AddUndoRecord(std::move(event), "");
             std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoMove);
             auto* move = dynamic_cast<CUndoMove*>(event.get());
@@ -439,7 +507,10 @@ void CMoveMt::OnDragEnd(UINT)
                             layer->SetPosition(united.TopLeft());
                     }
                 }
-                if (move)
+                // Layers kept whole above are not moved again on redo.
+                const bool recorded =
+                    std::find(m_recordedLayerIds.begin(), m_recordedLayerIds.end(), id) != m_recordedLayerIds.end();
+                if (move && !recorded)
                     move->Record(layer);
             }
             if (move)
@@ -448,6 +519,8 @@ void CMoveMt::OnDragEnd(UINT)
             doc->UpdateAllViewsAndItems(kHintOperationDone);
         }
         m_frameUndo.clear();
+        m_layerUndo.clear();
+        m_recordedLayerIds.clear();
     } else if (m_pPixelUndo && current) {
         if (auto* diff = dynamic_cast<CUndoDiff*>(m_pPixelUndo.get()))
             diff->RecordAfter(current);

@@ -52,6 +52,11 @@ private:
     void StartPixelMove(CCrestollDoc* doc, CLayer* layer, bool duplicate);
     void StartMaskMove(CCrestollDoc* doc, CLayer* layer, bool duplicate);
     void StepLayers(CCrestollDoc* doc, CPoint step);
+    // Animation: the layer's bitmap grows to cover the canvas and its moved
+    // rectangle at `moved`, and every frame's entry for it follows so that
+    // each frame still shows its pixels where it did. False (nothing
+    // changed) when that cannot be done.
+    bool Rebase(CCrestollDoc* doc, CLayer* layer, CPoint moved);
     void StepPixels(CCrestollDoc* doc, CLayer* layer, CPoint step);
     void StepMask(CCrestollDoc* doc, CLayer* layer, CPoint step);
     // Opens the pixel record and the selection-position record of a drag.
@@ -69,6 +74,10 @@ private:
     std::unique_ptr<CUndoEvent> m_pPixelUndo;
     // Frame records of a layer move, added only when the layers moved.
     std::vector<std::unique_ptr<CUndoEvent>> m_frameUndo;
+    // Whole-layer records of an animation's moved layers, taken before the
+    // drag first changes each one: their bitmaps may grow.
+    std::vector<std::unique_ptr<CUndoEvent>> m_layerUndo;
+    std::vector<int> m_recordedLayerIds;
     CPoint m_ptTotal{0, 0};
     std::vector<int> m_movedLayerIds;
     // What the float was lifted from.

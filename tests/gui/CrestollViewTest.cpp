@@ -8,6 +8,8 @@
 #include "platform/gdi/DC.h"
 #include "shell/CrestollView.h"
 #include "tools/BaseMt.h"
+#include "tools/CropMt.h"
+#include "tools/ToolManager.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ TEST_F(ViewTest, FeedbackPairsRestoreThePixelsAndRepaintsDrawItAgain)
     tool->view = view;
     ToolManager* tools = GetToolManager();
     tools->AddTool(tool);
-    tools->SetMouseView(view);
+    tools->ActivateView(TRUE, view, nullptr);
     tools->SelectTool(ID_TOOL_ZOOM);  // shows the feedback: one toggle
     ASSERT_EQ(tools->GetHideCount(), 0);
     ASSERT_EQ(tool->toggles, 1);
@@ -169,7 +171,49 @@ TEST_F(ViewTest, FeedbackPairsRestoreThePixelsAndRepaintsDrawItAgain)
     view->UpdateWindow();
     EXPECT_EQ(view->GetBackingImage(), withFeedback);
     EXPECT_EQ(view->GetClientDCUseCount(), 0);
+    tools->ActivateView(FALSE, nullptr, view);
+}
+
+TEST_F(ViewTest, ACropRectangleIsPartOfTheActiveViewsRepaintsOnly)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(0xFF808080);
+    RecordingView* a = OpenView(picture, QSize(60, 50));
+    const QImage plainA = a->GetBackingImage().copy();
+    auto* b = new RecordingView(m_parent.get());
+    b->setFrameShape(QFrame::NoFrame);
+    b->resize(60, 50);
+    m_doc->AddView(b);
+    b->OnCreate();
+    b->OnInitialUpdate();
+    b->UpdateWindow();
+    const QImage plainB = b->GetBackingImage().copy();
+
+    ToolManager* tools = GetToolManager();
+    auto* crop = new CCropMt;
+    tools->AddTool(crop);
+    tools->ActivateView(TRUE, a, nullptr);
+    tools->SelectTool(CCropMt::ID_TOOL_CROP);
+    tools->SetMouseView(a);
+    tools->OnMouseMove(0, 10, 10);
+    tools->OnLButtonDown(1, 10, 10);
+    tools->OnMouseMove(1, 30, 25);
+    tools->OnLButtonUp(0, 30, 25);
+    ASSERT_FALSE(crop->GetCropRect().IsRectEmpty());
+    const QImage shown = a->GetBackingImage().copy();
+    ASSERT_NE(shown, plainA);
+
+    // With the mouse over the other view, its repaint leaves the figure alone.
+    tools->SetMouseView(b);
+    b->Invalidate();
+    b->UpdateWindow();
+    EXPECT_EQ(b->GetBackingImage(), plainB);
+    EXPECT_EQ(a->GetBackingImage(), shown);
+    a->Invalidate();
+    a->UpdateWindow();
+    EXPECT_EQ(a->GetBackingImage(), shown) << "the active view's repaint draws it again";
     tools->SetMouseView(nullptr);
+    tools->ActivateView(FALSE, nullptr, a);
 }
 
 TEST_F(ViewTest, ZoomToFitOpensLargePicturesAtAWholeFraction)

@@ -1,6 +1,7 @@
 // The selection, move and crop tools in a document view: what each drag
 // does to the selection and the pixels, and that every step undoes and
 // redoes exactly.
+#include <tuple>
 #include <vector>
 
 #include "GuiTestApp.h"
@@ -372,6 +373,153 @@ TEST_F(SelectionTools, HolesTakeTheBackgroundWhiteOrClear)
             EXPECT_EQ(Pixel(layer, 12, 12), hole) << doc->GetLayerIndex(layer);
         EXPECT_EQ(Pixel(layer, 37, 37), kRed);
     }
+}
+
+TEST_F(SelectionTools, MovedMaskValuesLeave255UnlessDuplicated)
+{
+    CLayer* layer = AddLayer(false, kWhite);
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideAll, nullptr));
+    RasterSurface& mask = layer->GetMask()->surface;
+    auto value = [&](int x, int y) -> uint8_t& { return mask.pixels[ptrdiff_t(y) * GetSurfaceStride(&mask) + x]; };
+    auto values = [&] {
+        std::vector<int> out;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                out.push_back(value(x, y));
+        return out;
+    };
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            value(x, y) = 100;
+    doc->SetEditingMask(true);
+    Install(std::make_unique<CMoveMt>());
+    const auto pixels = Pixels(layer);
+    const auto before = values();
+    struct Case {
+        UINT keys;
+        int source;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, 255, "Move"}, Case{ToolManager::KEY_ALT, 100, "Duplicate"}}) {
+        SelectRect(CRect(10, 10, 20, 20));
+        keys = c.keys;
+        Drag({{15, 15}, {25, 15}, {35, 17}});
+        keys = 0;
+        EXPECT_EQ(value(12, 12), c.source) << c.name;
+        EXPECT_EQ(value(32, 14), 100) << c.name;
+        EXPECT_EQ(value(25, 5), 0) << "the path between keeps its values";
+        EXPECT_EQ(Pixels(layer), pixels) << "only the mask moves";
+        EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString(c.name));
+        ExpectUndoRedo(values, before);
+        doc->Undo();
+        ASSERT_EQ(values(), before);
+    }
+}
+
+// An animation whose layer is shown by two frames at different places.
+class AnimationMove : public SelectionTools {
+protected:
+    void SetUp() override
+    {
+        SelectionTools::SetUp();
+        GetPreferences()->SetBackColour(0x00FF00);
+        layer = AddLayer(false, kWhite);
+        Pixel(layer, 5, 5) = kRed;
+        // A clear layer linked to it, shown by the first frame only.
+        linked = AddLayer(true, 0);
+        Pixel(linked, 40, 40) = kBlue;
+        layer->SetLinkId(3);
+        linked->SetLinkId(3);
+        doc->SetAnimation(true);
+        for (CPoint at : {CPoint(0, 0), CPoint(3, 4)}) {
+            auto frame = std::make_unique<CFrame>();
+            frame->IncludeLayer(layer->GetId(), at.x, at.y, 100);
+            if (at == CPoint(0, 0))
+                frame->IncludeLayer(linked->GetId(), 0, 0, 100);
+            doc->AddFrame(std::move(frame));
+        }
+        doc->SetCurrentFrame(doc->GetFrame(0));
+        doc->SelectLayer(doc->GetLayerIndex(layer));
+        doc->GetSelection()->Clear();
+        Install(std::make_unique<CMoveMt>());
+    }
+
+    CPoint Entry(int frame) const
+    {
+        const CFrameEntry* entry = doc->GetFrame(frame)->GetEntry(0);
+        return CPoint(entry->x, entry->y);
+    }
+
+    // Where a frame shows the red pixel.
+    CPoint RedIn(int frame)
+    {
+        for (int y = 0; y < layer->GetHeight(); ++y)
+            for (int x = 0; x < layer->GetWidth(); ++x)
+                if (Pixel(layer, x, y) == kRed)
+                    return CPoint(Entry(frame).x + x, Entry(frame).y + y);
+        return CPoint(-1000, -1000);
+    }
+
+    std::vector<long long> State()
+    {
+        std::vector<long long> out{layer->GetX(), layer->GetY(), layer->GetWidth(), layer->GetHeight()};
+        for (int f = 0; f < doc->GetFrameCount(); ++f)
+            out.insert(out.end(), {Entry(f).x, Entry(f).y});
+        for (CLayer* l : {layer, linked}) {
+            out.insert(out.end(), {l->GetX(), l->GetY(), l->GetWidth(), l->GetHeight()});
+            for (uint32_t p : Pixels(l))
+                out.push_back(p);
+        }
+        const CFrameEntry* shown = doc->GetFrame(0)->GetEntry(1);
+        out.insert(out.end(), {shown->x, shown->y});
+        return out;
+    }
+
+    CLayer* layer = nullptr;
+    CLayer* linked = nullptr;
+};
+
+TEST_F(AnimationMove, TheLayerGrowsAndUnselectedFramesKeepTheirPicture)
+{
+    const auto before = State();
+    // Right and down, then back left past the canvas edge, in one drag.
+    Drag({{20, 20}, {30, 25}, {10, 25}});
+    EXPECT_EQ(RedIn(0), CPoint(-5, 10)) << "the current frame follows the drag";
+    EXPECT_EQ(RedIn(1), CPoint(8, 9)) << "the other frame shows its pixels where it did";
+    EXPECT_EQ(layer->GetPosition(), Entry(0));
+    // Covers the canvas and every place the layer went to, new area in the
+    // background colour.
+    EXPECT_EQ(layer->GetRect(false), CRect(-20, 0, 64, 69));
+    EXPECT_EQ(Pixel(layer, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(layer, 83, 68), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(layer, 30, 30), kWhite);
+    EXPECT_EQ(linked->GetRect(false), CRect(-20, 0, 64, 69));
+    EXPECT_EQ(Alpha(linked, 0, 0), 0) << "clear layers grow clear";
+    EXPECT_EQ(Pixel(linked, 40 + 10, 40 + 5), kBlue);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Move"));
+    ExpectUndoRedo([this] { return State(); }, before);
+    EXPECT_EQ(doc->GetUndoNesting(), 0);
+
+    // Dragged back to where it began: the bitmap still grew, so it is a step.
+    doc->Undo();
+    const int steps = doc->GetUndoStack()->GetUndoCount();
+    Drag({{20, 20}, {30, 20}, {20, 20}});
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps + 1);
+    EXPECT_EQ(RedIn(0), CPoint(5, 5));
+    EXPECT_EQ(RedIn(1), CPoint(8, 9));
+    ExpectUndoRedo([this] { return State(); }, before);
+}
+
+TEST_F(AnimationMove, AReBasingOutOfRangeLeavesTheLayerAsItWas)
+{
+    // The other frame's entry cannot follow a shift of the bitmap.
+    doc->GetFrame(1)->GetEntry(0)->x = -CMoveMt::kPositionLimit + 2;
+    auto state = [this] { return std::make_tuple(layer->GetRect(false), Entry(0), Entry(1), Pixels(layer)); };
+    const auto before = state();
+    Drag({{20, 20}, {30, 20}});
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(linked->GetPosition(), CPoint(0, 0)) << "the linked layer moved on";
+    EXPECT_EQ(linked->GetWidth(), 74);
 }
 
 // --- Crop
