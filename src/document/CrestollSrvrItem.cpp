@@ -1,18 +1,109 @@
 #include "document/CrestollSrvrItem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Libraries/Geometry/LtGeneral.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiConstants.h"
+#include "platform/imagingkit/KitDib.h"
+#include "raster/BlendModes.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "raster/Selection.h"
 
 IMPLEMENT_DYNAMIC(CCrestollSrvrItem, COleServerItem)
+
+namespace {
+
+// x / 255 for x up to 255 x 255, in 16 bits.
+#if defined(__SSE2__)
+inline __m128i Div255(__m128i x)
+{
+    const __m128i x1 = _mm_add_epi16(x, _mm_set1_epi16(1));
+    return _mm_srli_epi16(_mm_add_epi16(x1, _mm_srli_epi16(x1, 8)), 8);
+}
+
+// The blend's alpha of two pixels (B, G, R, A as 16-bit lanes) in every lane:
+// the layer's opacity times the pixel's alpha over 255.
+inline __m128i BlendAlpha(__m128i twoPixels, __m128i opacity)
+{
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(twoPixels, 0xFF), 0xFF);
+    return Div255(_mm_mullo_epi16(alpha, opacity));
+}
+#endif
+
+// A Normal blend over opaque white, pixel by pixel as the blend kernels do it:
+// every colour moves from 255 toward the pixel's by the blend's alpha, and
+// the result stays opaque.
+void FlattenRowOnWhite(uint8_t* out, const uint8_t* s, int width, uint32_t opacity)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i op = _mm_set1_epi16(int16_t(opacity));
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    auto half = [&](__m128i p) {
+        const __m128i a = BlendAlpha(p, op);
+        // s a + 255 (255 - a) never passes 255 x 255.
+        return Div255(_mm_add_epi16(_mm_mullo_epi16(p, a), _mm_mullo_epi16(full, _mm_sub_epi16(full, a))));
+    };
+    for (; x + 4 <= width; x += 4, s += 16, out += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i r = _mm_packus_epi16(half(_mm_unpacklo_epi8(p, zero)), half(_mm_unpackhi_epi8(p, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(r, opaque));
+    }
+#endif
+    for (; x < width; ++x, s += 4, out += 4) {
+        const uint32_t a = opacity * s[3] / 255;
+        const uint32_t w = 255 * (255 - a);
+        out[0] = uint8_t((s[0] * a + w) / 255);
+        out[1] = uint8_t((s[1] * a + w) / 255);
+        out[2] = uint8_t((s[2] * a + w) / 255);
+        out[3] = 255;
+    }
+}
+
+// A Normal blend over clear white: the pixel's colour with the blend's
+// alpha, clear white where nothing lands.
+void RowOnClearWhite(uint8_t* out, const uint8_t* s, int width, uint32_t opacity)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i op = _mm_set1_epi16(int16_t(opacity));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i alphaByte = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; x + 4 <= width; x += 4, s += 16, out += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        // Each pixel's four bytes all hold its blend alpha.
+        const __m128i a = _mm_packus_epi16(BlendAlpha(_mm_unpacklo_epi8(p, zero), op),
+                                           BlendAlpha(_mm_unpackhi_epi8(p, zero), op));
+        const __m128i none = _mm_cmpeq_epi32(a, zero);
+        const __m128i put = _mm_or_si128(_mm_and_si128(p, colour), _mm_and_si128(a, alphaByte));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_or_si128(_mm_andnot_si128(none, put), _mm_and_si128(none, colour)));
+    }
+#endif
+    for (; x < width; ++x, s += 4, out += 4) {
+        const uint32_t a = opacity * s[3] / 255;
+        out[0] = a ? s[0] : 255;
+        out[1] = a ? s[1] : 255;
+        out[2] = a ? s[2] : 255;
+        out[3] = uint8_t(a);
+    }
+}
+
+}  // namespace
 
 UINT GetSelectionClipboardFormat()
 {
@@ -67,6 +158,38 @@ BOOL CCrestollSrvrItem::OnDraw(CDC* dc, CSize&)
     return TRUE;
 }
 
+bool CCrestollSrvrItem::RenderPlainLayer(const CLayer& layer, const CRect& rect, bool onWhite,
+                                         std::vector<uint8_t>& data)
+{
+    // Only what a Normal blend of the bare pixels would give: no effects,
+    // no mask, the layer covering the whole rectangle.
+    const LockedLTB* image = layer.GetImage();
+    if (!image || image->surface.bitsPerPixel != 32 || layer.GetEffectCount() > 0 ||
+        (layer.IsMaskEnabled() && layer.GetMask()) || layer.GetBlendMode() != kBlendNormal)
+        return false;
+    CRect inside;
+    if (!inside.IntersectRect(rect, layer.GetRect(false)) || inside != rect)
+        return false;
+    const RasterSurface& surface = image->surface;
+    const int32_t stride = GetSurfaceStride(&surface);
+    const int left = rect.left - layer.GetPosition().x;
+    const int top = rect.top - layer.GetPosition().y;
+    const int width = rect.Width();
+    // The blend's alpha: the layer's opacity (0..255) times the pixel's,
+    // divided down as the blend does.
+    const uint32_t opacity = uint32_t(std::clamp(layer.GetOpacity(), 0, 100) * 255 / 100);
+    auto row = [&](int y, uint8_t* out) {
+        const uint8_t* pixels = surface.pixels + ptrdiff_t(top + y) * stride + ptrdiff_t(left) * 4;
+        if (onWhite)
+            FlattenRowOnWhite(out, pixels, width, opacity);
+        else
+            RowOnClearWhite(out, pixels, width, opacity);
+    };
+    // The resolution of a new bitmap, as the general path's copy layer has.
+    const KitBitmap fresh;
+    return KitMakePackedDib32(width, rect.Height(), fresh.xResolution, fresh.yResolution, row, data) == KIT_SUCCESS;
+}
+
 BOOL CCrestollSrvrItem::OnRenderGlobalData(UINT format, std::vector<uint8_t>& data, bool callerHandle)
 {
     if (callerHandle)
@@ -78,6 +201,19 @@ BOOL CCrestollSrvrItem::OnRenderGlobalData(UINT format, std::vector<uint8_t>& da
     if (rect.IsRectEmpty())
         return TRUE;
     CLayer* current = m_pDocument->GetCurrentLayer();
+    const CSelection* selection = m_pDocument->GetSelection();
+    const bool throughSelection = selection && !selection->IsEmpty();
+
+    std::vector<CLayer*> sources;
+    if (m_bAllVisible) {
+        for (int i = 0; i < m_pDocument->GetLayerCount(); ++i)
+            if (CLayer* layer = m_pDocument->GetLayer(i); layer->IsVisible())
+                sources.push_back(layer);
+    } else {
+        sources.push_back(current);
+    }
+    if (!throughSelection && sources.size() == 1 && RenderPlainLayer(*sources.front(), rect, format == CF_DIB, data))
+        return TRUE;
 
     // A transparent layer: clear white, or for the DIB opaque white so that
     // the copy comes flattened on white. One pass over the new pixels; the
@@ -95,20 +231,11 @@ BOOL CCrestollSrvrItem::OnRenderGlobalData(UINT format, std::vector<uint8_t>& da
         return TRUE;
     copy->SetPosition(rect.TopLeft());
 
-    const CSelection* selection = m_pDocument->GetSelection();
-    const bool throughSelection = selection && !selection->IsEmpty();
-    auto put = [&](CLayer* layer) {
+    for (CLayer* layer : sources) {
         if (throughSelection)
             copy->CompositeThroughSelection(layer, selection, true);
         else
             copy->Composite(layer, true);
-    };
-    if (m_bAllVisible) {
-        for (int i = 0; i < m_pDocument->GetLayerCount(); ++i)
-            if (CLayer* layer = m_pDocument->GetLayer(i); layer->IsVisible())
-                put(layer);
-    } else {
-        put(current);
     }
     data = copy->GetImage()->CreateDIB();
     return TRUE;
