@@ -283,7 +283,7 @@ int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib) {
   if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
   std::vector<uint8_t> v;
   try {
-    v.reserve(40 + 1024 + bitmap.ByteSize());
+    ReserveBlock(v, 40 + 1024 + bitmap.ByteSize());
     AppendHeaderAndPalette(bitmap, KIT_BI_RGB, uint32_t(bitmap.ByteSize()), v);
     for (int y = bitmap.height - 1; y >= 0; --y) AppendRow(bitmap, y, v);
   } catch (const std::bad_alloc&) {
