@@ -6,8 +6,13 @@
 // selection format, a packed DIB that keeps the alpha channel.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "document/OleServerItem.h"
 #include "platform/framework/Rect.h"
+
+class CLayer;
 
 // The private selection format's name and its number in this process.
 inline constexpr char kSelectionFormatName[] = "Tamsk Lumarbo 6.0 Selection";
@@ -32,5 +37,11 @@ public:
     BOOL OnRenderGlobalData(UINT format, std::vector<uint8_t>& data, bool callerHandle = false) override;
 
 private:
+    // The copy of one layer with no effects or mask, blended in Normal mode,
+    // written straight into the packed DIB in one pass over its rows: the
+    // bytes the general path's temporary layer would give. False when the
+    // layer needs the general path (nothing is written then).
+    static bool RenderPlainLayer(const CLayer& layer, const CRect& rect, bool onWhite, std::vector<uint8_t>& data);
+
     bool m_bAllVisible = false;
 };

@@ -147,20 +147,9 @@ bool LockedLTB::SetFromDIB(const BITMAPINFOHEADER* header, size_t size)
 {
     if (!header)
         return false;
-    KitBitmap dib;
-    if (KitFromPackedDib(dib, reinterpret_cast<const uint8_t*>(header), size) != KIT_SUCCESS)
-        return false;
-    if (dib.viewPerspective != 0 && KitChangeViewPerspective(dib, KIT_TOP_DOWN) != KIT_SUCCESS)
-        return false;
     KitBitmap b;
-    if (KitCreateBitmap(b, dib.width, dib.height, 32, colourOrder, KIT_TOP_DOWN) != KIT_SUCCESS)
+    if (KitPackedDibTo32(b, reinterpret_cast<const uint8_t*>(header), size, colourOrder) != KIT_SUCCESS)
         return false;
-    for (int y = 0; y < dib.height; ++y)
-        if (KitConvertBuffer(b.Row(y), 32, colourOrder, {}, dib.Row(y), dib.bitsPerPixel, dib.colourOrder,
-                             dib.palette, dib.width) != KIT_SUCCESS)
-            return false;
-    b.xResolution = dib.xResolution;
-    b.yResolution = dib.yResolution;
     kitBitmap = std::move(b);
     SetSurfaceFromKit(colourOrder == 1 ? 1 : 0, 0);
     accessed = true;

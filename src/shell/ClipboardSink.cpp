@@ -147,9 +147,7 @@ bool ReadMimePicture(const QMimeData* mime, ClipboardPicture& picture)
         return false;
     const QString privateFormat = QString::fromLatin1(SelectionClipboardFormat);
     if (mime->hasFormat(privateFormat)) {
-        const QByteArray bytes = mime->data(privateFormat);
-        picture.dib.assign(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                           reinterpret_cast<const uint8_t*>(bytes.constData()) + bytes.size());
+        picture.dib = ClipboardBytes(mime->data(privateFormat));
         picture.fromPrivateFormat = true;
         return !picture.dib.empty();
     }
@@ -168,7 +166,7 @@ bool ReadMimePicture(const QMimeData* mime, ClipboardPicture& picture)
                 break;
         }
     }
-    picture.dib = PackedDibFromImage(image);
+    picture.dib = ClipboardBytes(PackedDibFromImage(image));
     return !picture.dib.empty();
 }
 

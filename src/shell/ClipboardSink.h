@@ -5,7 +5,11 @@
 // Pastes take the private format first, else any picture Qt can decode.
 #pragma once
 
+#include <QByteArray>
+
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "document/OleServerItem.h"
@@ -23,8 +27,29 @@ std::vector<uint8_t> BmpFileFromPackedDib(const std::vector<uint8_t>& dib);
 // black. Empty for a null picture or when memory runs out.
 std::vector<uint8_t> PackedDibFromImage(const QImage& image);
 
+// Bytes read from the clipboard. The private format's bytes are kept as
+// the clipboard hands them over (shared, not copied: a photo's copy would
+// cost more than reading it).
+class ClipboardBytes {
+public:
+    ClipboardBytes() = default;
+    explicit ClipboardBytes(QByteArray shared) : m_shared(std::move(shared)) {}
+    explicit ClipboardBytes(std::vector<uint8_t> owned) : m_owned(std::move(owned)) {}
+
+    const uint8_t* data() const
+    {
+        return m_owned.empty() ? reinterpret_cast<const uint8_t*>(m_shared.constData()) : m_owned.data();
+    }
+    size_t size() const { return m_owned.empty() ? size_t(m_shared.size()) : m_owned.size(); }
+    bool empty() const { return size() == 0; }
+
+private:
+    QByteArray m_shared;
+    std::vector<uint8_t> m_owned;
+};
+
 struct ClipboardPicture {
-    std::vector<uint8_t> dib;        // a packed DIB, as read (outside input)
+    ClipboardBytes dib;              // a packed DIB, as read (outside input)
     bool fromPrivateFormat = false;  // keeps its alpha
 };
 

@@ -204,3 +204,50 @@ TEST_F(CrestollSrvrItemTest, NothingToCopyLeavesTheClipboardAlone)
     EXPECT_FALSE(item.CopyToClipboard());
     EXPECT_EQ(m_puts, 0);
 }
+
+// A plain layer's copy is written straight into the DIBs: byte for byte what
+// compositing it onto a white temporary layer and packing that gives, for
+// every alpha, partial opacities, an odd width and a moved layer.
+TEST_F(CrestollSrvrItemTest, PlainLayerCopyMatchesCompositingOntoWhite)
+{
+    auto doc = NewDoc(61, 23);
+    CLayer* layer = doc->GetCurrentLayer();
+    RasterSurface& s = layer->GetImage()->surface;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const uint32_t a = uint32_t(x * 29 + y * 71 + 1) & 0xFF;
+            const uint32_t argb = a << 24 | uint32_t(x * y & 0xFF) << 16 | uint32_t((y * 17 + x * 3) & 0xFF) << 8 |
+                                  uint32_t((x * 13 + y) & 0xFF);
+            reinterpret_cast<uint32_t*>(s.pixels + ptrdiff_t(y) * GetSurfaceStride(&s))[x] = argb;
+        }
+    auto general = [&](bool onWhite) {
+        const CRect rect = CCrestollSrvrItem(doc.get()).GetCopyRect();
+        auto image = std::make_unique<LockedLTB>(1, 2);
+        EXPECT_TRUE(image->Create(rect.Width(), rect.Height(), 32, false));
+        RasterSurface& w = image->surface;
+        for (int y = 0; y < w.height; ++y)
+            for (int x = 0; x < w.width; ++x)
+                reinterpret_cast<uint32_t*>(w.pixels + ptrdiff_t(y) * GetSurfaceStride(&w))[x] =
+                    onWhite ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        CLayer copy;
+        copy.AttachBitmap(std::move(image), true);
+        copy.SetPosition(rect.TopLeft());
+        copy.Composite(layer, true);
+        return copy.GetImage()->CreateDIB();
+    };
+    struct Case {
+        int opacity;
+        CPoint position;
+    };
+    for (const Case& c : {Case{100, CPoint(0, 0)}, Case{37, CPoint(0, 0)}, Case{0, CPoint(0, 0)},
+                          Case{100, CPoint(-4, 3)}}) {
+        layer->SetOpacity(c.opacity);
+        layer->SetPosition(c.position);
+        CCrestollSrvrItem item(doc.get());
+        ASSERT_TRUE(item.CopyToClipboard());
+        ASSERT_NE(Format(CF_DIB), nullptr);
+        EXPECT_EQ(*Format(CF_DIB), general(true)) << c.opacity;
+        ASSERT_NE(Format(GetSelectionClipboardFormat()), nullptr);
+        EXPECT_EQ(*Format(GetSelectionClipboardFormat()), general(false)) << c.opacity;
+    }
+}

@@ -117,6 +117,70 @@ TEST(KitDib, SixteenAndThirtyTwoBitFields) {
   EXPECT_EQ(KitFromPackedDib(b, v.data(), v.size()), KIT_INVALID_FORMAT);
 }
 
+// An uncompressed DIB of any depth with varied bytes (palette included).
+std::vector<uint8_t> PatternDib(int bits, int width, int height, uint32_t compression = KIT_BI_RGB) {
+  const size_t stride = size_t((width * bits + 31) / 32 * 4);
+  const size_t colours = bits <= 8 ? size_t(1) << bits : 0;
+  const size_t masks = compression == KIT_BI_BITFIELDS ? 12 : 0;
+  const size_t rows = stride * size_t(height < 0 ? -height : height);
+  std::vector<uint8_t> v(40 + masks + colours * 4 + rows, 0);
+  Put32(v, 0, 40); Put32(v, 4, uint32_t(width)); Put32(v, 8, uint32_t(height)); Put16(v, 12, 1);
+  Put16(v, 14, uint32_t(bits)); Put32(v, 16, compression); Put32(v, 24, 11811); Put32(v, 28, 2835);
+  if (masks) { Put32(v, 40, 0x00FF0000); Put32(v, 44, 0x0000FF00); Put32(v, 48, 0x000000FF); }
+  for (size_t i = 40 + masks; i < v.size(); ++i) v[i] = uint8_t(i * 37 + (i >> 5) * 11);
+  return v;
+}
+
+// What reading a DIB and converting its rows to 32 bits gives.
+int ReferenceTo32(KitBitmap& out, const std::vector<uint8_t>& dib, int order) {
+  KitBitmap read;
+  int rc = KitFromPackedDib(read, dib.data(), dib.size());
+  if (rc != KIT_SUCCESS) return rc;
+  KitBitmap b;
+  rc = KitCreateBitmap(b, read.width, read.height, 32, order, KIT_TOP_DOWN);
+  if (rc != KIT_SUCCESS) return rc;
+  for (int y = 0; y < read.height; ++y)
+    KitConvertBuffer(b.Row(y), 32, order, {}, read.Row(y), read.bitsPerPixel, read.colourOrder, read.palette, read.width);
+  b.xResolution = read.xResolution;
+  b.yResolution = read.yResolution;
+  out = std::move(b);
+  return KIT_SUCCESS;
+}
+
+TEST(KitDib, ReadingStraightTo32BitsMatchesReadingThenConverting) {
+  std::vector<std::vector<uint8_t>> dibs = {
+      PatternDib(32, 5, 3), PatternDib(32, 5, -3), PatternDib(24, 3, 4), PatternDib(24, 3, -4),
+      PatternDib(8, 6, 2),  PatternDib(4, 5, -2),  PatternDib(1, 9, 2),  PatternDib(16, 3, 2),
+      PatternDib(32, 2, 2, KIT_BI_BITFIELDS), ValidDib()};
+  // Damaged blocks fail as the reader fails.
+  std::vector<uint8_t> shortRows = PatternDib(32, 5, 3);
+  shortRows.pop_back();
+  std::vector<uint8_t> zeroWidth = PatternDib(24, 3, 4);
+  Put32(zeroWidth, 4, 0);
+  std::vector<uint8_t> huge = PatternDib(32, 5, 3);
+  Put32(huge, 4, 300000);
+  dibs.push_back(shortRows);
+  dibs.push_back(zeroWidth);
+  dibs.push_back(huge);
+  for (size_t i = 0; i < dibs.size(); ++i) {
+    for (int order : {KIT_ORDER_BGR, KIT_ORDER_RGB}) {
+      KitBitmap want, got;
+      const int rc = ReferenceTo32(want, dibs[i], order);
+      ASSERT_EQ(KitPackedDibTo32(got, dibs[i].data(), dibs[i].size(), order), rc) << i;
+      if (rc != KIT_SUCCESS) {
+        EXPECT_TRUE(got.IsEmpty()) << i;
+        continue;
+      }
+      EXPECT_EQ(got.viewPerspective, KIT_TOP_DOWN);
+      EXPECT_EQ(got.colourOrder, order);
+      EXPECT_EQ(got.bitsPerPixel, 32);
+      EXPECT_EQ(got.xResolution, want.xResolution) << i;
+      EXPECT_EQ(got.yResolution, want.yResolution) << i;
+      EXPECT_EQ(Pixels(got), Pixels(want)) << "dib " << i << " order " << order;
+    }
+  }
+}
+
 TEST(KitLimits, HugeDimensionsAreRefusedWithoutDecoding) {
   TempDir dir;
   // BMP header claiming 100000 x 100000 at 24 bits, with no pixels behind it.

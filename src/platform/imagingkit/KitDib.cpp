@@ -1,7 +1,10 @@
 #include "platform/imagingkit/KitDib.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/imagingkit/KitInternal.h"
 
@@ -210,6 +213,20 @@ int DecodeDib(const uint8_t* base, const DibHeader& h, const uint8_t* pix, size_
   return KIT_SUCCESS;
 }
 
+// Reserves room for a block of pixels. A photo-sized block comes from a
+// mapping of its own; asking for huge pages there (as the kit's surfaces do)
+// spares tens of thousands of page faults on the first write.
+void ReserveBlock(std::vector<uint8_t>& v, size_t bytes) {
+  v.reserve(bytes);
+  constexpr size_t kHugePage = size_t(2) << 20;
+  if (bytes < 2 * kHugePage) return;
+#ifdef MADV_HUGEPAGE
+  const uintptr_t start = (uintptr_t(v.data()) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+  const uintptr_t end = (uintptr_t(v.data()) + bytes) & ~uintptr_t(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // advice only
+#endif
+}
+
 void AppendHeaderAndPalette(const KitBitmap& b, uint32_t compression, uint32_t imageSize, std::vector<uint8_t>& v) {
   int colours = b.bitsPerPixel <= 8 ? 1 << b.bitsPerPixel : 0;
   PutLe32(v, 40);
@@ -292,7 +309,7 @@ int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib) {
   if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
   std::vector<uint8_t> v;
   try {
-    v.reserve(40 + 1024 + bitmap.ByteSize());
+    ReserveBlock(v, 40 + 1024 + bitmap.ByteSize());
     AppendHeaderAndPalette(bitmap, KIT_BI_RGB, uint32_t(bitmap.ByteSize()), v);
     for (int y = bitmap.height - 1; y >= 0; --y) AppendRow(bitmap, y, v);
   } catch (const std::bad_alloc&) {
@@ -307,6 +324,90 @@ int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size) {
   int rc = ParseHeader(dib, size, h);
   if (rc != KIT_SUCCESS) return rc;
   return DecodeDib(dib, h, dib + h.pixelOffset, size - h.pixelOffset, bitmap);
+}
+
+int KitMakePackedDib32(int width, int height, int xResolution, int yResolution,
+                       const std::function<void(int, uint8_t*)>& row, std::vector<uint8_t>& dib) {
+  int rc = KitCheckDimensions(width, height, 32);
+  if (rc != KIT_SUCCESS) return rc;
+  KitBitmap shape;  // the header's fields only; no pixels
+  shape.width = width;
+  shape.height = height;
+  shape.bitsPerPixel = 32;
+  shape.bytesPerLine = width * 4;
+  shape.xResolution = xResolution;
+  shape.yResolution = yResolution;
+  const size_t rowBytes = size_t(width) * 4;
+  std::vector<uint8_t> v;
+  try {
+    std::vector<uint8_t> scratch(rowBytes);
+    ReserveBlock(v, 40 + rowBytes * size_t(height));
+    AppendHeaderAndPalette(shape, KIT_BI_RGB, uint32_t(rowBytes * size_t(height)), v);
+    // Each row is made in a small buffer and appended: the block itself is
+    // written once, with no clearing first.
+    for (int y = height - 1; y >= 0; --y) {
+      row(y, scratch.data());
+      v.insert(v.end(), scratch.begin(), scratch.end());
+    }
+  } catch (const std::bad_alloc&) {
+    return KIT_NO_MEMORY;
+  }
+  dib = std::move(v);
+  return KIT_SUCCESS;
+}
+
+int KitPackedDibTo32(KitBitmap& bitmap, const uint8_t* dib, size_t size, int colourOrder) {
+  DibHeader h;
+  int rc = ParseHeader(dib, size, h);
+  if (rc != KIT_SUCCESS) return rc;
+  KitBitmap out;
+  if (h.compression == KIT_BI_RGB && (h.bits == 24 || h.bits == 32)) {
+    // Rows go from the block to their place in one pass: picked in the
+    // order the height's sign gives, with the colour bytes as the
+    // conversion to 32 bits would write them.
+    const int width = int(h.width);
+    const int height = int(h.height < 0 ? -h.height : h.height);
+    const int64_t srcStride = KitBytesPerLine(width, h.bits);
+    const size_t pixSize = size - h.pixelOffset;
+    if (srcStride < 0 || uint64_t(srcStride) * uint64_t(height) > pixSize) return KIT_INVALID_FORMAT;
+    rc = CreateUncleared(out, width, height, 32, colourOrder);
+    if (rc != KIT_SUCCESS) return rc;
+    const uint8_t* pix = dib + h.pixelOffset;
+    const bool swap = colourOrder != KIT_ORDER_BGR;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* s = pix + size_t(h.height < 0 ? y : height - 1 - y) * size_t(srcStride);
+      uint8_t* d = out.Row(y);
+      if (h.bits == 32 && !swap) {
+        std::memcpy(d, s, size_t(width) * 4);
+      } else if (h.bits == 32) {
+        for (int x = 0; x < width; ++x, s += 4, d += 4) {
+          d[0] = s[2]; d[1] = s[1]; d[2] = s[0]; d[3] = s[3];
+        }
+      } else {
+        const int r = swap ? 0 : 2, b = swap ? 2 : 0;
+        for (int x = 0; x < width; ++x, s += 3, d += 4) {
+          d[b] = s[0]; d[1] = s[1]; d[r] = s[2]; d[3] = 255;
+        }
+      }
+    }
+    out.xResolution = DpiFromPelsPerMeter(h.xPelsPerMeter);
+    out.yResolution = DpiFromPelsPerMeter(h.yPelsPerMeter);
+  } else {
+    KitBitmap decoded;
+    rc = DecodeDib(dib, h, dib + h.pixelOffset, size - h.pixelOffset, decoded);
+    if (rc != KIT_SUCCESS) return rc;
+    rc = CreateUncleared(out, decoded.width, decoded.height, 32, colourOrder);
+    if (rc != KIT_SUCCESS) return rc;
+    for (int y = 0; y < decoded.height; ++y) {
+      rc = KitConvertBuffer(out.Row(y), 32, colourOrder, {}, decoded.Row(y), decoded.bitsPerPixel,
+                            decoded.colourOrder, decoded.palette, decoded.width);
+      if (rc != KIT_SUCCESS) return rc;
+    }
+    out.xResolution = decoded.xResolution;
+    out.yResolution = decoded.yResolution;
+  }
+  bitmap = std::move(out);
+  return KIT_SUCCESS;
 }
 
 // BMP files: a 14-byte file header in front of a packed DIB whose rows start

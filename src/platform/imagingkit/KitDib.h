@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/imagingkit/KitBitmap.h"
@@ -19,6 +20,12 @@ constexpr uint32_t KIT_BI_BITFIELDS = 3;
 // in the fourth byte.
 int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib);
 
+// Writes the packed DIB KitToPackedDib gives for a 32-bit blue-first bitmap
+// of this size and resolution whose rows `row(y, pixels)` makes (y = 0 is the
+// top; width x 4 bytes each), without building the bitmap first.
+int KitMakePackedDib32(int width, int height, int xResolution, int yResolution,
+                       const std::function<void(int, uint8_t*)>& row, std::vector<uint8_t>& dib);
+
 // Reads a packed DIB of `size` bytes. The header must be the 12-byte OS/2
 // 1.x one (three-byte palette entries) or at least 40 bytes (the Windows
 // forms and the 64-byte OS/2 2.x one, without its Huffman and RLE24
@@ -28,3 +35,9 @@ int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib);
 // become 24-bit bitmaps; the rest keep their depth. A positive height gives a
 // bottom-up bitmap (KIT_BOTTOM_UP), a negative one a top-down bitmap.
 int KitFromPackedDib(KitBitmap& bitmap, const uint8_t* dib, size_t size);
+
+// Reads a packed DIB, as KitFromPackedDib checks it, straight into a 32-bit
+// top-down bitmap of the given colour order: the pixels are those of
+// KitFromPackedDib's bitmap converted row by row to 32 bits (alpha 255 unless
+// the DIB has 32 bits). Uncompressed 24- and 32-bit DIBs take one pass.
+int KitPackedDibTo32(KitBitmap& bitmap, const uint8_t* dib, size_t size, int colourOrder);
