@@ -20,6 +20,7 @@
 #include "tamsk2d/T2DFlexShapesLibrary.h"
 #include "tamsk2d/T2DPolyPolygon.h"
 #include "tools/DragConstraint.h"
+#include "tools/FlexShapeHandles.h"
 #include "tools/ToolCursor.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
@@ -40,7 +41,6 @@ bool PaintsActiveView(CDC* dc)
     return active == dc;
 }
 
-constexpr int kHitSize = 9;
 constexpr int kKnobSize = 7;
 
 // The outline's poly-polygons as one selection each, combined in turn.
@@ -108,60 +108,22 @@ void CFlexShapeMt::SaveSection(const char* section)
 
 CRect CFlexShapeMt::ClientShapeRect() const
 {
-    CToolViewSite* site = GetToolViewSite(m_pShapeView);
-    if (!site)
-        return m_rcShape;
-    CRect rect(site->ImageToClient(m_rcShape.TopLeft()), site->ImageToClient(m_rcShape.BottomRight()));
-    rect.NormalizeRect();
-    return rect;
+    return FlexShapeHandles::ClientRect(m_pShapeView, m_rcShape);
 }
 
 void CFlexShapeMt::GetHandleTrack(int i, CPoint& a, CPoint& b) const
 {
-    const CRect r = ClientShapeRect();
-    switch (i) {
-    case 0:
-        a = CPoint(r.left - kTrackOffset, r.top);
-        b = CPoint(r.left - kTrackOffset, r.bottom);
-        break;
-    case 1:
-        a = CPoint(r.left, r.top - kTrackOffset);
-        b = CPoint(r.right, r.top - kTrackOffset);
-        break;
-    case 2:
-        a = CPoint(r.right + kTrackOffset, r.top);
-        b = CPoint(r.right + kTrackOffset, r.bottom);
-        break;
-    default:
-        a = CPoint(r.left, r.bottom + kTrackOffset);
-        b = CPoint(r.right, r.bottom + kTrackOffset);
-        break;
-    }
+    FlexShapeHandles::Track(ClientShapeRect(), i, a, b);
 }
 
 CPoint CFlexShapeMt::GetHandlePoint(int i) const
 {
-    CPoint a, b;
-    GetHandleTrack(i, a, b);
-    if (!m_pShape)
-        return a;
-    const T2DFlexShapeParam& param = m_pShape->GetParameter(i);
-    const int range = param.GetMax() - param.GetMin();
-    const int along = param.GetValue() - param.GetMin();
-    // A range of one value puts the handle at the track's start.
-    return CPoint(a.x + T2DFlexMulDiv(b.x - a.x, along, range), a.y + T2DFlexMulDiv(b.y - a.y, along, range));
+    return FlexShapeHandles::Point(ClientShapeRect(), m_pShape.get(), i);
 }
 
 int CFlexShapeMt::HitHandle(CPoint client) const
 {
-    for (int i = 0; i < m_nHandleCount; ++i) {
-        const CPoint p = GetHandlePoint(i);
-        const CRect square(p.x - kHitSize / 2, p.y - kHitSize / 2, p.x - kHitSize / 2 + kHitSize,
-                           p.y - kHitSize / 2 + kHitSize);
-        if (square.PtInRect(client))
-            return i;
-    }
-    return -1;
+    return FlexShapeHandles::Hit(ClientShapeRect(), m_pShape.get(), m_nHandleCount, client);
 }
 
 bool CFlexShapeMt::IsOverShape(CPoint client)

@@ -10,6 +10,7 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tamsk2d/T2DOutline.h"
+#include "tools/FlexShapeHandles.h"
 #include "tools/BaseSelectionMt.h"
 
 class T2DFlexShape;
@@ -28,7 +29,7 @@ public:
     static constexpr int kMaxFeather = 250;
     static constexpr int kOversampling = 8;
     // Tracks lie this far outside the rectangle (client pixels).
-    static constexpr int kTrackOffset = 7;
+    static constexpr int kTrackOffset = FlexShapeHandles::kTrackOffset;
     static constexpr int kMinShapeSize = 8;
 
     CFlexShapeMt();

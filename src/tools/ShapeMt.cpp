@@ -27,6 +27,7 @@
 #include "tools/DragConstraint.h"
 #include "tools/PaintRefusal.h"
 #include "tools/PaintSession.h"
+#include "tools/FlexShapeHandles.h"
 #include "tools/ToolCursor.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
@@ -35,7 +36,6 @@
 IMPLEMENT_DYNAMIC(CShapeMt, CBaseMt)
 
 namespace {
-constexpr int kHitSize = 9;
 constexpr int kKnobSize = 7;
 
 void OutlineArrays(const T2DPolyPolygon* poly, std::vector<RasterPoint>& points, std::vector<int32_t>& counts)
@@ -90,62 +90,22 @@ void CShapeMt::SaveSection(const char* section)
 
 CRect CShapeMt::ClientBounds() const
 {
-    CToolViewSite* site = GetToolViewSite(m_pShapeView);
-    if (!site)
-        return m_rcBounds;
-    CRect rect(site->ImageToClient(m_rcBounds.TopLeft()), site->ImageToClient(m_rcBounds.BottomRight()));
-    rect.NormalizeRect();
-    return rect;
+    return FlexShapeHandles::ClientRect(m_pShapeView, m_rcBounds);
 }
 
 void CShapeMt::GetHandleTrack(int i, CPoint& a, CPoint& b) const
 {
-    const CRect r = ClientBounds();
-    switch (i) {
-    case 0:
-        a = CPoint(r.left - kTrackOffset, r.top);
-        b = CPoint(r.left - kTrackOffset, r.bottom);
-        break;
-    case 1:
-        a = CPoint(r.left, r.top - kTrackOffset);
-        b = CPoint(r.right, r.top - kTrackOffset);
-        break;
-    case 2:
-        a = CPoint(r.right + kTrackOffset, r.top);
-        b = CPoint(r.right + kTrackOffset, r.bottom);
-        break;
-    default:
-        a = CPoint(r.left, r.bottom + kTrackOffset);
-        b = CPoint(r.right, r.bottom + kTrackOffset);
-        break;
-    }
+    FlexShapeHandles::Track(ClientBounds(), i, a, b);
 }
 
 CPoint CShapeMt::GetHandlePoint(int i) const
 {
-    CPoint a, b;
-    GetHandleTrack(i, a, b);
-    if (!m_pShape)
-        return a;
-    const T2DFlexShapeParam& param = m_pShape->GetParameter(i);
-    const int range = param.GetMax() - param.GetMin();
-    const int along = param.GetValue() - param.GetMin();
-    // Equal bounds put the handle at the track's start.
-    if (range == 0)
-        return a;
-    return CPoint(a.x + T2DFlexMulDiv(b.x - a.x, along, range), a.y + T2DFlexMulDiv(b.y - a.y, along, range));
+    return FlexShapeHandles::Point(ClientBounds(), m_pShape.get(), i);
 }
 
 int CShapeMt::HitHandle(CPoint client) const
 {
-    for (int i = 0; i < m_nHandleCount; ++i) {
-        const CPoint p = GetHandlePoint(i);
-        const CRect square(p.x - kHitSize / 2, p.y - kHitSize / 2, p.x - kHitSize / 2 + kHitSize,
-                           p.y - kHitSize / 2 + kHitSize);
-        if (square.PtInRect(client))
-            return i;
-    }
-    return -1;
+    return FlexShapeHandles::Hit(ClientBounds(), m_pShape.get(), m_nHandleCount, client);
 }
 
 bool CShapeMt::IsInsideShape(CPoint client)

@@ -10,6 +10,7 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tamsk2d/T2DOutline.h"
+#include "tools/FlexShapeHandles.h"
 #include "tools/BaseMt.h"
 
 class T2DFlexShape;
@@ -29,7 +30,7 @@ public:
     static constexpr int kShapeCount = 20;
     static constexpr int kMaxBlendMode = 16;
     static constexpr int kOversampling = 8;
-    static constexpr int kTrackOffset = 7;
+    static constexpr int kTrackOffset = FlexShapeHandles::kTrackOffset;
     static constexpr int kMinShapeSize = 8;
 
     CShapeMt();
