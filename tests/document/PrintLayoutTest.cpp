@@ -4,6 +4,7 @@
 #include "document/CrestollDoc.h"
 #include "document/TileModel.h"
 #include "platform/framework/MessageBox.h"
+#include "raster/Selection.h"
 
 #include <clocale>
 #include <memory>
@@ -154,6 +155,20 @@ TEST_F(PrintLayoutTest, PaperRectangleAndMarkMargin)
     ASSERT_TRUE(info.ComputePageLayout(printer, nullptr));
     // 793 - 768 and 1122 - 1088 of unprintable paper, 2 x 44 for the marks.
     EXPECT_EQ(info.m_sizeImage, CSize(400 + 25 + 88, 300 + 34 + 88));
+
+    // The selection only: its bounds, always with the unprintable paper.
+    auto selection = std::make_unique<CSelection>();
+    selection->SetExtent(CRect(0, 0, 400, 300));
+    selection->SetRect(CRect(10, 20, 110, 70));
+    doc_->SetSelection(std::move(selection));
+    CPrintInfo record;
+    record.m_dwFlags = PD_SELECTION;
+    ASSERT_TRUE(info.ComputePageLayout(printer, &record));
+    EXPECT_EQ(info.m_sizeImage, CSize(100 + 25 + 88, 50 + 34 + 88));
+    info.m_bRegStars = FALSE;
+    info.m_bSeparations = FALSE;
+    ASSERT_TRUE(info.ComputePageLayout(printer, &record));
+    EXPECT_EQ(info.m_sizeImage, CSize(100 + 25, 50 + 34));
 }
 
 TEST_F(PrintLayoutTest, PrinterWithoutResolutionOrAreaEndsWithAMessage)
