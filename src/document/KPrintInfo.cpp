@@ -253,7 +253,9 @@ void CKPrintInfo::ResetSharedSwitches() { g_sharedSwitches = {}; }
 
 bool CKPrintInfo::ComputePageLayout(const PrinterDescription& printer, const CPrintInfo* pInfo)
 {
-    const int r = m_pDoc ? m_pDoc->GetResolution() : 0;
+    if (!m_pDoc)
+        return false;
+    const int r = m_pDoc->GetResolution();
     const int dx = printer.dpiX;
     const int dy = printer.dpiY;
     const int ox = printer.offsetX;

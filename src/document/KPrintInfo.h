@@ -14,6 +14,7 @@
 #include "platform/framework/WinTypes.h"
 
 class CCrestollDoc;
+struct CPrintInfo;
 
 // Print dialog flag: print the selection only.
 constexpr DWORD PD_SELECTION = 0x00000001;
@@ -65,7 +66,7 @@ public:
 
     // Tiles across x tiles down.
     int GetPageCount() const;
-    int GetTileCount(const struct CPrintInfo* pInfo = nullptr) const;
+    int GetTileCount(const CPrintInfo* pInfo = nullptr) const;
     // Plates switched on.
     int CountSeparations() const;
     // The plate (0 to 3) a page (from 1) prints: pages cycle through the
@@ -80,7 +81,7 @@ public:
     // Lays the document out on the printer's paper. False, after telling the
     // user, when the printer reports no resolution or no printable area;
     // the layout is then left as it was.
-    bool ComputePageLayout(const PrinterDescription& printer, const struct CPrintInfo* pInfo);
+    bool ComputePageLayout(const PrinterDescription& printer, const CPrintInfo* pInfo);
 
     // The process-wide separations and further mark switches: every new
     // settings object starts from them and the Options button stores them.
