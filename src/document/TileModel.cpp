@@ -102,12 +102,12 @@ CTilePrinter::CTilePrinter(CCrestollDoc* pDoc, CPrintInfo* pInfo)
 
 CRect CTilePrinter::GetExtent(const TileId&) const
 {
-    return m_pSettings ? m_pSettings->m_rcPage : CRect();
+    return m_pSettings ? m_pSettings->m_rcPaper : CRect();
 }
 
 CRect CTilePrinter::GetTileRect(const TileId&) const
 {
-    return m_pSettings ? m_pSettings->m_rcPage : CRect();
+    return m_pSettings ? m_pSettings->m_rcPaper : CRect();
 }
 
 CRect CTilePrinter::GetDocumentRect(const TileId& tile) const
@@ -119,18 +119,22 @@ CRect CTilePrinter::GetDocumentRect(const TileId& tile) const
     const int column = index % across;
     const int row = index / across;
 
+    // A page shows one sheet of the document at the print scale; the marks
+    // of any of the six switches need their band around the picture.
+    const int tileWidth = s.m_sizePaper.cx;
+    const int tileHeight = s.m_sizePaper.cy;
     CRect r = m_pDoc ? CRect(0, 0, m_pDoc->GetWidth(), m_pDoc->GetHeight()) : CRect();
-    if (s.m_bFileInfo || s.m_bCropMarks)
-        r.InflateRect(s.m_nMarkMarginX, s.m_nMarkMarginY);
+    if (s.MarksOn())
+        r.InflateRect(s.m_nMarkMargin, s.m_nMarkMargin);
 
-    int left = column * (s.m_nTileWidth - s.m_nOverlapX) + r.left;
-    int top = row * (s.m_nTileHeight - s.m_nOverlapY) + r.top;
+    int left = column * (tileWidth - s.m_sizeOverlap.cx) + r.left;
+    int top = row * (tileHeight - s.m_sizeOverlap.cy) + r.top;
     // A single tile wider than the picture is centred on it.
-    if (across == 1 && s.m_nTileWidth + left - r.right > 0)
-        left -= (s.m_nTileWidth + left - r.right) / 2;
-    if (down == 1 && s.m_nTileHeight + top - r.bottom > 0)
-        top -= (s.m_nTileHeight + top - r.bottom) / 2;
-    return CRect(left, top, left + s.m_nTileWidth, top + s.m_nTileHeight);
+    if (across == 1 && tileWidth + left - r.right > 0)
+        left -= (tileWidth + left - r.right) / 2;
+    if (down == 1 && tileHeight + top - r.bottom > 0)
+        top -= (tileHeight + top - r.bottom) / 2;
+    return CRect(left, top, left + tileWidth, top + tileHeight);
 }
 
 int CTilePrinter::GetTileGroup(const TileId& tile) const

@@ -77,7 +77,7 @@ struct PrinterFixture {
 
     PrinterFixture()
     {
-        settings.m_rcPage = CRect(0, 0, 600, 400);
+        settings.m_rcPaper = CRect(0, 0, 600, 400);
         info.m_lpUserData = &settings;
     }
 };
@@ -87,10 +87,8 @@ TEST(TileModelTest, PrinterPagesCoverTheCanvasInOverlappingTiles)
     PrinterFixture f;
     f.settings.m_nTilesAcross = 2;
     f.settings.m_nTilesDown = 2;
-    f.settings.m_nTileWidth = 300;
-    f.settings.m_nTileHeight = 200;
-    f.settings.m_nOverlapX = 20;
-    f.settings.m_nOverlapY = 10;
+    f.settings.m_sizePaper = CSize(300, 200);
+    f.settings.m_sizeOverlap = CSize(20, 10);
     CTilePrinter model(f.doc.get(), &f.info);
 
     EXPECT_EQ(f.settings.GetPageCount(), 4);
@@ -109,11 +107,10 @@ TEST(TileModelTest, PrinterPagesCoverTheCanvasInOverlappingTiles)
     EXPECT_EQ(toPage.MapPoint(580, 200), CPoint(600, 400));
     EXPECT_EQ(model.GetTileToDocument(page5).MapPoint(600, 400), CPoint(580, 200));
 
-    // Printer's marks push the picture inside its margins.
-    f.settings.m_bCropMarks = TRUE;
-    f.settings.m_nMarkMarginX = 30;
-    f.settings.m_nMarkMarginY = 40;
-    EXPECT_EQ(model.GetDocumentRect(page5), CRect(250, -40, 550, 160));
+    // Any of the six printer's marks pushes the picture inside its margins.
+    f.settings.m_nMarkMargin = 30;
+    f.settings.m_bColourBar = TRUE;
+    EXPECT_EQ(model.GetDocumentRect(page5), CRect(250, -30, 550, 170));
 
     // Printing the selection puts every page in the first group.
     f.info.m_dwFlags = PD_SELECTION;
@@ -123,12 +120,11 @@ TEST(TileModelTest, PrinterPagesCoverTheCanvasInOverlappingTiles)
 TEST(TileModelTest, SingleOversizedTileIsCentredOnThePicture)
 {
     PrinterFixture f;
-    f.settings.m_nTileWidth = 500;
-    f.settings.m_nTileHeight = 300;
+    f.settings.m_sizePaper = CSize(500, 300);
     CTilePrinter model(f.doc.get(), &f.info);
     EXPECT_EQ(model.GetDocumentRect(TileId{0, 0, 0}), CRect(-50, 0, 450, 300));
 
-    f.settings.m_nTileHeight = 351;
+    f.settings.m_sizePaper.cy = 351;
     EXPECT_EQ(model.GetDocumentRect(TileId{0, 0, 0}), CRect(-50, -25, 450, 326));
 }
 
