@@ -13,6 +13,9 @@
 #include "commands/RotateDlg.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/EffectDialogs.h"
+#include "effects/ui/LayerEffectDialogs.h"
+#include "effects/core/ImageInsertFilter.h"
+#include "document/UndoEvents.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "document/CrestollDoc.h"
@@ -92,6 +95,15 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
         MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
         MapUpdateCommandUI(id, notPlaying);
     }
+    MapCommand(ID_LAYER_BEVEL, [this] { OnLayerEffect(true); });
+    MapCommand(ID_LAYER_DROP_SHADOW, [this] { OnLayerEffect(false); });
+    for (UINT id : {ID_LAYER_BEVEL, ID_LAYER_DROP_SHADOW})
+        MapUpdateCommandUI(id, [](CCmdUI* ui) {
+            CCrestollDoc* doc = GetActiveDocument();
+            CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+            // An opaque background has no edges to bevel or shadow.
+            ui->Enable(doc && !doc->IsPlaying() && layer && layer->IsTransparent());
+        });
 }
 
 CImageCt::DialogRunner CImageCt::SetDialogRunner(DialogRunner runner)
@@ -231,5 +243,69 @@ void CImageCt::OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool resto
     }
     doc->BeginUndoGroup();
     doc->UpdateAllViewsAndItems(kHintPixels);
+    doc->EndUndoGroup();
+}
+
+void CImageCt::OnLayerEffect(bool bevel)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    const CString name(bevel ? "Bevel Filter" : "Drop Shadow Filter");
+    const char* step = bevel ? "Bevel" : "Drop Shadow";
+    std::unique_ptr<CBevelDialog> pane =
+        bevel ? std::make_unique<CBevelDialog>() : std::unique_ptr<CBevelDialog>(std::make_unique<CDropShadowDialog>());
+    CBevelDialog* dialog = pane.get();
+    std::unique_ptr<ImageInsertFilter> backup;
+    if (ImageInsertFilter* existing = layer->FindEffect(name)) {
+        backup = existing->Clone();
+        dialog->SetFilter(existing->Clone());
+        layer->RemoveEffect(name, true);
+    }
+    dialog->SetApplyEffect(true);
+    CCommonFilterDialog host(QApplication::activeWindow());
+    host.SetDocument(doc);
+    host.SetPane(std::move(pane));
+    const INT_PTR result = Run(host);
+    if (result == IDOK) {
+        doc->BeginUndoGroup();
+        const auto* effect = dynamic_cast<const ImageInsertFilter*>(host.GetFilter());
+        layer->RemoveEffect(name, true);
+        if (host.GetApplyState() && effect) {
+            std::unique_ptr<CUndoEvent> event =
+                GetUndoFactory().CreateUndoEvent(doc, backup ? kUndoChangeLayerEffect : kUndoAddLayerEffect);
+            if (auto* change = dynamic_cast<CUndoChangeLayerEffect*>(event.get())) {
+                change->m_nLayerIndex = doc->GetLayerIndex(layer);
+                change->Record(backup.get(), effect);
+            } else if (auto* add = dynamic_cast<CUndoAddLayerEffect*>(event.get())) {
+                add->m_nLayerIndex = doc->GetLayerIndex(layer);
+                add->Record(effect);
+            }
+            if (event)
+                doc->AddUndoRecord(std::move(event), step);
+            layer->AddEffect(CEffectPtr(effect->Clone().release()));
+            layer->RenderEffects();
+        } else if (backup) {
+            std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoRemoveLayerEffect);
+            if (auto* remove = dynamic_cast<CUndoRemoveLayerEffect*>(event.get())) {
+                remove->Record(layer);
+                remove->SetEffect(backup.get());
+            }
+            if (event)
+                doc->AddUndoRecord(std::move(event), step);
+        }
+        doc->EndUndoGroup();
+    } else {
+        layer->RemoveEffect(name, true);
+        if (backup) {
+            layer->AddEffect(CEffectPtr(backup.release()));
+            layer->RenderEffects();
+        }
+    }
+    doc->BeginUndoGroup();
+    CDocumentLayer hint(layer->GetId());
+    doc->UpdateAllViewsAndItems(kHintPixels);
+    doc->UpdateAllViewsAndItems(kHintOperationDone, &hint);
     doc->EndUndoGroup();
 }

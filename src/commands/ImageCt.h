@@ -35,6 +35,12 @@ public:
         ID_EFFECT_PINCH_PUNCH = 32876,
     };
 
+    // The layer effects of the Layers menu.
+    enum : UINT {
+        ID_LAYER_BEVEL = 32896,
+        ID_LAYER_DROP_SHADOW = 32891,
+    };
+
     explicit CImageCt(TUIBroadcast* pFrame);
 
     // How the commands run their dialogs: modally, unless tests answer.
@@ -49,6 +55,9 @@ public:
     // adjustments get their pixels back on Cancel.
     void OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool restoreOnCancel);
     static std::unique_ptr<CFilterDialog> CreateEffectPane(UINT id);
+    // Bevel or Drop Shadow: edits the current layer's effect of that kind
+    // (or a new one) and keeps, replaces or removes it on OK.
+    void OnLayerEffect(bool bevel);
 
 private:
     static INT_PTR Run(CDialog& dialog);

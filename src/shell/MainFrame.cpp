@@ -424,6 +424,9 @@ QMenu* CMainFrame::CreateLayersMenu()
     add(layers, 32834, "&Delete");
     add(layers, 32835, "&Properties...");
     layers->addSeparator();
+    add(layers, 32896, "&Bevel...");
+    add(layers, 32891, "&Drop Shadow...");
+    layers->addSeparator();
     QMenu* mask = layers->addMenu(tr("Layer &Mask"));
     add(mask, 32935, "&Reveal All");
     add(mask, 32936, "&Hide All");

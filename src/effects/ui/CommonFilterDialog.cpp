@@ -462,6 +462,12 @@ void CCommonFilterDialog::OnOK()
 {
     ImageFilter* filter = GetFilter();
     CHintEnableDialog::OnOK();
+    // Ending the dialog does not pass through done(): the apply state is
+    // taken and the pane goes once the effect is applied.
+    struct EndGuard {
+        CCommonFilterDialog* host;
+        ~EndGuard() { host->OnDestroy(); }
+    } endGuard{this};
     if (!filter || !m_pDocument)
         return;
     RestoreLayer();
@@ -500,6 +506,7 @@ void CCommonFilterDialog::OnCancel()
 {
     RestoreLayer();
     CHintEnableDialog::OnCancel();
+    OnDestroy();
 }
 
 void CCommonFilterDialog::OnHelp()

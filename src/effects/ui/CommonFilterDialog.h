@@ -103,6 +103,7 @@ public:
     void SetPane(std::unique_ptr<CFilterDialog> pane);
     CFilterDialog* GetPane() const { return m_pPane.get(); }
     ImageFilter* GetFilter() const;
+    // The pane's apply state, as taken when the dialog ended.
     virtual bool GetApplyState() const { return m_bApplyState; }
     CImagePreviewWnd* GetPreviewWindow() const;
     float GetPreviewZoom() const;
