@@ -12,6 +12,7 @@
 #include "commands/ImageSizeDlg.h"
 #include "commands/RotateDlg.h"
 #include "effects/ui/CommonFilterDialog.h"
+#include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
 #include "effects/ui/LayerEffectDialogs.h"
 #include "effects/core/ImageInsertFilter.h"
@@ -90,7 +91,7 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
         MapUpdateCommandUI(id, notPlaying);
     for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_BRIGHTNESS_CONTRAST, ID_EFFECT_THRESHOLD, ID_EFFECT_GAMMA,
                     ID_EFFECT_GAUSSIAN, ID_EFFECT_DIFFUSE_GLOW, ID_EFFECT_TWIRL, ID_EFFECT_RIPPLE, ID_EFFECT_WAVE,
-                    ID_EFFECT_PINCH_PUNCH}) {
+                    ID_EFFECT_PINCH_PUNCH, ID_EFFECT_CUSTOM}) {
         const bool live = id == ID_EFFECT_HSL || id == ID_EFFECT_BRIGHTNESS_CONTRAST || id == ID_EFFECT_THRESHOLD;
         MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
         MapUpdateCommandUI(id, notPlaying);
@@ -207,6 +208,7 @@ std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
     case ID_EFFECT_RIPPLE: return std::make_unique<CRippleDialog>();
     case ID_EFFECT_WAVE: return std::make_unique<CWaveDialog>();
     case ID_EFFECT_PINCH_PUNCH: return std::make_unique<CPinchPunchDialog>();
+    case ID_EFFECT_CUSTOM: return std::make_unique<CCustomDialog>();
     default: return nullptr;
     }
 }

@@ -33,6 +33,7 @@ public:
         ID_EFFECT_RIPPLE = 32874,
         ID_EFFECT_WAVE = 32875,
         ID_EFFECT_PINCH_PUNCH = 32876,
+        ID_EFFECT_CUSTOM = 32889,
     };
 
     // The layer effects of the Layers menu.
