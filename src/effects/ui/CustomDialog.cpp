@@ -190,6 +190,7 @@ void CCustomDialog::OnDivisorOrBiasChanged()
 
 void CCustomDialog::OnWeightChanged()
 {
+    StopPreviewTimer();
     ImageCustomKernel* kernel = Custom()->GetCurrentKernel();
     if (!kernel)
         return;

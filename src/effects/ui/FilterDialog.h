@@ -77,6 +77,7 @@ public:
 
     // Restarts the single-shot preview timer (500 ms unless given).
     void RestartPreviewTimer(int milliseconds = 500);
+    void StopPreviewTimer() { m_timer.stop(); }
     bool IsPreviewTimerActive() const { return m_timer.isActive(); }
 
     // ImageFilterOwner.
