@@ -12,7 +12,11 @@
 #include "commands/ImageSizeDlg.h"
 #include "commands/RotateDlg.h"
 #include "effects/ui/CommonFilterDialog.h"
+#include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
+#include "effects/ui/LayerEffectDialogs.h"
+#include "effects/core/ImageInsertFilter.h"
+#include "document/UndoEvents.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "document/CrestollDoc.h"
@@ -24,6 +28,10 @@
 #include "raster/Selection.h"
 #include "shell/HistogramDialog.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuSearch.h"
+#include <QMainWindow>
+#include <QMenuBar>
+#include <algorithm>
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CImageCt, CBaseCt)
@@ -87,11 +95,76 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
         MapUpdateCommandUI(id, notPlaying);
     for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_BRIGHTNESS_CONTRAST, ID_EFFECT_THRESHOLD, ID_EFFECT_GAMMA,
                     ID_EFFECT_GAUSSIAN, ID_EFFECT_DIFFUSE_GLOW, ID_EFFECT_TWIRL, ID_EFFECT_RIPPLE, ID_EFFECT_WAVE,
-                    ID_EFFECT_PINCH_PUNCH}) {
+                    ID_EFFECT_PINCH_PUNCH, ID_EFFECT_CUSTOM}) {
         const bool live = id == ID_EFFECT_HSL || id == ID_EFFECT_BRIGHTNESS_CONTRAST || id == ID_EFFECT_THRESHOLD;
         MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
+        if (id == ID_EFFECT_CUSTOM)
+            MapUpdateCommandUI(id, [](CCmdUI* ui) {
+                CCrestollDoc* doc = GetActiveDocument();
+                CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+                ui->Enable(doc && !doc->IsPlaying() && layer && !layer->IsTextLayer());
+            });
+        else
+            MapUpdateCommandUI(id, notPlaying);
+    }
+    const struct {
+        UINT id;
+        bool vertical, all, selection;
+    } flips[] = {{ID_FLIP_H_IMAGE, false, true, false},  {ID_FLIP_H_LAYER, false, false, false},
+                 {ID_FLIP_H_SELECTION, false, false, true}, {ID_FLIP_V_IMAGE, true, true, false},
+                 {ID_FLIP_V_LAYER, true, false, false},  {ID_FLIP_V_SELECTION, true, false, true}};
+    for (const auto& f : flips) {
+        MapCommand(f.id, [this, f] { OnFlip(f.vertical, f.all, f.selection); });
+        MapUpdateCommandUI(f.id, [f](CCmdUI* ui) {
+            CCrestollDoc* doc = GetActiveDocument();
+            bool on = doc && !doc->IsPlaying();
+            if (on && !f.all && !f.selection)
+                on = doc->GetLayerCount() > 1;
+            if (on && f.selection) {
+                const CSelection* selection = doc->GetSelection();
+                CLayer* layer = doc->GetCurrentLayer();
+                on = selection && !selection->IsEmpty() && layer && !layer->IsTextLayer();
+            }
+            ui->Enable(on);
+        });
+    }
+    const std::pair<UINT, int> operations[] = {{ID_OP_NEGATIVE, 0},        {ID_OP_EQUALIZE, 1},
+                                               {ID_OP_STRETCH, 2},         {ID_OP_ENHANCE_EDGES, 3},
+                                               {ID_OP_FIND_HORIZONTAL, 4}, {ID_OP_FIND_VERTICAL, 5},
+                                               {ID_OP_FIND_ALL, 6},        {ID_OP_DESPECKLE, 7}};
+    for (auto [id, code] : operations) {
+        const int c = code;
+        MapCommand(id, [this, c] { OnImageOperation(c); });
         MapUpdateCommandUI(id, notPlaying);
     }
+    MapCommand(ID_SOFTEN, [this] { OnSoften(); });
+    MapCommand(ID_GRAYSCALE, [this] { OnGrayscale(); });
+    MapUpdateCommandUI(ID_SOFTEN, notPlaying);
+    MapUpdateCommandUI(ID_GRAYSCALE, notPlaying);
+    // Crop itself is still to come; its update handler greys the Effects
+    // sub-menus for text layers.
+    MapUpdateCommandUI(ID_CROP_TO_SELECTION, [pFrame](CCmdUI* ui) {
+        CCrestollDoc* doc = GetActiveDocument();
+        CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+        ui->Enable(false);
+        if (auto* frame = dynamic_cast<QMainWindow*>(pFrame)) {
+            for (QAction* action : frame->menuBar()->actions()) {
+                int pos = -1;
+                FindSubMenuByFirstId(action->menu(), ID_EFFECT_BRIGHTNESS_CONTRAST, pos);
+                if (pos >= 0)
+                    UpdateEffectSubMenus(action->menu(), layer && layer->IsTextLayer());
+            }
+        }
+    });
+    MapCommand(ID_LAYER_BEVEL, [this] { OnLayerEffect(true); });
+    MapCommand(ID_LAYER_DROP_SHADOW, [this] { OnLayerEffect(false); });
+    for (UINT id : {ID_LAYER_BEVEL, ID_LAYER_DROP_SHADOW})
+        MapUpdateCommandUI(id, [](CCmdUI* ui) {
+            CCrestollDoc* doc = GetActiveDocument();
+            CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+            // An opaque background has no edges to bevel or shadow.
+            ui->Enable(doc && !doc->IsPlaying() && layer && layer->IsTransparent());
+        });
 }
 
 CImageCt::DialogRunner CImageCt::SetDialogRunner(DialogRunner runner)
@@ -195,6 +268,7 @@ std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
     case ID_EFFECT_RIPPLE: return std::make_unique<CRippleDialog>();
     case ID_EFFECT_WAVE: return std::make_unique<CWaveDialog>();
     case ID_EFFECT_PINCH_PUNCH: return std::make_unique<CPinchPunchDialog>();
+    case ID_EFFECT_CUSTOM: return std::make_unique<CCustomDialog>();
     default: return nullptr;
     }
 }
@@ -232,4 +306,188 @@ void CImageCt::OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool resto
     doc->BeginUndoGroup();
     doc->UpdateAllViewsAndItems(kHintPixels);
     doc->EndUndoGroup();
+}
+
+void CImageCt::OnLayerEffect(bool bevel)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer)
+        return;
+    const CString name(bevel ? "Bevel Filter" : "Drop Shadow Filter");
+    const char* step = bevel ? "Bevel" : "Drop Shadow";
+    std::unique_ptr<CBevelDialog> pane =
+        bevel ? std::make_unique<CBevelDialog>() : std::unique_ptr<CBevelDialog>(std::make_unique<CDropShadowDialog>());
+    CBevelDialog* dialog = pane.get();
+    std::unique_ptr<ImageInsertFilter> backup;
+    if (ImageInsertFilter* existing = layer->FindEffect(name)) {
+        backup = existing->Clone();
+        dialog->SetFilter(existing->Clone());
+        layer->RemoveEffect(name, true);
+    }
+    dialog->SetApplyEffect(true);
+    CCommonFilterDialog host(QApplication::activeWindow());
+    host.SetDocument(doc);
+    host.SetPane(std::move(pane));
+    const INT_PTR result = Run(host);
+    if (result == IDOK) {
+        doc->BeginUndoGroup();
+        const auto* effect = dynamic_cast<const ImageInsertFilter*>(host.GetFilter());
+        layer->RemoveEffect(name, true);
+        if (host.GetApplyState() && effect) {
+            std::unique_ptr<CUndoEvent> event =
+                GetUndoFactory().CreateUndoEvent(doc, backup ? kUndoChangeLayerEffect : kUndoAddLayerEffect);
+            if (auto* change = dynamic_cast<CUndoChangeLayerEffect*>(event.get())) {
+                change->m_nLayerIndex = doc->GetLayerIndex(layer);
+                change->Record(backup.get(), effect);
+            } else if (auto* add = dynamic_cast<CUndoAddLayerEffect*>(event.get())) {
+                add->m_nLayerIndex = doc->GetLayerIndex(layer);
+                add->Record(effect);
+            }
+            if (event)
+                doc->AddUndoRecord(std::move(event), step);
+            layer->AddEffect(CEffectPtr(effect->Clone().release()));
+            layer->RenderEffects();
+        } else if (backup) {
+            std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoRemoveLayerEffect);
+            if (auto* remove = dynamic_cast<CUndoRemoveLayerEffect*>(event.get())) {
+                remove->Record(layer);
+                remove->SetEffect(backup.get());
+            }
+            if (event)
+                doc->AddUndoRecord(std::move(event), step);
+        }
+        doc->EndUndoGroup();
+    } else {
+        layer->RemoveEffect(name, true);
+        if (backup) {
+            layer->AddEffect(CEffectPtr(backup.release()));
+            layer->RenderEffects();
+        }
+    }
+    doc->BeginUndoGroup();
+    CDocumentLayer hint(layer->GetId());
+    doc->UpdateAllViewsAndItems(kHintPixels);
+    doc->UpdateAllViewsAndItems(kHintOperationDone, &hint);
+    doc->EndUndoGroup();
+}
+
+void CImageCt::UpdateEffectSubMenus(QMenu* effects, bool textLayer)
+{
+    for (UINT first : {32771u, 32873u, 32853u, 32856u, 32861u, 32886u, 32868u}) {
+        int pos = -1;
+        FindSubMenuByFirstId(effects, first, pos);
+        if (pos >= 0)
+            effects->actions()[pos]->setEnabled(!textLayer);
+    }
+}
+
+void CImageCt::OnFlip(bool vertical, bool allLayers, bool selectionOnly)
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!doc || !doc->GetCurrentLayer())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    doc->BeginUndoGroup();
+    doc->UpdateAllViewsAndItems(kHintOutlineChanging);
+    // The document records the flip's undo step itself.
+    doc->Flip(vertical, allLayers, selectionOnly);
+    doc->UpdateAllViewsAndItems(kHintOutlineChanged);
+    doc->UpdateAllViewsAndItems(kHintPixels);
+    doc->EndUndoGroup();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// Runs a change of the current layer's pixels as one difference step.
+template <class Change>
+void DiffStep(CCrestollDoc* doc, CLayer* layer, const char* name, Change change)
+{
+    doc->BeginUndoGroup();
+    std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoDiff);
+    auto* diff = dynamic_cast<CUndoDiff*>(event.get());
+    if (diff)
+        diff->RecordBefore(layer);
+    const DWORD hint = change();
+    if (diff) {
+        diff->RecordAfter(layer);
+        doc->AddUndoRecord(std::move(event), name);
+    }
+    doc->UpdateAllViewsAndItems(hint);
+    doc->EndUndoGroup();
+}
+
+}  // namespace
+
+void CImageCt::OnImageOperation(int code)
+{
+    static const char* const names[] = {"Negative",           "Equalize",         "Stretch",
+                                        "Enhance Edges",      "Find Horizontal Edges",
+                                        "Find Vertical Edges", "Find All Edges",  "Despeckle"};
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || code < 0 || code > 7 || !layer->GetImage())
+        return;
+    DiffStep(doc, layer, names[code], [&]() -> DWORD {
+        CSelection* selection = doc->GetSelection();
+        const bool selected = selection && !selection->IsEmpty();
+        if (selected)
+            doc->UpdateAllViewsAndItems(kHintOutlineChanging);
+        LockedLTB* image = layer->GetImage();
+        LockedSelection* previous = image->SetSelection(selected ? selection : nullptr);
+        image->ApplyImageOperation(code);
+        image->SetSelection(previous);
+        return selected ? kHintOutlineChanged : kHintPixels;
+    });
+}
+
+void CImageCt::OnSoften()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    if (!layer || !layer->GetImage())
+        return;
+    DiffStep(doc, layer, "Soften", [&]() -> DWORD {
+        const CSelection* selection = doc->GetSelection();
+        if (!selection || selection->IsEmpty()) {
+            layer->GetImage()->Soften();
+        } else if (std::unique_ptr<CLayer> copy = CloneLayer(*layer)) {
+            copy->GetImage()->Soften();
+            layer->CompositeThroughSelection(copy.get(), selection, false);
+        }
+        return kHintPixels;
+    });
+}
+
+void CImageCt::OnGrayscale()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    LockedLTB* image = layer ? layer->GetImage() : nullptr;
+    if (!image || !image->pixels || image->surface.bitsPerPixel < 24)
+        return;
+    DiffStep(doc, layer, "Grayscale", [&]() -> DWORD {
+        const CSelection* selection = doc->GetSelection();
+        const bool selected = selection && !selection->IsEmpty();
+        const int bytes = image->surface.bitsPerPixel / 8;
+        const CPoint at = layer->GetPosition();
+        for (int y = 0; y < image->GetHeight(); ++y) {
+            uint8_t* p = image->pixels + ptrdiff_t(y) * GetSurfaceStride(&image->surface);
+            for (int x = 0; x < image->GetWidth(); ++x, p += bytes) {
+                const int grey = int((double(p[2]) / 255.0 * 0.212671 + double(p[1]) / 255.0 * 0.71516 +
+                                      double(p[0]) / 255.0 * 0.072169) * 255.0);
+                if (!selected) {
+                    p[0] = p[1] = p[2] = uint8_t(grey);
+                    continue;
+                }
+                // Rounded over 255, so that unselected pixels stay exactly
+                // as they were.
+                const int m = selection->GetValueAt(x + at.x, y + at.y);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uint8_t((m * grey + p[c] * (255 - m) + 127) / 255);
+            }
+        }
+        return kHintPixels;
+    });
 }

@@ -10,6 +10,7 @@
 
 class CDialog;
 class CFilterDialog;
+class QMenu;
 
 class CImageCt : public CBaseCt {
     DECLARE_DYNAMIC(CImageCt)
@@ -33,6 +34,34 @@ public:
         ID_EFFECT_RIPPLE = 32874,
         ID_EFFECT_WAVE = 32875,
         ID_EFFECT_PINCH_PUNCH = 32876,
+        ID_EFFECT_CUSTOM = 32889,
+    };
+
+    // Flips, Crop and the one-step image operations.
+    enum : UINT {
+        ID_FLIP_H_IMAGE = 32986,
+        ID_FLIP_H_LAYER = 32987,
+        ID_FLIP_H_SELECTION = 32988,
+        ID_FLIP_V_IMAGE = 32989,
+        ID_FLIP_V_LAYER = 32990,
+        ID_FLIP_V_SELECTION = 32991,
+        ID_CROP_TO_SELECTION = 32963,
+        ID_OP_NEGATIVE = 32774,
+        ID_OP_EQUALIZE = 32773,
+        ID_OP_STRETCH = 32929,
+        ID_OP_ENHANCE_EDGES = 32856,
+        ID_OP_FIND_HORIZONTAL = 32857,
+        ID_OP_FIND_VERTICAL = 32858,
+        ID_OP_FIND_ALL = 32859,
+        ID_OP_DESPECKLE = 32862,
+        ID_SOFTEN = 32865,
+        ID_GRAYSCALE = 32977,
+    };
+
+    // The layer effects of the Layers menu.
+    enum : UINT {
+        ID_LAYER_BEVEL = 32896,
+        ID_LAYER_DROP_SHADOW = 32891,
     };
 
     explicit CImageCt(TUIBroadcast* pFrame);
@@ -49,6 +78,17 @@ public:
     // adjustments get their pixels back on Cancel.
     void OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool restoreOnCancel);
     static std::unique_ptr<CFilterDialog> CreateEffectPane(UINT id);
+    // Bevel or Drop Shadow: edits the current layer's effect of that kind
+    // (or a new one) and keeps, replaces or removes it on OK.
+    void OnLayerEffect(bool bevel);
+    void OnFlip(bool vertical, bool allLayers, bool selectionOnly);
+    // Operation 0 negative, 1 equalize, 2 stretch, 3 enhance edges, 4 to 6
+    // find horizontal, vertical or all edges, 7 despeckle.
+    void OnImageOperation(int code);
+    void OnSoften();
+    void OnGrayscale();
+    // Greys the Effects sub-menus while a text layer is current.
+    static void UpdateEffectSubMenus(QMenu* effects, bool textLayer);
 
 private:
     static INT_PTR Run(CDialog& dialog);

@@ -7,6 +7,7 @@
 
 #include "Libraries/General/RegistryKey.h"
 #include "platform/framework/String.h"
+#include "platform/ui/TUIColourDialog.h"
 
 namespace {
 
@@ -82,3 +83,20 @@ CRegColourTable* GetRegColourTable()
 }
 
 void DeleteRegColourTable() { Table().reset(); }
+
+void CRegColourTable::FillColourDialog(TUIColourDialog& dialog) const
+{
+    dialog.ClearCustomColours();
+    for (COLORREF colour : m_colours)
+        dialog.AddCustomColour(colour);
+}
+
+void CRegColourTable::ReadColourDialog(const TUIColourDialog& dialog)
+{
+    std::vector<COLORREF> colours;
+    for (int i = 0; i < TUIColourDialog::kCustomColours; ++i)
+        colours.push_back(dialog.GetCustomColour(i));
+    for (size_t i = TUIColourDialog::kCustomColours; i < m_colours.size(); ++i)
+        colours.push_back(m_colours[i]);
+    m_colours = std::move(colours);
+}

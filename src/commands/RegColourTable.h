@@ -8,6 +8,8 @@
 
 #include "platform/framework/WinTypes.h"
 
+class TUIColourDialog;
+
 class CRegColourTable {
 public:
     // More entries than this in the settings are taken as damage.
@@ -25,6 +27,12 @@ public:
     COLORREF GetAt(int index) const { return m_colours[size_t(index)]; }
     void Add(COLORREF colour) { m_colours.push_back(colour); }
     void RemoveAll() { m_colours.clear(); }
+
+    // Lends the table to a colour dialog as its custom colours, in order.
+    void FillColourDialog(TUIColourDialog& dialog) const;
+    // Takes the dialog's custom colours back. The dialog shows only the
+    // first sixteen, so later colours of a longer table are kept.
+    void ReadColourDialog(const TUIColourDialog& dialog);
 
 private:
     std::vector<COLORREF> m_colours;

@@ -424,6 +424,9 @@ QMenu* CMainFrame::CreateLayersMenu()
     add(layers, 32834, "&Delete");
     add(layers, 32835, "&Properties...");
     layers->addSeparator();
+    add(layers, 32896, "&Bevel...");
+    add(layers, 32891, "&Drop Shadow...");
+    layers->addSeparator();
     QMenu* mask = layers->addMenu(tr("Layer &Mask"));
     add(mask, 32935, "&Reveal All");
     add(mask, 32936, "&Hide All");
@@ -477,6 +480,12 @@ void CMainFrame::CreateImageMenu()
     for (auto [id, text] : {std::pair<UINT, const char*>{32850, "&Image Size..."}, {32851, "&Canvas Size..."},
                             {32778, "Ro&tate..."}})
         image->addAction(CreateCommandAction(id, QString::fromUtf8(text), image));
+    for (auto [title, first] : {std::pair<const char*, UINT>{"Flip &Horizontal", 32986}, {"Flip &Vertical", 32989}}) {
+        QMenu* flip = image->addMenu(QString::fromUtf8(title));
+        for (auto [offset, text] : {std::pair<UINT, const char*>{0, "&Image"}, {1, "&Layer"}, {2, "&Selection"}})
+            flip->addAction(CreateCommandAction(first + offset, QString::fromUtf8(text), flip));
+    }
+    image->addAction(CreateCommandAction(32963, QStringLiteral("Crop to &Selection"), image));
     image->addSeparator();
     image->addAction(CreateCommandAction(32849, QStringLiteral("&Histogram..."), image));
     HookMenu(image);

@@ -332,7 +332,7 @@ bool CCommonPreviewDialog::event(QEvent* event)
 
 CCommonFilterDialog::CCommonFilterDialog(QWidget* parent) : CHintEnableDialog(276, parent) {}
 
-CCommonFilterDialog::~CCommonFilterDialog() { Teardown(); }
+CCommonFilterDialog::~CCommonFilterDialog() { OnDestroy(); }
 
 void CCommonFilterDialog::SetPane(std::unique_ptr<CFilterDialog> pane) { m_pPane = std::move(pane); }
 
@@ -462,6 +462,12 @@ void CCommonFilterDialog::OnOK()
 {
     ImageFilter* filter = GetFilter();
     CHintEnableDialog::OnOK();
+    // Ending the dialog does not pass through done(): the apply state is
+    // taken and the pane goes once the effect is applied.
+    struct EndGuard {
+        CCommonFilterDialog* host;
+        ~EndGuard() { host->OnDestroy(); }
+    } endGuard{this};
     if (!filter || !m_pDocument)
         return;
     RestoreLayer();
@@ -500,6 +506,7 @@ void CCommonFilterDialog::OnCancel()
 {
     RestoreLayer();
     CHintEnableDialog::OnCancel();
+    OnDestroy();
 }
 
 void CCommonFilterDialog::OnHelp()
@@ -508,7 +515,7 @@ void CCommonFilterDialog::OnHelp()
         TUIHelp::ShowContext(UINT(filter->GetHelpContext()));
 }
 
-void CCommonFilterDialog::Teardown()
+void CCommonFilterDialog::OnDestroy()
 {
     if (m_bTornDown)
         return;
@@ -525,15 +532,62 @@ void CCommonFilterDialog::Teardown()
 
 void CCommonFilterDialog::done(int result)
 {
-    Teardown();
+    OnDestroy();
     CHintEnableDialog::done(result);
+}
+
+LRESULT CCommonFilterDialog::OnDocumentToLayer(CPoint* point)
+{
+    if (point && m_pDocument && m_pDocument->GetCurrentLayer())
+        *point -= m_pDocument->GetCurrentLayer()->GetPosition();
+    return 1;
+}
+
+LRESULT CCommonFilterDialog::OnDrawOverlay(CDC* dc)
+{
+    ImageFilter* filter = GetFilter();
+    if (filter && !IsLive() && dc) {
+        const CPoint origin = GetPreviewWindow()->GetImageOrigin();
+        filter->DrawOverlay(dc, origin.x, origin.y, GetPreviewZoom());
+    }
+    return 0;
+}
+
+LRESULT CCommonFilterDialog::OnPreviewMouseDown(const PreviewMouseRecord* record)
+{
+    return OnPreviewMouse(WM_PREVIEW_MOUSE_DOWN, record);
+}
+
+LRESULT CCommonFilterDialog::OnPreviewMouseUp(const PreviewMouseRecord* record)
+{
+    return OnPreviewMouse(WM_PREVIEW_MOUSE_UP, record);
+}
+
+LRESULT CCommonFilterDialog::OnPreviewMouseMove(const PreviewMouseRecord* record)
+{
+    return OnPreviewMouse(WM_PREVIEW_MOUSE_MOVE, record);
+}
+
+// 1 tells the preview the effect took the mouse; without an effect the
+// preview does not pan either.
+LRESULT CCommonFilterDialog::OnPreviewMouse(UINT message, const PreviewMouseRecord* record)
+{
+    ImageFilter* filter = GetFilter();
+    if (!filter || IsLive() || !record)
+        return 1;
+    const CPoint o = record->window->GetImageOrigin();
+    const float z = record->window->GetZoom();
+    if (message == WM_PREVIEW_MOUSE_DOWN)
+        return filter->OnPreviewMouseDown(record->window, record->x, record->y, o.x, o.y, z);
+    if (message == WM_PREVIEW_MOUSE_UP)
+        return filter->OnPreviewMouseUp(record->window, record->x, record->y, o.x, o.y, z);
+    return filter->OnPreviewMouseMove(record->window, record->x, record->y, o.x, o.y, z);
 }
 
 bool CCommonFilterDialog::event(QEvent* event)
 {
     if (event->type() == LumarboMessageEvent::EventType()) {
         auto* m = static_cast<LumarboMessageEvent*>(event);
-        ImageFilter* filter = GetFilter();
         switch (m->message()) {
         case WM_COMMAND:
             if (LOWORD(m->wParam()) == 1)
@@ -543,44 +597,29 @@ bool CCommonFilterDialog::event(QEvent* event)
             m->SetResult(0);
             return true;
         case WM_FILTER_PARAMETERS_CHANGED:
-        case WM_PREVIEW_CHANGED:
             m->SetResult(OnParametersChanged());
             return true;
+        case WM_PREVIEW_CHANGED:
+            m->SetResult(OnPreviewChanged());
+            return true;
         case WM_FILTER_DOCUMENT_TO_LAYER:
-            if (auto* point = reinterpret_cast<CPoint*>(m->wParam()); point && m_pDocument && m_pDocument->GetCurrentLayer())
-                *point -= m_pDocument->GetCurrentLayer()->GetPosition();
-            m->SetResult(1);
+            m->SetResult(OnDocumentToLayer(reinterpret_cast<CPoint*>(m->wParam())));
             return true;
         case WM_PREVIEW_CURRENT_LAYER_ONLY:
             m->SetResult(OnCurrentLayerOnly(m->wParam() == 1));
             return true;
         case WM_PREVIEW_DRAW_OVERLAY:
-            if (filter && !IsLive() && m->wParam()) {
-                const CPoint origin = GetPreviewWindow()->GetImageOrigin();
-                filter->DrawOverlay(reinterpret_cast<CDC*>(m->wParam()), origin.x, origin.y, GetPreviewZoom());
-            }
-            m->SetResult(0);
+            m->SetResult(OnDrawOverlay(reinterpret_cast<CDC*>(m->wParam())));
             return true;
         case WM_PREVIEW_MOUSE_DOWN:
-        case WM_PREVIEW_MOUSE_UP:
-        case WM_PREVIEW_MOUSE_MOVE: {
-            const auto* record = reinterpret_cast<const PreviewMouseRecord*>(m->wParam());
-            if (!filter || IsLive() || !record) {
-                m->SetResult(1);
-                return true;
-            }
-            const CPoint o = record->window->GetImageOrigin();
-            const float z = record->window->GetZoom();
-            int r = 0;
-            if (m->message() == WM_PREVIEW_MOUSE_DOWN)
-                r = filter->OnPreviewMouseDown(record->window, record->x, record->y, o.x, o.y, z);
-            else if (m->message() == WM_PREVIEW_MOUSE_UP)
-                r = filter->OnPreviewMouseUp(record->window, record->x, record->y, o.x, o.y, z);
-            else
-                r = filter->OnPreviewMouseMove(record->window, record->x, record->y, o.x, o.y, z);
-            m->SetResult(r);
+            m->SetResult(OnPreviewMouseDown(reinterpret_cast<const PreviewMouseRecord*>(m->wParam())));
             return true;
-        }
+        case WM_PREVIEW_MOUSE_UP:
+            m->SetResult(OnPreviewMouseUp(reinterpret_cast<const PreviewMouseRecord*>(m->wParam())));
+            return true;
+        case WM_PREVIEW_MOUSE_MOVE:
+            m->SetResult(OnPreviewMouseMove(reinterpret_cast<const PreviewMouseRecord*>(m->wParam())));
+            return true;
         default:
             break;
         }

@@ -15,6 +15,8 @@
 #include "shell/HintEnableDialog.h"
 
 class CCrestollDoc;
+class CDC;
+struct PreviewMouseRecord;
 class CLayer;
 class CFilterDialog;
 class ImageFilter;
@@ -101,6 +103,7 @@ public:
     void SetPane(std::unique_ptr<CFilterDialog> pane);
     CFilterDialog* GetPane() const { return m_pPane.get(); }
     ImageFilter* GetFilter() const;
+    // The pane's apply state, as taken when the dialog ended.
     virtual bool GetApplyState() const { return m_bApplyState; }
     CImagePreviewWnd* GetPreviewWindow() const;
     float GetPreviewZoom() const;
@@ -112,6 +115,13 @@ public:
     void SetLiveRect(const CRect& rect) { m_liveRect = rect; }
 
     LRESULT OnParametersChanged();
+    LRESULT OnPreviewChanged() { return OnParametersChanged(); }
+    LRESULT OnDrawOverlay(CDC* dc);
+    LRESULT OnPreviewMouseDown(const PreviewMouseRecord* record);
+    LRESULT OnPreviewMouseUp(const PreviewMouseRecord* record);
+    LRESULT OnPreviewMouseMove(const PreviewMouseRecord* record);
+    // Moves a document point into the current layer's coordinates.
+    LRESULT OnDocumentToLayer(CPoint* point);
     LRESULT OnCurrentLayerOnly(bool currentOnly);
     void OnOK() override;
     void OnCancel() override;
@@ -125,7 +135,10 @@ protected:
 private:
     bool IsLive() const;
     void RestoreLayer();
-    void Teardown();
+    // Keeps the apply state and frees the pane's window and both pictures;
+    // runs once, when the dialog ends or is deleted.
+    void OnDestroy();
+    LRESULT OnPreviewMouse(UINT message, const PreviewMouseRecord* record);
 
     std::unique_ptr<CFilterDialog> m_pPane;
     CCommonPreviewDialog* m_pPreviewDialog = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -79,6 +80,23 @@ void CFilterDialog::ApplyInterpolatedToFrameEntry(CFrameEntry* entry, CFilterDia
         return;
     if (std::unique_ptr<ImageFilter> mid = m_pFilter->Interpolate(other->GetFilter(), float(t)))
         mid->ApplyToFrameEntry(entry);
+}
+
+std::unique_ptr<CLayer> CFilterDialog::ApplyInterpolated(int left, int top, int right, int bottom, bool commit,
+                                                         CFilterDialog* other, int t)
+{
+    if (!m_pFilter || !other)
+        return nullptr;
+    std::unique_ptr<ImageFilter> mid = m_pFilter->Interpolate(other->GetFilter(), float(t));
+    if (!mid)
+        return nullptr;
+    mid->SetTarget(m_pDocument, m_pDocument ? m_pDocument->GetCurrentLayer() : nullptr);
+    return mid->Apply(left, top, right, bottom, commit);
+}
+
+void CFilterDialog::DocumentToLayer(CPoint& point)
+{
+    SendMessageTo(parentWidget(), WM_FILTER_DOCUMENT_TO_LAYER, WPARAM(&point), 0);
 }
 
 void CFilterDialog::OnShowPane() {}
@@ -238,6 +256,18 @@ void CFilterDialog::OnEditChanged(SliderRow& row)
         row.store(value);
     OnValueChanged(row);
     RestartPreviewTimer(row.timerMs);
+}
+
+// The pane has no buttons of its own: Enter is the host's OK (a plain
+// dialog would swallow it looking for a default button).
+void CFilterDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !event->modifiers() || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        ForwardOK();
+        return;
+    }
+    CHintEnableDialog::keyPressEvent(event);
 }
 
 bool CFilterDialog::event(QEvent* event)

@@ -56,6 +56,12 @@ public:
     virtual std::unique_ptr<CLayer> ApplyFilter(int left, int top, int right, int bottom, bool commit);
     virtual void ApplyToFrameEntry(CFrameEntry* entry);
     virtual void ApplyInterpolatedToFrameEntry(CFrameEntry* entry, CFilterDialog* other, int t);
+    // The effect t percent of the way towards the other pane's, applied;
+    // for in-between frames.
+    std::unique_ptr<CLayer> ApplyInterpolated(int left, int top, int right, int bottom, bool commit,
+                                              CFilterDialog* other, int t);
+    // Moves a document point into the current layer's coordinates.
+    void DocumentToLayer(CPoint& point);
     virtual void OnShowPane();
     virtual int GetApplyState();
     virtual void ForwardOK();
@@ -71,6 +77,7 @@ public:
 
     // Restarts the single-shot preview timer (500 ms unless given).
     void RestartPreviewTimer(int milliseconds = 500);
+    void StopPreviewTimer() { m_timer.stop(); }
     bool IsPreviewTimerActive() const { return m_timer.isActive(); }
 
     // ImageFilterOwner.
@@ -92,6 +99,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     // One slider with its companion edit: the slider range, the typed range,
     // how a value is stored in the effect and how the edit shows it.
