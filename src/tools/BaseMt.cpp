@@ -326,6 +326,15 @@ CDC* CBaseMt::GetViewDC()
     return dc;
 }
 
+bool CBaseMt::PaintsActiveView(CDC* dc)
+{
+    CDC* active = GetViewDC();
+    if (!active)
+        return false;
+    ReleaseViewDC();
+    return active == dc;
+}
+
 void CBaseMt::ReleaseViewDC()
 {
     SharedViewDC& shared = ViewDC();

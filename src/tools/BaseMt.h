@@ -87,6 +87,9 @@ public:
     // paired with a ReleaseViewDC. Null without a view.
     static CDC* GetViewDC();
     static void ReleaseViewDC();
+    // True when dc is the active view's: the view being painted is the one
+    // a tool's figure is drawn on.
+    static bool PaintsActiveView(CDC* dc);
     // The active view's constraint object, or null.
     static CDragConstraint* GetDragConstraint();
     // Client to image coordinates through the active view (unchanged

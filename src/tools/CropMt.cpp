@@ -24,17 +24,6 @@ IMPLEMENT_DYNAMIC(CCropMt, CBaseMt)
 
 namespace {
 
-// True when dc is the active view's: the view being painted is the one the
-// figure is drawn on.
-bool PaintsActiveView(CDC* dc)
-{
-    CDC* active = CBaseMt::GetViewDC();
-    if (!active)
-        return false;
-    CBaseMt::ReleaseViewDC();
-    return active == dc;
-}
-
 constexpr int kHitSize = 8;
 constexpr int kDrawSize = 6;
 }  // namespace

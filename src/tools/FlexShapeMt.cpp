@@ -30,17 +30,6 @@ IMPLEMENT_DYNAMIC(CFlexShapeMt, CBaseSelectionMt)
 
 namespace {
 
-// True when dc is the active view's: the view being painted is the one the
-// figure is drawn on.
-bool PaintsActiveView(CDC* dc)
-{
-    CDC* active = CBaseMt::GetViewDC();
-    if (!active)
-        return false;
-    CBaseMt::ReleaseViewDC();
-    return active == dc;
-}
-
 constexpr int kKnobSize = 7;
 
 // The outline's poly-polygons as one selection each, combined in turn.
