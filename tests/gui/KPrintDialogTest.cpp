@@ -64,6 +64,7 @@ TEST_F(KPrintDialogTest, ControlsAndPdfOutput)
 
     printers->setCurrentIndex(printers->count() - 1);
     EXPECT_TRUE(dialog.IsPdfOutput());
+    EXPECT_FALSE(dialog.IsPostScriptPrinter());
     EXPECT_TRUE(dialog.GetPrinterName().isEmpty());
     dialog.FileEdit()->setText("/tmp/lumarbo-print-test.pdf");
     dialog.CopiesBox()->setValue(3);
@@ -79,6 +80,11 @@ TEST_F(KPrintDialogTest, ControlsAndPdfOutput)
 
 TEST_F(KPrintDialogTest, SelectionOnlyWhenTheDocumentHasOne)
 {
+    info_.m_dwFlags = PD_SELECTION;  // left from an earlier job
+    {
+        CKPrintDialog dialog(FALSE, &info_, PD_SELECTION);
+        EXPECT_TRUE(dialog.SelectionButton()->isChecked());
+    }
     CKPrintDialog dialog(FALSE, &info_);
     EXPECT_FALSE(dialog.SelectionButton()->isEnabled());
     dialog.OkButton()->click();

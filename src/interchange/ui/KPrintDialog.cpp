@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "document/Preferences.h"
+#include "interchange/core/PrintFit.h"
 #include "platform/ui/TUIHelp.h"
 
 const char* const CKPrintDialog::kPdfEntry = "Print to PDF file";
@@ -82,9 +83,12 @@ CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFl
     m_pSelection = new QRadioButton("&Selection", rangeGroup);
     rangeLayout->addWidget(m_pAll);
     rangeLayout->addWidget(m_pSelection);
-    const bool selection = (dwFlags & PD_SELECTION) != 0 || (pInfo && (pInfo->m_dwFlags & PD_SELECTION) != 0);
+    const bool selection = (dwFlags & PD_SELECTION) != 0;
     m_pSelection->setEnabled(selection);
-    m_pAll->setChecked(true);
+    if (selection && pInfo && (pInfo->m_dwFlags & PD_SELECTION) != 0)
+        m_pSelection->setChecked(true);
+    else
+        m_pAll->setChecked(true);
     layout->addWidget(rangeGroup);
 
     auto* copiesRow = new QFormLayout;
@@ -126,6 +130,11 @@ int CKPrintDialog::GetCopies() const { return m_pCopies->value(); }
 bool CKPrintDialog::PrintSelection() const { return m_pSelection->isEnabled() && m_pSelection->isChecked(); }
 
 QString CKPrintDialog::GetOutputFile() const { return IsPdfOutput() ? m_pFile->text() : QString(); }
+
+bool CKPrintDialog::IsPostScriptPrinter() const
+{
+    return ::IsPostScriptPrinter(GetPrinterName().toStdString(), IsPdfOutput());
+}
 
 void CKPrintDialog::ApplyPrinter()
 {

@@ -18,6 +18,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+// PD_SELECTION in the flags offers "Selection" (the document has one); in
+// the print record it is the choice.
 class CKPrintDialog : public QDialog {
 public:
     enum {
@@ -51,6 +53,8 @@ public:
     int GetCopies() const;
     QString GetOutputFile() const;   // the PDF file; empty for a printer
     bool PrintSelection() const;
+    // CUPS says the chosen queue takes PostScript itself; never for PDF.
+    bool IsPostScriptPrinter() const;
     // The user ended the dialog with "Close": keep the settings, print nothing.
     bool ClosedWithClose() const { return m_bClosedWithClose; }
 
