@@ -81,13 +81,18 @@ bool IsPostScriptPrinter(const std::string& printerName, bool bPdfOutput)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     if (const char* ppdName = cupsGetPPD2(http, printerName.c_str())) {
         if (ppd_file_t* ppd = ppdOpenFile(ppdName)) {
-            // A PPD without a filter line is for a PostScript printer.
-            postScript = ppd->num_filters == 0;
-            if (!postScript) {
-                for (int i = 0; i < ppd->num_filters; ++i)
-                    if (std::strncmp(ppd->filters[i], "application/vnd.cups-postscript", 31) == 0)
-                        postScript = true;
-            }
+            // A PPD without filter lines is for a PostScript printer; a
+            // filter fed CUPS PostScript means the printer's driver takes it.
+            constexpr const char* kCupsPostScript = "application/vnd.cups-postscript";
+            const size_t prefix = std::strlen(kCupsPostScript);
+            ppd_attr_t* filter2 = ppdFindAttr(ppd, "cupsFilter2", nullptr);
+            postScript = ppd->num_filters == 0 && filter2 == nullptr;
+            for (int i = 0; i < ppd->num_filters; ++i)
+                if (std::strncmp(ppd->filters[i], kCupsPostScript, prefix) == 0)
+                    postScript = true;
+            for (; filter2 != nullptr; filter2 = ppdFindNextAttr(ppd, "cupsFilter2", nullptr))
+                if (filter2->value && std::strncmp(filter2->value, kCupsPostScript, prefix) == 0)
+                    postScript = true;
             ppdClose(ppd);
         }
         unlink(ppdName);
