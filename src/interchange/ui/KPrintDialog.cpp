@@ -1,0 +1,209 @@
+#include "interchange/ui/KPrintDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "document/Preferences.h"
+#include "interchange/core/PrintFit.h"
+#include "platform/ui/TUIHelp.h"
+
+const char* const CKPrintDialog::kPdfEntry = "Print to PDF file";
+const char* const CKPrintDialog::kCloseText = "Close";
+
+namespace {
+CKPrintDialog::OptionsSheet& Sheet()
+{
+    static CKPrintDialog::OptionsSheet sheet;
+    return sheet;
+}
+
+CKPrintDialog::PropertiesDialog& Properties()
+{
+    static CKPrintDialog::PropertiesDialog dialog = [](CKPrintDialog& parent, QPrinter* printer) {
+        QPageSetupDialog setup(printer, &parent);
+        return setup.exec() == QDialog::Accepted;
+    };
+    return dialog;
+}
+}  // namespace
+
+CKPrintDialog::OptionsSheet CKPrintDialog::SetOptionsSheet(OptionsSheet sheet)
+{
+    OptionsSheet previous = std::move(Sheet());
+    Sheet() = std::move(sheet);
+    return previous;
+}
+
+CKPrintDialog::PropertiesDialog CKPrintDialog::SetPropertiesDialog(PropertiesDialog dialog)
+{
+    PropertiesDialog previous = std::move(Properties());
+    Properties() = std::move(dialog);
+    return previous;
+}
+
+CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFlags, QWidget* parent)
+    : QDialog(parent), m_pInfo(pInfo), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setWindowTitle("Print");
+    auto* layout = new QVBoxLayout(this);
+
+    auto* printerGroup = new QGroupBox("Printer", this);
+    auto* printerForm = new QFormLayout(printerGroup);
+    auto* nameRow = new QHBoxLayout;
+    m_pPrinterBox = new QComboBox(printerGroup);
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        m_pPrinterBox->addItem(name, name);
+    m_pPrinterBox->addItem(kPdfEntry, QString());
+    const int defaultIndex = defaultName.isEmpty() ? -1 : m_pPrinterBox->findData(defaultName);
+    m_pPrinterBox->setCurrentIndex(defaultIndex >= 0 ? defaultIndex : 0);
+    nameRow->addWidget(m_pPrinterBox, 1);
+    m_pProperties = new QPushButton("&Properties", printerGroup);
+    nameRow->addWidget(m_pProperties);
+    printerForm->addRow("&Name:", nameRow);
+    m_pFile = new QLineEdit(QDir::home().filePath("print.pdf"), printerGroup);
+    printerForm->addRow("&File:", m_pFile);
+    layout->addWidget(printerGroup);
+
+    auto* rangeGroup = new QGroupBox("Print range", this);
+    auto* rangeLayout = new QVBoxLayout(rangeGroup);
+    m_pAll = new QRadioButton("&All", rangeGroup);
+    m_pSelection = new QRadioButton("&Selection", rangeGroup);
+    rangeLayout->addWidget(m_pAll);
+    rangeLayout->addWidget(m_pSelection);
+    const bool selection = (dwFlags & PD_SELECTION) != 0;
+    m_pSelection->setEnabled(selection);
+    if (selection && pInfo && (pInfo->m_dwFlags & PD_SELECTION) != 0)
+        m_pSelection->setChecked(true);
+    else
+        m_pAll->setChecked(true);
+    layout->addWidget(rangeGroup);
+
+    auto* copiesRow = new QFormLayout;
+    m_pCopies = new QSpinBox(this);
+    m_pCopies->setRange(1, 999);
+    copiesRow->addRow("Number of &copies:", m_pCopies);
+    layout->addLayout(copiesRow);
+    rangeGroup->setVisible(!bPrintSetupOnly);
+    m_pCopies->setEnabled(!bPrintSetupOnly);
+
+    auto* buttons = new QHBoxLayout;
+    m_pOk = new QPushButton("OK", this);
+    m_pOk->setDefault(true);
+    m_pCancel = new QPushButton("Cancel", this);
+    m_pOptions = new QPushButton("&Options", this);
+    m_pHelp = new QPushButton("&Help", this);
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_pOk, m_pCancel, m_pOptions, m_pHelp})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+
+    connect(m_pOk, &QPushButton::clicked, this, [this] { OnEndButton(m_pOk); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { OnEndButton(m_pCancel); });
+    connect(m_pOptions, &QPushButton::clicked, this, [this] { OnOptions(); });
+    connect(m_pHelp, &QPushButton::clicked, this, [this] { OnHelp(); });
+    connect(m_pProperties, &QPushButton::clicked, this, [this] { OnProperties(); });
+    connect(m_pPrinterBox, &QComboBox::currentIndexChanged, this, [this] { OnPrinterChanged(); });
+    ApplyPrinter();
+}
+
+CKPrintDialog::~CKPrintDialog() = default;
+
+bool CKPrintDialog::IsPdfOutput() const { return m_pPrinterBox->currentData().toString().isEmpty(); }
+
+QString CKPrintDialog::GetPrinterName() const { return m_pPrinterBox->currentData().toString(); }
+
+int CKPrintDialog::GetCopies() const { return m_pCopies->value(); }
+
+bool CKPrintDialog::PrintSelection() const { return m_pSelection->isEnabled() && m_pSelection->isChecked(); }
+
+QString CKPrintDialog::GetOutputFile() const { return IsPdfOutput() ? m_pFile->text() : QString(); }
+
+bool CKPrintDialog::IsPostScriptPrinter() const
+{
+    return ::IsPostScriptPrinter(GetPrinterName().toStdString(), IsPdfOutput());
+}
+
+void CKPrintDialog::ApplyPrinter()
+{
+    if (IsPdfOutput()) {
+        m_pPrinter->setOutputFormat(QPrinter::PdfFormat);
+        m_pPrinter->setOutputFileName(m_pFile->text());
+    } else {
+        m_pPrinter->setOutputFormat(QPrinter::NativeFormat);
+        m_pPrinter->setPrinterName(GetPrinterName());
+    }
+    m_pFile->setEnabled(IsPdfOutput());
+}
+
+void CKPrintDialog::OnPrinterChanged()
+{
+    ApplyPrinter();
+    RelabelCancelAsClose();
+}
+
+void CKPrintDialog::OnProperties()
+{
+    ApplyPrinter();
+    Properties()(*this, m_pPrinter.get());
+    RelabelCancelAsClose();
+}
+
+void CKPrintDialog::OnOptions()
+{
+    if (m_pInfo == nullptr || m_pInfo->m_lpUserData == nullptr || !Sheet())
+        return;
+    CKPrintInfo& settings = *m_pInfo->m_lpUserData;
+    CKPrintInfo backup;
+    backup.Copy(settings);
+    if (!Sheet()(*this, m_pInfo)) {
+        settings.Copy(backup);
+        return;
+    }
+    RelabelCancelAsClose();
+    settings.StoreSharedSwitches();
+    CPreferences* prefs = GetPreferences();
+    prefs->SetPrintZoom(settings.m_nScale);
+    prefs->SetPrintTileOverlap(settings.m_nOverlapX, settings.m_nOverlapY);
+    prefs->SetPrintToFit(settings.m_bReduceToFit);
+    prefs->SetPrintFileInfo(settings.m_bFileInfo);
+    prefs->SetPrintCropMarks(settings.m_bCropMarks);
+    prefs->SetPrintTile(settings.m_bTile);
+    prefs->SetScreen(settings.m_strScreenName);
+}
+
+void CKPrintDialog::OnHelp() { TUIHelp::ShowContext(kHelpContext); }
+
+void CKPrintDialog::RelabelCancelAsClose() { m_pCancel->setText(kCloseText); }
+
+void CKPrintDialog::OnEndButton(QPushButton* button)
+{
+    m_pEndedBy = button;
+    if (button == m_pCancel && button->text() != kCloseText) {
+        reject();
+        return;
+    }
+    m_bClosedWithClose = button->text() == kCloseText;
+    ApplyPrinter();
+    m_pPrinter->setCopyCount(GetCopies());
+    m_pPrinter->setPrintRange(PrintSelection() ? QPrinter::Selection : QPrinter::AllPages);
+    if (m_pInfo) {
+        if (PrintSelection())
+            m_pInfo->m_dwFlags |= PD_SELECTION;
+        else
+            m_pInfo->m_dwFlags &= ~PD_SELECTION;
+    }
+    accept();
+}
