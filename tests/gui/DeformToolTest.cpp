@@ -50,6 +50,7 @@ protected:
 
     CLayer* layer = nullptr;
     UINT keys = 0;
+    ToolTestView second;
 };
 
 struct OpCase {
@@ -185,6 +186,8 @@ TEST_F(DeformTool, AMovedFixedPointStaysWhenTheRegionMoves)
 TEST_F(DeformTool, RotatedPixelsLandWhereTheCornersWentAndUndoIsOneStep)
 {
     CDeformMt* tool = Start();
+    // A second window of the document receives the tool's own notices too.
+    doc->AddView(&second);
     const auto before = Pixels(layer);
     // A quarter turn clockwise: the red top-left quarter goes top-right.
     Drag({{34, 24}, {24, 34}});
