@@ -1,0 +1,123 @@
+// The fill, line, shape and brush option controllers inside a running
+// frame: typed values are held to the tool's range and shown back, bars of
+// other tools change nothing, and the Shape fly-out chooses the shape.
+#include <QComboBox>
+
+#include "ShellFixture.h"
+#include "commands/BrushFillCt.h"
+#include "platform/ui/TUIButtonFlyout.h"
+#include "platform/ui/TUIDialog.h"
+#include "shell/CrestollApp.h"
+#include "shell/MainFrame.h"
+#include "tools/BrushMt.h"
+#include "tools/FillMt.h"
+#include "tools/GradientFillMt.h"
+#include "tools/LineMt.h"
+#include "tools/ShapeMt.h"
+#include "tools/ToolManager.h"
+
+namespace {
+
+class PaintOptionControllers : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        m_app.reset();
+        ShellTest::TearDown();
+    }
+    CMainFrame* Start()
+    {
+        m_app = std::make_unique<CCrestollApp>();
+        m_app->SetShowMainWindow(false);
+        EXPECT_TRUE(m_app->InitInstance({}));
+        return m_app->GetMainFrame();
+    }
+    template <class Tool>
+    static Tool* ToolOf(int id)
+    {
+        return dynamic_cast<Tool*>(GetToolManager()->GetTool(id));
+    }
+    // Types text into an edit of a bar and runs the bar's idle update (the
+    // frame's pass skips bars of a hidden window).
+    static CString Type(CMainFrame* frame, UINT bar, UINT id, const char* text)
+    {
+        frame->GetDialog(bar)->SetDlgItemText(int(id), text);
+        frame->GetDialog(bar)->UpdateDialogControls(FALSE);
+        return frame->GetDialog(bar)->GetDlgItemText(int(id));
+    }
+
+    std::unique_ptr<CCrestollApp> m_app;
+};
+
+TEST_F(PaintOptionControllers, TypedValuesAreHeldToTheToolsRangeAndShownBack)
+{
+    CMainFrame* frame = Start();
+    auto* line = ToolOf<CLineMt>(CLineMt::ID_TOOL_LINE);
+    auto* gradient = ToolOf<CGradientFillMt>(CGradientFillMt::ID_TOOL_GRADIENTFILL);
+    auto* fill = ToolOf<CFillMt>(CFillMt::ID_TOOL_FLOODFILL);
+    auto* shape = ToolOf<CShapeMt>(CShapeMt::ID_TOOL_SHAPE);
+    ASSERT_TRUE(line && gradient && fill && shape);
+
+    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1024, "150"), CString("100"));
+    EXPECT_EQ(line->GetOpacity(), 100);
+    EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1163, "0"), CString("1"));
+    EXPECT_EQ(line->GetWeight(), 1);
+    EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1163, "12"), CString("12"));
+    EXPECT_EQ(line->GetWeight(), 12);
+
+    ASSERT_TRUE(frame->SendCommand(CGradientFillMt::ID_TOOL_GRADIENTFILL));
+    EXPECT_EQ(Type(frame, 404, 1323, "150"), CString("100"));
+    EXPECT_EQ(gradient->GetStartOpacity(), 100);
+    EXPECT_EQ(Type(frame, 404, 1025, "-5"), CString("0"));
+    EXPECT_EQ(gradient->GetEndOpacity(), 0);
+
+    ASSERT_TRUE(frame->SendCommand(CFillMt::ID_TOOL_FLOODFILL));
+    EXPECT_EQ(Type(frame, 288, 1024, "150"), CString("100"));
+    EXPECT_EQ(Type(frame, 288, 1150, "300"), CString("255"));
+    EXPECT_EQ(fill->GetTolerance(), 255);
+
+    ASSERT_TRUE(frame->SendCommand(CShapeMt::ID_TOOL_SHAPE));
+    EXPECT_EQ(Type(frame, 303, 1024, "150"), CString("100"));
+    EXPECT_EQ(shape->GetOpacity(), 100);
+}
+
+TEST_F(PaintOptionControllers, BrushBarsChangeNothingWithoutABrushTool)
+{
+    CMainFrame* frame = Start();
+    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    auto opacities = [] {
+        std::vector<int> out;
+        for (int id : {32824, 32828, 32829, 32836, 32819})
+            if (auto* brush = dynamic_cast<CBrushMt*>(GetToolManager()->GetTool(id)))
+                out.push_back(brush->GetOpacity());
+        return out;
+    };
+    const std::vector<int> before = opacities();
+    ASSERT_EQ(before.size(), 5u);
+    Type(frame, 251, 1024, "7");
+    EXPECT_EQ(opacities(), before);
+    // With the Paintbrush current its bar reaches it.
+    ASSERT_TRUE(frame->SendCommand(32824));
+    EXPECT_EQ(Type(frame, 251, 1024, "150"), CString("100"));
+    EXPECT_EQ(dynamic_cast<CBrushMt*>(GetToolManager()->GetTool(32824))->GetOpacity(), 100);
+}
+
+TEST_F(PaintOptionControllers, AFlyoutShapeCommandSelectsTheShapeToolWithThatShape)
+{
+    CMainFrame* frame = Start();
+    TUIButtonFlyout* flyout = frame->GetFlyout(CShapeMt::ID_TOOL_SHAPE);
+    ASSERT_NE(flyout, nullptr);
+    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    int index = -1;
+    for (int i = 0; i < flyout->GetButtonCount(); ++i)
+        if (flyout->GetButtonCommand(i) == CShapeCt::kShapeCommands[5])
+            index = i;
+    ASSERT_GE(index, 0);
+    flyout->OnButtonClicked(index);
+    auto* shape = ToolOf<CShapeMt>(CShapeMt::ID_TOOL_SHAPE);
+    EXPECT_EQ(GetToolManager()->GetCurrentTool(), shape);
+    EXPECT_EQ(shape->GetShapeType(), 5);
+}
+
+}  // namespace
