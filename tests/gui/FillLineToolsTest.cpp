@@ -10,7 +10,9 @@
 #include "raster/Selection.h"
 #include "tools/FillMt.h"
 #include "tools/GradientFillMt.h"
+#include "tools/DeformMt.h"
 #include "tools/LineMt.h"
+#include "tools/ShapeMt.h"
 
 namespace {
 
@@ -209,6 +211,49 @@ TEST_F(FillLineTools, FloodFillOutsideThePictureAddsNoStep)
     Drag({{25, 25}, {25, 25}});
     EXPECT_EQ(ChangedBounds(layer, before), CRect(30, 30, 40, 40));
     ExpectUndoRedo(layer, before);
+}
+
+// --- Hand-edited settings
+
+TEST_F(FillLineTools, HandEditedSettingsOutOfRangeFallBack)
+{
+    CFillMt fill;
+    CLineMt line;
+    CShapeMt shape;
+    CGradientFillMt gradient;
+    CDeformMt deform;
+    auto write = [](CConfigurable& c, const char* name, DWORD value) {
+        AppKey().WriteDword(c.GetSectionName(), name, value);
+    };
+    auto load = [](CConfigurable& c) { c.LoadSection(c.GetSectionName()); };
+    for (DWORD bad : {DWORD(17), DWORD(0xFFFFFFFF)}) {
+        SCOPED_TRACE(bad);
+        write(fill, "BlendMode", bad);
+        write(line, "BlendMode", bad);
+        write(shape, "BlendMode", bad);
+        write(shape, "Opacity", bad == 17 ? 250 : bad);
+        write(line, "Weight", bad == 17 ? 0 : bad);
+        write(gradient, "FillType", bad == 17 ? 4 : bad);
+        write(deform, "ResampleMethod", bad == 17 ? 3 : bad);
+        write(deform, "Selection Mode", bad == 17 ? 2 : bad);
+        for (CConfigurable* c : std::initializer_list<CConfigurable*>{&fill, &line, &shape, &gradient, &deform})
+            load(*c);
+        EXPECT_EQ(fill.GetBlendMode(), 0);
+        EXPECT_EQ(line.GetBlendMode(), 0);
+        EXPECT_EQ(shape.GetBlendMode(), 0);
+        EXPECT_EQ(shape.GetOpacity(), bad == 17 ? 100 : 0);
+        EXPECT_EQ(line.GetWeight(), 1);
+        EXPECT_EQ(gradient.GetFillType(), CGradientFillMt::FILL_LINEAR);
+        EXPECT_EQ(deform.GetResampling(), CDeformMt::RESAMPLE_BILINEAR);
+        EXPECT_EQ(deform.GetSelectionMode(), CDeformMt::SELECTION_CUT);
+    }
+    // Values in range are kept.
+    write(fill, "BlendMode", 16);
+    write(deform, "ResampleMethod", 2);
+    load(fill);
+    load(deform);
+    EXPECT_EQ(fill.GetBlendMode(), 16);
+    EXPECT_EQ(deform.GetResampling(), CDeformMt::RESAMPLE_BICUBIC);
 }
 
 }  // namespace
