@@ -1,6 +1,8 @@
 // The fill, line, shape and brush option controllers inside a running
 // frame: typed values are held to the tool's range and shown back, bars of
-// other tools change nothing, and the Shape fly-out chooses the shape.
+// other tools change nothing, and the Shape fly-out chooses the shape; and
+// the Zoom tool, which works through the frame's view commands.
+#include <QApplication>
 #include <QComboBox>
 
 #include "ShellFixture.h"
@@ -8,7 +10,14 @@
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIDialog.h"
 #include "shell/CrestollApp.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "shell/ChildFrame.h"
+#include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "tools/BaseCt.h"
+#include "tools/PanZoomMt.h"
 #include "tools/BrushMt.h"
 #include "tools/FillMt.h"
 #include "tools/GradientFillMt.h"
@@ -118,6 +127,40 @@ TEST_F(PaintOptionControllers, AFlyoutShapeCommandSelectsTheShapeToolWithThatSha
     auto* shape = ToolOf<CShapeMt>(CShapeMt::ID_TOOL_SHAPE);
     EXPECT_EQ(GetToolManager()->GetCurrentTool(), shape);
     EXPECT_EQ(shape->GetShapeType(), 5);
+}
+
+TEST_F(PaintOptionControllers, AZoomClickCentresThePointUnderItAtTheNewZoom)
+{
+    const QString picture = WritePicture(QImage(2000, 1500, QImage::Format_RGB32));
+    m_app = std::make_unique<CCrestollApp>();
+    ASSERT_TRUE(m_app->InitInstance({picture}));
+    QApplication::processEvents();
+    CMainFrame* frame = m_app->GetMainFrame();
+    const auto windows = frame->GetMDIClient()->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto* child = dynamic_cast<CChildFrame*>(windows.front());
+    ASSERT_NE(child, nullptr);
+    auto* view = dynamic_cast<CCrestollView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    GetToolManager()->ActivateView(TRUE, view, nullptr);
+    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_TOOL_ZOOM));
+    // Where the click's point lies at the next zoom, before any scrolling.
+    const CRect whole = view->GetVisibleRect();
+    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_VIEW_ZOOM_NEXT));
+    const CFraction next = view->GetZoomX();
+    const CPoint click(500, 400);
+    const CPoint target = view->GetScreenToImage().MapPoint(click.x, click.y);
+    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_VIEW_ZOOM_PREVIOUS));
+    ASSERT_EQ(view->GetVisibleRect(), whole);
+
+    GetToolManager()->OnMouseMove(0, click.x, click.y);
+    GetToolManager()->OnLButtonDown(1, click.x, click.y);
+    GetToolManager()->OnLButtonUp(0, click.x, click.y);
+    EXPECT_EQ(view->GetZoomX(), next);
+    const CPoint centre = view->GetVisibleRect().CenterPoint();
+    EXPECT_NEAR(centre.x, target.x, 2);
+    EXPECT_NEAR(centre.y, target.y, 2);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
 }
 
 }  // namespace
