@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "document/CrestollDoc.h"
+#include "document/Layer.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
@@ -161,6 +163,37 @@ TEST_F(PaintOptionControllers, AZoomClickCentresThePointUnderItAtTheNewZoom)
     EXPECT_NEAR(centre.x, target.x, 2);
     EXPECT_NEAR(centre.y, target.y, 2);
     EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
+TEST_F(PaintOptionControllers, MaskEditingDisablesTheBlendListsButFloodFills)
+{
+    const QString picture = WritePicture(QImage(40, 30, QImage::Format_RGB32));
+    m_app = std::make_unique<CCrestollApp>();
+    ASSERT_TRUE(m_app->InitInstance({picture}));
+    QApplication::processEvents();
+    CMainFrame* frame = m_app->GetMainFrame();
+    CCrestollDoc* doc = CBaseCt::GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->GetCurrentLayer()->CreateMask(CLayer::kMaskRevealAll, nullptr));
+    doc->SetEditingMask(true);
+    ASSERT_TRUE(doc->IsEditingMask());
+    auto blendEnabled = [frame](UINT bar) {
+        frame->GetDialog(bar)->UpdateDialogControls(FALSE);
+        return frame->GetDialog(bar)->GetDlgItem(1149)->isEnabled();
+    };
+    const struct {
+        UINT tool, bar;
+        bool enabled;
+    } cases[] = {{32908, CLineCt::IDD_OPTIONS, false}, {269, CShapeCt::IDD_OPTIONS, false},
+                 {32824, 251, false}, {32827, CFloodFillCt::IDD_OPTIONS, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_TRUE(frame->SendCommand(c.tool));
+        EXPECT_EQ(blendEnabled(c.bar), c.enabled);
+    }
+    doc->SetEditingMask(false);
+    ASSERT_TRUE(frame->SendCommand(32908));
+    EXPECT_TRUE(blendEnabled(CLineCt::IDD_OPTIONS));
 }
 
 }  // namespace
