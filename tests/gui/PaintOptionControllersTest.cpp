@@ -2,11 +2,13 @@
 // frame: typed values are held to the tool's range and shown back, bars of
 // other tools change nothing, and the Shape fly-out chooses the shape; and
 // the Zoom tool, which works through the frame's view commands.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 
 #include "ShellFixture.h"
 #include "commands/BrushFillCt.h"
+#include "commands/DeformCt.h"
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIDialog.h"
 #include "shell/CrestollApp.h"
@@ -21,6 +23,7 @@
 #include "tools/BaseCt.h"
 #include "tools/PanZoomMt.h"
 #include "tools/BrushMt.h"
+#include "tools/DeformMt.h"
 #include "tools/FillMt.h"
 #include "tools/GradientFillMt.h"
 #include "tools/LineMt.h"
@@ -194,6 +197,38 @@ TEST_F(PaintOptionControllers, MaskEditingDisablesTheBlendListsButFloodFills)
     doc->SetEditingMask(false);
     ASSERT_TRUE(frame->SendCommand(32908));
     EXPECT_TRUE(blendEnabled(CLineCt::IDD_OPTIONS));
+}
+
+TEST_F(PaintOptionControllers, TheDeformBarSetsAndShowsResamplingAndSelectionMode)
+{
+    CMainFrame* frame = Start();
+    auto* deform = ToolOf<CDeformMt>(CDeformMt::ID_TOOL_DEFORM);
+    ASSERT_NE(deform, nullptr);
+    ASSERT_TRUE(frame->SendCommand(CDeformMt::ID_TOOL_DEFORM));
+    TUIDialog* bar = frame->GetDialog(CDeformToolOptionsDlg::IDD);
+    ASSERT_NE(bar, nullptr);
+    auto* resampling = qobject_cast<QComboBox*>(bar->GetDlgItem(CDeformToolOptionsDlg::IDC_RESAMPLING));
+    auto* selections = qobject_cast<QComboBox*>(bar->GetDlgItem(CDeformToolOptionsDlg::IDC_SELECTIONS));
+    ASSERT_TRUE(resampling && selections);
+    bar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_BILINEAR);
+    // As the user chooses: the index changes, then the list reports it.
+    resampling->setCurrentIndex(CDeformMt::RESAMPLE_BICUBIC);
+    emit resampling->activated(CDeformMt::RESAMPLE_BICUBIC);
+    selections->setCurrentIndex(CDeformMt::SELECTION_COPY);
+    emit selections->activated(CDeformMt::SELECTION_COPY);
+    EXPECT_EQ(deform->GetResampling(), CDeformMt::RESAMPLE_BICUBIC);
+    EXPECT_EQ(deform->GetSelectionMode(), CDeformMt::SELECTION_COPY);
+    // A dropped-down list is left alone while the user looks at it.
+    frame->show();
+    resampling->showPopup();
+    ASSERT_TRUE(resampling->view()->isVisible());
+    deform->SetResampling(CDeformMt::RESAMPLE_NEAREST);
+    bar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_BICUBIC);
+    resampling->hidePopup();
+    bar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_NEAREST);
 }
 
 }  // namespace

@@ -158,6 +158,12 @@ TEST_F(ShapeDropperTools, DropperPicksVisibleColoursOnly)
     EXPECT_EQ(StatusAt(tool, {5, 5}), "(5,5), R:255, G:0, B:0, O:100%");
     EXPECT_EQ(StatusAt(tool, {6, 5}), "(6,5), R:--, G:--, B:--, O:0%");
     EXPECT_EQ(StatusAt(tool, {70, 5}), "") << "off the picture";
+
+    // Viewing the mask: its level, read from the mask itself.
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideAll, nullptr));
+    doc->SetViewingMask(true);
+    ASSERT_TRUE(doc->IsViewingMask());
+    EXPECT_EQ(StatusAt(tool, {5, 5}), "(5,5), R:0, G:0, B:0, O:100%");
 }
 
 }  // namespace
