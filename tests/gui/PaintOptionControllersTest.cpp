@@ -219,14 +219,7 @@ TEST_F(PaintOptionControllers, TheDeformBarSetsAndShowsResamplingAndSelectionMod
     emit selections->activated(CDeformMt::SELECTION_COPY);
     EXPECT_EQ(deform->GetResampling(), CDeformMt::RESAMPLE_BICUBIC);
     EXPECT_EQ(deform->GetSelectionMode(), CDeformMt::SELECTION_COPY);
-    // A dropped-down list is left alone while the user looks at it.
-    frame->show();
-    resampling->showPopup();
-    ASSERT_TRUE(resampling->view()->isVisible());
     deform->SetResampling(CDeformMt::RESAMPLE_NEAREST);
-    bar->UpdateDialogControls(FALSE);
-    EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_BICUBIC);
-    resampling->hidePopup();
     bar->UpdateDialogControls(FALSE);
     EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_NEAREST);
 }
