@@ -109,8 +109,8 @@ const char* const kTips[19] = {
     "Drag to move edge freely; opposite edge mirrors movement, for skew relative to fixed point; also +Shift",
     "Drag edge along its line; opposite edge mirrors movement, for constrained skew relative to fixed point",
     "Drag to freely distort region from one corner; also +Shift, +Alt",
-    "Drag; opposite corner mirrors movement, for distortion relative to fixed point; also +Shift",
     "Drag to distort region along either adjacent edge; also +Alt",
+    "Drag; opposite corner mirrors movement, for distortion relative to fixed point; also +Shift",
     "Drag; adjacent corner mirrors movement, for perspective effect",
 };
 

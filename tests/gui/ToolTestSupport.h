@@ -29,11 +29,11 @@
 
 class ToolTestView : public CView, public CToolViewSite {
 public:
-    void OnUpdate(CView*, LPARAM hint, CObject*) override
+    void OnUpdate(CView*, LPARAM hint, CObject* hintObject) override
     {
         hints.push_back(DWORD(hint));
         if (CBaseMt* tool = GetToolManager()->GetCurrentTool())
-            tool->OnUpdate(this, hint, nullptr);
+            tool->OnUpdate(this, hint, hintObject);
     }
 
     CPoint ClientToImage(CPoint point) const override { return CPoint(point.x - offset.x, point.y - offset.y); }
