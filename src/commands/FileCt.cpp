@@ -392,8 +392,13 @@ int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, cons
     SetProgressText("Exporting Picture");
     KitBitmap bitmap;
     picture->GetBitmapHandle(bitmap);
-    const void* record = options.nFormat == EXPORT_PNG ? static_cast<const void*>(&options.png) : &options;
-    const int result = list->Export(target.GetString(), &bitmap, nFilter, 0, record);
+    // Every filter takes the whole record: the PNG writer needs the depth and
+    // resolution besides its own block.
+    // A PNG is flattened with its transparency, which a palette PNG keeps as
+    // its transparent entry.
+    if (options.nFormat == EXPORT_PNG)
+        options.bTransparent = 1;
+    const int result = list->Export(target.GetString(), &bitmap, nFilter, 0, &options);
     EndProgress();
     KitFreeBitmap(bitmap);
     if (result == FILTER_OK || result == FILTER_CANCELLED)

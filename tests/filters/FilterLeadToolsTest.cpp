@@ -9,6 +9,7 @@
 #include "Libraries/WindowsObjects/DIBitmap.h"
 #include "Libraries/WindowsObjects/PackedDib.h"
 #include "Libraries/WindowsObjects/TransparentBitmap.h"
+#include "interchange/filters/ExportOptions.h"
 #include "interchange/filters/FilterLeadTools.h"
 #include "interchange/filters/PictureWriters.h"
 #include "platform/imagingkit/KitBitmapList.h"
@@ -426,8 +427,10 @@ TEST_F(LeadToolsTest, PngAlphaImports)
     picture.Row(1)[1 * 4 + 3] = 0;
     picture.Row(2)[2 * 4 + 3] = 128;
     auto builtIn = CreateFilter("Portable Network Graphics", "-,-,PNG,5,5,R");
-    PngWriteOptions png;
-    ASSERT_EQ(builtIn->ExportBitmap(Picture("a.png").c_str(), &picture, 0, &png), FILTER_OK);
+    ExportOptions options;
+    options.Reset();
+    options.nBitDepth = 32;
+    ASSERT_EQ(builtIn->ExportBitmap(Picture("a.png").c_str(), &picture, 0, &options), FILTER_OK);
     auto kit = KitFilter("png", KIT_FORMAT_PNG);
     CGdiFile* imported = nullptr;
     ASSERT_EQ(kit->Import(Picture("a.png").c_str(), &imported, 0, nullptr), FILTER_OK);
