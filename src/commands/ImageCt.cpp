@@ -131,7 +131,7 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
     const std::pair<UINT, int> operations[] = {{ID_OP_NEGATIVE, 0},        {ID_OP_EQUALIZE, 1},
                                                {ID_OP_STRETCH, 2},         {ID_OP_ENHANCE_EDGES, 3},
                                                {ID_OP_FIND_HORIZONTAL, 4}, {ID_OP_FIND_VERTICAL, 5},
-                                               {ID_OP_FIND_ALL, 6},        {ID_OP_DESPECKLE, 7}};
+                                               {ID_OP_FIND_ALL, 6},        {ID_OP_DENOISE, 7}};
     for (auto [id, code] : operations) {
         const int c = code;
         MapCommand(id, [this, c] { OnImageOperation(c); });
@@ -424,7 +424,7 @@ void CImageCt::OnImageOperation(int code)
 {
     static const char* const names[] = {"Negative",           "Equalize",         "Stretch",
                                         "Enhance Edges",      "Find Horizontal Edges",
-                                        "Find Vertical Edges", "Find All Edges",  "Despeckle"};
+                                        "Find Vertical Edges", "Find All Edges",  "Denoise"};
     CCrestollDoc* doc = GetActiveDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer || code < 0 || code > 7 || !layer->GetImage())

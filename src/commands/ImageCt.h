@@ -53,7 +53,7 @@ public:
         ID_OP_FIND_HORIZONTAL = 32857,
         ID_OP_FIND_VERTICAL = 32858,
         ID_OP_FIND_ALL = 32859,
-        ID_OP_DESPECKLE = 32862,
+        ID_OP_DENOISE = 32862,
         ID_SOFTEN = 32865,
         ID_GRAYSCALE = 32977,
     };
@@ -83,7 +83,7 @@ public:
     void OnLayerEffect(bool bevel);
     void OnFlip(bool vertical, bool allLayers, bool selectionOnly);
     // Operation 0 negative, 1 equalize, 2 stretch, 3 enhance edges, 4 to 6
-    // find horizontal, vertical or all edges, 7 despeckle.
+    // find horizontal, vertical or all edges, 7 denoise.
     void OnImageOperation(int code);
     void OnSoften();
     void OnGrayscale();

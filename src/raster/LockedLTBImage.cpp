@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/imagingkit/KitDespeckle.h"
+#include "platform/imagingkit/KitDenoise.h"
 #include "platform/imagingkit/KitImageProcessing.h"
 #include "raster/FillKernels.h"
 
@@ -214,7 +214,7 @@ void LockedLTB::ApplyEffect(int code)
         case 4: KitSpatialFilter(b, KIT_FILTER_EDGE_HORIZONTAL); break;
         case 5: KitSpatialFilter(b, KIT_FILTER_EDGE_VERTICAL); break;
         case 6: KitSpatialFilter(b, KIT_FILTER_EDGE_ALL); break;
-        case 7: KitDespeckle(b); break;
+        case 7: KitDenoise(b); break;
         }
     });
 }

@@ -51,7 +51,7 @@ TEST_F(ImageOperationsTest, EachCommandIsOneNamedStepThatUndoAndRedoRestoreExact
         {"Find Horizontal Edges", [&] { ct.OnImageOperation(4); }},
         {"Find Vertical Edges", [&] { ct.OnImageOperation(5); }},
         {"Find All Edges", [&] { ct.OnImageOperation(6); }},
-        {"Despeckle", [&] { ct.OnImageOperation(7); }},
+        {"Denoise", [&] { ct.OnImageOperation(7); }},
         {"Soften", [&] { ct.OnSoften(); }},
         {"Grayscale", [&] { ct.OnGrayscale(); }},
         {"Flip Horizontally", [&] { ct.OnFlip(false, true, false); }},

@@ -392,13 +392,13 @@ TEST(LockedLTB, AlphaIncludedFiltersRunOnTheAlphaPlane)
     EXPECT_EQ(d.GetPixel(1, 1) >> 24, 0u);
 }
 
-TEST(LockedLTB, DespeckleRemovesASingleSpeck)
+TEST(LockedLTB, DenoiseRemovesASingleDot)
 {
     LockedLTB b;
     ASSERT_TRUE(b.Create(5, 5, 24, false));
     std::memset(b.surface.pixels, 100, size_t(b.GetByteSize()));
-    uint8_t* speck = b.surface.pixels + 2 * GetSurfaceStride(&b.surface) + 2 * 3;
-    speck[0] = speck[1] = speck[2] = 250;
+    uint8_t* dot = b.surface.pixels + 2 * GetSurfaceStride(&b.surface) + 2 * 3;
+    dot[0] = dot[1] = dot[2] = 250;
     b.ApplyEffect7();
     EXPECT_EQ(b.GetPixel(2, 2), 0xFF646464u);
 }

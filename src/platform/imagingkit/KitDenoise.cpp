@@ -1,10 +1,10 @@
-// Despeckle over a copy of the bitmap, so every pixel reads unfiltered
+// Denoise over a copy of the bitmap, so every pixel reads unfiltered
 // neighbours.
-#include "platform/imagingkit/KitDespeckle.h"
+#include "platform/imagingkit/KitDenoise.h"
 
 #include <algorithm>
 
-int KitDespeckle(KitBitmap& bitmap)
+int KitDenoise(KitBitmap& bitmap)
 {
     const int bits = bitmap.bitsPerPixel;
     if (bitmap.IsEmpty() || (bits != 8 && bits != 24 && bits != 32))
