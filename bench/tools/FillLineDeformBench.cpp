@@ -24,59 +24,14 @@
 #include "tools/LineMt.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
+#include "ToolBenchSupport.h"
 
 namespace {
 
-class PaintBenchView : public CView, public CToolViewSite {
-public:
-    void OnUpdate(CView*, LPARAM hint, CObject* object) override
-    {
-        if (CBaseMt* tool = GetToolManager()->GetCurrentTool())
-            tool->OnUpdate(this, hint, object);
-    }
-    CPoint ClientToImage(CPoint p) const override { return p; }
-    CPoint ImageToClient(CPoint p) const override { return p; }
-    CRect GetToolClientRect() const override { return CRect(0, 0, 8000, 8000); }
-    CPoint GetCursorClientPos() const override { return CPoint(0, 0); }
-    void SetToolCapture(bool) override {}
-    void ScrollLine(int, UINT) override {}
-    CDC* GetFeedbackDC() override { return nullptr; }
-    void ReleaseFeedbackDC(CDC*) override {}
-    void SetToolTimer(UINT, UINT) override {}
-    void KillToolTimer(UINT) override {}
-    void RefreshCursor() override {}
-    void RefreshStatusText() override {}
-    CDragConstraint* GetDragConstraint() override { return &constraint; }
-    CDragConstraint constraint;
-};
-
-void Settings()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumarbo-bench-paint-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        setenv("LUMARBO_SETTINGS_ROOT", pattern.c_str(), 1);
-    SettingsStore::ResetForTests();
-    CreateRegistryKeys("Lumarbo", "6.0");
-    GetPreferences()->SetUndoEnabled(false);
-}
-
-std::unique_ptr<CCrestollDoc> NewDoc(int width, int height, PaintBenchView& view)
-{
-    auto doc = std::make_unique<CCrestollDoc>();
-    doc->SetSize(width, height);
-    auto layer = std::make_unique<CLayer>();
-    layer->CreateBitmap(width, height, false);
-    doc->AddLayer(std::move(layer));
-    doc->AddView(&view);
-    return doc;
-}
+using namespace tool_bench;
 
 template <class Tool>
-ToolManager* Select(Tool* tool, PaintBenchView& view, UINT keys = 0)
+ToolManager* Select(Tool* tool, BenchView& view, UINT keys = 0)
 {
     ResetToolManager();
     ToolManager* tools = GetToolManager();
@@ -113,8 +68,8 @@ constexpr int kWidth = 6000, kHeight = 4000;
 
 void BM_GradientFillPicture(benchmark::State& state)
 {
-    Settings();
-    PaintBenchView view;
+    Settings(false);
+    BenchView view;
     auto doc = NewDoc(kWidth, kHeight, view);
     ToolManager* tools = Select(new CGradientFillMt(), view);
     double seconds = 0;
@@ -130,8 +85,8 @@ BENCHMARK(BM_GradientFillPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LineWeight50Across(benchmark::State& state)
 {
-    Settings();
-    PaintBenchView view;
+    Settings(false);
+    BenchView view;
     auto doc = NewDoc(kWidth, kHeight, view);
     auto* line = new CLineMt();
     line->SetWeight(50);
@@ -148,8 +103,8 @@ BENCHMARK(BM_LineWeight50Across)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DeformRotate30Bilinear(benchmark::State& state)
 {
     constexpr int kW = 4000, kH = 3000;
-    Settings();
-    PaintBenchView view;
+    Settings(false);
+    BenchView view;
     auto doc = NewDoc(kW, kH, view);
     auto* deform = new CDeformMt();
     deform->SetResampling(CDeformMt::RESAMPLE_BILINEAR);

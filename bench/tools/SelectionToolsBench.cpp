@@ -23,62 +23,16 @@
 #include "tools/MoveMt.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
+#include "ToolBenchSupport.h"
 
 namespace {
 
-class BenchView : public CView, public CToolViewSite {
-public:
-    void OnUpdate(CView*, LPARAM hint, CObject* object) override
-    {
-        if (CBaseMt* tool = GetToolManager()->GetCurrentTool())
-            tool->OnUpdate(this, hint, object);
-    }
-    CPoint ClientToImage(CPoint p) const override { return p; }
-    CPoint ImageToClient(CPoint p) const override { return p; }
-    CRect GetToolClientRect() const override { return CRect(0, 0, 8000, 8000); }
-    CPoint GetCursorClientPos() const override { return CPoint(0, 0); }
-    void SetToolCapture(bool) override {}
-    void ScrollLine(int, UINT) override {}
-    CDC* GetFeedbackDC() override { return nullptr; }
-    void ReleaseFeedbackDC(CDC*) override {}
-    void SetToolTimer(UINT, UINT) override {}
-    void KillToolTimer(UINT) override {}
-    void RefreshCursor() override {}
-    void RefreshStatusText() override {}
-    CDragConstraint* GetDragConstraint() override { return &constraint; }
-    CDragConstraint constraint;
-};
-
-void Settings()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumarbo-bench-sel-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        setenv("LUMARBO_SETTINGS_ROOT", pattern.c_str(), 1);
-    SettingsStore::ResetForTests();
-    CreateRegistryKeys("Lumarbo", "6.0");
-    GetPreferences()->SetUndoEnabled(true);
-}
-
-std::unique_ptr<CCrestollDoc> NewDoc(int width, int height, BenchView& view)
-{
-    auto doc = std::make_unique<CCrestollDoc>();
-    doc->SetSize(width, height);
-    auto layer = std::make_unique<CLayer>();
-    layer->CreateBitmap(width, height, false);
-    doc->AddLayer(std::move(layer));
-    doc->SetSelection(CCrestollDoc::NewCanvasSelection(width, height));
-    doc->AddView(&view);
-    return doc;
-}
+using namespace tool_bench;
 
 void BM_MagicWandClickUniform(benchmark::State& state)
 {
     constexpr int kWidth = 6000, kHeight = 4000;
-    Settings();
+    Settings(true);
     ResetToolManager();
     BenchView view;
     auto doc = NewDoc(kWidth, kHeight, view);
@@ -107,7 +61,7 @@ BENCHMARK(BM_MagicWandClickUniform)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_MoveFloatStep(benchmark::State& state)
 {
     constexpr int kSide = 2000, kCanvas = 3000;
-    Settings();
+    Settings(true);
     ResetToolManager();
     BenchView view;
     auto doc = NewDoc(kCanvas, kCanvas, view);
