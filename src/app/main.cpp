@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
+#include "effects/core/PluginFilter.h"
 #include "shell/CrestollApp.h"
+#include "warpix/WarpixExports.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +26,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lumarbo: printing from the command line is not available yet\n");
         return 3;
     }
+
+    // The distort filters come from their own library, bound at load time.
+    DistortFilterBinding distort;
+    distort.getFirst = wx_GetFirstFilterIdentity;
+    distort.getNext = wx_GetNextFilterIdentity;
+    distort.go = wx_Go;
+    SetDistortFilterBinding(distort);
 
     CCrestollApp app;
     if (!app.InitInstance(arguments))

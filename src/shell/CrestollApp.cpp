@@ -22,6 +22,8 @@
 #include "document/NewImageDialog.h"
 #include "commands/NewImageDlg.h"
 #include "document/Preferences.h"
+#include "document/Progress.h"
+#include "effects/core/PluginManager.h"
 #include "document/SaveAsPrompt.h"
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
@@ -50,6 +52,8 @@ CCrestollApp* g_pApp = nullptr;
 const CResString kDirectories(202);
 const CResString kPluginRootDir(228);
 const CResString kPlugins(229);
+const CResString kNoneCategory(226);
+const CResString kDefaultCategory(227);
 constexpr int kIdsLowColour = 545;
 const char kGifSupportOff[] =
     "GIF pictures are not enabled on this computer: the machine setting \"GIF Support\" is off.";
@@ -162,6 +166,8 @@ CCrestollApp::~CCrestollApp()
     }
     if (m_bHooksInstalled)
         RemoveDocumentHooks();
+    // Modules stay loaded while anything could call into them.
+    DestroyPluginManager();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
@@ -192,6 +198,9 @@ void CCrestollApp::SetUpPluginFolder()
         // The machine settings are read-only for users; the default holds.
         machine->WriteString(kDirectories.GetText(), kPluginRootDir.GetText(), folder.GetString());
     }
+    if (!folder.IsEmpty())
+        if (CPluginManager* manager = GetPluginManager())
+            manager->Scan(folder);
 }
 
 void CCrestollApp::InstallDocumentHooks()
@@ -263,6 +272,7 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
         filters->AddImportFilter(CreatePhotoCDImportFilter());
         filters->SortFilters();
     }
+    CreatePluginManager(CString(kNoneCategory.GetText()), CString(kDefaultCategory.GetText()), kProgressMessage);
     SetUpPluginFolder();
 
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -288,6 +298,8 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
         return false;
     m_pMainFrame->setAcceptDrops(true);
     m_pMainFrame->SetUpBars();
+    if (CPluginManager* manager = GetPluginManager())
+        manager->InstallCallbacks(uintptr_t(m_pMainFrame->winId()));
 
     if (info.shell == CCommandLineInfo::Embedding || info.shell == CCommandLineInfo::Automation)
         return true;

@@ -488,6 +488,9 @@ void CMainFrame::CreateImageMenu()
     image->addAction(CreateCommandAction(32963, QStringLiteral("Crop to &Selection"), image));
     image->addSeparator();
     image->addAction(CreateCommandAction(32849, QStringLiteral("&Histogram..."), image));
+    image->addSeparator();
+    // Becomes the plug-in category menus when its commands are first updated.
+    image->addAction(CreateCommandAction(40000, QStringLiteral("&Plugin Filters"), image));
     HookMenu(image);
 }
 

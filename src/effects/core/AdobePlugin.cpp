@@ -347,11 +347,21 @@ OSErr GetProperty(OSType, OSType key, int32_t, intptr_t* simple, Handle* complex
 
 OSErr SetProperty(OSType, OSType, int32_t, intptr_t, Handle) { return 0; }
 
-BufferProcs g_bufferProcs{};
-ResourceProcs g_resourceProcs{};
-HandleProcs g_handleProcs{};
-ImageServicesProcs g_imageServices{};
-PropertyProcs g_propertyProcs{};
+// The suites are constant tables, filled from the start so that no run
+// meets an empty one.
+BufferProcs g_bufferProcs{2, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
+ResourceProcs g_resourceProcs{3, 4, CountResources, GetResource, DeleteResource, AddResource};
+HandleProcs g_handleProcs{1,
+                          7,
+                          NewHandleCallback,
+                          DisposeHandleCallback,
+                          GetHandleSizeCallback,
+                          SetHandleSizeCallback,
+                          LockHandleCallback,
+                          UnlockHandleCallback,
+                          RecoverSpace};
+ImageServicesProcs g_imageServices{1, 2, Interpolate1D, Interpolate2D};
+PropertyProcs g_propertyProcs{1, 2, GetProperty, SetProperty};
 
 struct BufferTableCleanup {
     ~BufferTableCleanup() { Host().buffers.clear(); }
@@ -914,17 +924,4 @@ void PluginModuleList::InstallHostSuites(uintptr_t window)
     h.buffers.clear();
     h.bufferSizes.clear();
     h.platformData = window;
-    g_bufferProcs = BufferProcs{2, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};
-    g_resourceProcs = ResourceProcs{3, 4, CountResources, GetResource, DeleteResource, AddResource};
-    g_handleProcs = HandleProcs{1,
-                                7,
-                                NewHandleCallback,
-                                DisposeHandleCallback,
-                                GetHandleSizeCallback,
-                                SetHandleSizeCallback,
-                                LockHandleCallback,
-                                UnlockHandleCallback,
-                                RecoverSpace};
-    g_imageServices = ImageServicesProcs{1, 2, Interpolate1D, Interpolate2D};
-    g_propertyProcs = PropertyProcs{1, 2, GetProperty, SetProperty};
 }

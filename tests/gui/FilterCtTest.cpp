@@ -1,0 +1,178 @@
+// The plug-in filter commands on a real document: the test modules run on
+// the layer, in a selection and on the mask, as one undo step; their error
+// codes become the messages users see.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GuiTestApp.h"
+#include "ToolTestSupport.h"
+#include "commands/FilterCt.h"
+#include "document/UndoStack.h"
+#include "effects/core/PluginFilter.h"
+#include "effects/core/PluginManager.h"
+#include "platform/framework/MessageBox.h"
+#include "raster/Selection.h"
+
+namespace {
+
+class FilterCtTest : public ToolFixture {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        ToolFixture::SetUp();
+        DestroyPluginManager();
+        CreatePluginManager("None", "Default", 32930);
+        GetPluginManager()->Scan(LUMARBO_TEST_PLUGIN_DIR);
+        layer = AddLayer(false, 0);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                Pixel(layer, x, y) = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t(x ^ y);
+        manager->ActivateView(TRUE, &view, nullptr);
+        SetMessageBoxHandler([this](const CString& text, UINT, UINT) {
+            messages.push_back(text.GetStdString());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(nullptr);
+        DestroyPluginManager();
+        ToolFixture::TearDown();
+    }
+    int Run(const char* category, const char* name)
+    {
+        CAdobePlugin* entry = GetPluginManager()->FindPlugin(category, name);
+        EXPECT_NE(entry, nullptr) << name;
+        if (!entry)
+            return 1;
+        CPluginFilter filter(entry);
+        return ct.RunFilter(filter);
+    }
+    static uint32_t Inverted(uint32_t p) { return (p & 0xFF000000u) | (~p & 0x00FFFFFFu); }
+
+    CFilterCt ct{nullptr};
+    CLayer* layer = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(FilterCtTest, InvertsTheLayerAsOneStepThatUndoAndRedoRestore)
+{
+    for (const char* name : {"Invert", "Advance Invert"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint32_t> before = Pixels(layer);
+        const int steps = doc->GetUndoStack()->GetUndoCount();
+        ASSERT_EQ(Run("Lumarbo Tests", name), 0);
+        const std::vector<uint32_t> after = Pixels(layer);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_EQ(after[i], Inverted(before[i])) << i;
+        EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps + 1);
+        EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Filter"));
+        doc->Undo();
+        EXPECT_EQ(Pixels(layer), before);
+        doc->Redo();
+        EXPECT_EQ(Pixels(layer), after);
+        doc->Undo();
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FilterCtTest, InAnEllipseOnlySelectedPixelsChange)
+{
+    doc->SetSelection(CCrestollDoc::NewCanvasSelection(kSize, kSize));
+    std::vector<RasterPoint> ellipse;
+    for (int i = 0; i < 64; ++i) {
+        const double a = i * 2 * M_PI / 64;
+        ellipse.push_back(RasterPoint{int32_t(32 + 24 * std::cos(a)), int32_t(30 + 14 * std::sin(a))});
+    }
+    ASSERT_TRUE(doc->GetSelection()->SetPolygon(ellipse.data(), int32_t(ellipse.size()), 0, 0, 1));
+    const std::vector<uint32_t> before = Pixels(layer);
+    ASSERT_EQ(Run("Lumarbo Tests", "Invert"), 0);
+    int changed = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const uint32_t old = before[size_t(y * kSize + x)];
+            const bool inside = doc->GetSelection()->Contains(x, y);
+            ASSERT_EQ(Pixel(layer, x, y), inside ? Inverted(old) : old) << x << "," << y;
+            changed += inside;
+        }
+    EXPECT_GT(changed, 500);
+}
+
+TEST_F(FilterCtTest, OnTheEditedMaskTheGreyResultIsKept)
+{
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+    RasterSurface& mask = layer->GetMask()->surface;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            mask.pixels[ptrdiff_t(y) * GetSurfaceStride(&mask) + x] = uint8_t(x * 3);
+    doc->SetEditingMask(true);
+    ASSERT_TRUE(doc->IsEditingMask());
+    const std::vector<uint32_t> image = Pixels(layer);
+    ASSERT_EQ(Run("Lumarbo Tests", "Invert"), 0);
+    for (int x = 0; x < kSize; ++x)
+        EXPECT_EQ(mask.pixels[ptrdiff_t(5) * GetSurfaceStride(&mask) + x], uint8_t(255 - x * 3)) << x;
+    EXPECT_EQ(Pixels(layer), image);
+    // Only greyscale-capable plug-ins run on a mask.
+    const int steps = doc->GetUndoStack()->GetUndoCount();
+    EXPECT_EQ(Run("Errors", "Fail -5"), kPluginBadMode);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Plugin filter does not support this image mode");
+}
+
+TEST_F(FilterCtTest, ErrorCodesBecomeMessagesAndLeaveNoStep)
+{
+    const struct {
+        const char* name;
+        bool select;
+        const char* message;
+    } cases[] = {
+        {"Fail -128", false, nullptr},
+        {"Fail -30900", false, nullptr},
+        {"Fail -30100", false, "Plugin filter cannot process the image"},
+        {"Fail -30100", true, "Plugin filter cannot process the selection"},
+        {"Fail -5", false, "Plugin filter failed: -5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        if (c.select) {
+            doc->SetSelection(CCrestollDoc::NewCanvasSelection(kSize, kSize));
+            doc->GetSelection()->SetRect(CRect(4, 4, 20, 20));
+        } else {
+            doc->SetSelection(nullptr);
+        }
+        const std::vector<uint32_t> before = Pixels(layer);
+        const int steps = doc->GetUndoStack()->GetUndoCount();
+        EXPECT_NE(Run("Errors", c.name), 0);
+        EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
+        EXPECT_EQ(Pixels(layer), before);
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], c.message);
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+
+TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)
+{
+    doc->SetSelection(CCrestollDoc::NewCanvasSelection(kSize, kSize));
+    doc->GetSelection()->SetRect(CRect(10, 10, 20, 20));
+    std::vector<BYTE> mask;
+    CRect rect;
+    // A layer moved to (5, 5): its pixel (5, 5) lies at the document's (10, 10).
+    ASSERT_TRUE(CFilterCt::BuildSelectionMask(doc.get(), CPoint(5, 5), 30, 30, mask, rect));
+    EXPECT_EQ(rect, CRect(5, 5, 15, 15));
+    EXPECT_EQ(mask[size_t(5 * 30 + 5)], 0);
+    EXPECT_EQ(mask[size_t(4 * 30 + 5)], 0xFF);
+    EXPECT_EQ(mask[size_t(14 * 30 + 14)], 0);
+    EXPECT_EQ(mask[size_t(15 * 30 + 14)], 0xFF);
+    doc->GetSelection()->Clear();
+    EXPECT_FALSE(CFilterCt::BuildSelectionMask(doc.get(), CPoint(0, 0), 30, 30, mask, rect));
+}
+
+}  // namespace
