@@ -106,29 +106,34 @@ private:
     std::map<QMenu*, std::unique_ptr<QtPluginMenu>> m_children;
 };
 
-// While a plug-in runs, Escape asks it to stop and every other input waits:
-// the run is synchronous, so the windows must not act on events meanwhile.
+// While a plug-in filters, Escape asks it to stop and every other input
+// waits: the run is synchronous, so the windows must not act on events
+// meanwhile. Its own parameters dialog runs before, with input as usual.
 class AbortFilter : public QObject {
 public:
-    AbortFilter()
+    static AbortFilter& Instance()
     {
-        if (qApp)
-            qApp->installEventFilter(this);
-        PluginHostServices services;
-        services.abortTest = [this] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return m_escape;
-        };
-        services.pickColour = [](COLORREF& colour) { return PickPluginColour(colour); };
-        SetPluginHostServices(std::move(services));
+        static AbortFilter filter;
+        return filter;
     }
-    ~AbortFilter() override
+    void Start()
     {
-        if (qApp)
+        m_escape = false;
+        if (qApp && !m_installed) {
+            qApp->installEventFilter(this);
+            m_installed = true;
+        }
+    }
+    void Stop()
+    {
+        if (qApp && m_installed)
             qApp->removeEventFilter(this);
-        PluginHostServices services;
-        services.pickColour = [](COLORREF& colour) { return PickPluginColour(colour); };
-        SetPluginHostServices(std::move(services));
+        m_installed = false;
+    }
+    bool Escaped()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_escape;
     }
 
     static bool PickPluginColour(COLORREF& colour);
@@ -158,7 +163,22 @@ protected:
 
 private:
     bool m_escape = false;
+    bool m_installed = false;
 };
+
+void InstallHostServices()
+{
+    PluginHostServices services;
+    services.abortTest = [] { return AbortFilter::Instance().Escaped(); };
+    services.pickColour = [](COLORREF& colour) { return AbortFilter::PickPluginColour(colour); };
+    services.filtering = [](bool running) {
+        if (running)
+            AbortFilter::Instance().Start();
+        else
+            AbortFilter::Instance().Stop();
+    };
+    SetPluginHostServices(std::move(services));
+}
 
 bool AbortFilter::PickPluginColour(COLORREF& colour)
 {
@@ -193,9 +213,7 @@ QMenu* FindPluginMenuOwner(QWidget* frame, QAction** placeholder)
 CFilterCt::CFilterCt(TUIBroadcast* pFrame)
 {
     RegisterWith(pFrame);
-    PluginHostServices services;
-    services.pickColour = [](COLORREF& colour) { return AbortFilter::PickPluginColour(colour); };
-    SetPluginHostServices(std::move(services));
+    InstallHostServices();
     MapCommandRange(ID_PLUGIN_FIRST, ID_PLUGIN_LAST, [this](UINT nID) { OnPlugin(nID); });
     MapUpdateCommandUIRange(ID_PLUGIN_FIRST, ID_PLUGIN_LAST, [this](CCmdUI* ui) { OnUpdatePlugin(ui); });
     MapCommandRange(ID_DISTORT_FIRST, ID_DISTORT_LAST, [this](UINT nID) { OnDistort(nID); });
@@ -342,11 +360,7 @@ int CFilterCt::RunFilter(CPluginFilter& filter, const char* stepName)
         diff->RecordBefore(layer);
     SetProgressText("Applying Filter, press ESC to abort");
 
-    int result;
-    {
-        AbortFilter abort;
-        result = filter.Apply(bitmap);
-    }
+    const int result = filter.Apply(bitmap);
     if (result != 0) {
         Report(result, masked);
     } else {

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
 #include "commands/FilterCt.h"
@@ -13,6 +17,7 @@
 #include "effects/core/PluginManager.h"
 #include "platform/framework/MessageBox.h"
 #include "raster/Selection.h"
+#include "warpix/WarpixExports.h"
 
 namespace {
 
@@ -173,6 +178,49 @@ TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)
     EXPECT_EQ(mask[size_t(15 * 30 + 14)], 0xFF);
     doc->GetSelection()->Clear();
     EXPECT_FALSE(CFilterCt::BuildSelectionMask(doc.get(), CPoint(0, 0), 30, 30, mask, rect));
+}
+
+TEST_F(FilterCtTest, DistortFiltersRunThroughTheirDialogWithUndo)
+{
+    DistortFilterBinding binding;
+    binding.getFirst = wx_GetFirstFilterIdentity;
+    binding.getNext = wx_GetNextFilterIdentity;
+    binding.go = wx_Go;
+    SetDistortFilterBinding(binding);
+    const std::vector<CString> names = CFilterCt::DistortFilterNames();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_STREQ(names[3], "Pinch/Punch");
+
+    // Presses a button of the modal "Distort" dialog once it shows.
+    auto press = [](const char* text) {
+        QTimer::singleShot(0, [text] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Distort");
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == text)
+                    b->click();
+        });
+    };
+    const std::vector<uint32_t> before = Pixels(layer);
+    const int steps = doc->GetUndoStack()->GetUndoCount();
+    CPluginFilter twirl;
+    twirl.SetName("Twirl");
+    press("Cancel");
+    EXPECT_EQ(ct.RunFilter(twirl, "Twirl"), 1);
+    EXPECT_EQ(Pixels(layer), before);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
+
+    press("Apply Filter");
+    EXPECT_EQ(ct.RunFilter(twirl, "Twirl"), 0);
+    const std::vector<uint32_t> after = Pixels(layer);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Twirl"));
+    doc->Undo();
+    EXPECT_EQ(Pixels(layer), before);
+    doc->Redo();
+    EXPECT_EQ(Pixels(layer), after);
+    SetDistortFilterBinding({});
 }
 
 }  // namespace

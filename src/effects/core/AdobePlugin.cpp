@@ -503,11 +503,15 @@ int CAdobePlugin::Run()
     InitRecordCallbacks();
     h.running = true;
     h.current = this;
+    if (h.services.filtering)
+        h.services.filtering(true);
     int result = Prepare();
     if (result == 0)
         result = Start();
     if (result == 0)
         result = Finish(Continue());
+    if (h.services.filtering)
+        h.services.filtering(false);
     h.current = nullptr;
     h.running = false;
     return result;

@@ -37,6 +37,9 @@ struct PluginHostServices {
     std::function<bool()> abortTest;
     // In: the initial colour; true with the chosen colour on OK.
     std::function<bool(COLORREF&)> pickColour;
+    // Told when the filtering steps (prepare to finish) begin and end; the
+    // parameters call, which shows the plug-in's own dialog, lies outside.
+    std::function<void(bool running)> filtering;
 };
 void SetPluginHostServices(PluginHostServices services);
 
