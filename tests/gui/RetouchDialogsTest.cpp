@@ -220,6 +220,7 @@ TEST_F(RetouchDialogsTest, BlurTypeIsSharedAndPreselectedNextTime)
         EXPECT_EQ(intensity->text(), QStringLiteral("40"));
     });
     // The centre stays; the next pane opens on Zoom.
+    EXPECT_EQ(after[size_t(32 * kSize + 32)], 0xFF808000u);
     CSpecialBlurDialog next;
     next.InitDialog();
     EXPECT_TRUE(next.GetTypeButton(ImageSpecialBlurFilter::kZoom)->isChecked());
