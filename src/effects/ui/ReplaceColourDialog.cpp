@@ -68,6 +68,7 @@ BOOL CReplaceColourDialog::OnInitDialog()
     m_pRanges->SetValueRange(0, 360);
     m_pRanges->SetPartner(m_pSpectrum);
     m_pSpectrum->SetPartner(m_pRanges);
+    m_pSpectrum->SetHSV(0, 0, 0);  // unshifted inside the ranges too
     m_pAdjusted = new TUIHSVBarWnd(this);
     m_pAdjusted->setFixedSize(kBarWidth, kBarHeight);
     RegisterControl(m_pAdjusted, 1349);
