@@ -109,22 +109,22 @@ void RunBlur(const BlurRun& run, const uint8_t* source, ptrdiff_t stride, uint8_
     const int cy = height / 2;
 
     // Radial: offset x sin and cos of the 80 whole degrees -40..39, for
-    // every offset a pixel can have from the centre.
+    // every offset a pixel can have from the centre; the angles of one
+    // offset lie side by side, as each pixel reads them.
     const int reach = std::max(width, height);
-    const size_t span = size_t(2 * reach + 1);
+    const int turns = 2 * j;
     std::vector<float> offCos, offSin;
     if (run.type == ImageSpecialBlurFilter::kRadial && j > 0) {
-        offCos.resize(size_t(2 * j) * span);
+        offCos.resize(size_t(2 * reach + 1) * size_t(turns));
         offSin.resize(offCos.size());
         for (int k = -j; k < j; ++k) {
             const int index = ((k * 10) % kTenths + kTenths) % kTenths;
             const float c = trig.cosine[size_t(index)];
             const float s = trig.sine[size_t(index)];
-            float* rowCos = &offCos[size_t(k + j) * span];
-            float* rowSin = &offSin[size_t(k + j) * span];
             for (int o = -reach; o <= reach; ++o) {
-                rowCos[o + reach] = float(o) * c;
-                rowSin[o + reach] = float(o) * s;
+                const size_t at = size_t(o + reach) * size_t(turns) + size_t(k + j);
+                offCos[at] = float(o) * c;
+                offSin[at] = float(o) * s;
             }
         }
     }
@@ -138,14 +138,18 @@ void RunBlur(const BlurRun& run, const uint8_t* source, ptrdiff_t stride, uint8_
         for (int x = run.left; x < run.right; ++x) {
             const int dx = x - cx;
             switch (run.type) {
-            case ImageSpecialBlurFilter::kRadial:
+            case ImageSpecialBlurFilter::kRadial: {
                 sampler.Start(x, y, 1);
-                for (int k = 0; k < 2 * j; ++k) {
-                    const float* rowCos = &offCos[size_t(k) * span + size_t(reach)];
-                    const float* rowSin = &offSin[size_t(k) * span + size_t(reach)];
-                    sampler.Add(int(rowCos[dx] - rowSin[dy] + float(cx)), int(rowSin[dx] + rowCos[dy] + float(cy)));
-                }
+                if (turns == 0)
+                    break;
+                const float* cosX = &offCos[size_t(dx + reach) * size_t(turns)];
+                const float* sinX = &offSin[size_t(dx + reach) * size_t(turns)];
+                const float* cosY = &offCos[size_t(dy + reach) * size_t(turns)];
+                const float* sinY = &offSin[size_t(dy + reach) * size_t(turns)];
+                for (int k = 0; k < turns; ++k)
+                    sampler.Add(int(cosX[k] - sinY[k] + float(cx)), int(sinX[k] + cosY[k] + float(cy)));
                 break;
+            }
             case ImageSpecialBlurFilter::kZoom:
             case ImageSpecialBlurFilter::kMotion: {
                 sampler.Start(x, y, 3);
