@@ -15,6 +15,9 @@
 #include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
 #include "effects/ui/LayerEffectDialogs.h"
+#include "effects/ui/RedEyeDlg.h"
+#include "effects/ui/ReplaceColourDialog.h"
+#include "effects/ui/SpecialBlurDialog.h"
 #include "effects/core/ImageInsertFilter.h"
 #include "document/UndoEvents.h"
 #include "raster/LockedLTB.h"
@@ -106,6 +109,10 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
             });
         else
             MapUpdateCommandUI(id, notPlaying);
+    }
+    for (UINT id : {ID_EFFECT_RED_EYE, ID_EFFECT_REPLACE_COLOUR, ID_EFFECT_SPECIAL_BLUR}) {
+        MapCommand(id, [this, id] { OnParameterEffect(CreateEffectPane(id), false); });
+        MapUpdateCommandUI(id, notPlaying);
     }
     const struct {
         UINT id;
@@ -258,6 +265,9 @@ void CImageCt::OnHistogram()
 std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
 {
     switch (id) {
+    case ID_EFFECT_RED_EYE: return std::make_unique<CRedEyeDlg>();
+    case ID_EFFECT_REPLACE_COLOUR: return std::make_unique<CReplaceColourDialog>();
+    case ID_EFFECT_SPECIAL_BLUR: return std::make_unique<CSpecialBlurDialog>();
     case ID_EFFECT_HSL: return std::make_unique<CAdjustHSVDialog>();
     case ID_EFFECT_BRIGHTNESS_CONTRAST: return std::make_unique<CBrightnessAndContrastDialog>();
     case ID_EFFECT_THRESHOLD: return std::make_unique<CThresholdDialog>();

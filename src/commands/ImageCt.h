@@ -64,6 +64,13 @@ public:
         ID_LAYER_DROP_SHADOW = 32891,
     };
 
+    // Red-eye removal, Replace Color and Blur Effects, in the host as well.
+    enum : UINT {
+        ID_EFFECT_RED_EYE = 32978,
+        ID_EFFECT_REPLACE_COLOUR = 32883,
+        ID_EFFECT_SPECIAL_BLUR = 32884,
+    };
+
     explicit CImageCt(TUIBroadcast* pFrame);
 
     // How the commands run their dialogs: modally, unless tests answer.

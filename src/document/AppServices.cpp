@@ -51,23 +51,3 @@ void SetActiveDocumentProvider(ActiveDocumentProvider provider)
 {
     ActiveProvider() = std::move(provider);
 }
-
-float HueToChannel(float m1, float m2, float hue)
-{
-    // Far outside one turn, taking 360 away at a time would not end (or
-    // would lose the hue to rounding).
-    if (hue > 3600.0f || hue < -3600.0f)
-        hue = std::fmod(hue, 360.0f);
-    while (hue > 360.0f)
-        hue -= 360.0f;
-    while (hue < 0.0f)
-        hue += 360.0f;
-    const float sixtieth = 0.016666668f;
-    if (hue < 60.0f)
-        return m1 + hue * sixtieth * (m2 - m1);
-    if (hue < 180.0f)
-        return m2;
-    if (hue < 240.0f)
-        return m1 + (m2 - m1) * ((240.0f - hue) * sixtieth);
-    return m1;
-}

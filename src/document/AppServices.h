@@ -25,5 +25,3 @@ using ActiveDocumentProvider = std::function<CCrestollDoc*()>;
 // Installs (or with an empty function removes) the shell's provider.
 void SetActiveDocumentProvider(ActiveDocumentProvider provider);
 
-// One channel (0..1) of the HSL to RGB conversion for a hue in degrees.
-float HueToChannel(float m1, float m2, float hue);

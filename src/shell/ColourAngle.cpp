@@ -41,18 +41,3 @@ COLORREF HslToRgb(float hue, float saturation, float lightness)
     return RGB(ChannelByte(HueToChannel(m1, m2, hue + 120.0f)), ChannelByte(HueToChannel(m1, m2, hue)),
                ChannelByte(HueToChannel(m1, m2, hue - 120.0f)));
 }
-
-float AngleBetweenPoints(float x, float y, float cx, float cy)
-{
-    const float dx = x - cx, dy = y - cy;
-    if (dx == 0.0f && dy == 0.0f)
-        return 0.0f;
-    float a;
-    if (dx == 0.0f)
-        a = dy > 0.0f ? 90.0f : -90.0f;
-    else
-        a = float(std::atan(dy / dx)) * 57.29578f;
-    if (dx < 0.0f)
-        a += dy > 0.0f ? 180.0f : -180.0f;
-    return 360.0f - WrapDegrees(a - 90.0f);
-}

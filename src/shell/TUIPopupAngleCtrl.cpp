@@ -6,23 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Libraries/General/AngleFunctions.h"
 #include "platform/ui/WindowMessage.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Direction of (x, y) from the centre in degrees clockwise from the positive
-// x axis, 0..360.
-double AngleFromPoints(double x, double y, double cx, double cy)
-{
-    if (x == cx && y == cy)
-        return 0.0;
-    double a = std::atan2(y - cy, x - cx) * 180.0 / kPi;
-    if (a < 0.0)
-        a += 360.0;
-    return a;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "DocumentFixture.h"
 #include "document/AppServices.h"
+#include "Libraries/General/ColourConvert.h"
 #include "document/CrestollDoc.h"
 #include "document/DocParams.h"
 #include "document/Progress.h"

@@ -3,6 +3,7 @@
 #include "platform/framework/MulDiv.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,9 +21,14 @@ int TruncClamp(float v, int hi)
     return int(v);
 }
 
-// One channel 0..1 of the HSL to RGB conversion.
+}  // namespace
+
 float HueToChannel(float m1, float m2, float hue)
 {
+    // Far outside one turn, taking 360 away at a time would not end (or
+    // would lose the hue to rounding).
+    if (hue > 3600.0f || hue < -3600.0f)
+        hue = std::fmod(hue, 360.0f);
     while (hue > 360.0f)
         hue -= 360.0f;
     while (hue < 0.0f)
@@ -35,8 +41,6 @@ float HueToChannel(float m1, float m2, float hue)
         return m1 + (m2 - m1) * ((240.0f - hue) * kSixtieth);
     return m1;
 }
-
-}  // namespace
 
 COLORREF ColourValue::ToRGB() const
 {

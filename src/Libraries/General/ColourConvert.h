@@ -6,6 +6,10 @@
 
 #include "platform/framework/WinTypes.h"
 
+// One channel (0..1) of the HSL to RGB conversion for a hue in degrees
+// (any: folded into 0..360).
+float HueToChannel(float m1, float m2, float hue);
+
 class ColourValue {
 public:
     enum Model : int {
