@@ -96,6 +96,17 @@ CString FromEditText(const QString& text)
     return CString(s.toUtf8().constData());
 }
 
+// The family of a font-list item: the list names a family that several
+// foundries offer as "Family [Foundry]", which no font lookup knows.
+CString FaceOfItem(const QString& item)
+{
+    QString face = item;
+    const qsizetype bracket = face.lastIndexOf(QStringLiteral(" ["));
+    if (bracket > 0 && face.endsWith(QLatin1Char(']')))
+        face.truncate(bracket);
+    return CTextDlg::CutFaceName(CString(face.toUtf8().constData()));
+}
+
 // A positive whole number, or 0.
 int PositiveNumber(const QString& text)
 {
@@ -253,15 +264,16 @@ BOOL CTextDlg::OnInitDialog()
     m_pItalic->setChecked(settings.italic);
     m_nScreenResolution = GetScreenDpi().cy;
 
-    const int face = settings.faceName.IsEmpty()
-                         ? -1
-                         : m_pFontList->findText(QString::fromUtf8(settings.faceName.GetString()), Qt::MatchFixedString);
+    int face = -1;
+    for (int i = 0; i < m_pFontList->count() && !settings.faceName.IsEmpty() && face < 0; ++i)
+        if (FaceOfItem(m_pFontList->itemText(i)).CompareNoCase(settings.faceName.GetString()) == 0)
+            face = i;
     if (face >= 0) {
         m_pFontList->setCurrentIndex(face);
     } else if (settings.faceName.IsEmpty() && m_pFontList->count() > 0) {
         // The text uses the face the list shows, not a hidden default.
         m_pFontList->setCurrentIndex(0);
-        settings.faceName = CutFaceName(CString(m_pFontList->itemText(0).toUtf8().constData()));
+        settings.faceName = FaceOfItem(m_pFontList->itemText(0));
     }
     {
         const QSignalBlocker block(m_pSize);
@@ -377,7 +389,7 @@ void CTextDlg::OnFaceChosen(int index)
 {
     if (index < 0)
         return;
-    Settings().faceName = CutFaceName(CString(m_pFontList->itemText(index).toUtf8().constData()));
+    Settings().faceName = FaceOfItem(m_pFontList->itemText(index));
     RefreshPreview();
 }
 

@@ -203,10 +203,17 @@ TEST_F(TextDlgTest, ColourButtonFollowsTheCallerAndFaceFollowsTheList)
     CFontComboBox* list = dialog.GetFontList();
     ASSERT_GT(list->count(), 1);
     EXPECT_EQ(list->currentIndex(), 0);
-    EXPECT_EQ(QString::fromUtf8(FontOf(dialog).lfFaceName), list->itemText(0).left(31));
+    const QString shown = QString::fromUtf8(FontOf(dialog).lfFaceName);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(list->itemText(0).startsWith(shown));
+    // A family several foundries offer is listed with the foundry; the
+    // face name is the family alone.
+    EXPECT_FALSE(shown.endsWith(QLatin1Char(']')));
     list->setCurrentIndex(1);
     emit list->activated(1);
-    EXPECT_EQ(QString::fromUtf8(CTextDlg::Settings().faceName.GetString()), list->itemText(1).left(31));
+    const QString chosen = QString::fromUtf8(CTextDlg::Settings().faceName.GetString());
+    EXPECT_TRUE(list->itemText(1).startsWith(chosen));
+    EXPECT_FALSE(chosen.endsWith(QLatin1Char(']')));
 }
 
 }  // namespace
