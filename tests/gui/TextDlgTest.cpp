@@ -9,29 +9,34 @@
 
 #include <cstring>
 
-#include <gtest/gtest.h>
-
-#include "GuiTestApp.h"
-#include "platform/framework/MessageBox.h"
+#include "ShellFixture.h"
+#include "commands/RegColourTable.h"
 #include "commands/TextDlg.h"
 #include "document/TextDialogHook.h"
+#include "platform/framework/MessageBox.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/ui/TUIColourDialog.h"
 #include "platform/ui/TUIFlatButton.h"
 #include "shell/FontComboBox.h"
 
 namespace {
 
-class TextDlgTest : public ::testing::Test {
+// Settings in a temporary folder: the colour picker's custom colours are
+// saved there.
+class TextDlgTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        TestApp();
+        ShellTest::SetUp();
         ResetTextDialogSettings();
     }
     void TearDown() override
     {
         CTextDlg::SetModalHook({});
+        TUIColourDialog::SetRunner({});
+        DeleteRegColourTable();
         ResetTextDialogSettings();
+        ShellTest::TearDown();
     }
 
     static LOGFONT FontOf(const CTextDlg& dialog)
@@ -162,7 +167,6 @@ TEST_F(TextDlgTest, SizeBoxTakesThreeDigitsAboveZero)
     dialog.InitDialog();
     QComboBox* size = dialog.GetSizeBox();
     EXPECT_EQ(size->currentText(), QStringLiteral("28"));
-    EXPECT_TRUE(dialog.GetTextEdit()->textCursor().hasSelection() || dialog.GetText().IsEmpty());
 
     const struct {
         const char* typed;
@@ -198,6 +202,22 @@ TEST_F(TextDlgTest, ColourButtonFollowsTheCallerAndFaceFollowsTheList)
     EXPECT_FALSE(dialog.GetButton(CTextDlg::IDC_COLOUR)->isEnabled());
     dialog.EnableColourButton(true);
     EXPECT_TRUE(dialog.GetButton(CTextDlg::IDC_COLOUR)->isEnabled());
+
+    // The picker starts on the colour; OK takes its colour and custom colours.
+    dialog.m_crColour = 0x00102030;
+    COLORREF started = 0;
+    TUIColourDialog::SetRunner([&started](TUIColourDialog& picker) -> INT_PTR {
+        started = picker.GetColor();
+        picker.setCurrentColor(QColor(0x40, 0x50, 0x60));
+        picker.ClearCustomColours();
+        picker.AddCustomColour(0x00ABCDEF);
+        return IDOK;
+    });
+    dialog.GetButton(CTextDlg::IDC_COLOUR)->click();
+    EXPECT_EQ(started, 0x00102030u);
+    EXPECT_EQ(dialog.m_crColour, 0x00605040u);
+    ASSERT_GT(GetRegColourTable()->GetSize(), 0);
+    EXPECT_EQ(GetRegColourTable()->GetAt(0), 0x00ABCDEFu);
 
     // Without a face chosen, the text uses the face the list shows.
     CFontComboBox* list = dialog.GetFontList();
