@@ -2,8 +2,9 @@
 // shell, which installs a hook here at start-up; without a hook the dialog
 // counts as cancelled.
 //
-// The dialog keeps the last point size, anti-alias choice and alignment in
-// process-wide values: callers preset them before editing a layer and read
+// The dialog keeps its last choices (face, point size, bold, italic,
+// anti-alias and alignment) in process-wide values, so that each new dialog
+// starts with them: callers preset them before editing a layer and read
 // them after OK.
 #pragma once
 
@@ -24,7 +25,10 @@ struct CTextDialogData {
 };
 
 struct CTextDialogSettings {
-    int lastPointSize = 10;
+    CString faceName;  // empty: the font list's first face
+    bool bold = false;
+    bool italic = false;
+    int lastPointSize = 28;
     bool lastAntiAlias = true;
     int lastAlignment = 0;  // 0 left, 1 centred, 2 right
 };

@@ -17,6 +17,7 @@
 #include "tools/PanZoomMt.h"
 #include "tools/ShapeMt.h"
 #include "tools/SmudgeMt.h"
+#include "tools/TextMt.h"
 
 namespace {
 const MouseToolRegistration kPaintbrush(32824, [] { return new CPaintbrushMt(); });
@@ -37,4 +38,5 @@ const MouseToolRegistration kShape(269, [] { return new CShapeMt(); });
 const MouseToolRegistration kPan(32822, [] { return new CPanMt(); });
 const MouseToolRegistration kZoom(32823, [] { return new CZoomMt(); });
 const MouseToolRegistration kDeform(32972, [] { return new CDeformMt(); });
+const MouseToolRegistration kText(32821, [] { return new CTextMt(); });
 }  // namespace

@@ -49,8 +49,8 @@ const StringEntry kStrings[] = {
     {182, LASSO_PROMPT "Freehand"},
     {183, LASSO_PROMPT "Polygon"},
     // Text fly-out
-    {351, "Text Tool"},
-    {352, "Text Selection Tool"},
+    {351, "Click with tool to add editable text; click existing text with I-beam cursor to edit\nText Tool"},
+    {352, "Click with tool to define text-shaped selection region\nText Selection Tool"},
     // Fill fly-out
     {521, "\nFlood Fill"},
     {522, "\nGradient Fill"},

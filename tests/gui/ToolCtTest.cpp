@@ -73,7 +73,7 @@ TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarF
     }
 
     // A tool this build lacks leaves the current tool and its bar alone.
-    EXPECT_TRUE(frame->SendCommand(32821));
+    EXPECT_TRUE(frame->SendCommand(32915));
     EXPECT_EQ(GetToolManager()->GetSelectedId(), 32819);
     EXPECT_NE(GetToolManager()->GetCurrentTool(), nullptr);
     EXPECT_EQ(FrontToolOptions(frame), 293u);
@@ -85,7 +85,7 @@ TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarF
     EXPECT_TRUE(Button(frame, 32819)->isEnabled());
     EXPECT_FALSE(Button(frame, 32824)->isChecked());
     EXPECT_TRUE(Button(frame, 32824)->isEnabled());
-    for (UINT missing : {32821u, 32915u})
+    for (UINT missing : {32915u})
         EXPECT_FALSE(Button(frame, missing)->isEnabled()) << missing;
 }
 
@@ -144,7 +144,7 @@ TEST_F(ToolCtTest, ToolButtonsWaitWhileTheAnimationPlaysAndTheCurrentToolStaysCh
     EXPECT_TRUE(Button(frame, 32824)->isChecked());
     for (UINT id : {32824u, 32828u, 32829u, 32836u, 32819u})
         EXPECT_TRUE(Button(frame, id)->isEnabled()) << id;
-    EXPECT_FALSE(Button(frame, 32821)->isEnabled());
+    EXPECT_FALSE(Button(frame, 32915)->isEnabled());
 }
 
 uint32_t PixelAt(CLayer* layer, int x, int y)
