@@ -15,7 +15,9 @@ void CSliderEditPairDialog::OnEditChanged(SliderRow& row)
 {
     QLineEdit* edit = row.edit;
     const QString text = edit->text();
-    if (text.isEmpty())
+    // A lone sign is a number being typed: rewriting it as 0 would make
+    // negative values impossible to type.
+    if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+"))
         return;
     const int value = std::clamp(FilterAtoi(text), row.editMin, row.editMax);
     const bool selected = edit->hasSelectedText();

@@ -1,7 +1,8 @@
 // The slider paired with a numeric edit box that the effect dialogs share.
 // A slider click or release previews at once and the edit shows the
 // position; typing is held to the range, rewritten as a whole number and
-// previews 500 ms after the last keystroke. An empty box changes nothing.
+// previews 500 ms after the last keystroke. An empty box (or a lone sign)
+// changes nothing.
 // Dialogs differ only in what the rewrite does to the caret.
 #pragma once
 
