@@ -53,8 +53,6 @@ ImageLeadToolsFilter::ImageLeadToolsFilter(int type) : m_nType(type)
         m_strName = kTypes[type].name;
         m_nHelpContext = kTypes[type].helpContext;
     }
-    if (type == Posterize)
-        m_nIntensity = 2;
 }
 
 CString ImageLeadToolsFilter::GetName() const { return ValidType(m_nType) ? CString(kTypes[m_nType].name) : CString(); }
