@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "document/CrestollDoc.h"
+#include "document/Layer.h"
 #include "effects/core/ImageLeadToolsFilter.h"
 #include "effects/core/ImageLensFlaresFilter.h"
 #include "effects/core/ImageLightingFilter.h"
@@ -304,6 +306,26 @@ TEST(LightingTest, NothingChangesWithoutLightsOrOutsideTheRectangle)
     one.AddLight(20, 20);
     one.Process(0, 0, 40, 40, mask.get());
     EXPECT_EQ(Bytes(mask.get()), std::vector<uint8_t>(1600, 90));
+}
+
+TEST(LightingTest, LightsStandAtDocumentPositionsOnAMovedLayer)
+{
+    CCrestollDoc doc;
+    doc.SetSize(60, 40);
+    auto owned = std::make_unique<CLayer>();
+    ASSERT_TRUE(owned->CreateBitmap(30, 20, false));
+    owned->FillSelection(nullptr, 0x404040, 100);
+    CLayer* layer = doc.AddLayer(std::move(owned));
+    layer->SetPosition(CPoint(10, 5));
+    ImageLightingFilter f;
+    f.SetTarget(&doc, layer);
+    LightSource* light = f.AddLight(20, 15);
+    light->type = LightSource::Candle;
+    light->length = 4.0f;
+    f.Apply(0, 0, 30, 20, true);
+    EXPECT_GT(Px(layer->GetImage(), 10, 10)[0], 0x40);
+    EXPECT_EQ(Px(layer->GetImage(), 20, 15)[0], 0x40);
+    EXPECT_EQ(Px(layer->GetImage(), 15, 10)[0], 0x40);
 }
 
 TEST(LightingTest, SpotLightsAnEllipseAlongItsDirection)
