@@ -18,6 +18,9 @@
 #include "effects/ui/RedEyeDlg.h"
 #include "effects/ui/ReplaceColourDialog.h"
 #include "effects/ui/SpecialBlurDialog.h"
+#include "effects/ui/LeadToolsDialog.h"
+#include "effects/ui/LensFlaresDialog.h"
+#include "effects/ui/LightingDialog.h"
 #include "effects/core/ImageInsertFilter.h"
 #include "document/UndoEvents.h"
 #include "raster/LockedLTB.h"
@@ -98,7 +101,9 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
         MapUpdateCommandUI(id, notPlaying);
     for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_BRIGHTNESS_CONTRAST, ID_EFFECT_THRESHOLD, ID_EFFECT_GAMMA,
                     ID_EFFECT_GAUSSIAN, ID_EFFECT_DIFFUSE_GLOW, ID_EFFECT_TWIRL, ID_EFFECT_RIPPLE, ID_EFFECT_WAVE,
-                    ID_EFFECT_PINCH_PUNCH, ID_EFFECT_CUSTOM}) {
+                    ID_EFFECT_PINCH_PUNCH, ID_EFFECT_CUSTOM, ID_EFFECT_BLUR, ID_EFFECT_EMBOSS, ID_EFFECT_NOISE,
+                    ID_EFFECT_MEDIAN, ID_EFFECT_MOSAIC, ID_EFFECT_POSTERIZE, ID_EFFECT_SHARPEN, ID_EFFECT_SOLARIZE,
+                    ID_EFFECT_LENS_FLARE, ID_EFFECT_LIGHTING}) {
         const bool live = id == ID_EFFECT_HSL || id == ID_EFFECT_BRIGHTNESS_CONTRAST || id == ID_EFFECT_THRESHOLD;
         MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
         if (id == ID_EFFECT_CUSTOM)
@@ -279,6 +284,16 @@ std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
     case ID_EFFECT_WAVE: return std::make_unique<CWaveDialog>();
     case ID_EFFECT_PINCH_PUNCH: return std::make_unique<CPinchPunchDialog>();
     case ID_EFFECT_CUSTOM: return std::make_unique<CCustomDialog>();
+    case ID_EFFECT_BLUR: return std::make_unique<CLeadToolsDialog>(0);
+    case ID_EFFECT_EMBOSS: return std::make_unique<CLeadToolsDialog>(1);
+    case ID_EFFECT_NOISE: return std::make_unique<CLeadToolsDialog>(2);
+    case ID_EFFECT_MEDIAN: return std::make_unique<CLeadToolsDialog>(3);
+    case ID_EFFECT_MOSAIC: return std::make_unique<CLeadToolsDialog>(4);
+    case ID_EFFECT_POSTERIZE: return std::make_unique<CLeadToolsDialog>(5);
+    case ID_EFFECT_SHARPEN: return std::make_unique<CLeadToolsDialog>(6);
+    case ID_EFFECT_SOLARIZE: return std::make_unique<CLeadToolsDialog>(7);
+    case ID_EFFECT_LENS_FLARE: return std::make_unique<CLensFlaresDialog>();
+    case ID_EFFECT_LIGHTING: return std::make_unique<CLightingDialog>();
     default: return nullptr;
     }
 }

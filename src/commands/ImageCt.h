@@ -35,6 +35,16 @@ public:
         ID_EFFECT_WAVE = 32875,
         ID_EFFECT_PINCH_PUNCH = 32876,
         ID_EFFECT_CUSTOM = 32889,
+        ID_EFFECT_BLUR = 32853,
+        ID_EFFECT_EMBOSS = 32870,
+        ID_EFFECT_NOISE = 32861,
+        ID_EFFECT_MEDIAN = 32863,
+        ID_EFFECT_MOSAIC = 32872,
+        ID_EFFECT_POSTERIZE = 32848,
+        ID_EFFECT_SHARPEN = 32864,
+        ID_EFFECT_SOLARIZE = 32868,
+        ID_EFFECT_LENS_FLARE = 32913,
+        ID_EFFECT_LIGHTING = 32886,
     };
 
     // Flips, Crop and the one-step image operations.

@@ -1,0 +1,26 @@
+// The slider paired with a numeric edit box that the effect dialogs share.
+// A slider click or release previews at once and the edit shows the
+// position; typing is held to the range, rewritten as a whole number and
+// previews 500 ms after the last keystroke. An empty box (or a lone sign)
+// changes nothing.
+// Dialogs differ only in what the rewrite does to the caret.
+#pragma once
+
+#include "effects/ui/FilterDialog.h"
+
+class CSliderEditPairDialog : public CFilterDialog {
+public:
+    enum class Caret {
+        AtEnd,         // the rewritten text leaves the caret after it
+        SelectionEnd,  // back where the selection before it ended
+        Selection,     // the whole selection comes back
+    };
+
+    CSliderEditPairDialog(UINT nIDTemplate, std::unique_ptr<ImageFilter> filter, Caret caret = Caret::AtEnd);
+
+protected:
+    void OnEditChanged(SliderRow& row) override;
+
+private:
+    Caret m_caret;
+};
