@@ -9,6 +9,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
+#include "document/Progress.h"
 #include "document/TextLayer.h"
 #include "document/UndoEvents.h"
 #include "document/UndoFactory.h"
@@ -18,6 +19,7 @@
 #include "platform/framework/Document.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/resources/ResourceStringTable.h"
 #include "raster/Selection.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
@@ -27,6 +29,10 @@ IMPLEMENT_DYNAMIC(CDeformHintData, CObject)
 IMPLEMENT_DYNAMIC(CDeformMt, CBaseMt)
 
 namespace {
+
+constexpr unsigned kIdsDeforming = 118;
+const StringEntry kStrings[] = {{kIdsDeforming, "Deforming..."}};
+const ResourceStringRegistration kRegistration(kStrings, "deform-tool");
 
 constexpr DWORD kPrepareHints = 0x1 | 0x4 | 0x8 | 0x20 | 0x80 | 0x100 | 0x1000 | 0x4000;
 constexpr double kStep15 = 0.2617993877991494;
@@ -674,7 +680,13 @@ void CDeformMt::Render()
         doc->EndUndoGroup();
         return;
     }
+    SetProgressText(LoadResourceString(kIdsDeforming).c_str());
+    deformer.SetProgressCallback([](int percent) {
+        SendProgressMessage(WPARAM(percent), 100);
+        return 1;
+    });
     deformer.Run();
+    EndProgress();
     if (event) {
         doc->AddUndoRecord(std::move(event), "Deform");
         m_bRenderPending = false;

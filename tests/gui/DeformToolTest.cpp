@@ -7,6 +7,7 @@
 
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
+#include "document/Progress.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
 #include "tools/DeformMt.h"
@@ -51,6 +52,16 @@ protected:
     CLayer* layer = nullptr;
     UINT keys = 0;
     ToolTestView second;
+};
+
+class RecordedProgress : public CProgressHandler {
+public:
+    void SetProgressText(const char* text) override { texts.push_back(text); }
+    void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
+    void EndProgress() override { ++ends; }
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> steps;
+    int ends = 0;
 };
 
 struct OpCase {
@@ -212,8 +223,16 @@ TEST_F(DeformTool, ANewResamplingRendersAgainWithoutAStep)
     CDeformMt* tool = Start();
     Drag({{34, 24}, {34, 31}});
     const auto bilinear = Pixels(layer);
+    RecordedProgress progress;
+    CProgressHandler* previous = SetProgressHandler(&progress);
     tool->SetResampling(CDeformMt::RESAMPLE_NEAREST);
+    SetProgressHandler(previous);
     EXPECT_NE(Pixels(layer), bilinear);
+    // The rendering shows its progress in percent.
+    EXPECT_EQ(progress.texts, std::vector<std::string>{"Deforming..."});
+    ASSERT_FALSE(progress.steps.empty());
+    EXPECT_EQ(progress.steps.back(), std::make_pair(100, 100));
+    EXPECT_EQ(progress.ends, 1);
     doc->Undo();
     EXPECT_FALSE(doc->GetUndoStack()->CanUndo());
     EXPECT_EQ(Pixel(layer, 4, 4), kRed);
