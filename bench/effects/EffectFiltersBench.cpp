@@ -1,7 +1,8 @@
 // The custom kernel, gamma and twirl effects over a 6000 x 4000 layer, in
 // megapixels per second (gamma, a table per channel, also against a memcpy
 // of the same bytes), and the same three on the 400 x 300 picture the
-// effect host previews, in milliseconds per preview.
+// effect host previews, whose time per iteration is the time a preview
+// takes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -103,9 +104,6 @@ void Run(benchmark::State& state, Effect effect, int width, int height)
         custom->RemoveKernel(custom->GetCurrentKernel()->name);
     const double pixels = double(width) * height * double(state.iterations());
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
-    if (width * height <= 400 * 300)
-        state.counters["ms/preview"] =
-            benchmark::Counter(double(state.iterations()) / 1e3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (effect == kGamma) {
         // A copy of the same bytes, timed the same way, for the ratio.
         const size_t bytes = size_t(width) * size_t(height) * 4;
