@@ -148,11 +148,12 @@ QCursor Build(Glyph glyph, Badge badge, int degrees)
         path = TwoWayPath(QPointF(15.5, 15.5), 11, degrees);
         break;
     case Glyph::Rotate:
-        path.arcMoveTo(QRectF(6, 6, 19, 19), 200);
-        path.arcTo(QRectF(6, 6, 19, 19), 200, 250);
-        path.moveTo(25, 10);
-        path.lineTo(24.5, 16);
-        path.lineTo(19, 13);
+        // Three quarters of a circle, ending in an arrowhead at the right.
+        path.arcMoveTo(QRectF(6, 6, 19, 19), 90);
+        path.arcTo(QRectF(6, 6, 19, 19), 90, 270);
+        path.moveTo(21.5, 16.5);
+        path.lineTo(25, 12);
+        path.lineTo(28.5, 16.5);
         break;
     case Glyph::Target:
         path.addEllipse(QRectF(9.5, 9.5, 12, 12));
