@@ -26,6 +26,8 @@
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "document/CrestollDoc.h"
+#include "document/Frame.h"
+#include "document/Progress.h"
 #include "document/Layer.h"
 #include "document/UndoEvent.h"
 #include "document/UndoFactory.h"
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <algorithm>
 #include "shell/ShellFactories.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CImageCt, CBaseCt)
 
@@ -68,9 +71,24 @@ public:
     }
 };
 
+// The commands Crop to Selection sends through the frame.
+constexpr UINT kIdEditMask = 32940;
+constexpr UINT kIdSelectNone = 32780;
+constexpr UINT kIdSelectInvert = 32781;
+constexpr UINT kIdEditClear = 57632;
+
 void AddEvent(CCrestollDoc* doc, int kind, const char* name)
 {
     doc->AddUndoRecord(GetUndoFactory().CreateUndoEvent(doc, kind), name);
+}
+
+void RecordAllLayers(CCrestollDoc* doc)
+{
+    std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
+    if (auto* edit = dynamic_cast<CUndoEditLayer*>(event.get()))
+        for (int i = 0; i < doc->GetLayerCount(); ++i)
+            edit->Record(doc->GetLayer(i));
+    doc->AddUndoRecord(std::move(event), nullptr);
 }
 
 // The selection goes before the canvas changes: its copy comes first so
@@ -153,12 +171,13 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
     MapCommand(ID_GRAYSCALE, [this] { OnGrayscale(); });
     MapUpdateCommandUI(ID_SOFTEN, notPlaying);
     MapUpdateCommandUI(ID_GRAYSCALE, notPlaying);
-    // Crop itself is still to come; its update handler greys the Effects
-    // sub-menus for text layers.
+    // Crop's update handler also greys the Effects sub-menus for text layers.
+    MapCommand(ID_CROP_TO_SELECTION, [this] { OnCropToSelection(); });
     MapUpdateCommandUI(ID_CROP_TO_SELECTION, [pFrame](CCmdUI* ui) {
         CCrestollDoc* doc = GetActiveDocument();
         CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-        ui->Enable(false);
+        const CSelection* selection = doc ? doc->GetSelection() : nullptr;
+        ui->Enable(doc && !doc->IsPlaying() && selection && !selection->IsEmpty());
         if (auto* frame = dynamic_cast<QMainWindow*>(pFrame)) {
             for (QAction* action : frame->menuBar()->actions()) {
                 int pos = -1;
@@ -397,6 +416,88 @@ void CImageCt::OnLayerEffect(bool bevel)
     doc->EndUndoGroup();
 }
 
+void CImageCt::OnCropToSelection()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    CSelection* selection = doc ? doc->GetSelection() : nullptr;
+    TUIMDIFrameWnd* frame = GetMainFrame();
+    if (!doc || doc->IsPlaying() || !selection || selection->IsEmpty() || !frame)
+        return;
+    CRect rect;
+    if (!rect.IntersectRect(selection->GetBoundsRect(), doc->GetCanvasRect()) || rect.Width() <= 0 ||
+        rect.Height() <= 0)
+        return;
+    WaitCursor wait;
+    // Clear empties the mask instead of the pixels while the mask is edited.
+    if (doc->IsEditingMask())
+        frame->SendCommand(kIdEditMask);
+    doc->BeginUndoGroup();
+    AddEvent(doc, kUndoFormatChange, "Crop");
+    // Making each layer current below shrinks and regrows the layers outside
+    // the undo records, which can change the colour kept under transparent
+    // pixels: the clears' pixel differences then no longer lead back to the
+    // original exactly. A copy of every layer taken first, undone last, does.
+    RecordAllLayers(doc);
+    // Everything outside the selection goes on every layer, through the
+    // ordinary Clear step, before the layers are cut down.
+    const int current = doc->GetCurrentLayerIndex();
+    for (int i = 0; i < doc->GetLayerCount(); ++i) {
+        doc->SelectLayer(i);
+        frame->SendCommand(kIdSelectInvert);
+        frame->SendCommand(kIdEditClear);
+        frame->SendCommand(kIdSelectInvert);
+    }
+    frame->SendCommand(kIdSelectNone);
+    if (current >= 0 && current < doc->GetLayerCount() && current != doc->GetCurrentLayerIndex())
+        doc->SelectLayer(current);
+
+    std::unique_ptr<CUndoEvent> layers = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
+    auto* edit = dynamic_cast<CUndoEditLayer*>(layers.get());
+    SetProgressText("Cropping image");
+    if (doc->IsAnimation()) {
+        const int frames = doc->GetFrameCount();
+        for (int f = 0; f < frames; ++f) {
+            CFrame* each = doc->GetFrame(f);
+            std::unique_ptr<CUndoEvent> change = GetUndoFactory().CreateUndoEvent(doc, kUndoFrameChange);
+            if (auto* record = dynamic_cast<CUndoFrameChange*>(change.get()))
+                record->Record(each);
+            doc->AddUndoRecord(std::move(change), nullptr);
+            for (int e = 0; e < each->GetEntryCount(); ++e) {
+                CFrameEntry* entry = each->GetEntry(e);
+                entry->x -= rect.left;
+                entry->y -= rect.top;
+            }
+            if (frames > 1)
+                SendProgressMessage(WPARAM(f + 1), LPARAM(frames));
+        }
+        // The layers stand where the current frame puts them.
+        if (CFrame* shown = doc->GetCurrentFrame())
+            doc->ApplyFrame(shown);
+    } else {
+        const int count = doc->GetLayerCount();
+        for (int i = 0; i < count; ++i) {
+            CLayer* layer = doc->GetLayer(i);
+            if (edit)
+                edit->Record(layer);
+            layer->CropTo(rect);
+            if (count > 1)
+                SendProgressMessage(WPARAM(i + 1), LPARAM(count));
+        }
+    }
+    doc->AddUndoRecord(std::move(layers), nullptr);
+    EndProgress();
+    doc->SetSize(rect.Width(), rect.Height());
+    // The emptied selection follows the canvas. The commands above may have
+    // replaced the selection object.
+    AddEvent(doc, kUndoSelectionEdit, nullptr);
+    if (CSelection* emptied = doc->GetSelection())
+        emptied->SetExtent(doc->GetCanvasRect());
+    doc->UpdateAllViewsAndItems(kHintPixels);
+    CHintBool fit(true);
+    doc->UpdateAllViewsAndItems(kHintImageSize, &fit);
+    doc->EndUndoGroup();
+}
+
 void CImageCt::UpdateEffectSubMenus(QMenu* effects, bool textLayer)
 {
     for (UINT first : {32771u, 32873u, 32853u, 32856u, 32861u, 32886u, 32868u}) {
@@ -497,13 +598,22 @@ void CImageCt::OnGrayscale()
         const bool selected = selection && !selection->IsEmpty();
         const int bytes = image->surface.bitsPerPixel / 8;
         const CPoint at = layer->GetPosition();
-        for (int y = 0; y < image->GetHeight(); ++y) {
+        const int height = image->GetHeight();
+        SetProgressText("Applying Grayscale");
+        // Whole layer: percent, a step every hundredth of the pixels (at
+        // least one pixel, for small layers); selection: a step per row.
+        const int64_t pixelsPerStep = std::max<int64_t>(1, int64_t(image->GetWidth()) * height / 100);
+        int64_t done = 0;
+        int percent = 0;
+        for (int y = 0; y < height; ++y) {
             uint8_t* p = image->pixels + ptrdiff_t(y) * GetSurfaceStride(&image->surface);
             for (int x = 0; x < image->GetWidth(); ++x, p += bytes) {
                 const int grey = int((double(p[2]) / 255.0 * 0.212671 + double(p[1]) / 255.0 * 0.71516 +
                                       double(p[0]) / 255.0 * 0.072169) * 255.0);
                 if (!selected) {
                     p[0] = p[1] = p[2] = uint8_t(grey);
+                    if (++done % pixelsPerStep == 0 && percent < 100)
+                        SendProgressMessage(WPARAM(++percent), 100);
                     continue;
                 }
                 // Rounded over 255, so that unselected pixels stay exactly
@@ -512,7 +622,10 @@ void CImageCt::OnGrayscale()
                 for (int c = 0; c < 3; ++c)
                     p[c] = uint8_t((m * grey + p[c] * (255 - m) + 127) / 255);
             }
+            if (selected)
+                SendProgressMessage(WPARAM(y + 1), LPARAM(height));
         }
+        EndProgress();
         return kHintPixels;
     });
 }

@@ -1,6 +1,7 @@
 // CImageCt: the Image menu's geometry commands (Image Size, Canvas Size,
-// Rotate) and the histogram. Each runs its dialog on the active document
-// and changes it in one undo group; all wait while the animation plays.
+// Rotate, Crop to Selection), flips, image operations, effects and the
+// histogram. Each changes the active document in one undo group; all wait
+// while the animation plays.
 #pragma once
 
 #include <functional>
@@ -98,6 +99,10 @@ public:
     // Bevel or Drop Shadow: edits the current layer's effect of that kind
     // (or a new one) and keeps, replaces or removes it on OK.
     void OnLayerEffect(bool bevel);
+    // Clears every layer outside the selection, then cuts the canvas and
+    // the layers (or, in an animation, moves the frame entries) down to the
+    // selection's bounding rectangle, in one step "Crop".
+    void OnCropToSelection();
     void OnFlip(bool vertical, bool allLayers, bool selectionOnly);
     // Operation 0 negative, 1 equalize, 2 stretch, 3 enhance edges, 4 to 6
     // find horizontal, vertical or all edges, 7 denoise.

@@ -9,6 +9,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
+#include "document/Progress.h"
 #include "document/TextLayer.h"
 #include "document/UndoEvents.h"
 #include "document/UndoFactory.h"
@@ -18,7 +19,9 @@
 #include "platform/framework/Document.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/resources/ResourceStringTable.h"
 #include "raster/Selection.h"
+#include "tools/ToolCursor.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolViewSite.h"
 #include "tools/XorFeedback.h"
@@ -27,6 +30,10 @@ IMPLEMENT_DYNAMIC(CDeformHintData, CObject)
 IMPLEMENT_DYNAMIC(CDeformMt, CBaseMt)
 
 namespace {
+
+constexpr unsigned kIdsDeforming = 118;
+const StringEntry kStrings[] = {{kIdsDeforming, "Deforming..."}};
+const ResourceStringRegistration kRegistration(kStrings, "deform-tool");
 
 constexpr DWORD kPrepareHints = 0x1 | 0x4 | 0x8 | 0x20 | 0x80 | 0x100 | 0x1000 | 0x4000;
 constexpr double kStep15 = 0.2617993877991494;
@@ -674,7 +681,13 @@ void CDeformMt::Render()
         doc->EndUndoGroup();
         return;
     }
+    SetProgressText(LoadResourceString(kIdsDeforming).c_str());
+    deformer.SetProgressCallback([](int percent) {
+        SendProgressMessage(WPARAM(percent), 100);
+        return 1;
+    });
     deformer.Run();
+    EndProgress();
     if (event) {
         doc->AddUndoRecord(std::move(event), "Deform");
         m_bRenderPending = false;
@@ -785,28 +798,57 @@ void CDeformMt::DrawFeedback(CDC*)
     ToggleFeedback();
 }
 
+int CDeformMt::GetDirectionClass(int handle) const
+{
+    // Angles in degrees on the screen (y down); false for a degenerate edge.
+    auto towards = [](CPoint from, CPoint to, double& degrees) {
+        if (from == to)
+            return false;
+        degrees = std::atan2(double(to.y - from.y), double(to.x - from.x)) * 180 / M_PI;
+        return true;
+    };
+    auto fold = [](double degrees) {
+        while (degrees > 90)
+            degrees -= 180;
+        while (degrees <= -90)
+            degrees += 180;
+        return degrees;
+    };
+    // Handles 2 to 9: corner 3, edge 2, corner 2, edge 3, edge 1, corner 0,
+    // edge 0, corner 1; edge k joins corners k and k + 1.
+    static const struct {
+        bool corner;
+        int index;
+    } kinds[10] = {{}, {}, {true, 3}, {false, 2}, {true, 2}, {false, 3}, {false, 1}, {true, 0}, {false, 0}, {true, 1}};
+    if (handle < 2 || handle > 9)
+        return 0;
+    const int k = kinds[handle].index;
+    double angle = 0;
+    if (kinds[handle].corner) {
+        double a = 0, b = 0;
+        if (!towards(m_quad[k], m_quad[(k + 1) % 4], a) || !towards(m_quad[k], m_quad[(k + 3) % 4], b))
+            return 0;
+        angle = fold((a + b) / 2);
+    } else {
+        if (!towards(m_quad[k], m_quad[(k + 1) % 4], angle))
+            return 0;
+        angle = fold(angle);
+    }
+    switch (int(std::lround(angle / 45))) {
+    case 0: return kinds[handle].corner ? 3 : 1;
+    case -1: return 4;
+    case 1: return 2;
+    default: return kinds[handle].corner ? 1 : 3;
+    }
+}
+
 BOOL CDeformMt::GetToolCursor(QCursor* cursor)
 {
     const int op = m_bDragging ? m_nOperation : ChooseOperation(m_nDragMode);
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (op) {
-    case 1: shape = Qt::SizeAllCursor; break;
-    case 8: case 9: shape = Qt::CrossCursor; break;
-    case 10: shape = Qt::PointingHandCursor; break;
-    case 0: shape = Qt::ArrowCursor; break;
-    default: {
-        // Scaling and stretching point along the handle's direction.
-        const CPoint p = GetHandlePoint(m_nHotHandle);
-        const CPoint f = m_ptFixed;
-        const double angle = std::atan2(double(p.y - f.y), double(p.x - f.x)) * 180 / M_PI;
-        const int sector = int(std::lround(angle / 45.0)) & 3;
-        static const Qt::CursorShape shapes[4] = {Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,
-                                                  Qt::SizeBDiagCursor};
-        shape = op >= 11 ? Qt::CrossCursor : shapes[sector];
-        break;
-    }
-    }
-    *cursor = QCursor(shape);
+    const int id = DeformCursorId(op, GetDirectionClass(m_nHotHandle));
+    if (id && LoadToolCursor(id, cursor))
+        return TRUE;
+    *cursor = QCursor(Qt::ArrowCursor);
     return TRUE;
 }
 

@@ -49,6 +49,9 @@ public:
     int GetHotHandle() const { return m_nHotHandle; }
     // Handle 1 is the fixed point, 2..9 the corners and edge midpoints.
     CPoint GetHandlePoint(int handle) const;
+    // 1 up and down, 2 along "\", 3 across, 4 along "/": the way a corner
+    // or edge handle (2 to 9) points; 0 for others or a degenerate edge.
+    int GetDirectionClass(int handle) const;
     // The operation the present hover mode and modifiers choose.
     int ChooseOperation(int mode) const;
 

@@ -37,9 +37,8 @@ CDropperMt::CDropperMt() : CBaseMt(ID_TOOL_DROPPER) {}
 
 BOOL CDropperMt::GetToolCursor(QCursor* cursor)
 {
-    // The exact pixel under the pointer is what is picked.
-    *cursor = QCursor(Qt::CrossCursor);
-    return TRUE;
+    // The pipette's tip is the pixel picked.
+    return LoadToolCursor(IDC_TOOL_DROPPER, cursor) ? TRUE : FALSE;
 }
 
 void CDropperMt::OnHover(UINT, int, int)

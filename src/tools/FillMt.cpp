@@ -83,8 +83,7 @@ BOOL CFillMt::GetToolCursor(QCursor* cursor)
 {
     if (PaintRefusal::IsRefused(m_nDragMode))
         return LoadToolCursor(IDC_TOOL_REFUSED, cursor) ? TRUE : FALSE;
-    *cursor = QCursor(Qt::CrossCursor);
-    return TRUE;
+    return LoadToolCursor(IDC_TOOL_FILL, cursor) ? TRUE : FALSE;
 }
 
 void CFillMt::Deactivate()

@@ -129,8 +129,7 @@ BOOL CGradientFillMt::GetToolCursor(QCursor* cursor)
 {
     if (PaintRefusal::IsRefused(m_nDragMode))
         return LoadToolCursor(IDC_TOOL_REFUSED, cursor) ? TRUE : FALSE;
-    *cursor = QCursor(Qt::CrossCursor);
-    return TRUE;
+    return LoadToolCursor(IDC_TOOL_GRADIENT, cursor) ? TRUE : FALSE;
 }
 
 BOOL CGradientFillMt::GetPositionText(CString& text)

@@ -6,6 +6,7 @@
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "shell/KScrollView.h"
 #include "tools/ToolViewSite.h"
+#include "tools/ToolCursor.h"
 
 IMPLEMENT_DYNAMIC(CPanMt, CBaseMt)
 IMPLEMENT_DYNAMIC(CZoomMt, CBaseMt)
@@ -21,8 +22,7 @@ CPanMt::CPanMt() : CBaseMt(ID_TOOL_PAN) {}
 
 BOOL CPanMt::GetToolCursor(QCursor* cursor)
 {
-    *cursor = QCursor(m_bDragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
-    return TRUE;
+    return LoadToolCursor(IDC_TOOL_HAND, cursor) ? TRUE : FALSE;
 }
 
 void CPanMt::OnDragStart()
@@ -46,8 +46,7 @@ CZoomMt::CZoomMt() : CBaseMt(ID_TOOL_ZOOM) {}
 
 BOOL CZoomMt::GetToolCursor(QCursor* cursor)
 {
-    *cursor = QCursor(Qt::CrossCursor);
-    return TRUE;
+    return LoadToolCursor(IDC_TOOL_ZOOM, cursor) ? TRUE : FALSE;
 }
 
 void CZoomMt::OnToolLButtonDown(UINT, int x, int y) { ZoomAt(ID_VIEW_ZOOM_NEXT, x, y); }

@@ -397,7 +397,7 @@ BOOL CShapeMt::GetToolCursor(QCursor* cursor)
         *cursor = QCursor(Qt::SizeAllCursor);
         return TRUE;
     default:
-        return LoadToolCursor(IDC_TOOL_SELECT_RECT, cursor) ? TRUE : FALSE;
+        return LoadToolCursor(IDC_TOOL_SHAPE, cursor) ? TRUE : FALSE;
     }
 }
 

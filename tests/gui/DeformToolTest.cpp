@@ -7,9 +7,13 @@
 
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
+#include "document/Progress.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
 #include "tools/DeformMt.h"
+#include "tools/ToolCursor.h"
+
+#include <QCursor>
 
 namespace {
 
@@ -51,6 +55,16 @@ protected:
     CLayer* layer = nullptr;
     UINT keys = 0;
     ToolTestView second;
+};
+
+class RecordedProgress : public CProgressHandler {
+public:
+    void SetProgressText(const char* text) override { texts.push_back(text); }
+    void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
+    void EndProgress() override { ++ends; }
+    std::vector<std::string> texts;
+    std::vector<std::pair<int, int>> steps;
+    int ends = 0;
 };
 
 struct OpCase {
@@ -212,8 +226,16 @@ TEST_F(DeformTool, ANewResamplingRendersAgainWithoutAStep)
     CDeformMt* tool = Start();
     Drag({{34, 24}, {34, 31}});
     const auto bilinear = Pixels(layer);
+    RecordedProgress progress;
+    CProgressHandler* previous = SetProgressHandler(&progress);
     tool->SetResampling(CDeformMt::RESAMPLE_NEAREST);
+    SetProgressHandler(previous);
     EXPECT_NE(Pixels(layer), bilinear);
+    // The rendering shows its progress in percent.
+    EXPECT_EQ(progress.texts, std::vector<std::string>{"Deforming..."});
+    ASSERT_FALSE(progress.steps.empty());
+    EXPECT_EQ(progress.steps.back(), std::make_pair(100, 100));
+    EXPECT_EQ(progress.ends, 1);
     doc->Undo();
     EXPECT_FALSE(doc->GetUndoStack()->CanUndo());
     EXPECT_EQ(Pixel(layer, 4, 4), kRed);
@@ -240,6 +262,44 @@ TEST_F(DeformTool, NothingToDeformHasNoHandlesAndALeavingLayerIsDropped)
     doc->RemoveLayer(red).reset();
     Drag({{8, 8}, {13, 10}});
     EXPECT_FALSE(doc->GetUndoStack()->CanUndo());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeformTool, HandleCursorsPointTheWayTheHandleMoves)
+{
+    CDeformMt* tool = Start();
+    // The square: corners point along the diagonals, edges across them.
+    const int classes[10] = {0, 0, 2, 1, 4, 3, 3, 4, 1, 2};
+    for (int handle = 0; handle <= 9; ++handle)
+        EXPECT_EQ(tool->GetDirectionClass(handle), classes[handle]) << handle;
+    const struct {
+        int op, cls, id;
+    } cases[] = {{0, 2, 0},     {1, 0, 382},   {2, 1, 1035},  {3, 4, 1039}, {4, 2, 1046}, {5, 3, 1030},
+                 {6, 1, 1036},  {7, 3, 1021},  {8, 0, 1029},  {9, 0, 1049}, {10, 0, 1026}, {11, 0, 1027},
+                 {14, 0, 1047}, {18, 0, 1023}, {2, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DeformCursorId(c.op, c.cls), c.id) << c.op << " " << c.cls;
+}
+
+TEST(ToolCursors, EveryResourceCursorTheToolsNameIsDrawn)
+{
+    TestApp();
+    std::vector<int> ids = {IDC_TOOL_HAND, IDC_TOOL_HAND_GRIP, IDC_TOOL_ZOOM,   IDC_TOOL_FILL, IDC_TOOL_SHAPE,
+                            IDC_TOOL_REFUSED, IDC_TOOL_DEFORM_MOVE, IDC_TOOL_GRADIENT, IDC_TOOL_DROPPER};
+    for (int op = 1; op <= 18; ++op)
+        for (int cls = 1; cls <= 4; ++cls)
+            ids.push_back(DeformCursorId(op, cls));
+    for (int id : ids) {
+        QCursor cursor;
+        EXPECT_TRUE(LoadToolCursor(id, &cursor)) << id;
+    }
+    // The hands are the same whoever asks: panning and dragging an outline.
+    QCursor hand;
+    ASSERT_TRUE(LoadToolCursor(IDC_TOOL_HAND, &hand));
+    EXPECT_EQ(hand.shape(), Qt::OpenHandCursor);
 }
 
 }  // namespace

@@ -19,6 +19,12 @@
 #include "platform/ui/WindowMessage.h"
 #include "raster/Selection.h"
 #include "shell/SliderCtrlEx.h"
+#include "shell/GammaGraphWnd.h"
+#include "shell/HistogramDialog.h"
+#include "shell/TUIHSVBarWnd.h"
+#include "document/Frame.h"
+#include "effects/core/ImageColourAdjustFilters.h"
+#include <QCheckBox>
 
 namespace {
 
@@ -301,6 +307,81 @@ TEST_F(EffectHostTest, OkWithASelectionChangesOnlySelectedPixelsInOneNamedStep)
         doc->Undo();
         EXPECT_EQ(Pixels(layer), before);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectHostTest, TheHueBarsFollowTheAdjustmentAndColorizeHidesTheFirst)
+{
+    auto host = Open(std::make_unique<CAdjustHSVDialog>());
+    CFilterDialog* pane = host->GetPane();
+    auto* hues = dynamic_cast<TUIHSVBarWnd*>(pane->GetDlgItem(CAdjustHSVDialog::IDC_HUE_BAR));
+    auto* adjusted = dynamic_cast<TUIHSVBarWnd*>(pane->GetDlgItem(CAdjustHSVDialog::IDC_ADJUSTED_BAR));
+    ASSERT_TRUE(hues && adjusted);
+    const int x = adjusted->width() / 4;
+    EXPECT_EQ(adjusted->ColumnColour(x), hues->ColumnColour(x));
+    QLineEdit* hue = pane->GetEdit(1017);
+    hue->selectAll();
+    TypeText(hue, QStringLiteral("90"));
+    EXPECT_NE(adjusted->ColumnColour(x), hues->ColumnColour(x));
+    auto* colorize = dynamic_cast<QCheckBox*>(pane->GetDlgItem(1067));
+    ASSERT_NE(colorize, nullptr);
+    colorize->click();
+    EXPECT_FALSE(hues->isVisible());
+    EXPECT_TRUE(adjusted->isVisible());
+    // One hue, from black to white, across the whole bar.
+    EXPECT_EQ(adjusted->ColumnColour(0), RGB(0, 0, 0));
+    EXPECT_NE(adjusted->ColumnColour(x), hues->ColumnColour(x));
+    colorize->click();
+    EXPECT_TRUE(hues->isVisible());
+}
+
+TEST_F(EffectHostTest, TheThresholdHistogramCountsTheLayersGreyLevels)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            Pixel(layer, x, y) = 0xFF303030;  // mean 48
+    for (int x = 0; x < 10; ++x)
+        Pixel(layer, x, 7) = 0xFFFF0000;  // mean 85
+    auto host = Open(std::make_unique<CThresholdDialog>());
+    auto* pane = dynamic_cast<CThresholdDialog*>(host->GetPane());
+    auto* graph = dynamic_cast<TUIHistogramGraphWnd*>(pane->GetDlgItem(CThresholdDialog::IDC_HISTOGRAM));
+    ASSERT_TRUE(pane && graph);
+    ASSERT_EQ(graph->GetCount(), 256);
+    EXPECT_EQ(graph->GetValues()[48], kSize * kSize - 10);
+    EXPECT_EQ(graph->GetValues()[85], 10);
+    EXPECT_EQ(graph->GetMaximum(), kSize * kSize - 10);
+    EXPECT_EQ(graph->GetPen(), RGB(0x78, 0x78, 0x78));
+}
+
+TEST_F(EffectHostTest, TheGammaGraphShowsTheChannelsCurves)
+{
+    auto host = Open(std::make_unique<CGammaDialog>());
+    CFilterDialog* pane = host->GetPane();
+    auto* graph = dynamic_cast<CGammaGraphWnd*>(pane->GetDlgItem(CGammaDialog::IDC_GRAPH));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->GetCurve(0), nullptr);
+    EXPECT_EQ(*graph->GetCurve(0), CGammaGraphWnd::MakeCurve(1.0f));
+    QLineEdit* red = pane->GetEdit(1097);
+    red->selectAll();
+    TypeText(red, QStringLiteral("2"));
+    EXPECT_EQ(*graph->GetCurve(0), CGammaGraphWnd::MakeCurve(2.0f));
+    EXPECT_EQ(*graph->GetCurve(1), CGammaGraphWnd::MakeCurve(1.0f));
+}
+
+TEST_F(EffectHostTest, TheFadePaneStartsFromTheFramesOpacityForTheLayer)
+{
+    doc->SetAnimation(true);
+    CFrame* frame = doc->AddFrame(std::make_unique<CFrame>());
+    frame->IncludeLayer(layer->GetId(), 0, 0, 40);
+    doc->SetCurrentFrame(frame);
+    auto host = Open(std::make_unique<CFadeDialog>());
+    CFilterDialog* pane = host->GetPane();
+    EXPECT_EQ(pane->GetSlider(1136)->GetPos(), 40);
+    EXPECT_EQ(pane->GetEdit(1137)->text(), QStringLiteral("40"));
+    EXPECT_EQ(static_cast<ImageFadeFilter*>(pane->GetFilter())->m_fOpacity, 40.0f);
 }
 
 }  // namespace

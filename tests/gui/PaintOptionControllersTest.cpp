@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "ShellFixture.h"
+#include "commands/BlendModeCb.h"
 #include "commands/BrushFillCt.h"
 #include "commands/DeformCt.h"
 #include "platform/ui/TUIButtonFlyout.h"
@@ -222,6 +223,56 @@ TEST_F(PaintOptionControllers, TheDeformBarSetsAndShowsResamplingAndSelectionMod
     deform->SetResampling(CDeformMt::RESAMPLE_NEAREST);
     bar->UpdateDialogControls(FALSE);
     EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_NEAREST);
+}
+
+TEST_F(PaintOptionControllers, ADroppedDownListIsLeftAloneUntilItCloses)
+{
+    CMainFrame* frame = Start();
+    // The list's box shown as a plain tool window: its view is up as when
+    // dropped down, without the popup mode that would hold the keyboard.
+    auto dropDown = [](QComboBox* combo, bool down) {
+        QWidget* box = combo->view()->window();
+        if (down) {
+            box->setWindowFlags(Qt::Tool);
+            box->show();
+        } else {
+            box->hide();
+        }
+        ASSERT_EQ(combo->view()->isVisible(), down);
+    };
+    ASSERT_TRUE(frame->SendCommand(CDeformMt::ID_TOOL_DEFORM));
+    auto* deform = ToolOf<CDeformMt>(CDeformMt::ID_TOOL_DEFORM);
+    TUIDialog* deformBar = frame->GetDialog(CDeformToolOptionsDlg::IDD);
+    auto* resampling = qobject_cast<QComboBox*>(deformBar->GetDlgItem(CDeformToolOptionsDlg::IDC_RESAMPLING));
+    ASSERT_TRUE(deform && resampling);
+    deformBar->UpdateDialogControls(FALSE);
+    ASSERT_EQ(resampling->currentIndex(), deform->GetResampling());
+    ASSERT_NE(deform->GetResampling(), CDeformMt::RESAMPLE_BICUBIC);
+    const int before = resampling->currentIndex();
+    dropDown(resampling, true);
+    deform->SetResampling(CDeformMt::RESAMPLE_BICUBIC);
+    deformBar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(resampling->currentIndex(), before);
+    dropDown(resampling, false);
+    deformBar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_BICUBIC);
+
+    // A brush bar's blend list likewise.
+    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    TUIDialog* lineBar = frame->GetDialog(CLineCt::IDD_OPTIONS);
+    auto* blend = qobject_cast<QComboBox*>(lineBar->GetDlgItem(1149));
+    auto* line = ToolOf<CLineMt>(CLineMt::ID_TOOL_LINE);
+    ASSERT_TRUE(blend && line);
+    lineBar->UpdateDialogControls(FALSE);
+    const int shown = blend->currentIndex();
+    ASSERT_NE(CBlendModeCb::GetBlendMode(blend), 5);
+    dropDown(blend, true);
+    line->SetBlendMode(5);
+    lineBar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(blend->currentIndex(), shown);
+    dropDown(blend, false);
+    lineBar->UpdateDialogControls(FALSE);
+    EXPECT_EQ(CBlendModeCb::GetBlendMode(blend), 5);
 }
 
 }  // namespace

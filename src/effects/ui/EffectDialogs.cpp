@@ -1,12 +1,21 @@
 #include "effects/ui/EffectDialogs.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLineEdit>
 
 #include "effects/core/ImageColourAdjustFilters.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageKernelEffects.h"
+#include "document/CrestollDoc.h"
+#include "document/Frame.h"
+#include "document/Layer.h"
+#include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
+#include "shell/GammaGraphWnd.h"
+#include "shell/HistogramDialog.h"
 #include "shell/SliderCtrlEx.h"
+#include "shell/TUIHSVBarWnd.h"
 
 namespace {
 
@@ -33,7 +42,26 @@ CAdjustHSVDialog::CAdjustHSVDialog() : CFilterDialog(300, std::make_unique<Image
         for (int id : {1049, 1053})
             if (CSliderCtrlEx* slider = GetSlider(id))
                 slider->setEnabled(!on);
+        // Colorize replaces every hue: the bar of hues as they are says
+        // nothing then.
+        m_pHueBar->setVisible(!on);
+        UpdateBars();
     });
+    m_pHueBar = new TUIHSVBarWnd(this);
+    m_pAdjustedBar = new TUIHSVBarWnd(this);
+    RegisterControl(m_pHueBar, IDC_HUE_BAR);
+    RegisterControl(m_pAdjustedBar, IDC_ADJUSTED_BAR);
+    Grid()->addWidget(m_pHueBar, Grid()->rowCount(), 0, 1, 3);
+    Grid()->addWidget(m_pAdjustedBar, Grid()->rowCount(), 0, 1, 3);
+}
+
+void CAdjustHSVDialog::OnValueChanged(SliderRow&) { UpdateBars(); }
+
+void CAdjustHSVDialog::UpdateBars()
+{
+    const auto* f = As<ImageAdjustHSVFilter>(GetFilter());
+    m_pAdjustedBar->SetColorize(f->m_bColorize ? TRUE : FALSE);
+    m_pAdjustedBar->SetAdjustment(f->m_nHue, f->m_nSaturation, f->m_nLightness);
 }
 
 CBrightnessAndContrastDialog::CBrightnessAndContrastDialog()
@@ -49,7 +77,27 @@ CBrightnessAndContrastDialog::CBrightnessAndContrastDialog()
 CThresholdDialog::CThresholdDialog() : CFilterDialog(1207, std::make_unique<ImageThresholdFilter>())
 {
     auto* f = As<ImageThresholdFilter>(GetFilter());
+    m_pHistogram = new TUIHistogramGraphWnd(this);
+    m_pHistogram->setMinimumHeight(80);
+    RegisterControl(m_pHistogram, IDC_HISTOGRAM);
+    Grid()->addWidget(m_pHistogram, 0, 0, 1, 3);
     AddSliderRow(QStringLiteral("Threshold"), {1347, 1260, 0, 255, 0, 255, [f](int v) { f->m_nThreshold = v; }}, 128);
+}
+
+BOOL CThresholdDialog::OnInitDialog()
+{
+    CFilterDialog::OnInitDialog();
+    m_counts.assign(256, 0);
+    if (const LockedLTB* image = GetCurrentLayerImage(); image && image->pixels && image->surface.bitsPerPixel >= 24) {
+        const int bytes = image->surface.bitsPerPixel / 8;
+        for (int y = 0; y < image->GetHeight(); ++y) {
+            const uint8_t* p = image->pixels + ptrdiff_t(y) * GetSurfaceStride(&image->surface);
+            for (int x = 0; x < image->GetWidth(); ++x, p += bytes)
+                ++m_counts[size_t((p[0] + p[1] + p[2]) / 3)];
+        }
+    }
+    m_pHistogram->SetData(m_counts.data(), 256, RGB(0x78, 0x78, 0x78));
+    return TRUE;
 }
 
 CGammaDialog::CGammaDialog() : CFilterDialog(1265, std::make_unique<ImageGammaFilter>())
@@ -81,6 +129,11 @@ CGammaDialog::CGammaDialog() : CFilterDialog(1265, std::make_unique<ImageGammaFi
         });
     }
     AddCheck(1354, QStringLiteral("Link Channels"), false, [this](bool on) { m_bLinked = on; });
+    m_pGraph = new CGammaGraphWnd(this);
+    m_pGraph->setMinimumSize(96, 96);
+    RegisterControl(m_pGraph, IDC_GRAPH);
+    Grid()->addWidget(m_pGraph, 0, 3, Grid()->rowCount(), 1);
+    m_pGraph->SetGamma(1.0f, 1.0f, 1.0f);
 }
 
 void CGammaDialog::OnValueChanged(SliderRow& changed)
@@ -95,6 +148,8 @@ void CGammaDialog::OnValueChanged(SliderRow& changed)
         if (!row->edit->hasFocus())
             row->edit->setText(QString::number(double(row->slider->GetPos()) * 0.01, 'g'));
     }
+    const auto* f = As<ImageGammaFilter>(GetFilter());
+    m_pGraph->SetGamma(f->m_fRed, f->m_fGreen, f->m_fBlue);
 }
 
 CFadeDialog::CFadeDialog() : CFilterDialog(319, std::make_unique<ImageFadeFilter>())
@@ -103,6 +158,23 @@ CFadeDialog::CFadeDialog() : CFilterDialog(319, std::make_unique<ImageFadeFilter
     // The fade ends at the slider's range, whatever is typed.
     AddSliderRow(QStringLiteral("Intensity"), {1136, 1137, 0, 100, 0, 100, [f](int v) { f->m_fOpacity = float(v); }},
                  100);
+}
+
+BOOL CFadeDialog::OnInitDialog()
+{
+    CFilterDialog::OnInitDialog();
+    CCrestollDoc* doc = GetDocument();
+    CFrame* frame = doc ? doc->GetCurrentFrame() : nullptr;
+    CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+    const int at = frame && layer ? frame->GetLayerIndex(layer->GetId()) : -1;
+    if (at < 0 || m_rows.empty())
+        return TRUE;
+    // Stored entries are not trusted to lie in the slider's range.
+    const int opacity = std::clamp(frame->GetEntry(at)->opacity, 0, 100);
+    As<ImageFadeFilter>(GetFilter())->m_fOpacity = float(opacity);
+    m_rows.front()->slider->SetPosAndRedraw(opacity);
+    m_rows.front()->edit->setText(QString::number(opacity));
+    return TRUE;
 }
 
 CDiffuseGlowDialog::CDiffuseGlowDialog() : CFilterDialog(304, std::make_unique<ImageDiffuseGlowFilter>())

@@ -1,0 +1,133 @@
+// The custom kernel, gamma and twirl effects over a 6000 x 4000 layer, in
+// megapixels per second (gamma, a table per channel, also against a memcpy
+// of the same bytes), and the same three on the 400 x 300 picture the
+// effect host previews, whose time per iteration is the time a preview
+// takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Libraries/General/RegistryKey.h"
+#include "document/Layer.h"
+#include "effects/core/ImageColourAdjustFilters.h"
+#include "effects/core/ImageDistortions.h"
+#include "effects/core/ImageKernelEffects.h"
+#include "platform/settings/SettingsStore.h"
+#include "raster/LockedLTB.h"
+#include "raster/RasterSurface.h"
+
+namespace {
+
+// The custom kernels live in the settings: a private folder per run.
+void Settings()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumarbo-bench-effects-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        setenv("LUMARBO_SETTINGS_ROOT", pattern.c_str(), 1);
+    SettingsStore::ResetForTests();
+    CreateRegistryKeys("Lumarbo", "6.0");
+}
+
+// An opaque layer of varied colours.
+std::unique_ptr<CLayer> Picture(int width, int height)
+{
+    auto layer = std::make_unique<CLayer>();
+    if (!layer->CreateBitmap(width, height, false))
+        return nullptr;
+    RasterSurface& s = layer->GetImage()->surface;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(s.pixels + ptrdiff_t(y) * GetSurfaceStride(&s));
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | uint32_t((x * 7) & 255) << 16 | uint32_t((y * 5) & 255) << 8 |
+                     uint32_t((x ^ y) & 255);
+    }
+    return layer;
+}
+
+enum Effect { kCustom, kGamma, kTwirl };
+
+// A 3 x 3 box blur: nine taps, the usual user kernel.
+std::unique_ptr<ImageFilter> Make(Effect effect, CLayer* layer)
+{
+    switch (effect) {
+    case kCustom: {
+        auto filter = std::make_unique<ImageCustomFilter>();
+        ImageCustomKernel* k = filter->AddKernel(filter->NextUntitledName());
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                k->Weight(dx, dy) = 1;
+        k->divisor = 9;
+        filter->SetCurrentKernel(k);
+        return filter;
+    }
+    case kGamma: {
+        auto filter = std::make_unique<ImageGammaFilter>();
+        filter->m_fRed = 2.2f;
+        filter->m_fGreen = 1.8f;
+        filter->m_fBlue = 0.6f;
+        return filter;
+    }
+    case kTwirl: {
+        auto filter = std::make_unique<ImageTwirlDistortFilter>();
+        filter->SetTarget(nullptr, layer);
+        filter->SetAngle(90);
+        return filter;
+    }
+    }
+    return nullptr;
+}
+
+void Run(benchmark::State& state, Effect effect, int width, int height)
+{
+    Settings();
+    std::unique_ptr<CLayer> layer = Picture(width, height);
+    if (!layer) {
+        state.SkipWithError("no bitmap");
+        return;
+    }
+    std::unique_ptr<ImageFilter> filter = Make(effect, layer.get());
+    for (auto _ : state) {
+        filter->Process(0, 0, width, height, layer->GetImage());
+        benchmark::ClobberMemory();
+    }
+    if (auto* custom = dynamic_cast<ImageCustomFilter*>(filter.get()))
+        custom->RemoveKernel(custom->GetCurrentKernel()->name);
+    const double pixels = double(width) * height * double(state.iterations());
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+    if (effect == kGamma) {
+        // A copy of the same bytes, timed the same way, for the ratio.
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        std::vector<uint8_t> from(bytes, 1), to(bytes);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        const double copy = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["memcpy MP/s"] = double(width) * height / copy / 1e6;
+    }
+}
+
+void BM_CustomKernel6000x4000(benchmark::State& state) { Run(state, kCustom, 6000, 4000); }
+void BM_Gamma6000x4000(benchmark::State& state) { Run(state, kGamma, 6000, 4000); }
+void BM_Twirl6000x4000(benchmark::State& state) { Run(state, kTwirl, 6000, 4000); }
+void BM_CustomKernelPreview400x300(benchmark::State& state) { Run(state, kCustom, 400, 300); }
+void BM_GammaPreview400x300(benchmark::State& state) { Run(state, kGamma, 400, 300); }
+void BM_TwirlPreview400x300(benchmark::State& state) { Run(state, kTwirl, 400, 300); }
+
+}  // namespace
+
+BENCHMARK(BM_CustomKernel6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Gamma6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Twirl6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CustomKernelPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GammaPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwirlPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
