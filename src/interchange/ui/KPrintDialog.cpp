@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "document/Preferences.h"
 #include "interchange/core/PrintFit.h"
 #include "platform/ui/TUIHelp.h"
@@ -38,6 +40,57 @@ CKPrintDialog::PropertiesDialog& Properties()
     return dialog;
 }
 }  // namespace
+
+static CKPrintDialog::Runner& DialogRunner()
+{
+    static CKPrintDialog::Runner runner = [](CKPrintDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
+
+CKPrintDialog::Runner CKPrintDialog::SetRunner(Runner runner)
+{
+    Runner previous = std::move(DialogRunner());
+    DialogRunner() = std::move(runner);
+    return previous;
+}
+
+int CKPrintDialog::DoModal() { return DialogRunner()(*this); }
+
+PrinterDescription CKPrintDialog::DescribePrinter()
+{
+    ApplyPrinter();
+    return DescribePrinter(*m_pPrinter);
+}
+
+PrinterDescription CKPrintDialog::DescribePrinter(const QPrinter& printer)
+{
+    PrinterDescription d;
+    d.dpiX = d.dpiY = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    d.offsetX = page.left() - paper.left();
+    d.offsetY = page.top() - paper.top();
+    d.printableWidth = page.width();
+    d.printableHeight = page.height();
+    const QPageLayout layout = printer.pageLayout();
+    const QPageSize size = layout.pageSize();
+    d.paperCode = short(size.windowsId());
+    if (d.paperCode <= 0) {
+        // A size without a Windows code goes by its measures.
+        const QSizeF mm = size.definitionSize().isValid() ? size.size(QPageSize::Millimeter) : QSizeF();
+        d.paperCode = 1;
+        d.paperWidth = short(std::lround(mm.width() * 10));
+        d.paperLength = short(std::lround(mm.height() * 10));
+    }
+    d.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    return d;
+}
+
+void CKPrintDialog::SetOrientation(short orientation)
+{
+    m_pPrinter->setPageOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+}
 
 CKPrintDialog::OptionsSheet CKPrintDialog::SetOptionsSheet(OptionsSheet sheet)
 {

@@ -55,6 +55,15 @@ public:
     bool PrintSelection() const;
     // CUPS says the chosen queue takes PostScript itself; never for PDF.
     bool IsPostScriptPrinter() const;
+    // The chosen printer as the page layout sees it, and turning its paper.
+    PrinterDescription DescribePrinter();
+    static PrinterDescription DescribePrinter(const QPrinter& printer);
+    void SetOrientation(short orientation);
+
+    // Runs the dialog modally (exec); tests replace it to answer it.
+    using Runner = std::function<int(CKPrintDialog& dialog)>;
+    static Runner SetRunner(Runner runner);
+    int DoModal();
     // The user ended the dialog with "Close": keep the settings, print nothing.
     bool ClosedWithClose() const { return m_bClosedWithClose; }
 
