@@ -534,8 +534,7 @@ void CCrestollView::PrintImageBands(CDC* pDC, const CLtGeneral& tileTransform, S
             const size_t srcStride = size_t(GetSurfaceStride(&image->surface));
             const size_t dstStride = size_t(GetSurfaceStride(&dib.surface));
             for (int y = 0; y < bandSize; ++y) {
-                const int srcRow = image->surface.bottomUp ? bandSize - 1 - y : y;
-                const uint8_t* s = image->pixels + size_t(srcRow) * srcStride;
+                const uint8_t* s = image->pixels + size_t(y) * srcStride;
                 uint8_t* d = dib.pixels + size_t(y) * dstStride;
                 for (int x = 0; x < bandSize; ++x, s += 4, d += 3) {
                     d[0] = s[0];
