@@ -19,6 +19,7 @@
 
 #include "document/Preferences.h"
 #include "interchange/core/PrintFit.h"
+#include "interchange/ui/PrintOptionsSheet.h"
 #include "platform/ui/TUIHelp.h"
 
 const char* const CKPrintDialog::kPdfEntry = "Print to PDF file";
@@ -27,7 +28,7 @@ const char* const CKPrintDialog::kCloseText = "Close";
 namespace {
 CKPrintDialog::OptionsSheet& Sheet()
 {
-    static CKPrintDialog::OptionsSheet sheet;
+    static CKPrintDialog::OptionsSheet sheet = RunPrintOptionsSheet;
     return sheet;
 }
 

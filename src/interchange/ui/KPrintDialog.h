@@ -32,8 +32,8 @@ public:
     };
 
     // The option pages over the job's settings; true when the user pressed
-    // OK. The shell installs the real sheet; without one Options changes
-    // nothing.
+    // OK. The Layout, Output and Separations pages unless replaced; without
+    // a sheet Options changes nothing.
     using OptionsSheet = std::function<bool(CKPrintDialog& dialog, CPrintInfo* pInfo)>;
     static OptionsSheet SetOptionsSheet(OptionsSheet sheet);
     // The printer's own page setup; true on OK. Replaced by tests.
