@@ -109,4 +109,157 @@ TEST_F(ViewPrintTest, PagePrintsThePictureAtThePrintScale)
     EXPECT_EQ(page.pixel(left + 10, top + 63), 0xFFFFFFFFu);
 }
 
+
+// Records of one name, as "Name(args)" strings.
+std::vector<std::string> Calls(const CRecordingDC& dc, const std::string& name)
+{
+    std::vector<std::string> calls;
+    for (const GdiRecord& record : dc.GetRecords())
+        if (record.name == name)
+            calls.push_back(record.ToString());
+    return calls;
+}
+
+TEST_F(ViewPrintTest, BandsOf400PixelsCoverTheCanvas)
+{
+    struct Case {
+        int width, height;
+        size_t bands;
+    };
+    for (const Case& c : {Case{400, 400, 1}, Case{401, 400, 2}, Case{401, 401, 4}}) {
+        SCOPED_TRACE(c.width);
+        CCrestollView* view = OpenView(Solid(c.width, c.height, 0xFF336699));
+        CRecordingDC dc(CSize(5000, 5000), 96);
+        const CRect canvas(0, 0, c.width, c.height);
+        CPrintInfo info;
+        view->PrintImageBands(&dc, CLtGeneral(), nullptr, &info, canvas);
+        EXPECT_EQ(Calls(dc, "StretchDIBits").size(), c.bands);
+        m_parent.reset();
+    }
+    // A device without a size works in 128-pixel bands.
+    CCrestollView* view = OpenView(Solid(200, 100, 0xFF336699));
+    CRecordingDC dc;
+    CPrintInfo info;
+    view->PrintImageBands(&dc, CLtGeneral(), nullptr, &info, CRect(0, 0, 200, 100));
+    EXPECT_EQ(Calls(dc, "StretchDIBits").size(), 2u);
+}
+
+// The marks of a 200 x 100 picture at 96 dpi drawn 100 device pixels in:
+// inner distance 13, outer 44 pixels.
+class MarksTest : public ViewPrintTest {
+protected:
+    void SetUp() override
+    {
+        ViewPrintTest::SetUp();
+        OpenView(Solid(200, 100, 0xFFFFFFFF));
+        m_frame = ComputeMarkFrame(*m_doc, m_transform);
+    }
+    const CLtGeneral m_transform{1, 0, 100, 0, 1, 100};
+    MarkFrame m_frame;
+    CRecordingDC m_dc{CSize(1000, 1000), 96};
+};
+
+TEST_F(MarksTest, FrameAndCropMarks)
+{
+    EXPECT_EQ(m_frame.canvas, CRect(100, 100, 300, 200));
+    EXPECT_EQ(m_frame.inner, CRect(87, 87, 313, 213));
+    EXPECT_EQ(m_frame.outer, CRect(56, 56, 344, 244));
+    DrawCropMarks(&m_dc, m_frame);
+    const std::vector<std::string> expected = {
+        "MoveTo(100,56)", "LineTo(100,87)",  "MoveTo(100,244)", "LineTo(100,213)", "MoveTo(300,56)",
+        "LineTo(300,87)", "MoveTo(300,244)", "LineTo(300,213)", "MoveTo(56,100)",  "LineTo(87,100)",
+        "MoveTo(344,100)", "LineTo(313,100)", "MoveTo(56,200)", "LineTo(87,200)",  "MoveTo(344,200)",
+        "LineTo(313,200)"};
+    std::vector<std::string> lines;
+    for (const GdiRecord& record : m_dc.GetRecords())
+        if (record.name == "MoveTo" || record.name == "LineTo")
+            lines.push_back(record.ToString());
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(MarksTest, GreyAndColourBars)
+{
+    DrawGreyBar(&m_dc, m_frame);
+    DrawColourBar(&m_dc, m_frame, -1);
+    // Patches 18 pixels square (60% of the 31-pixel band), stacked centred
+    // on the inner rectangle: grey in the left band, colour in the right.
+    std::vector<std::string> expected;
+    for (int k = 0; k <= 10; ++k) {
+        const int grey = int(k * 25.5);
+        expected.push_back("FillSolidRect(56," + std::to_string(51 + 18 * k) + ",74," + std::to_string(69 + 18 * k) +
+                           "," + std::to_string(RGB(grey, grey, grey)) + ")");
+    }
+    const COLORREF colours[8] = {RGB(0, 255, 255), RGB(0, 0, 255),   RGB(255, 0, 255), RGB(255, 0, 0),
+                                 RGB(255, 255, 0), RGB(0, 255, 0),   RGB(0, 0, 0),     RGB(0, 0, 0)};
+    for (int k = 0; k < 8; ++k)
+        expected.push_back("FillSolidRect(313," + std::to_string(78 + 18 * k) + ",331," +
+                           std::to_string(96 + 18 * k) + "," + std::to_string(colours[k]) + ")");
+    EXPECT_EQ(Calls(m_dc, "FillSolidRect"), expected);
+    EXPECT_EQ(Calls(m_dc, "Rectangle"), std::vector<std::string>{"Rectangle(56,51,74,249)"});
+
+    // On the yellow plate (1) a patch is the grey of its yellow ink.
+    m_dc.ClearLog();
+    DrawColourBar(&m_dc, m_frame, 1);
+    const std::vector<std::string> plate = Calls(m_dc, "FillSolidRect");
+    ASSERT_EQ(plate.size(), 8u);
+    EXPECT_EQ(plate[0], "FillSolidRect(313,78,331,96," + std::to_string(RGB(255, 255, 255)) + ")");
+    EXPECT_EQ(plate[4], "FillSolidRect(313,150,331,168," + std::to_string(RGB(0, 0, 0)) + ")");
+}
+
+TEST_F(MarksTest, TargetsAndStars)
+{
+    DrawRegistrationTargets(&m_dc, m_frame);
+    // Radius 15; a ring at 3/4 and a disc at 1/2 of it. The bottom targets
+    // lie half the band below the inner rectangle, as the top ones above.
+    const std::vector<std::string> ellipses = Calls(m_dc, "Ellipse");
+    ASSERT_EQ(ellipses.size(), 16u);
+    EXPECT_EQ(ellipses[8], "Ellipse(120,59,144,83)");    // top left: centre (132, 71)
+    EXPECT_EQ(ellipses[12], "Ellipse(120,216,144,240)");  // bottom left: centre (132, 228)
+    EXPECT_EQ(ellipses[13], "Ellipse(124,220,140,236)");
+    EXPECT_EQ(ellipses[0], "Ellipse(59,120,83,144)");     // left band: centre (71, 132)
+
+    m_dc.ClearLog();
+    DrawRegistrationStars(&m_dc, m_frame);
+    const std::vector<std::string> pies = Calls(m_dc, "Pie");
+    ASSERT_EQ(pies.size(), 96u);
+    EXPECT_EQ(pies[0], "Pie(56,56,86,86,86,71,85,70)");
+    EXPECT_EQ(pies[48], "Pie(313,213,343,243,343,228,342,227)");
+}
+
+TEST_F(MarksTest, InformationBlock)
+{
+    CKPrintInfo settings;
+    settings.m_bSeparations = TRUE;
+    settings.m_dScreenAngle[1] = 15.7;
+    settings.m_dScreenFrequency[1] = 60;
+    DrawFileInformation(&m_dc, *m_doc, m_transform, settings, 1);
+    const std::vector<std::string> texts = Calls(m_dc, "TextOut");
+    ASSERT_EQ(texts.size(), 6u);
+    // A quarter of the 31-pixel band per line, from 44 pixels above the
+    // canvas, at 6 x the resolution across.
+    EXPECT_EQ(texts[0].substr(0, 18), "TextOut(676,56,\"Lu");
+    EXPECT_EQ(texts[2], "TextOut(676,70,\"Name: " + std::string(m_doc->GetPathName().GetString()) + "\")");
+    EXPECT_EQ(texts[4], "TextOut(676,213,\"Color: Yellow\")");
+    EXPECT_EQ(texts[5], "TextOut(676,220,\"Screen: 60 lpi at 15 degrees\")");
+}
+
+TEST(PostScriptScreen, NineLinesInTheCLocale)
+{
+    CPostScriptDC dc(300, CSize(2480, 3508), CPoint(0, 0), CSize(2480, 3508));
+    const double angles[4] = {15, 45, 75, 0};
+    const double frequencies[4] = {80, 60, 70, 5000};
+    WritePostScriptScreen(&dc, 1, angles, frequencies);
+    EXPECT_EQ(dc.GetText(),
+              "/TamskDict where not {/TamskDict 200 dict def\nTamskDict begin\n/WxSetScreen /setscreen load def\n"
+              "/setscreen {pop pop pop} def\nend\n}{pop}ifelse\nTamskDict begin\n"
+              "60.000000 45.000000 currentscreen 3 1 roll pop pop WxSetScreen\nend\n");
+    // Out of range values are brought into 1..1000 lpi and 0..360 degrees.
+    EXPECT_EQ(FormatScreenLine(5000, -3), "1000.000000 0.000000 currentscreen 3 1 roll pop pop WxSetScreen\n");
+    EXPECT_FALSE(dc.PassThrough(std::string(257, 'x')));
+    EXPECT_TRUE(dc.PassThrough(std::string(256, 'x')));
+    // Only a PostScript printer takes pass-through lines.
+    CRecordingDC other;
+    EXPECT_FALSE(SendPassThrough(&other, "end\n"));
+}
+
 }  // namespace
