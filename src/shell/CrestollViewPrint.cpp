@@ -70,23 +70,26 @@ const char* const kMappingTableError = "The colour separation table\n%s\ncould n
 // The process-wide band counter of the progress display.
 int g_nBandCounter = 0;
 
+bool SendToCups(const std::string& printer, const std::string& title, const std::string& text)
+{
+    std::string error;
+    if (SendPostScriptJob(printer, title, text, &error))
+        return true;
+    AfxMessageBox(CString(error.c_str()), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool AskCups(const std::string& printer, bool pdf) { return IsPostScriptPrinter(printer, pdf); }
+
 PostScriptSink& Sink()
 {
-    static PostScriptSink sink = [](const std::string& printer, const std::string& title, const std::string& text) {
-        std::string error;
-        if (SendPostScriptJob(printer, title, text, &error))
-            return true;
-        AfxMessageBox(CString(error.c_str()), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    };
+    static PostScriptSink sink = SendToCups;
     return sink;
 }
 
 PostScriptQuery& Query()
 {
-    static PostScriptQuery query = [](const std::string& printer, bool pdf) {
-        return IsPostScriptPrinter(printer, pdf);
-    };
+    static PostScriptQuery query = AskCups;
     return query;
 }
 
@@ -168,14 +171,14 @@ int PlateOfPage(const CKPrintInfo& settings, const CPrintInfo* pInfo)
 PostScriptSink SetPostScriptSink(PostScriptSink sink)
 {
     PostScriptSink previous = std::move(Sink());
-    Sink() = std::move(sink);
+    Sink() = sink ? std::move(sink) : PostScriptSink(SendToCups);
     return previous;
 }
 
 PostScriptQuery SetPostScriptQuery(PostScriptQuery query)
 {
     PostScriptQuery previous = std::move(Query());
-    Query() = std::move(query);
+    Query() = query ? std::move(query) : PostScriptQuery(AskCups);
     return previous;
 }
 

@@ -40,10 +40,11 @@ void DrawFileInformation(CDC* pDC, const CCrestollDoc& doc, const CLtGeneral& ti
                          const CKPrintInfo& settings, int plate);
 
 // Where a separation job goes: a CUPS queue unless replaced (tests keep
-// the PostScript). True when it was taken.
+// the PostScript; an empty sink puts CUPS back). True when it was taken.
 using PostScriptSink =
     std::function<bool(const std::string& printer, const std::string& title, const std::string& text)>;
 PostScriptSink SetPostScriptSink(PostScriptSink sink);
-// Whether the chosen printer takes the program's PostScript (tests pretend).
+// Whether the chosen printer takes the program's PostScript: CUPS is asked
+// unless replaced (tests pretend; empty puts CUPS back).
 using PostScriptQuery = std::function<bool(const std::string& printer, bool pdfOutput)>;
 PostScriptQuery SetPostScriptQuery(PostScriptQuery query);

@@ -1,7 +1,10 @@
 // Printing the document view: pages composited in bands onto the printer's
 // DC, separations with their screens, the printer's marks, and whole jobs
 // to a PDF file and to PostScript, read back with Ghostscript.
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,6 +23,7 @@
 #include "raster/SeparationTable.h"
 #include "shell/CrestollView.h"
 #include "shell/CrestollViewPrint.h"
+#include "tools/BrushTable.h"
 
 namespace {
 
@@ -260,6 +264,231 @@ TEST(PostScriptScreen, NineLinesInTheCLocale)
     // Only a PostScript printer takes pass-through lines.
     CRecordingDC other;
     EXPECT_FALSE(SendPassThrough(&other, "end\n"));
+}
+
+
+// Splits a PostScript job into its pages.
+std::vector<std::string> PostScriptPages(const std::string& text)
+{
+    std::vector<std::string> pages;
+    size_t at = text.find("%%Page:");
+    while (at != std::string::npos) {
+        const size_t next = text.find("%%Page:", at + 1);
+        pages.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return pages;
+}
+
+TEST_F(ViewPrintTest, SeparationPagesCycleThroughThePlatesOfEachTile)
+{
+    // 1000 pixels across an A4 sheet of 793: two tiles; plates 0 and 2 on.
+    CCrestollView* view = OpenView(Solid(1000, 300, 0xFF808080));
+    m_settings.m_bTile = TRUE;
+    m_settings.m_bSeparations = TRUE;
+    m_settings.m_bPlate[1] = m_settings.m_bPlate[3] = FALSE;
+    m_settings.m_dScreenFrequency[0] = 10;
+    m_settings.m_dScreenFrequency[2] = 30;
+    m_info.m_bPostScript = TRUE;
+    const PrinterDescription printer = Printer(96);
+    CPostScriptDC dc(96, CSize(printer.printableWidth, printer.printableHeight), CPoint(0, 0),
+                     CSize(printer.printableWidth, printer.printableHeight));
+    dc.StartDoc("test");
+    Begin(view, &dc, printer);
+    ASSERT_EQ(m_settings.GetTileCount(&m_info), 2);
+    ASSERT_EQ(m_info.GetMaxPage(), 4u);
+    for (UINT page = 1; page <= 4; ++page) {
+        dc.StartPage();
+        m_info.m_nCurPage = page;
+        view->OnPrint(&dc, &m_info);
+        dc.EndPage();
+    }
+    dc.EndDoc();
+    view->OnEndPrinting(&dc, &m_info);
+    const std::vector<std::string> pages = PostScriptPages(dc.GetText());
+    ASSERT_EQ(pages.size(), 4u);
+    // Frequency of the plate, and where the first band lands: tile 1 starts
+    // 793 pixels into the picture.
+    const struct {
+        const char* screen;
+        const char* band;
+    } expected[4] = {{"10.000000 ", "gsave 0 "}, {"30.000000 ", "gsave 0 "}, {"10.000000 ", "gsave -393 "},
+                     {"30.000000 ", "gsave -393 "}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(pages[i].find(std::string(expected[i].screen) + "0.000000 currentscreen"), std::string::npos);
+        EXPECT_NE(pages[i].find(expected[i].band), std::string::npos);
+    }
+}
+
+// Whole jobs through the print dialog, read back with Ghostscript.
+class PrintJobTest : public ViewPrintTest {
+protected:
+    void SetUp() override
+    {
+        ViewPrintTest::SetUp();
+        m_gs = QStandardPaths::findExecutable("gs");
+    }
+    // Renders a PDF or PostScript file to one picture per page at dpi.
+    std::vector<QImage> Render(const QString& path, int dpi)
+    {
+        const QString pattern = m_dir.path() + "/page-%d.png";
+        QProcess gs;
+        gs.start(m_gs, {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=png16m", QString("-r%1").arg(dpi),
+                        "-sOutputFile=" + pattern, path});
+        EXPECT_TRUE(gs.waitForFinished(60000));
+        EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
+        std::vector<QImage> pages;
+        for (int i = 1;; ++i) {
+            const QString file = QString(pattern).replace("%d", QString::number(i));
+            QImage page(file);
+            if (page.isNull())
+                break;
+            pages.push_back(page);
+            QFile::remove(file);
+        }
+        return pages;
+    }
+    static int Count(const QImage& page, const std::function<bool(QColor)>& wanted)
+    {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                n += wanted(page.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    }
+    QString m_gs;
+};
+
+TEST_F(PrintJobTest, TiledPrintToPdf)
+{
+    if (m_gs.isEmpty())
+        GTEST_SKIP() << "Ghostscript is not installed";
+    // At 400% an A4 sheet holds 198 x 280 pixels of a 96 dpi picture: with
+    // the crop marks' band a 300 x 200 picture takes two pages.
+    CPreferences* prefs = GetPreferences();
+    prefs->SetPrintZoom(400);
+    prefs->SetPrintToFit(false);
+    prefs->SetPrintTile(true);
+    prefs->SetPrintCropMarks(true);
+    CCrestollView* view = OpenView(Solid(300, 200, 0xFFFF0000));
+    const QString pdf = m_dir.path() + "/tiles.pdf";
+    CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+        EXPECT_TRUE(dialog.IsPdfOutput());
+        dialog.FileEdit()->setText(pdf);
+        dialog.GetPrinter()->setResolution(150);
+        dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        dialog.GetPrinter()->setPageMargins(QMarginsF(0, 0, 0, 0));
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    view->OnFilePrint();
+    const std::vector<QImage> pages = Render(pdf, 150);
+    if (getenv("LUMARBO_KEEP_PRINT"))
+        pages[0].save(getenv("LUMARBO_KEEP_PRINT"));
+    ASSERT_EQ(pages.size(), 2u);
+    const auto red = [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    const auto black = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+    for (const QImage& page : pages) {
+        EXPECT_GT(Count(page, red), 10000);
+        EXPECT_GT(Count(page, black), 20);  // the crop marks
+    }
+    EXPECT_EQ(m_messages.size(), 0u);
+}
+
+TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
+{
+    if (m_gs.isEmpty())
+        GTEST_SKIP() << "Ghostscript is not installed";
+    // A separation table giving every colour half of each ink.
+    const QString table = m_dir.path() + "/half.tbl";
+    {
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(SeparationTable::kFileSize, char(0x80)));
+    }
+    const QString relative = QDir(QString::fromUtf8(GetProgramFolder().GetString())).relativeFilePath(table);
+    ASSERT_TRUE(GetRegistryKey(2)->WriteString("Misc", "MappingTable", relative.toUtf8().constData()));
+    CKPrintInfo shared;
+    shared.m_bSeparations = TRUE;
+    shared.StoreSharedSwitches();
+    GetPreferences()->SetPrintToFit(true);
+    GetPreferences()->SetPrintCropMarks(true);
+    SetPostScriptQuery([](const std::string&, bool) { return true; });
+    std::string job;
+    SetPostScriptSink([&](const std::string&, const std::string&, const std::string& text) {
+        job = text;
+        return true;
+    });
+    CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+        dialog.GetPrinter()->setResolution(72);
+        dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    CCrestollView* view = OpenView(Solid(300, 200, 0xFF4080C0));
+    view->OnFilePrint();
+    ASSERT_FALSE(job.empty());
+    const QString path = m_dir.path() + "/plates.ps";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(job.data(), qint64(job.size()));
+    }
+    const std::vector<QImage> pages = Render(path, 72);
+    ASSERT_EQ(pages.size(), 4u);  // one page per plate
+    const auto grey = [](QColor c) { return std::abs(c.red() - 127) < 20 && c.red() == c.green(); };
+    const auto black = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
+    for (const QImage& page : pages) {
+        EXPECT_GT(Count(page, grey), 300 * 200 * 72 / 96 * 72 / 96 / 2);
+        EXPECT_GT(Count(page, black), 8);
+    }
+}
+
+TEST_F(ViewPrintTest, UnreadableSeparationTableStopsTheJob)
+{
+    ASSERT_TRUE(GetRegistryKey(2)->WriteString("Misc", "MappingTable", "no-such-table.bin"));
+    CKPrintInfo shared;
+    shared.m_bSeparations = TRUE;
+    shared.StoreSharedSwitches();
+    SetPostScriptQuery([](const std::string&, bool) { return true; });
+    bool sent = false;
+    SetPostScriptSink([&](const std::string&, const std::string&, const std::string&) { return sent = true; });
+    CKPrintDialog::SetRunner([](CKPrintDialog& dialog) {
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    CCrestollView* view = OpenView(Solid(50, 50, 0xFF000000));
+    view->OnFilePrint();
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("no-such-table.bin\ncould not be read"), std::string::npos);
+}
+
+TEST_F(ViewPrintTest, WithoutPostScriptSeparationsPrintComposite)
+{
+    CKPrintInfo shared;
+    shared.m_bSeparations = TRUE;
+    shared.StoreSharedSwitches();
+    CKPrintDialog::SetRunner([](CKPrintDialog& dialog) {
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    CCrestollView* view = OpenView(Solid(50, 50, 0xFF000000));
+    CPrintInfo info;
+    ASSERT_TRUE(view->OnPreparePrinting(&info));
+    EXPECT_FALSE(info.m_bPostScript);
+    EXPECT_FALSE(info.m_lpUserData->m_bSeparations);
+    view->OnEndPrinting(nullptr, &info);
+
+    // Closing the dialog with Close keeps the settings and prints nothing.
+    CKPrintDialog::SetRunner([](CKPrintDialog& dialog) {
+        dialog.RelabelCancelAsClose();
+        dialog.CancelButton()->click();
+        return dialog.result();
+    });
+    EXPECT_FALSE(view->OnPreparePrinting(&info));
+    EXPECT_EQ(info.m_lpUserData, nullptr);
 }
 
 }  // namespace

@@ -42,16 +42,18 @@ CKPrintDialog::PropertiesDialog& Properties()
 }
 }  // namespace
 
+static int ExecDialog(CKPrintDialog& dialog) { return dialog.exec(); }
+
 static CKPrintDialog::Runner& DialogRunner()
 {
-    static CKPrintDialog::Runner runner = [](CKPrintDialog& dialog) { return dialog.exec(); };
+    static CKPrintDialog::Runner runner = ExecDialog;
     return runner;
 }
 
 CKPrintDialog::Runner CKPrintDialog::SetRunner(Runner runner)
 {
     Runner previous = std::move(DialogRunner());
-    DialogRunner() = std::move(runner);
+    DialogRunner() = runner ? std::move(runner) : Runner(ExecDialog);
     return previous;
 }
 

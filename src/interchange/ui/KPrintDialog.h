@@ -60,7 +60,8 @@ public:
     static PrinterDescription DescribePrinter(const QPrinter& printer);
     void SetOrientation(short orientation);
 
-    // Runs the dialog modally (exec); tests replace it to answer it.
+    // Runs the dialog modally (exec); tests replace it to answer it. An
+    // empty runner puts exec back.
     using Runner = std::function<int(CKPrintDialog& dialog)>;
     static Runner SetRunner(Runner runner);
     int DoModal();
