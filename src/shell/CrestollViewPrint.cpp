@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,7 @@ constexpr int kInnerMarkTwips = 200;
 constexpr int kOuterMarkTwips = 670;
 
 constexpr int kBand = 400;
+constexpr int kPreviewDpi = 72;
 constexpr int kSmallBand = 128;
 
 // The notice at the top of the information block.
@@ -374,6 +377,10 @@ BOOL CCrestollView::OnPreparePrinting(CPrintInfo* pInfo)
     const DWORD offer = doc->GetSelection() && !doc->GetSelection()->IsEmpty() ? PD_SELECTION : 0;
     m_pPrintDialog = std::make_unique<CKPrintDialog>(FALSE, pInfo, offer, nullptr);
     pInfo->m_pPD = m_pPrintDialog.get();
+    // The preview draws at a screen's resolution: marks one device pixel
+    // wide stay visible and the pages draw quickly.
+    if (pInfo->m_bPreview)
+        m_pPrintDialog->GetPrinter()->setResolution(kPreviewDpi);
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(0xFFFF);
 
@@ -655,6 +662,14 @@ void CCrestollView::OnFilePrintPreview()
         return;
     QPrintPreviewDialog preview(m_pPrintDialog->GetPrinter(), this);
     preview.setWindowTitle(QStringLiteral("Print Preview"));
+    preview.resize(900, 700);
+    // Tiles are seen together, once the preview has its size.
+    if (m_pPrintSettings->GetTileCount(&info) > 1)
+        if (auto* pages = preview.findChild<QPrintPreviewWidget*>())
+            QTimer::singleShot(0, pages, [pages] {
+                pages->setViewMode(QPrintPreviewWidget::AllPagesView);
+                pages->fitInView();
+            });
     // The preview asks again whenever its page set-up changes: each pass
     // lays the pages out afresh from the same settings.
     const CKPrintInfo keptLayout = *m_pPrintSettings;

@@ -128,7 +128,9 @@ CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFl
     nameRow->addWidget(m_pPrinterBox, 1);
     m_pProperties = new QPushButton("&Properties", printerGroup);
     nameRow->addWidget(m_pProperties);
-    printerForm->addRow("&Name:", nameRow);
+    auto* nameLabel = new QLabel("&Name:", printerGroup);
+    nameLabel->setBuddy(m_pPrinterBox);
+    printerForm->addRow(nameLabel, nameRow);
     m_pFile = new QLineEdit(QDir::home().filePath("print.pdf"), printerGroup);
     printerForm->addRow("&File:", m_pFile);
     layout->addWidget(printerGroup);
