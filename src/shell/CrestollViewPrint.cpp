@@ -460,7 +460,9 @@ void CCrestollView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         m_pTilePrinter = std::make_unique<CTilePrinter>(doc, pInfo);
 
     const int plate = PlateOfPage(*settings, pInfo);
-    if (plate >= 0)
+    // Without a screen set the printer keeps its own screen: a frequency of
+    // 0 would otherwise become the coarsest screen there is.
+    if (plate >= 0 && settings->m_dScreenFrequency[plate] > 0)
         WritePostScriptScreen(pDC, plate, settings->m_dScreenAngle, settings->m_dScreenFrequency);
 
     int tile = int(pInfo->m_nCurPage) - int(pInfo->GetMinPage());

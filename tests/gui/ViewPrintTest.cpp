@@ -409,11 +409,14 @@ TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
     }
     const QString relative = QDir(QString::fromUtf8(GetProgramFolder().GetString())).relativeFilePath(table);
     ASSERT_TRUE(GetRegistryKey(2)->WriteString("Misc", "MappingTable", relative.toUtf8().constData()));
+    // Every mark on: Ghostscript reads each kind of drawing the job holds.
     CKPrintInfo shared;
-    shared.m_bSeparations = TRUE;
+    shared.m_bSeparations = shared.m_bRegTargets = shared.m_bRegStars = TRUE;
+    shared.m_bGreyBar = shared.m_bColourBar = TRUE;
     shared.StoreSharedSwitches();
     GetPreferences()->SetPrintToFit(true);
     GetPreferences()->SetPrintCropMarks(true);
+    GetPreferences()->SetPrintFileInfo(true);
     SetPostScriptQuery([](const std::string&, bool) { return true; });
     std::string job;
     SetPostScriptSink([&](const std::string&, const std::string&, const std::string& text) {
@@ -429,6 +432,8 @@ TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
     CCrestollView* view = OpenView(Solid(300, 200, 0xFF4080C0));
     view->OnFilePrint();
     ASSERT_FALSE(job.empty());
+    // No screen set chosen: the printer keeps its own screen.
+    EXPECT_EQ(job.find("currentscreen"), std::string::npos);
     const QString path = m_dir.path() + "/plates.ps";
     {
         QFile file(path);
@@ -436,6 +441,8 @@ TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
         file.write(job.data(), qint64(job.size()));
     }
     const std::vector<QImage> pages = Render(path, 72);
+    if (getenv("LUMARBO_KEEP_PRINT"))
+        pages[1].save(getenv("LUMARBO_KEEP_PRINT"));
     ASSERT_EQ(pages.size(), 4u);  // one page per plate
     const auto grey = [](QColor c) { return std::abs(c.red() - 127) < 20 && c.red() == c.green(); };
     const auto black = [](QColor c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; };
