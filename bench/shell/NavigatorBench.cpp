@@ -28,6 +28,9 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "bench_shell";
     static char* argv[] = {name, nullptr};
+    // Another benchmark of this program may have made it already.
+    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *running;
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         // Settings the view reads stay out of the user's folder.

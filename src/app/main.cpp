@@ -1,5 +1,5 @@
 // The lumarbo program: opens the pictures and documents given on the
-// command line in one main window.
+// command line in one main window, or prints them (-p) and ends.
 #include <QApplication>
 
 #include <cstdio>
@@ -21,10 +21,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lumarbo: unknown option %s\nusage: lumarbo [FILE...] | lumarbo -p FILE\n",
                      info.error.toLocal8Bit().constData());
         return 2;
-    }
-    if (info.shell == CCommandLineInfo::FilePrint) {
-        std::fprintf(stderr, "lumarbo: printing from the command line is not available yet\n");
-        return 3;
     }
 
     // The distort filters come from their own library, bound at load time.

@@ -31,6 +31,7 @@
 #include "platform/ui/TUIHelp.h"
 #include "raster/LockedLTB.h"
 #include "shell/CrestollApp.h"
+#include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellFactories.h"
 
@@ -93,6 +94,9 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
     MapCommand(ID_FILE_SELECT_SOURCE, [this] { OnSelectSource(); });
     MapCommand(ID_FILE_ACQUIRE, [this] { OnAcquire(); });
     MapCommand(ID_FILE_PREVIEW_IN_BROWSER, [this] { OnPreviewInBrowser(); });
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 
     auto always = [](CCmdUI* ui) { ui->Enable(TRUE); };
     auto withDocument = [](CCmdUI* ui) { ui->Enable(GetActiveDocument() != nullptr); };
@@ -108,10 +112,31 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
     MapUpdateCommandUI(ID_FILE_EXPORT_OPTIMIZER, withDocument);
     MapUpdateCommandUI(ID_EXPORT_OPTIMIZER_BUTTON, withDocument);
     MapUpdateCommandUI(ID_FILE_PREVIEW_IN_BROWSER, withDocument);
+    MapUpdateCommandUI(ID_FILE_PRINT, withDocument);
+    MapUpdateCommandUI(ID_FILE_PRINT_DIRECT, withDocument);
+    MapUpdateCommandUI(ID_FILE_PRINT_PREVIEW, withDocument);
     // The Preferences sheet and the source chooser come with their dialogs.
     MapUpdateCommandUI(ID_FILE_PREFERENCES, [](CCmdUI* ui) { ui->Enable(FALSE); });
     MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, [](CCmdUI* ui) { ui->Enable(FALSE); });
     MapUpdateCommandUI(ID_FILE_ACQUIRE, always);
+}
+
+void CFileCt::OnFilePrint()
+{
+    if (CCrestollView* view = ::GetActiveView())
+        view->OnFilePrint();
+}
+
+void CFileCt::OnFilePrintDirect()
+{
+    if (CCrestollView* view = ::GetActiveView())
+        view->OnFilePrintDirect();
+}
+
+void CFileCt::OnFilePrintPreview()
+{
+    if (CCrestollView* view = ::GetActiveView())
+        view->OnFilePrintPreview();
 }
 
 CFileCt::~CFileCt()

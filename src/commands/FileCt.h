@@ -1,5 +1,6 @@
 // CFileCt: the File menu. New, Open, Save Original (As), Export, the Export
-// Optimizer, Preview in Browser, Preferences and scanning; the export of
+// Optimizer, Preview in Browser, Print, Print Preview, Preferences and
+// scanning; the export of
 // the active document as a flattened picture through the export filters
 // (one animated GIF for an animation), with its slices and HTML page.
 #pragma once
@@ -32,6 +33,9 @@ public:
         ID_FILE_SELECT_SOURCE = 32894,
         ID_FILE_ACQUIRE = 32895,
         ID_FILE_PREVIEW_IN_BROWSER = 32914,
+        ID_FILE_PRINT = 57607,
+        ID_FILE_PRINT_DIRECT = 57608,
+        ID_FILE_PRINT_PREVIEW = 57609,
     };
 
     explicit CFileCt(TUIBroadcast* pFrame);
@@ -47,6 +51,10 @@ public:
     void OnSelectSource();
     void OnAcquire();
     void OnPreviewInBrowser();
+    // Printing goes through the active document's view.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     // The Export command; bOfferOptimizer offers the dialog's Optimizer.
     void Export(BOOL bOfferOptimizer);

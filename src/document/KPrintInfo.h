@@ -37,6 +37,8 @@ struct PrinterDescription {
     short paperLength = 0;
     short scale = 0;         // device mode scale in percent; 0 = not set
     short orientation = DMORIENT_PORTRAIT;
+
+    bool operator==(const PrinterDescription&) const = default;
 };
 
 // The sheet of a Windows paper code (1 to 68) in twips; Letter for any other.
@@ -124,4 +126,18 @@ struct CPrintInfo {
     DWORD m_dwFlags = 0;             // print dialog flags (PD_SELECTION...)
     CKPrintInfo* m_lpUserData = nullptr;  // not owned
     UINT m_nCurPage = 1;
+    UINT m_nMinPage = 1;
+    UINT m_nMaxPage = 0xFFFF;
+    BOOL m_bPreview = FALSE;         // drawing for the print preview
+    BOOL m_bDirect = FALSE;          // printing without the dialog
+    BOOL m_bContinuePrinting = TRUE;
+    // The printer accepts PostScript of the program's own (decided when
+    // the job is prepared).
+    BOOL m_bPostScript = FALSE;
+    void* m_pPD = nullptr;           // the job's print dialog, not owned
+
+    void SetMinPage(UINT page) { m_nMinPage = page; }
+    void SetMaxPage(UINT page) { m_nMaxPage = page; }
+    UINT GetMinPage() const { return m_nMinPage; }
+    UINT GetMaxPage() const { return m_nMaxPage; }
 };

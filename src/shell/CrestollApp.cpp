@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -305,6 +306,23 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
         return true;
 
     m_pIdle = std::make_unique<TUIIdleDriver>([this](LONG count) { return BOOL(OnIdle(count)); });
+
+    if (info.shell == CCommandLineInfo::FilePrint) {
+        // Each file goes to the default printer without the dialog; then the
+        // program ends without showing its window.
+        for (const QString& file : info.files) {
+            CCrestollDoc* doc = OpenDocumentFile(file);
+            if (!doc)
+                return false;
+            for (CView* view : std::vector<CView*>(doc->GetViews()))
+                if (auto* crestollView = dynamic_cast<CCrestollView*>(view)) {
+                    crestollView->OnFilePrintDirect();
+                    break;
+                }
+        }
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return true;
+    }
 
     if (m_bShowMainWindow) {
         if (m_pMainFrame->windowState() & Qt::WindowMaximized)

@@ -24,6 +24,12 @@
 
 class CBaseCt;
 class CCrestollDoc;
+class CKPrintDialog;
+class CKPrintInfo;
+class CLtGeneral;
+class CTilePrinter;
+class SeparationTable;
+struct CPrintInfo;
 class CSnapGrid;
 class CTileSingle;
 class QTimer;
@@ -121,6 +127,21 @@ public:
     // Controllers that live with this view (freed with it).
     std::vector<std::unique_ptr<CBaseCt>>& GetControllers() { return m_controllers; }
 
+    // --- printing (CrestollViewPrint.cpp): commands 57607, 57608, 57609
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    // Composites the document in bands onto the page through the tile's
+    // transform; imageRect is the part of the document the tile shows.
+    void PrintImageBands(CDC* pDC, const CLtGeneral& tileTransform, SeparationTable* pTable, CPrintInfo* pInfo,
+                         const CRect& imageRect);
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    CTilePrinter* GetTilePrinter() const { return m_pTilePrinter.get(); }
+    CKPrintDialog* GetPrintDialog() const { return m_pPrintDialog.get(); }
+
     // Mouse moves merged during constrained drags: true when the move is
     // to be handled (always, here: Qt already delivers the newest position).
     static bool CoalesceMouseMoves(UINT flags);
@@ -150,6 +171,11 @@ private:
     void InvalidateDocumentRect(const CRect& docRect, bool updateNow);
 
     std::unique_ptr<CTileSingle> m_pTileModel;
+    // The print job's settings, dialog, tile printer and separation table.
+    std::unique_ptr<CKPrintInfo> m_pPrintSettings;
+    std::unique_ptr<CKPrintDialog> m_pPrintDialog;
+    std::unique_ptr<CTilePrinter> m_pTilePrinter;
+    std::unique_ptr<SeparationTable> m_pSeparationTable;
     std::unique_ptr<CSnapGrid> m_pSnapGrid;
     CRulerBar* m_pRulerBar = nullptr;  // a child of the viewport
     std::vector<std::unique_ptr<CBaseCt>> m_controllers;

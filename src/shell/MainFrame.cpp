@@ -349,6 +349,9 @@ QMenu* CMainFrame::CreateFileMenu()
     add(file, 32976, "Export Optimi&zer...");
     add(file, 32914, "Preview in &Browser");
     file->addSeparator();
+    add(file, 57607, "&Print...\tCtrl+P", key(Qt::CTRL | Qt::Key_P));
+    add(file, 57609, "Print Pre&view");
+    file->addSeparator();
     add(file, 32894, "&Select Source...");
     add(file, 32895, "&Acquire");
     file->addSeparator();

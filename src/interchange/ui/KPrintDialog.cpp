@@ -15,8 +15,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "document/Preferences.h"
 #include "interchange/core/PrintFit.h"
+#include "interchange/ui/PrintOptionsSheet.h"
 #include "platform/ui/TUIHelp.h"
 
 const char* const CKPrintDialog::kPdfEntry = "Print to PDF file";
@@ -25,7 +28,7 @@ const char* const CKPrintDialog::kCloseText = "Close";
 namespace {
 CKPrintDialog::OptionsSheet& Sheet()
 {
-    static CKPrintDialog::OptionsSheet sheet;
+    static CKPrintDialog::OptionsSheet sheet = RunPrintOptionsSheet;
     return sheet;
 }
 
@@ -38,6 +41,59 @@ CKPrintDialog::PropertiesDialog& Properties()
     return dialog;
 }
 }  // namespace
+
+static int ExecDialog(CKPrintDialog& dialog) { return dialog.exec(); }
+
+static CKPrintDialog::Runner& DialogRunner()
+{
+    static CKPrintDialog::Runner runner = ExecDialog;
+    return runner;
+}
+
+CKPrintDialog::Runner CKPrintDialog::SetRunner(Runner runner)
+{
+    Runner previous = std::move(DialogRunner());
+    DialogRunner() = runner ? std::move(runner) : Runner(ExecDialog);
+    return previous;
+}
+
+int CKPrintDialog::DoModal() { return DialogRunner()(*this); }
+
+PrinterDescription CKPrintDialog::DescribePrinter()
+{
+    ApplyPrinter();
+    return DescribePrinter(*m_pPrinter);
+}
+
+PrinterDescription CKPrintDialog::DescribePrinter(const QPrinter& printer)
+{
+    PrinterDescription d;
+    d.dpiX = d.dpiY = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    d.offsetX = page.left() - paper.left();
+    d.offsetY = page.top() - paper.top();
+    d.printableWidth = page.width();
+    d.printableHeight = page.height();
+    const QPageLayout layout = printer.pageLayout();
+    const QPageSize size = layout.pageSize();
+    d.paperCode = short(size.windowsId());
+    if (d.paperCode <= 0) {
+        // A size without a Windows code goes by its measures.
+        const QSizeF mm = size.definitionSize().isValid() ? size.size(QPageSize::Millimeter) : QSizeF();
+        d.paperCode = 1;
+        d.paperWidth = short(std::lround(mm.width() * 10));
+        d.paperLength = short(std::lround(mm.height() * 10));
+    }
+    d.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    return d;
+}
+
+void CKPrintDialog::SetOrientation(short orientation)
+{
+    m_pPrinter->setPageOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait);
+}
 
 CKPrintDialog::OptionsSheet CKPrintDialog::SetOptionsSheet(OptionsSheet sheet)
 {
@@ -72,7 +128,9 @@ CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFl
     nameRow->addWidget(m_pPrinterBox, 1);
     m_pProperties = new QPushButton("&Properties", printerGroup);
     nameRow->addWidget(m_pProperties);
-    printerForm->addRow("&Name:", nameRow);
+    auto* nameLabel = new QLabel("&Name:", printerGroup);
+    nameLabel->setBuddy(m_pPrinterBox);
+    printerForm->addRow(nameLabel, nameRow);
     m_pFile = new QLineEdit(QDir::home().filePath("print.pdf"), printerGroup);
     printerForm->addRow("&File:", m_pFile);
     layout->addWidget(printerGroup);

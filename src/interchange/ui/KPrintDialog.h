@@ -32,8 +32,8 @@ public:
     };
 
     // The option pages over the job's settings; true when the user pressed
-    // OK. The shell installs the real sheet; without one Options changes
-    // nothing.
+    // OK. The Layout, Output and Separations pages unless replaced; without
+    // a sheet Options changes nothing.
     using OptionsSheet = std::function<bool(CKPrintDialog& dialog, CPrintInfo* pInfo)>;
     static OptionsSheet SetOptionsSheet(OptionsSheet sheet);
     // The printer's own page setup; true on OK. Replaced by tests.
@@ -55,6 +55,16 @@ public:
     bool PrintSelection() const;
     // CUPS says the chosen queue takes PostScript itself; never for PDF.
     bool IsPostScriptPrinter() const;
+    // The chosen printer as the page layout sees it, and turning its paper.
+    PrinterDescription DescribePrinter();
+    static PrinterDescription DescribePrinter(const QPrinter& printer);
+    void SetOrientation(short orientation);
+
+    // Runs the dialog modally (exec); tests replace it to answer it. An
+    // empty runner puts exec back.
+    using Runner = std::function<int(CKPrintDialog& dialog)>;
+    static Runner SetRunner(Runner runner);
+    int DoModal();
     // The user ended the dialog with "Close": keep the settings, print nothing.
     bool ClosedWithClose() const { return m_bClosedWithClose; }
 

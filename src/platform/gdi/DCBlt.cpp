@@ -81,6 +81,11 @@ BOOL CDC::Blit(const QRect&, const QPointF& d0, const QPointF& d1, const QImage&
         long long sy = (long long)std::floor(s0.y() + t * sh);
         src.ymap[size_t(i)] = (sy >= 0 && sy < srcImage.height()) ? int(sy) : -1;
     }
+    // A printer takes a copied picture whole and scales it itself: no
+    // device-resolution copy of every pixel.
+    if (rop == 0xCC && !bMonochrome && s1.x() > s0.x() && s1.y() > s0.y() &&
+        m_pDevice->DrawImage(QRectF(d0, d1), srcImage, QRectF(s0, s1), GetDeviceClip()))
+        return TRUE;
     CCoverage cov(DeviceBounds());
     cov.AddRect(dest.left(), dest.top(), dest.right() + 1, dest.bottom() + 1);
     ClipCoverage(cov);

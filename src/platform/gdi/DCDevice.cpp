@@ -138,6 +138,26 @@ void CPainterDevice::Apply(const CCoverage& cov, const GdiPaint& paint, const Gd
     m_pPainter->restore();
 }
 
+bool CPainterDevice::DrawImage(const QRectF& target, const QImage& image, const QRectF& source, const QRegion& clip)
+{
+    if (!m_bPrinter || !m_pPainter || !m_pPainter->isActive())
+        return false;
+    m_pPainter->save();
+    m_pPainter->resetTransform();
+    m_pPainter->setClipRegion(clip, Qt::IntersectClip);
+    m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // A mirrored target flips the picture, as a negative extent does.
+    const QRectF t = target.normalized();
+    QTransform flip;
+    flip.translate(t.center().x(), t.center().y());
+    flip.scale(target.width() < 0 ? -1 : 1, target.height() < 0 ? -1 : 1);
+    flip.translate(-t.center().x(), -t.center().y());
+    m_pPainter->setTransform(flip);
+    m_pPainter->drawImage(t, image, source);
+    m_pPainter->restore();
+    return true;
+}
+
 QPainter* CPainterDevice::BeginPainter(const QRegion& clip)
 {
     if (!m_pPainter || !m_pPainter->isActive())

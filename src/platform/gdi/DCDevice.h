@@ -123,6 +123,14 @@ public:
     virtual QPainter* BeginPainter(const QRegion& clip) = 0;
     virtual void EndPainter() = 0;
     virtual bool IsPrinter() const { return false; }
+    // Copies the source part of an image scaled onto target (device
+    // pixels, mirrored when the rectangle's width or height is negative);
+    // false when the device does not do it itself.
+    virtual bool DrawImage(const QRectF& target, const QImage& image, const QRectF& source, const QRegion& clip)
+    {
+        (void)target, (void)image, (void)source, (void)clip;
+        return false;
+    }
 };
 
 // A device over a QImage, which it converts to 32-bit pixels when needed.
@@ -155,6 +163,7 @@ public:
     QPainter* BeginPainter(const QRegion& clip) override;
     void EndPainter() override;
     bool IsPrinter() const override { return m_bPrinter; }
+    bool DrawImage(const QRectF& target, const QImage& image, const QRectF& source, const QRegion& clip) override;
 
 private:
     QPainter* m_pPainter;
