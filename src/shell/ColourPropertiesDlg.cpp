@@ -99,8 +99,8 @@ DWORD Pack(int mode, const int v[4])
 CColourPropertiesDlg::CColourPropertiesDlg(QWidget* pParent) : TUIDialog(IDD, 32, pParent, 0, TRUE)
 {
     SetEmbedded(true);
-    setMinimumSize(150, 168);
-    resize(210, 168);
+    setMinimumSize(150, 138);
+    resize(210, 138);
     CPreferences* prefs = GetPreferences();
     m_crFore = prefs->GetForeColour();
     m_crBack = prefs->GetBackColour();
@@ -214,23 +214,24 @@ int CColourPropertiesDlg::ParseSaturating(const char* text)
 
 void CColourPropertiesDlg::Layout()
 {
+    // Sized for the tab's height of 82 dialog units.
     const int w = width();
-    m_rcFore = QRect(6, 6, 28, 22);
-    m_rcBack = QRect(20, 32, 28, 22);
-    m_rcPreview = QRect(6, 58, 42, 8);
-    m_rcSpectrum = QRect(54, 6, std::max(0, w - 60), 60);
+    m_rcFore = QRect(4, 4, 24, 18);
+    m_rcBack = QRect(16, 22, 24, 18);
+    m_rcPreview = QRect(4, 44, 36, 6);
+    m_rcSpectrum = QRect(46, 4, std::max(0, w - 50), 46);
     if (m_pSwitchButton)
-        m_pSwitchButton->setGeometry(36, 6, 16, 16);
+        m_pSwitchButton->setGeometry(29, 4, 14, 14);
     if (m_pSpectrum)
         m_pSpectrum->setGeometry(m_rcSpectrum);
     if (m_pModeButton)
-        m_pModeButton->setGeometry(6, 70, 16, 14);
-    m_pCaption->setGeometry(24, 70, std::max(0, w - 30), 14);
+        m_pModeButton->setGeometry(4, 53, 16, 14);
+    m_pCaption->setGeometry(22, 53, std::max(0, w - 26), 14);
     for (int i = 0; i < 4; ++i) {
-        const int y = 88 + i * 20;
-        m_pLabels[i]->setGeometry(6, y, 12, 18);
-        m_pSliders[i]->setGeometry(20, y, std::max(0, w - 68), 18);
-        m_pBoxes[i]->setGeometry(std::max(0, w - 44), y, 38, 18);
+        const int y = 70 + i * 17;
+        m_pLabels[i]->setGeometry(4, y, 12, 16);
+        m_pSliders[i]->setGeometry(16, y, std::max(0, w - 60), 16);
+        m_pBoxes[i]->setGeometry(std::max(0, w - 42), y, 38, 16);
     }
 }
 
