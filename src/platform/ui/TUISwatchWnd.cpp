@@ -93,11 +93,20 @@ void TUISwatchWnd::SetCurSel(int nIndex)
     viewport()->update();
 }
 
-int TUISwatchWnd::GetColumns() const
+int TUISwatchWnd::ColumnsFor(int width) const
 {
-    const int room = viewport()->width() - 2 * m_nMargin + m_cxGap;
+    const int room = width - 2 * m_nMargin + m_cxGap;
     return std::max(1, room / (m_cxCell + 2 * m_nSelFrame + m_cxGap));
 }
+
+int TUISwatchWnd::HeightFor(int columns) const
+{
+    const int rows = (GetCellCount() + columns - 1) / columns;
+    const int pitchY = m_cyCell + 2 * m_nSelFrame + m_cyGap;
+    return 2 * m_nMargin + std::max(0, rows * pitchY - m_cyGap);
+}
+
+int TUISwatchWnd::GetColumns() const { return ColumnsFor(viewport()->width()); }
 
 QRect TUISwatchWnd::GetCellRect(int nIndex) const
 {
@@ -133,14 +142,16 @@ void TUISwatchWnd::EnsureVisible(int nIndex)
 
 void TUISwatchWnd::UpdateScrollRange()
 {
-    const int columns = GetColumns();
-    const int rows = (GetCellCount() + columns - 1) / columns;
-    const int pitchY = m_cyCell + 2 * m_nSelFrame + m_cyGap;
-    const int total = 2 * m_nMargin + std::max(0, rows * pitchY - m_cyGap);
+    // Whether a scroll bar is needed is judged at the full width: judged at
+    // the width it leaves, fewer columns would keep it needed for ever.
+    const QRect room = contentsRect();
     QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, total - viewport()->height()));
-    bar->setPageStep(std::max(1, viewport()->height()));
-    bar->setSingleStep(pitchY);
+    int total = HeightFor(ColumnsFor(room.width()));
+    if (total > room.height() && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        total = HeightFor(ColumnsFor(room.width() - bar->sizeHint().width()));
+    bar->setRange(0, std::max(0, total - room.height()));
+    bar->setPageStep(std::max(1, room.height()));
+    bar->setSingleStep(m_cyCell + 2 * m_nSelFrame + m_cyGap);
 }
 
 void TUISwatchWnd::paintEvent(QPaintEvent*)

@@ -73,6 +73,8 @@ protected:
 private:
     void Notify(int nCode);
     void UpdateScrollRange();
+    int ColumnsFor(int width) const;
+    int HeightFor(int columns) const;
 
     std::vector<std::unique_ptr<TUISwatchCell>> m_cells;
     DWORD m_dwStyle = 0;
