@@ -97,6 +97,22 @@ TEST_F(ColourPaneTest, NumberBoxesSaturateAndAnEmptyBoxChangesNothing)
     EXPECT_EQ(CColourPropertiesDlg::ParseSaturating("12abc"), 12);
 }
 
+TEST_F(ColourPaneTest, MovingASliderSetsItsBoxAndTheEditedColour)
+{
+    m_pane->SelectSwatch(1);
+    m_pane->GetSlider(1)->setValue(17);
+    EXPECT_EQ(m_pane->GetBox(1)->text(), "17");
+    EXPECT_EQ(m_pane->GetBackColour(), RGB(10, 17, 90));
+    EXPECT_EQ(m_pane->GetForeColour(), RGB(200, 30, 60));
+    // Hue in the HSL model goes to 360.
+    m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_HSL, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(m_pane->GetSlider(0)->maximum(), 360);
+    m_pane->GetSlider(0)->setValue(120);
+    m_pane->GetSlider(1)->setValue(100);
+    m_pane->GetSlider(2)->setValue(50);
+    EXPECT_EQ(m_pane->GetBackColour(), RGB(0, 255, 0));
+}
+
 TEST_F(ColourPaneTest, GreyscaleThenRgbLeavesBothColoursGrey)
 {
     m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
