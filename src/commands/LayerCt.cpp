@@ -26,6 +26,7 @@
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/WindowMessage.h"
 #include "raster/Selection.h"
+#include "shell/ColourPropertiesDlg.h"
 #include "shell/CrestollView.h"
 #include "shell/EditEx.h"
 #include "shell/LayerPropertiesDlg.h"
@@ -555,6 +556,9 @@ void CLayerCt::OnEditMask()
             }
         g_crSavedFore = prefs->GetForeColour();
         g_crSavedBack = prefs->GetBackColour();
+        // Switching documents while the mask is edited restores the same set.
+        if (auto* tab = dynamic_cast<CColourPropertiesDlg*>(m_pColourTab))
+            tab->SaveColourSet();
         if (m_pColourTab)
             m_pColourTab->OnCmdMsg(ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
     } else if (m_pColourTab) {

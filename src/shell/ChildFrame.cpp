@@ -6,6 +6,8 @@
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
 #include "document/UpdateHints.h"
+#include "platform/ui/CmdUI.h"
+#include "shell/ColourPropertiesDlg.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainWnd.h"
@@ -72,6 +74,39 @@ CCrestollDoc* CChildFrame::GetDocument() const { return m_pView ? m_pView->GetDo
 CCrestollView* CChildFrame::GetLastActivatedView() { return g_pLastActivatedView; }
 CCrestollView* CChildFrame::GetUndoActiveView() { return g_pUndoActiveView; }
 
+namespace {
+
+// The Color tab follows the document: a mask is edited in grey, and the
+// colours of normal documents come back when one is active again.
+void SwapColourTab(CCrestollDoc* from, CCrestollDoc* to)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* tab = frame ? dynamic_cast<CColourPropertiesDlg*>(frame->GetDialog(CColourPropertiesDlg::IDD)) : nullptr;
+    if (!tab)
+        return;
+    const bool fromMask = from->IsEditingMask();
+    const bool toMask = to->IsEditingMask();
+    if (fromMask == toMask) {
+        if (!fromMask)
+            tab->SaveColourSet();
+        return;
+    }
+    if (fromMask) {
+        const CColourPropertiesDlg::ColourSet saved = tab->GetSavedSet();
+        tab->OnCmdMsg(UINT(CColourPropertiesDlg::ID_COLOUR_RGB + saved.mode), CN_COMMAND, nullptr, nullptr);
+        SendMessageTo(tab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(saved.fore), 0);
+        SendMessageTo(tab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(saved.back), 1);
+    } else {
+        // What was current before the mask is what comes back after it.
+        tab->SaveColourSet();
+        tab->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
+    }
+    tab->UpdateData(FALSE);
+    tab->repaint();
+}
+
+}  // namespace
+
 void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated)
 {
     CCrestollDoc* p = activated ? activated->GetDocument() : nullptr;
@@ -79,8 +114,10 @@ void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated
     if (!p || p == q)
         return;
     // Playback belongs to the document on screen.
-    if (q)
+    if (q) {
         q->SetPlaying(false);
+        SwapColourTab(q, p);
+    }
     p->BeginUndoGroup();
     p->UpdateAllViewsAndItems(kHintOperationDone, nullptr);
     p->EndUndoGroup();

@@ -21,6 +21,7 @@
 #include "document/DocParams.h"
 #include "document/NativeFormat.h"
 #include "document/NewImageDialog.h"
+#include "commands/AboutDlg.h"
 #include "commands/NewImageDlg.h"
 #include "document/Preferences.h"
 #include "document/Progress.h"
@@ -379,8 +380,8 @@ bool CCrestollApp::OnIdle(long count)
 
 void CCrestollApp::OnAppAbout()
 {
-    QMessageBox::about(AfxGetMainWnd(), QStringLiteral("About Lumarbo"),
-                       QStringLiteral("Lumarbo 6.0\nA layered raster photo and picture editor."));
+    CAboutDlg about;
+    about.DoModal();
 }
 
 // ---- the Tab key

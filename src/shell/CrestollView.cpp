@@ -6,10 +6,12 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTabletEvent>
 #include <QTimerEvent>
 
 #include "Libraries/General/ResString.h"
 #include "Libraries/General/Units.h"
+#include "commands/TabletCt.h"
 #include "document/CrestollDoc.h"
 #include "document/KPrintInfo.h"
 #include "document/PaintContext.h"
@@ -749,6 +751,20 @@ bool CCrestollView::viewportEvent(QEvent* event)
     case QEvent::HoverMove:
         RefreshCursorAndStatus(1);
         break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease: {
+        // The pen's pressure and end go to the tool manager first; left
+        // unaccepted, the event comes back as the mouse event the tool
+        // paints with.
+        auto* tablet = static_cast<QTabletEvent*>(event);
+        TabletPacket packet = CTabletCt::MakePacket(*tablet);
+        if (event->type() == QEvent::TabletRelease)
+            packet.pressure = 0;
+        SendMessageTo(AfxGetMainWnd(), CTabletCt::WT_PACKET, 0, LPARAM(&packet));
+        event->ignore();
+        return false;
+    }
     default:
         break;
     }

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "Libraries/General/RegistryKey.h"
+#include "commands/ProgressCt.h"
 #include "commands/RegColourTable.h"
 #include "Libraries/General/ResString.h"
 #include "document/CrestollDoc.h"
@@ -833,29 +834,34 @@ CPaintStatusBar* CMainFrame::GetStatusBar() const { return dynamic_cast<CPaintSt
 
 // ---- progress
 
+CProgressCt* CMainFrame::GetProgressController() const
+{
+    for (const auto& controller : m_controllers)
+        if (auto* progress = dynamic_cast<CProgressCt*>(controller.get()))
+            return progress;
+    return nullptr;
+}
+
 void CMainFrame::SetProgressText(const char* text)
 {
+    if (CProgressCt* progress = GetProgressController())
+        progress->SetText(text);
     if (TUICustomStatusBar* bar = GetCustomStatusBar())
         bar->SetProgressText(text ? text : "");
 }
 
 void CMainFrame::SendProgress(WPARAM step, LPARAM total)
 {
-    TUICustomStatusBar* bar = GetCustomStatusBar();
-    if (!bar)
-        return;
-    if (!m_bProgressActive || !bar->IsProgressActive()) {
-        bar->CreateProgressCtrl("", 0, int(total), 1, 0, 0xFF0000, 0);
-        m_bProgressActive = true;
-    }
-    bar->SetProgressPos(int(step));
+    if (CProgressCt* progress = GetProgressController())
+        progress->SetProgress(int(step), int(total));
 }
 
 void CMainFrame::EndProgress()
 {
     if (TUICustomStatusBar* bar = GetCustomStatusBar())
         bar->EndProgress();
-    m_bProgressActive = false;
+    if (CProgressCt* progress = GetProgressController())
+        progress->ClearShown();
 }
 
 CString CopyStringAt(const CStringArray& strings, int index)

@@ -24,6 +24,7 @@
 class CBaseCt;
 class CChildFrame;
 class CPaintStatusBar;
+class CProgressCt;
 class CStringArray;
 class QMenu;
 class TUIButtonFlyout;
@@ -116,6 +117,8 @@ public:
     void SetProgressText(const char* text) override;
     void SendProgress(WPARAM step, LPARAM total) override;
     void EndProgress() override;
+    // The controller that shows progress, or null.
+    CProgressCt* GetProgressController() const;
 
     // --- placement
     // The saved placement clamped to the screens that exist; the default
@@ -207,7 +210,6 @@ private:
     std::vector<WebsiteItem> m_websites;
     CChildFrame* m_pActiveChild = nullptr;
     CProgressHandler* m_pPreviousProgress = nullptr;
-    bool m_bProgressActive = false;
     bool m_bLargeLayout = true;
     bool m_bPlaceBarsOnShow = false;
     bool m_bContextHelp = false;

@@ -1,6 +1,7 @@
 // The custom colour table: what it reads from and leaves in the settings.
 #include "ShellFixture.h"
 #include "commands/RegColourTable.h"
+#include "platform/ui/TUIColourDialog.h"
 
 namespace {
 
@@ -32,6 +33,43 @@ TEST_F(RegColourTableTest, StartsEmptyAndSavesItsCountAsText)
     ASSERT_EQ(table->GetSize(), 2);
     EXPECT_EQ(table->GetAt(0), 0x00FFFFFFu);
     EXPECT_EQ(table->GetAt(1), 0x80000000u);
+}
+
+TEST_F(RegColourTableTest, AnEmptyTableSavesACountOfZero)
+{
+    EXPECT_EQ(GetRegColourTable()->GetSize(), 0);
+    DeleteRegColourTable();
+    EXPECT_EQ(Value("Num Colours"), "0");
+    EXPECT_EQ(Value("0"), "(missing)");
+}
+
+TEST_F(RegColourTableTest, TheDialogsSixteenSlotsTakeTheFirstColoursAndLaterOnesStay)
+{
+    CRegColourTable* table = GetRegColourTable();
+    for (COLORREF c = 1; c <= 18; ++c)
+        table->Add(c);
+    TUIColourDialog dialog;
+    table->FillColourDialog(dialog);
+    EXPECT_EQ(dialog.GetCustomColour(0), 1u);
+    EXPECT_EQ(dialog.GetCustomColour(15), 16u);
+    dialog.setCustomColor(2, QColor(255, 255, 255));
+    table->ReadColourDialog(dialog);
+    ASSERT_EQ(table->GetSize(), 18);
+    EXPECT_EQ(table->GetAt(2), 0x00FFFFFFu);
+    EXPECT_EQ(table->GetAt(17), 18u);
+    DeleteRegColourTable();
+    EXPECT_EQ(Value("2"), "16777215");
+
+    // A short table offers white in the slots it does not fill.
+    table = GetRegColourTable();
+    table->RemoveAll();
+    table->Add(5);
+    TUIColourDialog fresh;
+    table->FillColourDialog(fresh);
+    table->ReadColourDialog(fresh);
+    ASSERT_EQ(table->GetSize(), TUIColourDialog::kCustomColours);
+    EXPECT_EQ(table->GetAt(0), 5u);
+    EXPECT_EQ(table->GetAt(1), 0x00FFFFFFu);
 }
 
 TEST_F(RegColourTableTest, AShorterTableLeavesTheHigherValuesUnread)

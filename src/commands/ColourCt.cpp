@@ -1,0 +1,100 @@
+#include "commands/ColourCt.h"
+
+#include <QMenu>
+
+#include "document/CrestollDoc.h"
+#include "document/Preferences.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/TUIFlatButton.h"
+#include "shell/ColourPropertiesDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellFactories.h"
+
+IMPLEMENT_DYNAMIC(CColourCt, CBaseCt)
+
+namespace {
+
+const ControllerRegistration kRegistration("CColourCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
+    auto* tab = frame ? dynamic_cast<CColourPropertiesDlg*>(frame->GetDialog(CColourPropertiesDlg::IDD)) : nullptr;
+    return std::make_unique<CColourCt>(tab, frame);
+});
+
+}  // namespace
+
+CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame) : m_pTab(pColourTab)
+{
+    RegisterWith(pFrame);
+    RegisterWith(pColourTab);
+    // Both ids are also tab and command numbers elsewhere: only the tab's
+    // own reports are taken.
+    MapCommandEx(ID_COLOUR_CHANGED, [this](UINT) {
+        if (!m_pTab || GetSender() != m_pTab.data())
+            return FALSE;
+        OnColourChanged();
+        return TRUE;
+    });
+    MapCommandEx(ID_SET_COLOUR_MODE, [this](UINT) {
+        if (!m_pTab || GetSender() != m_pTab.data())
+            return FALSE;
+        OnSetColourMode();
+        return TRUE;
+    });
+}
+
+CColourCt::~CColourCt()
+{
+    if (m_pMenu)
+        delete m_pMenu.data();
+}
+
+void CColourCt::OnColourChanged()
+{
+    CPreferences* prefs = GetPreferences();
+    prefs->SetForeColour(m_pTab->GetForeColour());
+    prefs->SetBackColour(m_pTab->GetBackColour());
+}
+
+std::unique_ptr<QMenu> CColourCt::CreateModeMenu() const
+{
+    auto menu = std::make_unique<QMenu>();
+    CCrestollDoc* doc = GetActiveDocument();
+    const bool mask = doc && doc->IsEditingMask();
+    const struct {
+        UINT id;
+        const char* text;
+    } items[] = {{CColourPropertiesDlg::ID_COLOUR_RGB, "RGB"},
+                 {CColourPropertiesDlg::ID_COLOUR_CMYK, "CMYK"},
+                 {CColourPropertiesDlg::ID_COLOUR_HSL, "HSL"},
+                 {CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, "Grayscale"}};
+    for (const auto& item : items) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        TUISetCommandId(action, item.id);
+        action->setEnabled(!mask || item.id == CColourPropertiesDlg::ID_COLOUR_GRAYSCALE);
+        if (m_pTab) {
+            action->setCheckable(true);
+            action->setChecked(int(item.id) - CColourPropertiesDlg::ID_COLOUR_RGB == m_pTab->GetMode());
+        }
+    }
+    return menu;
+}
+
+void CColourCt::OnSetColourMode()
+{
+    if (m_pMenu)
+        delete m_pMenu.data();
+    QMenu* menu = CreateModeMenu().release();
+    menu->setParent(m_pTab, menu->windowFlags());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_pMenu = menu;
+    QPointer<CColourPropertiesDlg> tab = m_pTab;
+    QObject::connect(menu, &QMenu::triggered, menu, [tab](QAction* action) {
+        if (tab)
+            tab->OnCmdMsg(TUIGetCommandId(action), CN_COMMAND, nullptr, nullptr);
+    });
+    // Right-aligned under the button's bottom-right corner.
+    QWidget* button = m_pTab->GetModeButton();
+    QPoint at = button ? button->mapToGlobal(QPoint(button->width(), button->height()))
+                       : m_pTab->mapToGlobal(QPoint(0, 0));
+    at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
+}
