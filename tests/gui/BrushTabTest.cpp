@@ -387,6 +387,14 @@ TEST_F(BrushTab, OptionsChangeTheSelectedTipOnOkOnlyAndSizeTakesOneToOneHundredF
     EXPECT_EQ(tip->GetRoundness(), 50);
     EXPECT_TRUE(GetBrushTable()->IsModified());
     EXPECT_EQ(gallery->GetCell(kHardTip)->GetThumbnail()->GetWidth(), 20) << "the thumbnail is rendered again";
+    // The change reaches the brush-tip file.
+    GetBrushTable()->SaveSection(GetBrushTable()->GetSectionName());
+    BrushTable reread;
+    reread.LoadSection(reread.GetSectionName());
+    auto* stored = dynamic_cast<WinRXRoundBrushTip*>(reread.GetAt(kHardTip));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetSize(), 150);
+    EXPECT_EQ(stored->spacing, 12);
 
     // A bitmap tip asks for its spacing only.
     auto* bitmap = SolidBitmapTip(8, 8);
