@@ -32,6 +32,7 @@
 #include "raster/LockedLTB.h"
 #include "shell/CrestollApp.h"
 #include "shell/MainFrame.h"
+#include "shell/PreferencesPages.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
@@ -108,8 +109,8 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
     MapUpdateCommandUI(ID_FILE_EXPORT_OPTIMIZER, withDocument);
     MapUpdateCommandUI(ID_EXPORT_OPTIMIZER_BUTTON, withDocument);
     MapUpdateCommandUI(ID_FILE_PREVIEW_IN_BROWSER, withDocument);
-    // The Preferences sheet and the source chooser come with their dialogs.
-    MapUpdateCommandUI(ID_FILE_PREFERENCES, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdateCommandUI(ID_FILE_PREFERENCES, always);
+    // The source chooser comes with its dialog.
     MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, [](CCmdUI* ui) { ui->Enable(FALSE); });
     MapUpdateCommandUI(ID_FILE_ACQUIRE, always);
 }
@@ -568,7 +569,7 @@ void CFileCt::OnPreviewInBrowser()
 
 // --- Preferences and scanning ----------------------------------------------
 
-void CFileCt::OnPreferences() {}
+void CFileCt::OnPreferences() { RunPreferences(MainWidget()); }
 
 void CFileCt::OnSelectSource() {}
 
