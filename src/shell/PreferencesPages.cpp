@@ -537,6 +537,15 @@ CPreferencesSheet::CPreferencesSheet(QWidget* pParent) : QDialog(pParent)
     QObject::connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) { OnPageChanged(index); });
 }
 
+CPreferencesSheet::~CPreferencesSheet()
+{
+    // The pages go before the tabs that hold them: no page is exchanged
+    // as the tabs lose them.
+    QObject::disconnect(m_pTabs, nullptr, this, nullptr);
+    while (m_pTabs->count())
+        m_pTabs->removeTab(0);
+}
+
 CPreferencesPage* CPreferencesSheet::GetPage(int index) const
 {
     auto* self = const_cast<CPreferencesSheet*>(this);

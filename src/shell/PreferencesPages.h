@@ -219,6 +219,7 @@ public:
     static constexpr UINT kHelpContext = 47;
 
     explicit CPreferencesSheet(QWidget* pParent = nullptr);
+    ~CPreferencesSheet() override;
 
     CUndoPage m_undoPage;
     CTransparencyPage m_transparencyPage;
