@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "GuiTestApp.h"
+#include "ShellFixture.h"
+#include "shell/CrestollApp.h"
+#include "shell/MainFrame.h"
 #include "shell/SplashWnd.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,41 @@ TEST_F(SplashWndTest, AFrameClosingFirstTakesTheWindowAndItsPointer)
     frame.reset();
     EXPECT_EQ(CSplashWnd::GetSplashWnd(), nullptr);
     EXPECT_EQ(CountSplashWindows(), 0);
+}
+
+// Start-up shows the window over the frame only for a start that shows the
+// frame: neither an embedding start nor the tests' hidden starts get one.
+class SplashStartTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        m_app.reset();
+        DeleteClosedWindows();
+        CSplashWnd::EnableSplash(FALSE);
+        ShellTest::TearDown();
+    }
+    bool StartShowsSplash(const QStringList& arguments, bool showFrame)
+    {
+        m_app.reset();
+        DeleteClosedWindows();
+        m_app = std::make_unique<CCrestollApp>();
+        m_app->SetShowMainWindow(showFrame);
+        EXPECT_TRUE(m_app->InitInstance(arguments));
+        CSplashWnd* splash = CSplashWnd::GetSplashWnd();
+        return splash && splash->parentWidget() == m_app->GetMainFrame();
+    }
+    std::unique_ptr<CCrestollApp> m_app;
+};
+
+TEST_F(SplashStartTest, OnlyAStartThatShowsTheFrameShowsTheSplash)
+{
+    EXPECT_FALSE(StartShowsSplash({"/Embedding"}, true));
+    EXPECT_FALSE(StartShowsSplash({"/Automation"}, true));
+    EXPECT_FALSE(StartShowsSplash({}, false));
+    EXPECT_TRUE(StartShowsSplash({}, true));
+    // The frame going first takes the window with it.
+    m_app.reset();
+    EXPECT_EQ(CSplashWnd::GetSplashWnd(), nullptr);
 }
 
 }  // namespace
