@@ -19,3 +19,9 @@ shot layout
 xdotool mousemove 762 297 click 1
 sleep 0.7
 shot startup
+# A double click in the first grid colour opens the colour dialog on it.
+xdotool mousemove 543 297 click 1
+sleep 0.7
+xdotool mousemove 542 358 click --repeat 2 --delay 80 1
+sleep 1.5
+shot colour-dialog
