@@ -33,6 +33,7 @@
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "shell/PreferencesPages.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
@@ -115,8 +116,8 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
     MapUpdateCommandUI(ID_FILE_PRINT, withDocument);
     MapUpdateCommandUI(ID_FILE_PRINT_DIRECT, withDocument);
     MapUpdateCommandUI(ID_FILE_PRINT_PREVIEW, withDocument);
-    // The Preferences sheet and the source chooser come with their dialogs.
-    MapUpdateCommandUI(ID_FILE_PREFERENCES, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdateCommandUI(ID_FILE_PREFERENCES, always);
+    // The source chooser comes with its dialog.
     MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, [](CCmdUI* ui) { ui->Enable(FALSE); });
     MapUpdateCommandUI(ID_FILE_ACQUIRE, always);
 }
@@ -593,7 +594,7 @@ void CFileCt::OnPreviewInBrowser()
 
 // --- Preferences and scanning ----------------------------------------------
 
-void CFileCt::OnPreferences() {}
+void CFileCt::OnPreferences() { RunPreferences(MainWidget()); }
 
 void CFileCt::OnSelectSource() {}
 

@@ -41,6 +41,7 @@
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainWnd.h"
+#include "shell/SplashWnd.h"
 #include "tools/BaseMt.h"
 #include "tools/BrushTable.h"
 #include "tools/ToolManager.h"
@@ -265,6 +266,8 @@ void CCrestollApp::PostCommand(UINT id)
 bool CCrestollApp::InitInstance(const QStringList& arguments)
 {
     const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+    // A start that keeps the frame hidden shows no splash either.
+    CSplashWnd::EnableSplash(info.showSplash && m_bShowMainWindow);
 
     TCAppRegistry::Instance()->InitInstance("Software\\Tamsk", "Software\\Tamsk\\Common", "Lumarbo", "6.0", "Misc");
     CreateRegistryKeys("Lumarbo", "6.0");
@@ -298,6 +301,7 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->SetFallbackTarget(this);
     if (!m_pMainFrame->LoadFrame())
         return false;
+    CSplashWnd::ShowSplash(m_pMainFrame.get());
     m_pMainFrame->setAcceptDrops(true);
     m_pMainFrame->SetUpBars();
     if (CPluginManager* manager = GetPluginManager())
