@@ -1,5 +1,7 @@
 #include "effects/core/ImageLightingFilter.h"
 
+#include "Libraries/General/AngleFunctions.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -16,24 +18,6 @@
 IMPLEMENT_DYNAMIC(ImageLightingFilter, ImageFilter)
 
 namespace {
-
-// Degrees of (x, y) seen from (cx, cy): 0 straight down, growing toward +x,
-// in 0..360 — the direction the handles use.
-float LightAngle(float x, float y, float cx, float cy)
-{
-    const float dx = x - cx, dy = y - cy;
-    if (dx == 0.0f && dy == 0.0f)
-        return 0.0f;
-    float a = dx == 0.0f ? (dy > 0.0f ? 90.0f : -90.0f) : float(std::atan(dy / dx)) * 57.29578f;
-    if (dx < 0.0f)
-        a += dy > 0.0f ? 180.0f : -180.0f;
-    a -= 90.0f;
-    while (a < 0.0f)
-        a += 360.0f;
-    while (a > 360.0f)
-        a -= 360.0f;
-    return 360.0f - a;
-}
 
 uint8_t Channel(float a, float colour, uint8_t v)
 {
@@ -163,7 +147,7 @@ void ImageLightingFilter::ApplyLight(const LightSource& light, int cx, int cy, c
             } else if (light.type == LightSource::Spot) {
                 if (!(d < rf))
                     continue;
-                float v = std::fabs(LightAngle(float(x), float(y), float(cx), float(cy)) - light.direction);
+                float v = std::fabs(AngleBetweenPoints(float(x), float(y), float(cx), float(cy)) - light.direction);
                 if (v > 180.0f)
                     v = 360.0f - v;
                 const float u = v / light.spread * 2.0f;
@@ -323,12 +307,12 @@ int ImageLightingFilter::OnPreviewMouseMove(CImagePreviewWnd*, int x, int y, int
         l->x = mx;
         l->y = my;
     } else if (m_bDragDirection) {
-        l->direction = LightAngle(float(mx), float(my), float(l->x), float(l->y));
+        l->direction = AngleBetweenPoints(float(mx), float(my), float(l->x), float(l->y));
         const double dx = double(mx) - l->x, dy = double(my) - l->y;
         // Held to what an int pixel count can hold.
         l->length = float(std::min(std::sqrt(dx * dx + dy * dy), double(INT_MAX / 4)));
     } else if (m_bDragSpread) {
-        float v = std::fabs(LightAngle(float(mx), float(my), float(l->x), float(l->y)) - l->direction);
+        float v = std::fabs(AngleBetweenPoints(float(mx), float(my), float(l->x), float(l->y)) - l->direction);
         if (v > 180.0f)
             v = 360.0f - v;
         l->spread = 2.0f * std::clamp(v, 5.0f, 80.0f);
