@@ -6,6 +6,7 @@
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
 #include "document/UpdateHints.h"
+#include "shell/AnimationDialog.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainWnd.h"
@@ -79,8 +80,10 @@ void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated
     if (!p || p == q)
         return;
     // Playback belongs to the document on screen.
-    if (q)
+    if (q) {
         q->SetPlaying(false);
+        CAnimationDialog::StopFramesTabTimer();
+    }
     p->BeginUndoGroup();
     p->UpdateAllViewsAndItems(kHintOperationDone, nullptr);
     p->EndUndoGroup();
@@ -130,6 +133,11 @@ void CChildFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    // The tab must not go on playing a document that is going.
+    if (doc && doc->GetViews().size() <= 1 && doc->IsPlaying()) {
+        doc->SetPlaying(false);
+        CAnimationDialog::StopFramesTabTimer();
     }
     ForgetView();
     QMdiSubWindow::closeEvent(event);
