@@ -95,7 +95,7 @@ CAnimationDialog::CAnimationDialog(QWidget* pParent) : TUIDialog(IDD, 32, pParen
 {
     SetEmbedded(true);
     setMinimumSize(330, 150);
-    resize(430, 180);
+    resize(sizeHint());
     m_timer.setInterval(kTickMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { OnTimerTick(); });
     // Strip notifications go the way of commands: to the controllers first.

@@ -108,6 +108,9 @@ public:
     // clamped to lo..hi.
     static int ParseClamped(const QString& text, int lo, int hi);
 
+    // Room for the strip with captions and both rows of controls.
+    QSize sizeHint() const override { return QSize(440, 190); }
+
 protected:
     BOOL OnInitDialog() override;
     void resizeEvent(QResizeEvent* event) override;
