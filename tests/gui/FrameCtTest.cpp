@@ -242,6 +242,16 @@ TEST_F(FrameCtTest, ButtonsFollowPlaybackAndTheStripMenuFollowsTheFrames)
     EXPECT_EQ(ids, (std::vector<UINT>{ID_LISTCTRLEX_NEW, ID_LISTCTRLEX_DELETE, 0, ID_LISTCTRLEX_SELECTALL}));
     EXPECT_FALSE(strip->actions()[1]->isEnabled());
 
+    // The captions button hides the captions and shows them again.
+    TUIFlatButton* captions = m_tab->GetButton(CFrameCt::ID_FRAME_CAPTIONS);
+    captions->click();
+    EXPECT_FALSE(m_tab->AreCaptionsShown());
+    EXPECT_FALSE(captions->isChecked());
+    const QRect withoutCaptions = List()->GetItemsRect();
+    captions->click();
+    EXPECT_TRUE(captions->isChecked());
+    EXPECT_EQ(List()->GetItemsRect().height(), withoutCaptions.height() - 28);
+
     m_tab->OnPlay();
     UpdateTab();
     EXPECT_TRUE(m_doc->IsPlaying());
