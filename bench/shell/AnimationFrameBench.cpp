@@ -98,16 +98,10 @@ struct Scene {
     }
 };
 
-Scene& TheScene(bool stacked)
-{
-    static Scene single(false);
-    static Scene layered(true);
-    return stacked ? layered : single;
-}
-
 void BM_PlaybackStep(benchmark::State& state)
 {
-    Scene& s = TheScene(state.range(0) != 0);
+    // Built per run: a shown view must go before the program's own teardown.
+    Scene s(state.range(0) != 0);
     int next = 0;
     for (auto _ : state) {
         next = (next + 1) % kFrames;
