@@ -492,6 +492,9 @@ void CFrameCt::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
         if (tabs && tabs->TabVisible(TAB_ANIMATION))
             tabs->HideTab(TAB_ANIMATION);
         ShowExportItems(true);
+        // Nothing of another document's frames stays behind.
+        if (CPreviewList* list = GetList(); list && list->GetItemCount() > 0)
+            list->DeleteAll();
         return;
     }
     if (tabs && !tabs->TabVisible(TAB_ANIMATION))
@@ -522,6 +525,8 @@ void CFrameCt::RebuildItems(CCrestollDoc* doc)
     for (int i = 0; i < list->GetItemCount(); ++i)
         if (list->GetItem(i)->bSelected)
             selected.insert(list->GetItem(i)->nReference);
+    if (const CFrame* current = doc->GetCurrentFrame())
+        selected.insert(current->GetId());
     const int count = doc->GetFrameCount();
     for (int i = 0; i < count; ++i) {
         const CFrame* frame = doc->GetFrame(i);

@@ -116,6 +116,16 @@ TEST_F(FrameCtTest, DeleteTakesTheSelectedFramesOrTheCurrentOneButNeverTheLast)
     EXPECT_EQ(m_doc->GetFrameCount(), 1);
     m_doc->Undo();
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 30, 40}));
+
+    // Without undo the frames simply go.
+    GetPreferences()->SetUndoEnabled(false);
+    m_doc->SelectFrame(3);
+    for (int i = 0; i < List()->GetItemCount(); ++i)
+        List()->GetItem(i)->bSelected = 0;
+    Command(CFrameCt::ID_FRAME_DELETE);
+    EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(Current(), 2);
+    GetPreferences()->SetUndoEnabled(true);
 }
 
 TEST_F(FrameCtTest, ADraggedThumbnailMovesItsFrameAndUndoPutsItBack)
