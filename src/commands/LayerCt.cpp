@@ -292,7 +292,6 @@ CLayerCt::CLayerCt(TUIBroadcast* pFrame, TUIDialog* pLayersTab, TUIDialog* pFram
     for (UINT code : {LCXN_SELECT, LCXN_MOVE, LCXN_TOGGLEICON, LCXN_HOVER, LCXN_DELETE, LCXN_NEW, LCXN_SELECTALL,
                       LCXN_PROPERTIES, LCXN_DBLCLK, LCXN_CONTEXTMENU, LCXN_PROMOTE, LCXN_RENDERTEXT})
         MapNotify(IDC_LAYER_LIST, int(code), [this](NMHDR* pNMHDR, LRESULT* pResult) { OnListNotify(pNMHDR, pResult); });
-    MapNotify(IDC_FRAME_LIST, 0, [](NMHDR*, LRESULT*) {});
     MapNotify(IDC_OPACITY, CEditEx::kNotifyCode, [this](NMHDR* pNMHDR, LRESULT*) {
         SetOpacity(reinterpret_cast<NMEDITEX*>(pNMHDR)->nNewValue);
     });

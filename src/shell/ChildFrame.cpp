@@ -8,6 +8,7 @@
 #include "document/UpdateHints.h"
 #include "platform/ui/CmdUI.h"
 #include "shell/ColourPropertiesDlg.h"
+#include "shell/AnimationDialog.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 #include "shell/MainWnd.h"
@@ -117,6 +118,7 @@ void CChildFrame::OnMDIActivate(CChildFrame* activated, CChildFrame* deactivated
     if (q) {
         q->SetPlaying(false);
         SwapColourTab(q, p);
+        CAnimationDialog::StopFramesTabTimer();
     }
     p->BeginUndoGroup();
     p->UpdateAllViewsAndItems(kHintOperationDone, nullptr);
@@ -167,6 +169,11 @@ void CChildFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    // The tab must not go on playing a document that is going.
+    if (doc && doc->GetViews().size() <= 1 && doc->IsPlaying()) {
+        doc->SetPlaying(false);
+        CAnimationDialog::StopFramesTabTimer();
     }
     ForgetView();
     QMdiSubWindow::closeEvent(event);

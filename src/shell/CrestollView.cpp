@@ -24,6 +24,7 @@
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "raster/Selection.h"
 #include "raster/SeparationTable.h"
+#include "shell/AnimationDialog.h"
 #include "shell/ControllerHost.h"
 #include "shell/MainWnd.h"
 #include "shell/ViewFrame.h"
@@ -170,6 +171,11 @@ void CCrestollView::OnActivateView(BOOL activate, CCrestollView* activated, CCre
         activated->SetRulerUnits(GetPreferences()->GetUnits());
     NotifyControllersOf(this, 0, nullptr);
     GetToolManager()->ActivateView(activate, activated, deactivated);
+    // Playback runs in the active view only.
+    for (CCrestollView* view : {activated, deactivated})
+        if (CCrestollDoc* doc = view ? view->GetDocument() : nullptr)
+            if (doc->IsAnimation() && doc->IsPlaying())
+                CAnimationDialog::StopFramesTabTimer();
 }
 
 // ---- hints

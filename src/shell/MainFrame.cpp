@@ -699,7 +699,9 @@ void CMainFrame::PlaceDefaultBars()
         tools->show();
     else
         tools->hide();
-    animation->hide();
+    // The Frames tab stays when an animation opened before the frame showed.
+    if (!animation->GetTabCtrl()->IsTabShown(TAB_ANIMATION))
+        animation->hide();
 }
 
 void CMainFrame::CreateToolFlyouts()
