@@ -99,6 +99,10 @@ bool CAnimationEffectRenderer::GenerateEffectFrames()
         CFrame* target = nullptr;
         if (!m_bCreateNewFrames && i >= 0 && i < doc->GetFrameCount()) {
             target = doc->GetFrame(i);
+            // Overwritten frames show the source too: they must follow
+            // when it grows below.
+            if (std::find(touched.begin(), touched.end(), target) == touched.end())
+                touched.push_back(target);
             if ((change = NewEvent<CUndoFrameChange>(doc, kUndoFrameChange)))
                 change->Record(target);
         } else {
@@ -130,6 +134,8 @@ bool CAnimationEffectRenderer::GenerateEffectFrames()
                 name.Format("%s %s '%s' [%i %s %i]", m_pStartEffect->GetName().GetString(), "of",
                             source->GetName().GetString(), r + 1, "of", m_nFrames);
                 clone->SetName(name);
+                clone->SetPosition(CPoint(placement.x, placement.y));
+                clone->SetOpacity(placement.opacity);
                 shown = doc->InsertLayer(layerIndex, std::move(clone));
                 if ((addedLayer = NewEvent<CUndoAddLayer>(doc, kUndoAddLayer)))
                     addedLayer->Record(shown);
@@ -193,10 +199,6 @@ bool CAnimationEffectRenderer::GenerateEffectFrames()
 
     const int current = std::min(doc->GetCurrentFrameIndex(), doc->GetFrameCount() - 1);
     doc->SetCurrentFrame(doc->GetFrame(std::max(current, 0)));
-    // The user goes on working on the layer the run was made from.
-    const int sourceIndex = doc->GetLayerIndex(source);
-    if (sourceIndex >= 0)
-        doc->SelectLayer(sourceIndex);
     doc->UpdateAllViewsAndItems(kHintOperationDone);
     doc->UpdateAllViewsAndItems(kHintPixels);
     doc->EndUndoGroup();
