@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedLayout>
@@ -149,18 +150,15 @@ BOOL CAnimateMoveLayer::OnInitDialog()
     right->addLayout(previews);
     const int previewIds[2] = {132, 133};
     for (int side = 0; side < 2; ++side) {
-        m_pPreviewFrame[side] = new QFrame(this);
-        m_pPreviewFrame[side]->setFrameStyle(QFrame::Box | QFrame::Plain);
-        m_pPreviewFrame[side]->setLineWidth(1);
-        auto* box = new QVBoxLayout(m_pPreviewFrame[side]);
-        box->setContentsMargins(1, 1, 1, 1);
-        // The preview is a child of the dialog so its messages come here.
+        // The preview is a child of the dialog so its messages come here;
+        // the margin leaves room for the active side's frame.
+        auto* box = new QHBoxLayout;
+        box->setContentsMargins(2, 2, 2, 2);
         m_pPreview[side] = new CImagePreviewWnd(this);
         m_pPreview[side]->SetDocument(m_pDocument);
         RegisterControl(m_pPreview[side], previewIds[side]);
         box->addWidget(m_pPreview[side]);
-        m_pPreview[side]->setParent(this);
-        previews->addWidget(m_pPreviewFrame[side]);
+        previews->addLayout(box);
     }
     auto* sides = new QHBoxLayout;
     m_pStart = new QRadioButton(QStringLiteral("Start"), this);
@@ -284,16 +282,23 @@ void CAnimateMoveLayer::SetSide(Side side)
         preview->Redraw();
 }
 
-void CAnimateMoveLayer::ShowActiveFrame()
+void CAnimateMoveLayer::ShowActiveFrame() { update(); }
+
+void CAnimateMoveLayer::paintEvent(QPaintEvent* event)
 {
-    for (int side = 0; side < 2; ++side) {
-        if (!m_pPreviewFrame[side])
-            continue;
-        QPalette palette = m_pPreviewFrame[side]->palette();
-        const QColor active(kActiveFrame & 0xFF, (kActiveFrame >> 8) & 0xFF, (kActiveFrame >> 16) & 0xFF);
-        palette.setColor(QPalette::WindowText, side == m_side ? active : palette.color(QPalette::Window));
-        m_pPreviewFrame[side]->setPalette(palette);
-    }
+    CHintEnableDialog::paintEvent(event);
+    CImagePreviewWnd* active = m_pPreview[m_side];
+    if (!active)
+        return;
+    QPainter painter(this);
+    const QColor red(kActiveFrame & 0xFF, (kActiveFrame >> 8) & 0xFF, (kActiveFrame >> 16) & 0xFF);
+    const QRect r = active->geometry().adjusted(-1, -1, 0, 0);
+    painter.setPen(red.lighter(130));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(red.darker(130));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
 }
 
 void CAnimateMoveLayer::RenderSide(Side side)

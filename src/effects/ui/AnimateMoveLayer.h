@@ -16,7 +16,6 @@ class CCrestollDoc;
 class CImagePreviewWnd;
 class CLayer;
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -75,6 +74,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildPanes();
@@ -101,7 +101,6 @@ private:
     std::unique_ptr<CLayer> m_pBase;
     std::unique_ptr<CLayer> m_pRendered[2];
     CImagePreviewWnd* m_pPreview[2] = {};
-    QFrame* m_pPreviewFrame[2] = {};
     QTreeWidget* m_pTree = nullptr;
     QRadioButton* m_pStart = nullptr;
     QRadioButton* m_pEnd = nullptr;
