@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -15,6 +16,8 @@
 #include "document/TextLayer.h"
 #include "document/UndoStack.h"
 #include "effects/core/ImageDistortions.h"
+#include "effects/core/ImageMoveFilter.h"
+#include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/AnimateMoveLayer.h"
 #include "interchange/ui/ExportAnimationDialog.h"
 #include "interchange/ui/ExportOptionsDialog.h"
@@ -147,6 +150,40 @@ TEST_F(AnimationDialogsTest, AnimatedPreviewStepsAndStops)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+void Mouse(QWidget* widget, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// At 2:1 the 64-pixel layer covers 128 preview pixels from the origin; a
+// drag from its border moves it by half the mouse's way and lets go of
+// the mouse at the end.
+TEST_F(AnimationDialogsTest, MoveDragInTheZoomedPreview)
+{
+    auto dialog = Open(0, 0);
+    dialog->show();
+    dialog->OnZoomIn();
+    EXPECT_EQ(dialog->GetZoomText(), QStringLiteral("2:1"));
+    CImagePreviewWnd* preview = dialog->GetPreview(CAnimateMoveLayer::kStart);
+    const CPoint o = preview->GetImageOrigin();
+    Mouse(preview, QEvent::MouseButtonPress, QPoint(o.x + 2, o.y + 2));
+    Mouse(preview, QEvent::MouseMove, QPoint(o.x + 42, o.y + 22));
+    Mouse(preview, QEvent::MouseButtonRelease, QPoint(o.x + 42, o.y + 22));
+    auto* move = static_cast<ImageMoveFilter*>(dialog->GetPane(CAnimateMoveLayer::kStart, 0)->GetFilter());
+    EXPECT_EQ(move->m_nOffsetX, 20);
+    EXPECT_EQ(move->m_nOffsetY, 10);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    // The end side is not being edited: its preview pans instead.
+    auto* endMove = static_cast<ImageMoveFilter*>(dialog->GetPane(CAnimateMoveLayer::kEnd, 0)->GetFilter());
+    CImagePreviewWnd* end = dialog->GetPreview(CAnimateMoveLayer::kEnd);
+    Mouse(end, QEvent::MouseButtonPress, QPoint(o.x + 2, o.y + 2));
+    Mouse(end, QEvent::MouseButtonRelease, QPoint(o.x + 30, o.y + 2));
+    EXPECT_EQ(endMove->m_nOffsetX, 0);
+    dialog->hide();
+}
+
 TEST_F(AnimationDialogsTest, OkGeneratesTheTwirlAsOneUndoStep)
 {
     auto dialog = Open(0, 0);
@@ -227,6 +264,10 @@ TEST_F(AnimationDialogsTest, ExportPageListsStepsAndEditsTheFrames)
     page->SetFixedLoop(false);
     EXPECT_FALSE(doc->IsFixedLoop());
     EXPECT_FALSE(page->GetLoopEdit()->isEnabled());
+    // An endless file has no count: looping a number of times starts at one.
+    doc->SetLoopCount(-1);
+    page->SetFixedLoop(true);
+    EXPECT_EQ(doc->GetLoopCount(), 1);
 }
 
 TEST_F(AnimationDialogsTest, ExportPagePlaysByDelayAndStopsAfterTheLoops)

@@ -21,6 +21,7 @@
 #include "document/Layer.h"
 #include "document/UpdateHints.h"
 #include "effects/core/ImageFilter.h"
+#include "effects/core/ImageMoveFilter.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/EffectDialogs.h"
 #include "effects/ui/MoveDialog.h"
@@ -465,12 +466,23 @@ LRESULT CAnimateMoveLayer::OnPreviewMouse(UINT message, const PreviewMouseRecord
     const CPoint o = record->window->GetImageOrigin();
     const float z = record->window->GetZoom();
     int used = 0;
-    if (message == WM_PREVIEW_MOUSE_DOWN)
+    if (message == WM_PREVIEW_MOUSE_DOWN) {
         used = filter->OnPreviewMouseDown(record->window, record->x, record->y, o.x, o.y, z);
-    else if (message == WM_PREVIEW_MOUSE_UP)
+    } else if (message == WM_PREVIEW_MOUSE_UP) {
         used = filter->OnPreviewMouseUp(record->window, record->x, record->y, o.x, o.y, z);
-    else
+        // The pane knows no preview of this dialog: the grab ends here.
+        if (used && QWidget::mouseGrabber() == record->window)
+            record->window->releaseMouse();
+    } else {
         used = filter->OnPreviewMouseMove(record->window, record->x, record->y, o.x, o.y, z);
+    }
+    // Over the move outline the cursor tells that it can be dragged.
+    if (auto* move = dynamic_cast<ImageMoveFilter*>(filter)) {
+        if (move->IsDragging() || move->HitTest(record->x - o.x, record->y - o.y, z))
+            record->window->setCursor(Qt::SizeAllCursor);
+        else
+            record->window->unsetCursor();
+    }
     if (used)
         record->window->Redraw();
     return used;

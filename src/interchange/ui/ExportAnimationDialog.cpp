@@ -324,6 +324,11 @@ void CExportAnimationDialog::SetFixedLoop(bool fixed)
     if (!m_pDocument)
         return;
     m_pDocument->SetFixedLoop(fixed);
+    // A fixed loop plays at least once (an endless file keeps no count).
+    if (fixed && m_pDocument->GetLoopCount() < 1) {
+        m_pDocument->SetLoopCount(1);
+        m_pLoop->setText(QStringLiteral("1"));
+    }
     m_pDocument->SetModifiedFlag(TRUE);
     m_pButtons[6]->setChecked(fixed);
     m_pButtons[7]->setChecked(!fixed);
