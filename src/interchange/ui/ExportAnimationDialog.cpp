@@ -139,8 +139,10 @@ void CExportAnimationDialog::SetRecord(ExportOptions* record)
     m_pRecord = record;
     if (m_pRecord && m_pDocument)
         m_pRecord->nLoopCount = m_pDocument->GetFrameCount();
-    if (isVisible())
+    if (isVisible()) {
         BuildFrameBitmaps();
+        ShowFrame(m_nCurrent);
+    }
 }
 
 void CExportAnimationDialog::BuildFrameBitmaps()
