@@ -101,7 +101,8 @@ CExportAnimationDialog::CExportAnimationDialog(CExportOptionsDialog* sheet, CCre
     connect(&m_timer, &QTimer::timeout, this, [this] { OnPlayTick(); });
 
     if (m_pDocument) {
-        m_pLoop->setText(QString::number(m_pDocument->GetLoopCount()));
+        // An endless file keeps no count; looping a number of times starts at one.
+        m_pLoop->setText(QString::number(std::max(m_pDocument->GetLoopCount(), 1)));
         m_pButtons[6]->setChecked(m_pDocument->IsFixedLoop());
         m_pButtons[7]->setChecked(!m_pDocument->IsFixedLoop());
         m_pLoop->setEnabled(m_pDocument->IsFixedLoop());
