@@ -144,6 +144,11 @@ int64_t EstimateFileSize(KitBitmap& pane, const KitBitmap& source, const ExportO
     return int64_t(info.fileSize) * frames;
 }
 
+bool ReducePanePreviewColours(KitBitmap& bitmap, const ExportOptions& o, bool animation)
+{
+    return o.nFormat == EXPORT_JPG || o.nFormat == EXPORT_PNG || ReduceForPreview(bitmap, o, animation);
+}
+
 int64_t RenderPanePreview(const KitBitmap& source, const ExportOptions& o, bool animation, int frameCount,
                           KitBitmap& pane, const EstimateProgress& progress)
 {

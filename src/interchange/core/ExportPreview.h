@@ -20,6 +20,10 @@ using EstimateProgress = std::function<void(int nRows, int nHeight)>;
 int64_t RenderPanePreview(const KitBitmap& source, const ExportOptions& options, bool bAnimation, int nFrameCount,
                           KitBitmap& pane, const EstimateProgress& progress = {});
 
+// The colour reduction the pane's preview applies (none for JPG and PNG);
+// false when it failed.
+bool ReducePanePreviewColours(KitBitmap& bitmap, const ExportOptions& options, bool bAnimation);
+
 // The estimate alone: saves the pane bitmap (or, for PNG, the source with
 // the PNG options) into a private temporary file, reads the written size and
 // removes the file on every path. For JPEG the written file is loaded back

@@ -1,4 +1,5 @@
 #include "interchange/ui/ExportOptionsDialog.h"
+#include "interchange/ui/ExportAnimationDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -542,6 +543,16 @@ CExportOptionsDialog::CExportOptionsDialog(const CString& caption, const ExportO
     m_pOptionsPage = new CExportOptionsPage(this);
     m_pSizePage = new CExportSizePage(this);
     m_pPages->addTab(m_pOptionsPage, "Options");
+    if (m_bAnimation) {
+        m_pAnimationPage = new CExportAnimationDialog(this, pDoc, &m_paneOptions[0]);
+        m_pPages->addTab(m_pAnimationPage, "Animation");
+        connect(m_pPages, &QTabWidget::currentChanged, this, [this](int index) {
+            if (m_pPages->widget(index) == m_pAnimationPage)
+                m_pAnimationPage->OnSetActive();
+            else
+                m_pAnimationPage->OnStop();
+        });
+    }
     // The size page exists but is not one of the sheet's pages.
     m_pSizePage->hide();
     m_pPages->setCurrentIndex(std::clamp(nFirstPage, 0, m_pPages->count() - 1));
@@ -754,6 +765,8 @@ void CExportOptionsDialog::SelectPane(int nPane)
 {
     if (nPane == m_nSelected || nPane < 0 || nPane >= kPaneCount)
         return;
+    if (m_pAnimationPage)
+        m_pAnimationPage->OnStop();
     m_pOptionsPage->StoreRecord(m_paneOptions[m_nSelected]);
     m_pSizePage->StoreRecord(m_paneOptions[m_nSelected]);
     m_pPreview[m_nSelected]->Select(false);
@@ -761,6 +774,8 @@ void CExportOptionsDialog::SelectPane(int nPane)
     m_pPreview[nPane]->Select(true);
     m_pOptionsPage->LoadRecord(m_paneOptions[nPane]);
     m_pSizePage->LoadRecord(m_paneOptions[nPane]);
+    if (m_pAnimationPage)
+        m_pAnimationPage->SetRecord(&m_paneOptions[nPane]);
     for (int i = 0; i < kPaneCount; ++i)
         m_pSizeLabel[i]->setFrameShape(i == m_nSelected ? QFrame::Box : QFrame::NoFrame);
 }
@@ -838,6 +853,8 @@ void CExportOptionsDialog::OnSizeChanged()
 
 void CExportOptionsDialog::OnClose(int nResult)
 {
+    if (m_pAnimationPage)
+        m_pAnimationPage->OnStop();
     ExportOptions& pane = m_paneOptions[m_nSelected];
     m_pOptionsPage->StoreRecord(pane);
     if (pane.nFormat >= 0 && pane.nFormat < EXPORT_ANIMATED_GIF)

@@ -17,6 +17,7 @@
 
 class CCrestollDoc;
 class CExportOptionsDialog;
+class CExportAnimationDialog;
 class CLayer;
 class QButtonGroup;
 class QCheckBox;
@@ -163,6 +164,7 @@ public:
     QLabel* m_pSizeLabel[kPaneCount] = {};
     CExportOptionsPage* m_pOptionsPage;
     CExportSizePage* m_pSizePage;
+    CExportAnimationDialog* m_pAnimationPage = nullptr;  // animations only
     QTabWidget* m_pPages;
     QToolButton* m_pPaneButtons[3];
     QToolButton* m_pZoomIn;
