@@ -1,5 +1,7 @@
 #include "commands/FrameCt.h"
 
+#include "effects/ui/AnimateMoveLayer.h"
+
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -119,10 +121,7 @@ CFrameCt::CFrameCt(TUIBroadcast* pFrame, TUIDialog* pFramesTab, TUIDialog* pLaye
     command(ID_FRAME_CAPTIONS, &CFrameCt::OnToggleCaptions);
     command(ID_FIXED_LOOP, &CFrameCt::OnFixedLoop);
     command(ID_ENDLESS_LOOP, &CFrameCt::OnEndlessLoop);
-    MapCommand(CAnimationDialog::IDC_EFFECTS, [] {
-        if (EffectsRunner() && IsIdleAnimation(GetActiveDocument()))
-            EffectsRunner()();
-    });
+    MapCommand(CAnimationDialog::IDC_EFFECTS, [this] { OnAnimationEffects(); });
 
     // --- the tab's buttons
     auto idle = [](CCmdUI* ui) { ui->Enable(IsIdleAnimation(GetActiveDocument())); };
@@ -325,6 +324,35 @@ void CFrameCt::OnPlay()
         return;
     if (CAnimationDialog* tab = GetTab())
         tab->StartTimer();
+}
+
+void CFrameCt::OnAnimationEffects()
+{
+    CCrestollDoc* doc = GetActiveDocument();
+    if (!IsIdleAnimation(doc))
+        return;
+    if (EffectsRunner()) {
+        EffectsRunner()();
+        return;
+    }
+    OnStop();
+    // The selected run, or the current frame when fewer than two are
+    // selected.
+    int first = doc->GetCurrentFrameIndex();
+    int last = first;
+    CPreviewList* list = GetList();
+    if (list && list->GetSelectedCount() >= 2) {
+        first = -1;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->IsSelected(i)) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+    }
+    RunAnimationEffectsDialog(doc, first, last, dynamic_cast<QWidget*>(GetMainFrame()));
+    if ((list = GetList()) != nullptr && doc->GetFrameCount() > 0)
+        list->Select(std::min(doc->GetCurrentFrameIndex(), doc->GetFrameCount() - 1), TRUE, TRUE);
 }
 
 void CFrameCt::OnStop()

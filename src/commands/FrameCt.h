@@ -68,6 +68,9 @@ public:
     void OnLastFrame();
     void OnPlay();
     void OnStop();
+    // Stops playback and runs the Animation Effects dialog on the selected
+    // frames (tests replace it with SetAnimationEffectsRunner).
+    void OnAnimationEffects();
     void OnToggleCaptions();
     void OnFixedLoop();
     void OnEndlessLoop();

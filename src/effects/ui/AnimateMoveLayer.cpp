@@ -24,6 +24,9 @@
 #include "effects/core/ImageMoveFilter.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/EffectDialogs.h"
+#include "effects/ui/LeadToolsDialog.h"
+#include "effects/ui/LensFlaresDialog.h"
+#include "effects/ui/SpecialBlurDialog.h"
 #include "effects/ui/MoveDialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIHelp.h"
@@ -51,8 +54,14 @@ CFilterDialog* NewPane(int index, bool textLayer)
     case 3: return new CRippleDialog;
     case 4: return new CPinchPunchDialog;
     case 5: return new CWaveDialog;
-    default: return nullptr;
+    case 6: return new CSpecialBlurDialog;
+    case 7: return new CLensFlaresDialog;
+    default: break;
     }
+    // The eight imaging-kit effects, types 0..7.
+    if (index >= 8 && index < 16)
+        return new CLeadToolsDialog(unsigned(index - 8));
+    return nullptr;
 }
 }  // namespace
 
