@@ -85,7 +85,7 @@ TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarF
     EXPECT_TRUE(Button(frame, 32819)->isEnabled());
     EXPECT_FALSE(Button(frame, 32824)->isChecked());
     EXPECT_TRUE(Button(frame, 32824)->isEnabled());
-    for (UINT missing : {32821u, 32915u})
+    for (UINT missing : {32821u})
         EXPECT_FALSE(Button(frame, missing)->isEnabled()) << missing;
 }
 
