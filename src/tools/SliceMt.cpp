@@ -58,12 +58,13 @@ void InsertBand(CImageSliceMatrix& matrix, bool column, int index, int cellsPerR
 {
     if (!column) {
         index = std::clamp(index, 0, int(matrix.GetSize()));
-        matrix.InsertAt(index, new CImageSliceArray(cellsPerRow));
+        // As a pointer: the array overload would insert the row's cells.
+        matrix.InsertAt(index, static_cast<void*>(new CImageSliceArray(cellsPerRow)));
         return;
     }
     for (int r = 0; r < matrix.GetSize(); ++r) {
         CImageSliceArray* row = matrix.GetAt(r);
-        row->InsertAt(std::clamp(index, 0, int(row->GetSize())), new CImageSlice());
+        row->InsertAt(std::clamp(index, 0, int(row->GetSize())), static_cast<void*>(new CImageSlice()));
     }
 }
 
@@ -86,7 +87,7 @@ void MoveBand(CImageSliceMatrix& matrix, bool column, int from, int to)
     auto move = [from, to](auto& array) {
         if (from < 0 || from >= array.GetSize() || to < 0 || to >= array.GetSize())
             return;
-        auto* element = array.GetAt(from);
+        void* element = array.GetAt(from);
         array.RemoveAt(from);
         array.InsertAt(to, element);
     };
