@@ -280,6 +280,11 @@ void CImageMapSelectMt::OnToolKeyDown(UINT key, UINT repeat, UINT flags)
         DeleteCurrentHotspot();
 }
 
+BOOL CImageMapSelectMt::TakesKey(UINT key) const
+{
+    return key == kVkDelete && !IsDragging() && GetCurrentHotspot() ? TRUE : FALSE;
+}
+
 void CImageMapSelectMt::ToggleFeedback()
 {
     CBaseImageMapMt::ToggleFeedback();

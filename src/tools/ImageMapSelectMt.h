@@ -30,6 +30,8 @@ public:
     void ToggleFeedback() override;
     BOOL GetToolCursor(QCursor* cursor) override;
     void OnToolKeyDown(UINT key, UINT repeat, UINT flags) override;
+    // Delete, while a hot spot is picked (rather than Edit > Clear).
+    BOOL TakesKey(UINT key) const override;
     void Deactivate() override;
 
 protected:

@@ -2,6 +2,8 @@
 // in a running frame: the fly-out and its button choosing the tools, and the
 // hot-spot commands acting on the picked hot spot only.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -239,6 +241,31 @@ TEST_F(ImageMapCtTest, HotspotCommandsActOnThePickedHotspot)
     frame->SendCommand(CBaseImageMapMt::ID_HOTSPOT_DELETE);
     EXPECT_EQ(doc->GetImageMapCount(), 2);
     EXPECT_EQ(OrderingEnabled(frame), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(ImageMapCtTest, DeleteKeyReachesThePickedHotspotBeforeEditClear)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(m_view, nullptr);
+    CCrestollDoc* doc = m_view->GetDocument();
+    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(1);
+    Drag({5, 5}, {25, 25});
+    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(0);
+
+    auto claimed = [this] {
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Delete, Qt::NoModifier);
+        override.ignore();
+        QCoreApplication::sendEvent(m_view, &override);
+        return override.isAccepted();
+    };
+    EXPECT_FALSE(claimed()) << "nothing picked: Delete stays Edit > Clear";
+    Drag({10, 10}, {10, 10});
+    ASSERT_TRUE(claimed());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view, &press);
+    EXPECT_EQ(doc->GetImageMapCount(), 0);
+    EXPECT_EQ(std::string(doc->GetUndoStack()->GetUndoName().GetString()), "Delete Image Map");
+    EXPECT_FALSE(claimed());
 }
 
 }  // namespace
