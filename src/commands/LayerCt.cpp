@@ -350,6 +350,11 @@ std::vector<CFrame*> CLayerCt::GetSelectedFrames(CCrestollDoc* doc) const
     for (int i = 0; i < list->GetItemCount() && i < doc->GetFrameCount(); ++i)
         if (list->IsSelected(i))
             frames.push_back(doc->GetFrame(i));
+    // Nothing picked in the strip: the frame on screen, as the frame
+    // commands take it.
+    if (frames.empty())
+        if (CFrame* frame = doc->GetCurrentFrame())
+            frames.push_back(frame);
     return frames;
 }
 

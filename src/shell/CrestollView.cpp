@@ -720,6 +720,19 @@ void CCrestollView::mouseMoveEvent(QMouseEvent* event)
         m_pRulerBar->TrackCursor(event->globalPosition().toPoint());
 }
 
+bool CCrestollView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        CBaseMt* tool = GetToolManager()->GetCurrentTool();
+        if (tool && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && tool->TakesKey(VirtualKey(key))) {
+            event->accept();
+            return true;
+        }
+    }
+    return CKScrollView::event(event);
+}
+
 void CCrestollView::keyPressEvent(QKeyEvent* event)
 {
     ToolManager* tools = GetToolManager();

@@ -9,6 +9,9 @@
 #include "tools/FillMt.h"
 #include "tools/FlexShapeMt.h"
 #include "tools/GradientFillMt.h"
+#include "tools/ImageMapCircleMt.h"
+#include "tools/ImageMapPolygonMt.h"
+#include "tools/ImageMapSelectMt.h"
 #include "tools/LassoMt.h"
 #include "tools/LineMt.h"
 #include "tools/MagicWandMt.h"
@@ -16,6 +19,7 @@
 #include "tools/PaintbrushMt.h"
 #include "tools/PanZoomMt.h"
 #include "tools/ShapeMt.h"
+#include "tools/SliceMt.h"
 #include "tools/SmudgeMt.h"
 #include "tools/TextMt.h"
 
@@ -39,4 +43,9 @@ const MouseToolRegistration kPan(32822, [] { return new CPanMt(); });
 const MouseToolRegistration kZoom(32823, [] { return new CZoomMt(); });
 const MouseToolRegistration kDeform(32972, [] { return new CDeformMt(); });
 const MouseToolRegistration kText(32821, [] { return new CTextMt(); });
+const MouseToolRegistration kSlice(32915, [] { return new CSliceMt(); });
+const MouseToolRegistration kImageMapSelect(32926, [] { return new CImageMapSelectMt(); });
+const MouseToolRegistration kImageMapRect(32927, [] { return new CImageMapRectMt(); });
+const MouseToolRegistration kImageMapCircle(32964, [] { return new CImageMapCircleMt(); });
+const MouseToolRegistration kImageMapPolygon(32928, [] { return new CImageMapPolygonMt(); });
 }  // namespace

@@ -45,6 +45,9 @@ public:
     // True while the tool's drag continues between clicks with no button
     // held (the polygon lasso): the view keeps its grab for it.
     virtual BOOL HoldsGrabBetweenClicks() const { return FALSE; }
+    // True for a key (virtual-key code) the tool acts on now, which then
+    // reaches it instead of a menu shortcut on the same key.
+    virtual BOOL TakesKey(UINT) const { return FALSE; }
 
     // --- operations the tool manager calls
     // Draws or erases the feedback (XOR: the same call does both).

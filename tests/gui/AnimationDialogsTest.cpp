@@ -73,7 +73,8 @@ TEST_F(AnimationDialogsTest, EffectsOfferedFollowTheLayerKind)
     auto dialog = Open(0, 0);
     ASSERT_FALSE(dialog->IsRefused());
     QTreeWidget* tree = dialog->GetEffectTree();
-    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    // Move, fade, four distortions, special blur, lens flare, eight kit effects.
+    ASSERT_EQ(tree->topLevelItemCount(), 16);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Move Filter"));
     EXPECT_EQ(dialog->GetSelectedEffect(), 0);
 

@@ -19,6 +19,7 @@
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "shell/ShellFactories.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
 
@@ -59,6 +60,12 @@ protected:
 
 TEST_F(ToolCtTest, ToolCommandsThroughTheFrameSelectTheToolAndBringItsOptionBarForward)
 {
+    // Every tool is registered now: the slice tool stands out for the test.
+    struct Unregistered {
+        MouseToolFactory saved = MouseToolFactories()[32915];
+        Unregistered() { MouseToolFactories().erase(32915); }
+        ~Unregistered() { MouseToolFactories()[32915] = saved; }
+    } sliceMissing;
     CMainFrame* frame = Start({});
     int controllers = 0;
     for (const auto& c : frame->GetControllers())
