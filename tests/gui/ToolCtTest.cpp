@@ -149,9 +149,8 @@ TEST_F(ToolCtTest, ToolButtonsWaitWhileTheAnimationPlaysAndTheCurrentToolStaysCh
     doc->SetPlaying(false);
     UpdateTools(frame);
     EXPECT_TRUE(Button(frame, 32824)->isChecked());
-    for (UINT id : {32824u, 32828u, 32829u, 32836u, 32819u})
+    for (UINT id : {32824u, 32828u, 32829u, 32836u, 32819u, 32915u})
         EXPECT_TRUE(Button(frame, id)->isEnabled()) << id;
-    EXPECT_FALSE(Button(frame, 32915)->isEnabled());
 }
 
 uint32_t PixelAt(CLayer* layer, int x, int y)
