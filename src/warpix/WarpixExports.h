@@ -1,6 +1,6 @@
 #pragma once
-// The plug-in's three exports. The program binds them when it loads and
-// hands them to the plug-in filter record.
+// The three exports of the WarpixDistortFilter library. The program binds
+// them when it loads and hands them to the plug-in filter record.
 
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
