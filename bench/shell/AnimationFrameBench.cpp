@@ -4,6 +4,7 @@
 // playback to keep its pace. Frames as an opened GIF has them: one opaque
 // full-canvas layer each, or the same layers half transparent over each
 // other.
+#include "ShellBenchApp.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -25,23 +26,7 @@ constexpr int kWidth = 2000;
 constexpr int kHeight = 1500;
 constexpr int kFrames = 3;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_shell";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static std::string root = [] {
-            char pattern[] = "/tmp/lumarbo-bench-XXXXXX";
-            const char* made = mkdtemp(pattern);
-            return std::string(made ? made : "/tmp");
-        }();
-        setenv("LUMARBO_SETTINGS_ROOT", root.c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return ShellBenchApp(); }
 
 std::unique_ptr<CLayer> Picture(int seed, bool transparent)
 {

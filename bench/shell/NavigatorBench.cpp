@@ -3,6 +3,7 @@
 // rebuilds it, so at 200 points a second one rebuild must take under 5 ms
 // for the tab to keep up. The rectangle-only path (zoom or scroll) is
 // measured beside it.
+#include "ShellBenchApp.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,27 +24,7 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_shell";
-    static char* argv[] = {name, nullptr};
-    // Another benchmark of this program may have made it already.
-    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *running;
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        // Settings the view reads stay out of the user's folder.
-        static std::string root = [] {
-            char pattern[] = "/tmp/lumarbo-bench-XXXXXX";
-            const char* made = mkdtemp(pattern);
-            return std::string(made ? made : "/tmp");
-        }();
-        setenv("LUMARBO_SETTINGS_ROOT", root.c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return ShellBenchApp(); }
 
 std::unique_ptr<CLayer> Filled(bool transparent)
 {

@@ -2,6 +2,7 @@
 // through the view's banded print path, and the document's own composite
 // of the same page for comparison: megapixels of document per second and
 // the print path's time as a ratio to the composite's.
+#include "ShellBenchApp.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,25 +30,7 @@ constexpr int kHeight = 4000;
 constexpr int kPageWidth = 4960;
 constexpr int kPageHeight = 7016;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_shell";
-    static char* argv[] = {name, nullptr};
-    if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *running;
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static std::string root = [] {
-            char pattern[] = "/tmp/lumarbo-bench-XXXXXX";
-            const char* made = mkdtemp(pattern);
-            return std::string(made ? made : "/tmp");
-        }();
-        setenv("LUMARBO_SETTINGS_ROOT", root.c_str(), 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return ShellBenchApp(); }
 
 struct Scene {
     std::unique_ptr<CCrestollDoc> doc;

@@ -53,26 +53,9 @@ std::function<void()>& EffectsRunner()
     return runner;
 }
 
-template <class T>
-std::unique_ptr<T> MakeEvent(CCrestollDoc* doc, int kind)
-{
-    return std::unique_ptr<T>(static_cast<T*>(GetUndoFactory().CreateUndoEvent(doc, kind).release()));
-}
-
-class UndoGroup {
-public:
-    explicit UndoGroup(CCrestollDoc* doc) : m_doc(doc) { m_doc->BeginUndoGroup(); }
-    ~UndoGroup() { m_doc->EndUndoGroup(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    CCrestollDoc* m_doc;
-};
-
 void Hint(CCrestollDoc* doc, DWORD hint, CObject* object = nullptr)
 {
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     doc->UpdateAllViewsAndItems(hint, object);
 }
 
@@ -196,9 +179,9 @@ void CFrameCt::OnNewFrame()
             list->GetItem(i)->bSelected = 0;
     CFrame* added = nullptr;
     {
-        UndoGroup group(doc);
+        CUndoGroupScope group(doc);
         added = doc->InsertFrame(doc->GetFrameIndex(current) + 1, current->Duplicate());
-        if (auto event = MakeEvent<CUndoFrameAdd>(doc, kUndoFrameAdd)) {
+        if (auto event = MakeUndoEvent<CUndoFrameAdd>(doc, kUndoFrameAdd)) {
             event->Record(added);
             doc->AddUndoRecord(std::move(event), "New Frame");
         }
@@ -231,8 +214,8 @@ void CFrameCt::OnDeleteFrames()
         doomed.resize(size_t(count - 1));
     const int oldIndex = doc->GetCurrentFrameIndex();
     {
-        UndoGroup group(doc);
-        auto event = MakeEvent<CUndoFrameRemove>(doc, kUndoFrameRemove);
+        CUndoGroupScope group(doc);
+        auto event = MakeUndoEvent<CUndoFrameRemove>(doc, kUndoFrameRemove);
         for (CFrame* frame : doomed) {
             const int index = doc->GetFrameIndex(frame);
             std::unique_ptr<CFrame> removed = doc->RemoveFrame(frame);
@@ -409,7 +392,7 @@ void CFrameCt::SelectThumbnail(int index)
     if (CAnimationDialog* tab = GetTab())
         tab->UpdateFrameInfo();
     doc->ApplyFrame(doc->GetCurrentFrame());
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     doc->UpdateAllViewsAndItems(kHintLayerOrder);
     doc->UpdateAllViewsAndItems(kHintPixels);
 }
@@ -421,12 +404,12 @@ void CFrameCt::MoveFrame(int from, int to)
     if (!frame || from == to)
         return;
     {
-        UndoGroup group(doc);
+        CUndoGroupScope group(doc);
         const bool wasCurrent = frame == doc->GetCurrentFrame();
         CFrame* moved = doc->InsertFrame(to, doc->RemoveFrame(frame));
         if (wasCurrent && moved)
             doc->SetCurrentFrame(moved);
-        if (auto event = MakeEvent<CUndoFrameMove>(doc, kUndoFrameMove)) {
+        if (auto event = MakeUndoEvent<CUndoFrameMove>(doc, kUndoFrameMove)) {
             event->Set(from, doc->GetFrameIndex(moved));
             doc->AddUndoRecord(std::move(event), "Move Frame");
         }

@@ -11,6 +11,7 @@
 #include "platform/framework/MessageBox.h"
 #include "commands/ImageSizeDlg.h"
 #include "commands/RotateDlg.h"
+#include "tools/CropMt.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
@@ -451,41 +452,7 @@ void CImageCt::OnCropToSelection()
     if (current >= 0 && current < doc->GetLayerCount() && current != doc->GetCurrentLayerIndex())
         doc->SelectLayer(current);
 
-    std::unique_ptr<CUndoEvent> layers = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
-    auto* edit = dynamic_cast<CUndoEditLayer*>(layers.get());
-    SetProgressText("Cropping image");
-    if (doc->IsAnimation()) {
-        const int frames = doc->GetFrameCount();
-        for (int f = 0; f < frames; ++f) {
-            CFrame* each = doc->GetFrame(f);
-            std::unique_ptr<CUndoEvent> change = GetUndoFactory().CreateUndoEvent(doc, kUndoFrameChange);
-            if (auto* record = dynamic_cast<CUndoFrameChange*>(change.get()))
-                record->Record(each);
-            doc->AddUndoRecord(std::move(change), nullptr);
-            for (int e = 0; e < each->GetEntryCount(); ++e) {
-                CFrameEntry* entry = each->GetEntry(e);
-                entry->x -= rect.left;
-                entry->y -= rect.top;
-            }
-            if (frames > 1)
-                SendProgressMessage(WPARAM(f + 1), LPARAM(frames));
-        }
-        // The layers stand where the current frame puts them.
-        if (CFrame* shown = doc->GetCurrentFrame())
-            doc->ApplyFrame(shown);
-    } else {
-        const int count = doc->GetLayerCount();
-        for (int i = 0; i < count; ++i) {
-            CLayer* layer = doc->GetLayer(i);
-            if (edit)
-                edit->Record(layer);
-            layer->CropTo(rect);
-            if (count > 1)
-                SendProgressMessage(WPARAM(i + 1), LPARAM(count));
-        }
-    }
-    doc->AddUndoRecord(std::move(layers), nullptr);
-    EndProgress();
+    CCropMt::CutLayersTo(doc, rect, doc->GetFrameCount() > 1);
     doc->SetSize(rect.Width(), rect.Height());
     // The emptied selection follows the canvas. The commands above may have
     // replaced the selection object.

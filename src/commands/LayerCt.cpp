@@ -59,23 +59,6 @@ const ControllerRegistration kRegistration("CLayerCt", [](CMainFrame* frame) -> 
                                       frame->GetDialog(CMainFrame::DLG_COLOUR));
 });
 
-template <class T>
-std::unique_ptr<T> MakeEvent(CCrestollDoc* doc, int kind)
-{
-    return std::unique_ptr<T>(static_cast<T*>(GetUndoFactory().CreateUndoEvent(doc, kind).release()));
-}
-
-class UndoGroup {
-public:
-    explicit UndoGroup(CCrestollDoc* doc) : m_doc(doc) { m_doc->BeginUndoGroup(); }
-    ~UndoGroup() { m_doc->EndUndoGroup(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    CCrestollDoc* m_doc;
-};
-
 // The opaque bottom layer that cannot move and has no properties.
 bool IsBackground(const CCrestollDoc* doc, const CLayer* layer)
 {
@@ -89,7 +72,7 @@ bool IsPlaying(const CCrestollDoc* doc) { return doc && doc->IsPlaying(); }
 void RecordFrames(CCrestollDoc* doc, const std::vector<CFrame*>& frames)
 {
     for (CFrame* frame : frames)
-        if (auto event = MakeEvent<CUndoFrameChange>(doc, kUndoFrameChange)) {
+        if (auto event = MakeUndoEvent<CUndoFrameChange>(doc, kUndoFrameChange)) {
             event->Record(frame);
             doc->AddUndoRecord(std::move(event), "Frame Change");
         }
@@ -149,7 +132,7 @@ public:
 template <typename Change>
 void ChangeLayerPixels(CCrestollDoc* doc, CLayer* layer, const char* name, Change change)
 {
-    auto event = MakeEvent<CUndoDiff>(doc, kUndoDiff);
+    auto event = MakeUndoEvent<CUndoDiff>(doc, kUndoDiff);
     if (event)
         event->RecordBefore(layer);
     change();
@@ -378,17 +361,17 @@ void CLayerCt::OnNewLayer()
     layer->SetName(dlg.m_strName);
     layer->SetBlendMode(dlg.m_nBlendMode);
     layer->SetOpacity(std::clamp(dlg.m_nOpacity, 0, 100));
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     const int current = doc->GetCurrentLayerIndex();
     CLayer* added = doc->InsertLayer(current >= 0 ? current + 1 : 0, std::move(layer));
     if (doc->IsAnimation()) {
-        UndoGroup frames(doc);
+        CUndoGroupScope frames(doc);
         for (CFrame* frame : GetSelectedFrames(doc))
             frame->IncludeLayer(added->GetId(), 0, 0, 100);
         CDocumentLayer hint(added->GetId());
         doc->UpdateAllViewsAndItems(kHintOperationDone, &hint);
     }
-    if (auto event = MakeEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
+    if (auto event = MakeUndoEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
         event->Record(added);
         doc->AddUndoRecord(std::move(event), "New Layer");
     }
@@ -406,9 +389,9 @@ void CLayerCt::OnDuplicateLayer()
     CString name;
     name.Format("Copy of %s", current->GetName().GetString());
     clone->SetName(name);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     CLayer* added = doc->InsertLayer(doc->GetCurrentLayerIndex() + 1, std::move(clone));
-    if (auto event = MakeEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
+    if (auto event = MakeUndoEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
         event->Record(added);
         doc->AddUndoRecord(std::move(event), "Duplicate Layer");
     }
@@ -425,8 +408,8 @@ void CLayerCt::OnDeleteLayer()
         return;
     const int index = doc->GetCurrentLayerIndex();
     const int id = doc->GetCurrentLayer()->GetId();
-    UndoGroup group(doc);
-    auto event = MakeEvent<CUndoRemLayer>(doc, kUndoRemLayer);
+    CUndoGroupScope group(doc);
+    auto event = MakeUndoEvent<CUndoRemLayer>(doc, kUndoRemLayer);
     const std::vector<CFrame*> frames = FramesIncluding(doc, {id});
     if (event)
         RecordFrames(doc, frames);
@@ -457,8 +440,8 @@ void CLayerCt::OnLayerProperties()
     CLayerOptionsDlg dlg(layer->GetName(), layer->GetOpacity(), layer->GetBlendMode());
     if (LayerOptionsRunner()(dlg) != IDOK)
         return;
-    UndoGroup group(doc);
-    if (auto event = MakeEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
+    CUndoGroupScope group(doc);
+    if (auto event = MakeUndoEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
         event->Record(layer);
         doc->AddUndoRecord(std::move(event), "Layer Properties");
     }
@@ -479,7 +462,7 @@ void CLayerCt::OnAddMask(int kind)
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer)
         return;
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     ChangeLayerPixels(doc, layer, "Add Layer Mask", [&] {
         if (!layer->HasMask())
             layer->CreateMask(kind, doc->GetSelection());
@@ -494,7 +477,7 @@ void CLayerCt::OnDeleteMask()
     if (!layer || !layer->HasMask())
         return;
     LeaveMaskEditing(doc);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     ChangeLayerPixels(doc, layer, "Remove Layer Mask", [&] { layer->DeleteMask(); });
     doc->SetEditingMask(false);
     doc->SetViewingMask(false);
@@ -508,7 +491,7 @@ void CLayerCt::OnMergeMask()
     if (!layer || !layer->HasMask())
         return;
     LeaveMaskEditing(doc);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     ChangeLayerPixels(doc, layer, "Merge Mask", [&] { layer->MergeMask(); });
     doc->UpdateAllViewsAndItems(kHintPixels);
 }
@@ -520,7 +503,7 @@ void CLayerCt::OnDisableMask()
     if (!layer || !layer->HasMask())
         return;
     layer->SetMaskEnabled(!layer->IsMaskEnabled());
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     doc->UpdateAllViewsAndItems(kHintPixels);
 }
 
@@ -596,13 +579,13 @@ void CLayerCt::OnMergeDown()
     LeaveMaskEditing(doc);
     CLayer* upper = doc->GetLayer(index);
     CLayer* lower = doc->GetLayer(index - 1);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     std::vector<CFrame*> frames;
     if (doc->IsAnimation()) {
         frames = FramesIncluding(doc, {upper->GetId(), lower->GetId()});
         RecordFrames(doc, frames);
     }
-    auto edit = MakeEvent<CUndoEditLayer>(doc, kUndoEditLayer);
+    auto edit = MakeUndoEvent<CUndoEditLayer>(doc, kUndoEditLayer);
     if (edit)
         edit->Record(lower);
     // The lower layer covers the canvas first, so that nothing visible of
@@ -618,7 +601,7 @@ void CLayerCt::OnMergeDown()
     lower->Composite(upper, true);
     if (edit)
         doc->AddUndoRecord(std::move(edit), "Merge Down");
-    auto remove = MakeEvent<CUndoRemLayer>(doc, kUndoRemLayer);
+    auto remove = MakeUndoEvent<CUndoRemLayer>(doc, kUndoRemLayer);
     std::unique_ptr<CLayer> removed = doc->RemoveLayerAt(index);
     if (remove) {
         remove->Record(std::move(removed), index);
@@ -667,7 +650,7 @@ void CLayerCt::MergeInto(CCrestollDoc* doc, bool visibleOnly)
             merged->AddEffect(LayerEffects::Clone(*lowest->GetEffect(e)));
 
     const char* name = visibleOnly ? "Merge Visible Layers" : "Merge All Layers";
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     std::vector<CFrame*> frames;
     if (doc->IsAnimation()) {
         frames = FramesIncluding(doc, ids);
@@ -676,7 +659,7 @@ void CLayerCt::MergeInto(CCrestollDoc* doc, bool visibleOnly)
             for (int id : ids)
                 frame->ExcludeLayer(id);
     }
-    auto remove = MakeEvent<CUndoRemLayer>(doc, kUndoRemLayer);
+    auto remove = MakeUndoEvent<CUndoRemLayer>(doc, kUndoRemLayer);
     std::vector<std::unique_ptr<CLayer>> removed;
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         const int index = doc->GetLayerIndex(*it);
@@ -690,7 +673,7 @@ void CLayerCt::MergeInto(CCrestollDoc* doc, bool visibleOnly)
         doc->AddUndoRecord(std::move(remove), name);
     removed.clear();
     CLayer* added = doc->AddLayer(std::move(merged));
-    if (auto event = MakeEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
+    if (auto event = MakeUndoEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
         event->Record(added);
         doc->AddUndoRecord(std::move(event), name);
     }
@@ -711,8 +694,8 @@ void CLayerCt::Reorder(CCrestollDoc* doc, int from, int to)
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return;
     CLayer* moved = doc->GetLayer(from);
-    UndoGroup group(doc);
-    auto event = MakeEvent<CUndoOrderLayer>(doc, kUndoOrderLayer);
+    CUndoGroupScope group(doc);
+    auto event = MakeUndoEvent<CUndoOrderLayer>(doc, kUndoOrderLayer);
     if (event)
         event->RecordBefore();
     doc->MoveLayer(from, to);
@@ -813,7 +796,7 @@ void CLayerCt::SelectRow(int index)
         if (CFrame* frame = doc->GetCurrentFrame())
             frame->IncludeLayer(layer->GetId(), 0, 0, 100);
     ShowOpacity(doc);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     doc->UpdateAllViewsAndItems(kHintLayerPicked);
     doc->UpdateAllViewsAndItems(kHintLayerOrder);
 }
@@ -840,7 +823,7 @@ void CLayerCt::SetRowState(int index, DWORD dwOn)
             layer->SetLinkId(CLayer::kNoLinkId);
         }
     }
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     if (doc->IsAnimation() && (changed & 1u)) {
         CDocumentFrame hint;
         for (CFrame* frame : GetSelectedFrames(doc)) {
@@ -865,7 +848,7 @@ void CLayerCt::SetOpacity(int value)
     if (!layer)
         return;
     value = std::clamp(value, 0, 100);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     if (doc->IsAnimation()) {
         std::vector<CFrame*> frames;
         for (CFrame* frame : GetSelectedFrames(doc))
@@ -875,7 +858,7 @@ void CLayerCt::SetOpacity(int value)
         for (CFrame* frame : frames)
             differs |= frame->GetEntry(frame->GetLayerIndex(layer->GetId()))->opacity != value;
         if (differs) {
-            if (auto event = MakeEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
+            if (auto event = MakeUndoEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
                 event->Record(layer);
                 doc->AddUndoRecord(std::move(event), "Layer Properties");
             }
@@ -886,7 +869,7 @@ void CLayerCt::SetOpacity(int value)
             frame->GetEntry(frame->GetLayerIndex(layer->GetId()))->opacity = value;
     } else {
         if (layer->GetOpacity() != value)
-            if (auto event = MakeEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
+            if (auto event = MakeUndoEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties)) {
                 event->Record(layer);
                 doc->AddUndoRecord(std::move(event), "Layer Properties");
             }
@@ -903,7 +886,7 @@ void CLayerCt::SetBlendMode(int mode)
     if (!layer)
         return;
     layer->SetBlendMode(mode);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     doc->UpdateAllViewsAndItems(kHintPixels);
     CDocumentLayer hint(layer->GetId());
     doc->UpdateAllViewsAndItems(kHintOperationDone, &hint);
@@ -915,8 +898,8 @@ void CLayerCt::OnPromote()
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer || layer->IsTransparent())
         return;
-    UndoGroup group(doc);
-    auto event = MakeEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties);
+    CUndoGroupScope group(doc);
+    auto event = MakeUndoEvent<CUndoEditLayerProperties>(doc, kUndoEditLayerProperties);
     if (event)
         event->Record(layer);
     layer->SetFlag(CLayer::kFlagTransparent, true);
@@ -937,9 +920,9 @@ void CLayerCt::OnRenderText()
     const int index = doc->GetCurrentLayerIndex();
     const int textId = text->GetId();
     const CRect rect = text->GetRect(false);
-    UndoGroup group(doc);
+    CUndoGroupScope group(doc);
     const std::vector<CFrame*> frames = FramesIncluding(doc, {textId});
-    auto remove = MakeEvent<CUndoRemLayer>(doc, kUndoRemLayer);
+    auto remove = MakeUndoEvent<CUndoRemLayer>(doc, kUndoRemLayer);
     if (remove)
         RecordFrames(doc, frames);
     // The framework copy of the layer: pixels and attributes, no text.
@@ -958,7 +941,7 @@ void CLayerCt::OnRenderText()
         doc->AddUndoRecord(std::move(remove), "Render Text Layer");
     }
     removed.reset();
-    if (auto event = MakeEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
+    if (auto event = MakeUndoEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
         event->Record(added);
         doc->AddUndoRecord(std::move(event), "Render Text Layer");
     }
@@ -1125,7 +1108,7 @@ void CLayerCt::OnDoubleClick(int index)
             CString name;
             text->GetShortText(name);
             text->SetName(name);
-            UndoGroup group(doc);
+            CUndoGroupScope group(doc);
             doc->UpdateAllViewsAndItems(kHintPixels);
             doc->UpdateAllViewsAndItems(kHintLayerOrder);
         }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UndoEvents.h"
 
@@ -49,4 +50,14 @@ CUndoFactory& GetUndoFactory()
 {
     static CUndoFactory factory;
     return factory;
+}
+
+CUndoGroupScope::CUndoGroupScope(CCrestollDoc* document) : m_document(document)
+{
+    m_document->BeginUndoGroup();
+}
+
+CUndoGroupScope::~CUndoGroupScope()
+{
+    m_document->EndUndoGroup();
 }

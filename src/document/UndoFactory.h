@@ -19,3 +19,22 @@ public:
 
 // The one factory of the process.
 CUndoFactory& GetUndoFactory();
+
+// A new event of the kind as its own class (null as CreateUndoEvent).
+template <class T>
+std::unique_ptr<T> MakeUndoEvent(CCrestollDoc* document, int kind)
+{
+    return std::unique_ptr<T>(static_cast<T*>(GetUndoFactory().CreateUndoEvent(document, kind).release()));
+}
+
+// Keeps the document's undo group open for the scope.
+class CUndoGroupScope {
+public:
+    explicit CUndoGroupScope(CCrestollDoc* document);
+    ~CUndoGroupScope();
+    CUndoGroupScope(const CUndoGroupScope&) = delete;
+    CUndoGroupScope& operator=(const CUndoGroupScope&) = delete;
+
+private:
+    CCrestollDoc* m_document;
+};

@@ -178,41 +178,7 @@ void CCropMt::CropDocument(CCrestollDoc* doc, const CRect& requested)
     ImageFilterWaitCursor wait;
     doc->BeginUndoGroup();
     doc->AddUndoRecord(GetUndoFactory().CreateUndoEvent(doc, kUndoFormatChange), "Crop");
-    std::unique_ptr<CUndoEvent> layers = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
-    auto* edit = dynamic_cast<CUndoEditLayer*>(layers.get());
-    SetProgressText("Cropping image");
-    if (doc->IsAnimation()) {
-        const int frames = doc->GetFrameCount();
-        for (int f = 0; f < frames; ++f) {
-            CFrame* frame = doc->GetFrame(f);
-            std::unique_ptr<CUndoEvent> change = GetUndoFactory().CreateUndoEvent(doc, kUndoFrameChange);
-            if (auto* record = dynamic_cast<CUndoFrameChange*>(change.get()))
-                record->Record(frame);
-            doc->AddUndoRecord(std::move(change), "");
-            for (int e = 0; e < frame->GetEntryCount(); ++e) {
-                CFrameEntry* entry = frame->GetEntry(e);
-                entry->x -= rect.left;
-                entry->y -= rect.top;
-            }
-            if (doc->GetLayerCount() > 1)
-                SendProgressMessage(WPARAM(f + 1), LPARAM(frames));
-        }
-        // The current frame's positions are the layers' own.
-        if (CFrame* current = doc->GetCurrentFrame())
-            doc->ApplyFrame(current);
-    } else {
-        const int count = doc->GetLayerCount();
-        for (int i = 0; i < count; ++i) {
-            CLayer* layer = doc->GetLayer(i);
-            if (edit)
-                edit->Record(layer);
-            layer->CropTo(rect);
-            if (count > 1)
-                SendProgressMessage(WPARAM(i + 1), LPARAM(count));
-        }
-    }
-    doc->AddUndoRecord(std::move(layers), "");
-    EndProgress();
+    CutLayersTo(doc, rect, doc->GetLayerCount() > 1);
     doc->SetSize(rect.Width(), rect.Height());
     doc->AddUndoRecord(GetUndoFactory().CreateUndoEvent(doc, kUndoSelectionEdit), "Deselect");
     doc->UpdateAllViewsAndItems(kHintSelectionReplacing);
@@ -323,4 +289,44 @@ void CCropMt::OnViewGone(CView* view)
         CancelDrag();
         Deactivate();
     }
+}
+
+void CCropMt::CutLayersTo(CCrestollDoc* doc, const CRect& rect, bool frameProgress)
+{
+    std::unique_ptr<CUndoEvent> layers = GetUndoFactory().CreateUndoEvent(doc, kUndoEditLayer);
+    auto* edit = dynamic_cast<CUndoEditLayer*>(layers.get());
+    SetProgressText("Cropping image");
+    if (doc->IsAnimation()) {
+        // The layers keep their pixels; every frame's entries move instead.
+        const int frames = doc->GetFrameCount();
+        for (int f = 0; f < frames; ++f) {
+            CFrame* frame = doc->GetFrame(f);
+            std::unique_ptr<CUndoEvent> change = GetUndoFactory().CreateUndoEvent(doc, kUndoFrameChange);
+            if (auto* record = dynamic_cast<CUndoFrameChange*>(change.get()))
+                record->Record(frame);
+            doc->AddUndoRecord(std::move(change), "");
+            for (int e = 0; e < frame->GetEntryCount(); ++e) {
+                CFrameEntry* entry = frame->GetEntry(e);
+                entry->x -= rect.left;
+                entry->y -= rect.top;
+            }
+            if (frameProgress)
+                SendProgressMessage(WPARAM(f + 1), LPARAM(frames));
+        }
+        // The current frame's positions are the layers' own.
+        if (CFrame* current = doc->GetCurrentFrame())
+            doc->ApplyFrame(current);
+    } else {
+        const int count = doc->GetLayerCount();
+        for (int i = 0; i < count; ++i) {
+            CLayer* layer = doc->GetLayer(i);
+            if (edit)
+                edit->Record(layer);
+            layer->CropTo(rect);
+            if (count > 1)
+                SendProgressMessage(WPARAM(i + 1), LPARAM(count));
+        }
+    }
+    doc->AddUndoRecord(std::move(layers), "");
+    EndProgress();
 }

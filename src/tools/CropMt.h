@@ -34,6 +34,10 @@ public:
     int HitHandle(CPoint client) const;
     // Crops the active document to the rectangle (one undo step).
     void CropDocument(CCrestollDoc* doc, const CRect& rect);
+    // Cuts every layer to rect (in an animation, moves every frame's entries
+    // instead), with the progress and the undo records of a crop. Frame
+    // progress is sent only when frameProgress is set.
+    static void CutLayersTo(CCrestollDoc* doc, const CRect& rect, bool frameProgress);
 
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void ToggleFeedback() override;

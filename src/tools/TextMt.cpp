@@ -45,12 +45,6 @@ CTextMt::FramesQuery& FramesQueryHook()
     return query;
 }
 
-template <class T>
-std::unique_ptr<T> MakeEvent(CCrestollDoc* doc, int kind)
-{
-    return std::unique_ptr<T>(static_cast<T*>(GetUndoFactory().CreateUndoEvent(doc, kind).release()));
-}
-
 struct FPoint {
     double x, y;
 };
@@ -299,7 +293,7 @@ void CTextMt::MakeTextSelection(CCrestollDoc* doc, CPoint image)
 void CTextMt::EditTextLayer(CCrestollDoc* doc, CTextLayer* layer)
 {
     // The layer as it was, recorded before the dialog changes it.
-    auto event = MakeEvent<CUndoTextEdit>(doc, kUndoTextEdit);
+    auto event = MakeUndoEvent<CUndoTextEdit>(doc, kUndoTextEdit);
     if (event)
         event->Record(layer);
     if (!layer->EditText())
@@ -326,7 +320,7 @@ void CTextMt::AddTextLayer(CCrestollDoc* doc, CPoint image)
 
     doc->BeginUndoGroup();
     CLayer* added = doc->AddLayer(std::move(layer));
-    if (auto event = MakeEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
+    if (auto event = MakeUndoEvent<CUndoAddLayer>(doc, kUndoAddLayer)) {
         event->Record(added);
         doc->AddUndoRecord(std::move(event), "New Layer");
     }
