@@ -293,13 +293,15 @@ void RasterContext::FillArea(const RasterRect& r, const RasterPoint* points, con
     // its own columns. Bands go top to bottom and rows left to right, so a
     // blend that draws random numbers per covered pixel draws them in the
     // same order as one pass over the area would.
-    CoverageRows rows(w, h);
+    std::unique_ptr<CoverageRows> rowStore;
     try {
-        if (!RasterizePolyPolygonRows(&rows, points, counts, polygonCount, m, oversampling))
-            return;
+        rowStore = std::make_unique<CoverageRows>(w, h);
     } catch (const std::bad_alloc&) {
         return;
     }
+    const CoverageRows& rows = *rowStore;
+    if (!RasterizePolyPolygonRows(rowStore.get(), points, counts, polygonCount, m, oversampling))
+        return;
     modified = 1;
     constexpr int32_t kBandRows = 32;
     for (int32_t top = 0; top < h; top += kBandRows) {
