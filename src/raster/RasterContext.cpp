@@ -303,7 +303,9 @@ void RasterContext::FillArea(const RasterRect& r, const RasterPoint* points, con
     if (!RasterizePolyPolygonRows(rowStore.get(), points, counts, polygonCount, m, oversampling))
         return;
     modified = 1;
-    constexpr int32_t kBandRows = 32;
+    // Small bands follow a slanted shape closely; the per-band set-up is
+    // small next to 16 rows of pixels.
+    constexpr int32_t kBandRows = 16;
     for (int32_t top = 0; top < h; top += kBandRows) {
         const int32_t bottom = std::min(h, top + kBandRows);
         int32_t left = w, right = 0;
