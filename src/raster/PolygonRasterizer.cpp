@@ -38,11 +38,43 @@ struct ScanBuffers {
     std::vector<size_t> cursor;
 };
 
+// Where the writer puts a pixel row: the storage of columns lo..hi of row
+// py (inclusive, lo <= hi), returned as the address of column lo.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual uint8_t* Reach(int64_t py, int64_t lo, int64_t hi) = 0;
+};
+
+class SurfaceSink : public RowSink {
+public:
+    explicit SurfaceSink(RasterSurface* s) : s_(s), stride_(GetSurfaceStride(s)) {}
+    uint8_t* Reach(int64_t py, int64_t lo, int64_t) override
+    {
+        return s_->pixels + ptrdiff_t(py) * stride_ + ptrdiff_t(lo);
+    }
+
+private:
+    RasterSurface* s_;
+    ptrdiff_t stride_;
+};
+
+class RowsSink : public RowSink {
+public:
+    explicit RowsSink(CoverageRows* rows) : rows_(rows) {}
+    uint8_t* Reach(int64_t py, int64_t lo, int64_t hi) override
+    {
+        return rows_->Reach(int32_t(py), int32_t(lo), int32_t(hi));
+    }
+
+private:
+    CoverageRows* rows_;
+};
+
 class CoverageWriter {
 public:
-    CoverageWriter(RasterSurface* s, int32_t n, bool antiAlias)
-        : s_(s), n_(n), n2_(int64_t(n) * n), antiAlias_(antiAlias),
-          subWidth_(int64_t(n) * s->width), stride_(GetSurfaceStride(s))
+    CoverageWriter(RowSink* sink, int32_t width, int32_t n, bool antiAlias)
+        : sink_(sink), n_(n), n2_(int64_t(n) * n), antiAlias_(antiAlias), subWidth_(int64_t(n) * width)
     {
     }
 
@@ -55,7 +87,11 @@ public:
         int64_t v = std::max<int64_t>(0, minStart);
         v -= v % n_;
         const int64_t limit = std::min(maxEnd, subWidth_ - 1);
-        uint8_t* out = s_->pixels + ptrdiff_t(py) * stride_;
+        if (v > limit)
+            return;
+        // Every write below lands in columns v / n .. limit / n.
+        const int64_t first = v / n_;
+        uint8_t* out = sink_->Reach(py, first, limit / n_);
         const size_t nRows = rows.size();
         std::fill(cursor.begin(), cursor.end(), size_t(0));
         while (v <= limit) {
@@ -80,10 +116,10 @@ public:
                 int64_t k = (end - v + 1) / n_;
                 if (k < 1)
                     k = 1;
-                std::memset(out + v / n_, 255, size_t(k));
+                std::memset(out + (v / n_ - first), 255, size_t(k));
                 v += k * n_;
             } else if (b > 0) {
-                out[v / n_] = antiAlias_ ? uint8_t(b * 255 / n2_) : uint8_t(255);
+                out[v / n_ - first] = antiAlias_ ? uint8_t(b * 255 / n2_) : uint8_t(255);
                 v += n_;
             } else {
                 // Nothing here: jump to the block holding the nearest span start.
@@ -99,12 +135,11 @@ public:
     }
 
 private:
-    RasterSurface* s_;
+    RowSink* sink_;
     int64_t n_;
     int64_t n2_;
     bool antiAlias_;
     int64_t subWidth_;
-    ptrdiff_t stride_;
 };
 
 // For each point, the y of the next point in cyclic order whose y differs.
@@ -174,35 +209,79 @@ RasterRect GetPointBounds(const RasterPoint* points, int32_t count)
     return r;
 }
 
+namespace {
+
+// Checks the arguments and counts the points; false for an unsupported
+// oversampling, a missing count list or point list, or negative counts.
+bool CheckPolyPolygon(const RasterPoint* points, const int32_t* counts, int32_t polygonCount,
+                      int32_t oversampling, int64_t& totalPoints)
+{
+    if (!IsValidOversampling(oversampling))
+        return false;
+    if (polygonCount < 0 || (polygonCount > 0 && !counts))
+        return false;
+    totalPoints = 0;
+    for (int32_t p = 0; p < polygonCount; ++p) {
+        if (counts[p] < 0)
+            return false;
+        totalPoints += counts[p];
+    }
+    return totalPoints == 0 || points;
+}
+
+int ScanPolyPolygon(RowSink* sink, int32_t width, int32_t height, const RasterPoint* points,
+                    const int32_t* counts, int32_t polygonCount, int64_t totalPoints, const Affine2D& matrix,
+                    int32_t oversampling);
+
+}  // namespace
+
 int RasterizePolyPolygon(RasterSurface* coverage, const RasterPoint* points, const int32_t* counts,
                          int32_t polygonCount, const Affine2D& matrix, int32_t oversampling)
 {
-    if (!IsValidOversampling(oversampling) || !coverage || coverage->bitsPerPixel != 8)
-        return 0;
-    if (polygonCount < 0 || (polygonCount > 0 && !counts))
+    if (!coverage || coverage->bitsPerPixel != 8)
         return 0;
     int64_t totalPoints = 0;
-    for (int32_t p = 0; p < polygonCount; ++p) {
-        if (counts[p] < 0)
-            return 0;
-        totalPoints += counts[p];
-    }
-    if (totalPoints > 0 && !points)
+    if (!CheckPolyPolygon(points, counts, polygonCount, oversampling, totalPoints))
         return 0;
     if (coverage->width <= 0 || coverage->height <= 0 || totalPoints == 0)
         return 1;
     if (!coverage->pixels)
         return 0;
+    SurfaceSink sink(coverage);
+    return ScanPolyPolygon(&sink, coverage->width, coverage->height, points, counts, polygonCount, totalPoints,
+                           matrix, oversampling);
+}
 
+int RasterizePolyPolygonRows(CoverageRows* rows, const RasterPoint* points, const int32_t* counts,
+                             int32_t polygonCount, const Affine2D& matrix, int32_t oversampling)
+{
+    if (!rows)
+        return 0;
+    int64_t totalPoints = 0;
+    if (!CheckPolyPolygon(points, counts, polygonCount, oversampling, totalPoints))
+        return 0;
+    if (rows->GetWidth() <= 0 || rows->GetHeight() <= 0 || totalPoints == 0)
+        return 1;
+    RowsSink sink(rows);
+    return ScanPolyPolygon(&sink, rows->GetWidth(), rows->GetHeight(), points, counts, polygonCount, totalPoints,
+                           matrix, oversampling);
+}
+
+namespace {
+
+int ScanPolyPolygon(RowSink* sink, int32_t width, int32_t height, const RasterPoint* points,
+                    const int32_t* counts, int32_t polygonCount, int64_t totalPoints, const Affine2D& matrix,
+                    int32_t oversampling)
+{
     const int32_t n = oversampling;
-    const int64_t lastRow = int64_t(n) * coverage->height - 1;
+    const int64_t lastRow = int64_t(n) * height - 1;
     const bool winding = g_fillRule == kPolygonFillWinding;
     Affine2D scale;
     scale.SetScale(float(n), float(n));
     Affine2D m;
     m.SetProduct(matrix, scale);
 
-    CoverageWriter writer(coverage, n, g_antiAlias != 0);
+    CoverageWriter writer(sink, width, n, g_antiAlias != 0);
     ScanBuffers buf;
     try {
         buf.spanRows.resize(size_t(n));
@@ -373,6 +452,33 @@ int RasterizePolyPolygon(RasterSurface* coverage, const RasterPoint* points, con
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+CoverageRows::CoverageRows(int32_t width, int32_t height)
+    : width_(std::max(0, width)), rows_(size_t(std::max(0, height)))
+{
+}
+
+uint8_t* CoverageRows::Reach(int32_t y, int32_t lo, int32_t hi)
+{
+    Row& row = rows_[size_t(y)];
+    if (row.levels.empty()) {
+        row.left = lo;
+        row.levels.assign(size_t(hi - lo + 1), 0);
+        return row.levels.data();
+    }
+    const int32_t right = row.left + int32_t(row.levels.size());
+    if (lo < row.left || hi >= right) {
+        // Rarely taken: a flat polygon and a later scan sharing one row.
+        const int32_t left = std::min(lo, row.left);
+        std::vector<uint8_t> grown(size_t(std::max(hi + 1, right) - left), 0);
+        std::copy(row.levels.begin(), row.levels.end(), grown.begin() + (row.left - left));
+        row.levels.swap(grown);
+        row.left = left;
+    }
+    return row.levels.data() + (lo - row.left);
 }
 
 PolygonRasterizer::PolygonRasterizer(int32_t width, int32_t height, int32_t oversampling)

@@ -6,7 +6,9 @@
 // (B * 255 / n^2), or 255 when fully covered or when anti-aliasing is off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "raster/Affine2D.h"
 #include "raster/RasterSurface.h"
@@ -33,6 +35,42 @@ bool IsValidOversampling(int32_t n);
 // unsupported oversampling, a surface that is not 8-bit, or negative counts.
 int RasterizePolyPolygon(RasterSurface* coverage, const RasterPoint* points, const int32_t* counts,
                          int32_t polygonCount, const Affine2D& matrix, int32_t oversampling);
+
+// 8-bit coverage of an area kept only where a scan reached: each row holds
+// the columns from the leftmost to the rightmost pixel written in it, so a
+// thin shape across a large area costs what it covers.
+class CoverageRows {
+public:
+    CoverageRows(int32_t width, int32_t height);
+
+    int32_t GetWidth() const { return width_; }
+    int32_t GetHeight() const { return int32_t(rows_.size()); }
+    // Columns [GetLeft(y), GetRight(y)) of row y are held; none when equal.
+    int32_t GetLeft(int32_t y) const { return rows_[std::size_t(y)].left; }
+    int32_t GetRight(int32_t y) const
+    {
+        const Row& row = rows_[std::size_t(y)];
+        return row.left + int32_t(row.levels.size());
+    }
+    // The level of column GetLeft(y) and those after it.
+    const uint8_t* GetRow(int32_t y) const { return rows_[std::size_t(y)].levels.data(); }
+    // Storage for columns lo..hi (inclusive) of row y, zero where not yet
+    // written, as the address of column lo. Throws std::bad_alloc.
+    uint8_t* Reach(int32_t y, int32_t lo, int32_t hi);
+
+private:
+    struct Row {
+        int32_t left = 0;
+        std::vector<uint8_t> levels;
+    };
+    int32_t width_;
+    std::vector<Row> rows_;
+};
+
+// RasterizePolyPolygon into coverage rows of the area's size (same pixels
+// as into a zeroed surface); the same results.
+int RasterizePolyPolygonRows(CoverageRows* rows, const RasterPoint* points, const int32_t* counts,
+                             int32_t polygonCount, const Affine2D& matrix, int32_t oversampling);
 
 // Inclusive bounds of the points: (min x, min y, max x, max y); all 0 for
 // no points.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "raster/BlurKernels.h"
 #include "raster/Fill.h"
@@ -37,6 +39,56 @@ int32_t Clamp32(int64_t v)
 // Fills and the matrix come from users; a matrix that cannot be inverted
 // collapses every shape, so nothing is drawn through it.
 bool UsableMatrix(const Affine2D& m) { return m.IsInvertible(); }
+
+// Fills and transparencies whose buffer holds one value everywhere (or
+// stays clear), so any part of it equals the same part of the whole.
+bool IsUniformFill(const WinRXFill* f)
+{
+    if (!f)
+        return true;
+    switch (f->type) {
+    case kFillTypeLinear:
+    case kFillTypeRadial:
+    case kFillTypeEllipse:
+    case kFillTypeConical:
+    case kFillTypeBitmap:
+    case kFillTypeFractal:
+    case kFillTypeSquare:
+    case kFillTypeFourColour:
+    case kFillTypeThreeColour:
+        return false;
+    case kFillTypeBlend:
+        if (const auto* b = dynamic_cast<const WinRXFillBlend*>(f))
+            return IsUniformFill(b->first) && IsUniformFill(b->second);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool IsUniformTrans(const WinRXTrans* t)
+{
+    if (!t)
+        return true;
+    switch (t->type) {
+    case kFillTypeLinear:
+    case kFillTypeRadial:
+    case kFillTypeEllipse:
+    case kFillTypeConical:
+    case kFillTypeBitmap:
+    case kFillTypeFractal:
+    case kFillTypeSquare:
+    case kFillTypeFourColour:
+    case kFillTypeThreeColour:
+        return false;
+    case kFillTypeBlend:
+        if (const auto* b = dynamic_cast<const WinRXTransBlend*>(t))
+            return IsUniformTrans(b->first) && IsUniformTrans(b->second);
+        return true;
+    default:
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -200,9 +252,11 @@ void RasterContext::FillArea(const RasterRect& r, const RasterPoint* points, con
 {
     const bool useSelection = selection && !selection->IsEmpty();
     RasterSurface mask{};
+    CPoint selectionOrigin;
     if (useSelection) {
         selection->GetMaskSurface(&mask);
         const CRect b = selection->GetBoundsRect();
+        selectionOrigin = b.TopLeft();
         mask.clip = RasterRect{r.left - b.left, r.top - b.top, r.right - b.left, r.bottom - b.top};
         if (!mask.pixels)
             return;
@@ -214,18 +268,83 @@ void RasterContext::FillArea(const RasterRect& r, const RasterPoint* points, con
     Affine2D shift;
     shift.SetTranslate(float(-r.left), float(-r.top));
     m.Multiply(shift);
-    PolygonRasterizer rasterizer(w, h, oversampling);
-    if (!rasterizer.Rasterize(points, counts, polygonCount, m))
-        return;
-    RasterSurface* coverage = rasterizer.GetCoverage();
-    if (!coverage->pixels)
-        return;
-    if (useSelection)
-        MultiplyMask8(coverage, &mask);
-    if (feather != 0)
-        FeatherMask8(coverage, feather / 2);
 
+    // A feather spreads coverage across the whole area, and a fill or
+    // transparency that varies with position is rendered for the area as a
+    // whole; both keep the single pass.
+    if (feather != 0 || !IsUniformFill(fill) || !IsUniformTrans(transparency)) {
+        PolygonRasterizer rasterizer(w, h, oversampling);
+        if (!rasterizer.Rasterize(points, counts, polygonCount, m))
+            return;
+        RasterSurface* coverage = rasterizer.GetCoverage();
+        if (!coverage->pixels)
+            return;
+        if (useSelection)
+            MultiplyMask8(coverage, &mask);
+        if (feather != 0)
+            FeatherMask8(coverage, feather / 2);
+        modified = 1;
+        CompositeArea(r, coverage, m);
+        return;
+    }
+
+    // Otherwise only the pixels the shape reaches are worked on: the
+    // coverage is kept per row, and each band of rows is composited over
+    // its own columns. Bands go top to bottom and rows left to right, so a
+    // blend that draws random numbers per covered pixel draws them in the
+    // same order as one pass over the area would.
+    std::unique_ptr<CoverageRows> rowStore;
+    try {
+        rowStore = std::make_unique<CoverageRows>(w, h);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const CoverageRows& rows = *rowStore;
+    if (!RasterizePolyPolygonRows(rowStore.get(), points, counts, polygonCount, m, oversampling))
+        return;
     modified = 1;
+    // Small bands follow a slanted shape closely; the per-band set-up is
+    // small next to 16 rows of pixels.
+    constexpr int32_t kBandRows = 16;
+    for (int32_t top = 0; top < h; top += kBandRows) {
+        const int32_t bottom = std::min(h, top + kBandRows);
+        int32_t left = w, right = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            if (rows.GetRight(y) > rows.GetLeft(y)) {
+                left = std::min(left, rows.GetLeft(y));
+                right = std::max(right, rows.GetRight(y));
+            }
+        if (right <= left)
+            continue;
+        RasterSurface coverage{};
+        if (!CreateSurface(&coverage, 8, 1, right - left, bottom - top) || !coverage.pixels)
+            continue;
+        const ptrdiff_t stride = GetSurfaceStride(&coverage);
+        for (int32_t y = top; y < bottom; ++y) {
+            const int32_t l = rows.GetLeft(y);
+            const int32_t n = rows.GetRight(y) - l;
+            if (n > 0)
+                std::memcpy(coverage.pixels + ptrdiff_t(y - top) * stride + (l - left), rows.GetRow(y), size_t(n));
+        }
+        const RasterRect band{r.left + left, r.top + top, r.left + right, r.top + bottom};
+        if (useSelection) {
+            mask.clip = RasterRect{band.left - selectionOrigin.x, band.top - selectionOrigin.y,
+                                   band.right - selectionOrigin.x, band.bottom - selectionOrigin.y};
+            MultiplyMask8(&coverage, &mask);
+        }
+        Affine2D bandMatrix = m;
+        Affine2D bandShift;
+        bandShift.SetTranslate(float(-left), float(-top));
+        bandMatrix.Multiply(bandShift);
+        CompositeArea(band, &coverage, bandMatrix);
+        FreeSurface(&coverage);
+    }
+}
+
+void RasterContext::CompositeArea(const RasterRect& r, const RasterSurface* coverage, const Affine2D& m)
+{
+    const int32_t w = r.right - r.left;
+    const int32_t h = r.bottom - r.top;
     RasterSurface* dst = &target->surface;
     const RasterRect savedClip = SwapSurfaceClip(dst, r);
 

@@ -88,4 +88,7 @@ public:
 
 private:
     void FillArea(const RasterRect& area, const RasterPoint* points, const int32_t* counts, int32_t polygonCount);
+    // Puts the fill through the coverage into the target rectangle `area`;
+    // `m` maps logical points to the area's pixels.
+    void CompositeArea(const RasterRect& area, const RasterSurface* coverage, const Affine2D& m);
 };

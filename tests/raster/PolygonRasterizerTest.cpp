@@ -259,3 +259,44 @@ TEST_F(PolygonRasterizerTest, PointBounds)
 }
 
 }  // namespace
+
+TEST_F(PolygonRasterizerTest, CoverageRowsHoldWhatTheSurfaceGets)
+{
+    // Flat polygons sharing rows with each other and with a scanned shape
+    // (each later one reaching further out), shapes off every edge, and a
+    // shape wholly outside.
+    struct Case {
+        const char* what;
+        std::vector<RasterPoint> points;
+        std::vector<int32_t> counts;
+    };
+    const Case cases[] = {
+        {"flat rows grown both ways",
+         {{60, 43}, {70, 43}, {20, 43}, {120, 43}, {5, 43}, {300, 43}, {40, 20}, {100, 35}, {60, 90}},
+         {2, 2, 2, 3}},
+        {"off every edge", {{-50, 10}, {400, -30}, {420, 200}, {-30, 170}, {150, 60}}, {5}},
+        {"outside", {{-80, -80}, {-10, -80}, {-10, -10}}, {3}},
+    };
+    for (const int32_t n : {1, 8})
+        for (const int32_t aa : {0, 1})
+            for (const Case& c : cases) {
+                SetPolygonAntiAlias(aa);
+                PolygonRasterizer whole(37, 15, n);
+                Affine2D quarter;
+                quarter.SetScale(0.25f, 0.25f);
+                ASSERT_TRUE(whole.Rasterize(c.points.data(), c.counts.data(), int32_t(c.counts.size()), quarter));
+                CoverageRows rows(37, 15);
+                ASSERT_TRUE(RasterizePolyPolygonRows(&rows, c.points.data(), c.counts.data(),
+                                                     int32_t(c.counts.size()), quarter, n));
+                for (int y = 0; y < 15; ++y) {
+                    EXPECT_LE(0, rows.GetLeft(y));
+                    EXPECT_LE(rows.GetRight(y), 37);
+                    for (int x = 0; x < 37; ++x) {
+                        const bool held = x >= rows.GetLeft(y) && x < rows.GetRight(y);
+                        const uint8_t got = held ? rows.GetRow(y)[x - rows.GetLeft(y)] : 0;
+                        EXPECT_EQ(got, At(whole, x, y)) << c.what << " n=" << n << " aa=" << aa << " " << x << ","
+                                                        << y;
+                    }
+                }
+            }
+}
