@@ -1,0 +1,178 @@
+// Pixel edits on a transparent layer, then other layers made current before
+// Undo and Redo: making a layer current shrinks the one left and grows the
+// new one, and that must not change a byte the pixel differences rely on,
+// colours under fully transparent pixels included.
+#include <cstring>
+
+#include "DocumentFixture.h"
+#include "UndoTestSupport.h"
+
+using namespace undotest;
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+// The opaque block the edits cut into.
+const CRect kBlock(10, 10, 30, 20);
+
+constexpr uint8_t kStripColour[4] = {0x78, 0x56, 0x34, 0};
+// The bottom rows, fully transparent over a colour an earlier clear left.
+const CRect kStrip(0, 25, kWidth, kHeight);
+
+void SetPixels(CLayer& layer, const CRect& rect, const uint8_t (&pixel)[4])
+{
+    LockedLTB* image = layer.GetImage();
+    const int stride = image->GetByteSize() / kHeight;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            std::memcpy(image->pixels + y * stride + x * 4, pixel, 4);
+}
+
+// Background, then a transparent layer holding only the block (and the
+// strip), current.
+void Build(CCrestollDoc& doc, bool strip)
+{
+    doc.SetSize(kWidth, kHeight);
+    doc.AddLayer(MakeLayer("Background", 0, 0, kWidth, kHeight, 1));
+    auto top = std::make_unique<CLayer>();
+    top->SetName("Layer 1");
+    ASSERT_TRUE(top->CreateBitmap(kWidth, kHeight, true));
+    LockedLTB* image = top->GetImage();
+    const int stride = image->GetByteSize() / kHeight;
+    for (int y = kBlock.top; y < kBlock.bottom; ++y)
+        for (int x = kBlock.left; x < kBlock.right; ++x) {
+            uint8_t* p = image->pixels + y * stride + x * 4;
+            p[0] = uint8_t(x * 5);
+            p[1] = uint8_t(y * 3);
+            p[2] = 0x20;
+            p[3] = 255;
+        }
+    if (strip)
+        SetPixels(*top, kStrip, kStripColour);
+    CLayer* layer = doc.AddLayer(std::move(top));
+    ASSERT_EQ(doc.GetCurrentLayer(), layer);
+    ASSERT_EQ(layer->GetRect(), CRect(0, 0, kWidth, kHeight));
+}
+
+void Select(CCrestollDoc& doc, const CRect& rect)
+{
+    auto selection = std::make_unique<CSelection>();
+    selection->SetRect(rect);
+    doc.SetSelection(std::move(selection));
+}
+
+// The background made current, then the edited layer again.
+void SwitchAwayAndBack(CCrestollDoc& doc)
+{
+    doc.SelectLayer(0);
+    doc.SelectLayer(1);
+}
+
+class UndoLayerSwitchTest : public DocumentFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        CUndoStack::SetAvailableMemoryOverride(int64_t(1) << 34);
+    }
+
+    void TearDown() override
+    {
+        CUndoStack::SetAvailableMemoryOverride(-1);
+        DocumentFixture::TearDown();
+    }
+};
+
+TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
+{
+    struct Edit {
+        const char* name;
+        bool mask;
+        bool strip;
+        void (*apply)(CCrestollDoc& doc, CLayer& layer);
+    };
+    const Edit edits[] = {
+        // Edit > Clear over the right of the block and beyond: alpha goes,
+        // the block's colour stays under pixels that now hold nothing.
+        {"clear", false, false,
+         [](CCrestollDoc& doc, CLayer& layer) {
+             layer.FillSelection(doc.GetSelection(), GetPreferences()->GetBackColour(), 0);
+         }},
+        // A brush stroke or a fill at part opacity, reaching past the block
+        // into pixels that held nothing.
+        {"paint", false, false,
+         [](CCrestollDoc&, CLayer& layer) { SetPixels(layer, CRect(15, 2, 38, 12), {0x33, 0x66, 0xCC, 0x99}); }},
+        // Paint over colour under transparent pixels: the redo needs it.
+        {"paint over cleared", false, true,
+         [](CCrestollDoc&, CLayer& layer) { SetPixels(layer, kStrip, {0x10, 0x20, 0x30, 0xFF}); }},
+        // Clear while editing the mask: the mask shows all again there.
+        {"clear mask", true, false,
+         [](CCrestollDoc& doc, CLayer& layer) { layer.FillMask(doc.GetSelection(), 255); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        CCrestollDoc doc;
+        Build(doc, edit.strip);
+        CLayer* layer = doc.GetLayer(1);
+        if (edit.mask) {
+            Select(doc, CRect(5, 5, 35, 25));
+            ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideSelection, doc.GetSelection()));
+        }
+        Select(doc, CRect(20, 5, 36, 25));
+        const DocState before = Snapshot(doc);
+        // The same state as making another layer current and this one
+        // again leaves it: colours under transparent pixels off the
+        // visible part go.
+        DocState beforeSwitched;
+        {
+            CCrestollDoc copy;
+            Build(copy, edit.strip);
+            if (edit.mask) {
+                Select(copy, CRect(5, 5, 35, 25));
+                ASSERT_TRUE(copy.GetLayer(1)->CreateMask(CLayer::kMaskHideSelection, copy.GetSelection()));
+            }
+            Select(copy, CRect(20, 5, 36, 25));
+            SwitchAwayAndBack(copy);
+            beforeSwitched = Snapshot(copy);
+        }
+
+        // As Edit > Clear records it.
+        doc.BeginUndoGroup();
+        auto event = Create(doc, kUndoDiff);
+        auto* diff = As<CUndoDiff>(event);
+        ASSERT_NE(diff, nullptr);
+        diff->RecordBefore(layer);
+        edit.apply(doc, *layer);
+        diff->RecordAfter(layer);
+        doc.AddUndoRecord(std::move(event), "Clear");
+        doc.EndUndoGroup();
+        const DocState after = Snapshot(doc);
+        ASSERT_NE(before, after);
+        SwitchAwayAndBack(doc);
+        const DocState afterSwitched = Snapshot(doc);
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // Undone on the layer a switch has been through.
+            doc.Undo();
+            EXPECT_TRUE(Snapshot(doc) == before) << Describe(Snapshot(doc), before);
+            // Redone while another layer is current.
+            doc.SelectLayer(0);
+            doc.Redo();
+            doc.SelectLayer(1);
+            EXPECT_TRUE(Snapshot(doc) == afterSwitched) << Describe(Snapshot(doc), afterSwitched);
+            doc.SelectLayer(0);
+            doc.Undo();
+            doc.SelectLayer(1);
+            EXPECT_TRUE(Snapshot(doc) == beforeSwitched) << Describe(Snapshot(doc), beforeSwitched);
+            // Redone on the layer a switch has been through.
+            doc.Redo();
+            EXPECT_TRUE(Snapshot(doc) == after) << Describe(Snapshot(doc), after);
+            SwitchAwayAndBack(doc);
+        }
+        doc.GetUndoStack()->ClearAll();
+    }
+}
+
+}  // namespace
