@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/framework/Archive.h"
 #include "raster/LockedLTB.h"
@@ -104,7 +106,8 @@ void CUndoPixelPlane::XorInto(LockedLTB& bitmap) const
     }
 }
 
-bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const LockedLTB& state)
+bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const CUndoPixelPlane* maskDifference,
+                                      const LockedLTB& state)
 {
     m_tiles.clear();
     m_nWidth = difference.m_nWidth;
@@ -114,32 +117,49 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const L
     m_nRows = difference.m_nRows;
     m_nRowBytes = difference.m_nRowBytes;
     // Tiles start on whole pixels only when rows are whole pixels.
-    if (m_nBitsPerPixel != 32 || m_nRowBytes % 4 != 0 || !difference.Matches(state))
+    if (m_nBitsPerPixel != 32 || m_nRows != m_nHeight || m_nRowBytes % 4 != 0 || !difference.Matches(state))
         return false;
-    for (const Tile& changed : difference.m_tiles) {
-        Tile tile;
-        tile.x = changed.x;
-        tile.y = changed.y;
-        tile.width = changed.width;
-        tile.height = changed.height;
-        const size_t bytes = size_t(tile.width) * size_t(tile.height);
-        tile.data.reset(new uint8_t[bytes]);
-        std::memset(tile.data.get(), 0xFF, bytes);
-        bool any = false;
-        for (int r = 0; r < tile.height; ++r) {
-            const uint8_t* change = changed.data.get() + size_t(r) * size_t(tile.width);
-            const uint8_t* pixel = state.pixels + int64_t(tile.y + r) * m_nRowBytes + tile.x;
-            uint8_t* kept = tile.data.get() + size_t(r) * size_t(tile.width);
-            for (int i = 0; i + 4 <= tile.width; i += 4) {
-                if (pixel[i + 3] != 0 || (change[i] | change[i + 1] | change[i + 2] | change[i + 3]) == 0)
-                    continue;
-                std::memcpy(kept + i, pixel + i, 4);
-                any = true;
-            }
+
+    // Tiles laid out as Build lays them, made as pixels need them; the
+    // other pixels in them carry a non-zero alpha.
+    std::map<std::pair<int, int>, Tile> tiles;
+    auto keep = [&](int row, int64_t byte) {
+        const uint8_t* pixel = state.pixels + row * m_nRowBytes + byte;
+        if (pixel[3] != 0)
+            return;
+        const int x = int(byte / kTileBytes) * kTileBytes;
+        const int y = row / kTileRows * kTileRows;
+        Tile& tile = tiles[{y, x}];
+        if (!tile.data) {
+            tile.x = x;
+            tile.y = y;
+            tile.width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
+            tile.height = std::min(kTileRows, m_nRows - y);
+            const size_t bytes = size_t(tile.width) * size_t(tile.height);
+            tile.data.reset(new uint8_t[bytes]);
+            std::memset(tile.data.get(), 0xFF, bytes);
         }
-        if (any)
-            m_tiles.push_back(std::move(tile));
-    }
+        std::memcpy(tile.data.get() + size_t(row - y) * size_t(tile.width) + size_t(byte - x), pixel, 4);
+    };
+    for (const Tile& changed : difference.m_tiles)
+        for (int r = 0; r < changed.height; ++r) {
+            const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
+            for (int i = 0; i + 4 <= changed.width; i += 4)
+                if (change[i] | change[i + 1] | change[i + 2] | change[i + 3])
+                    keep(changed.y + r, changed.x + i);
+        }
+    // A pixel whose mask alone changed loses its colour the same way.
+    if (maskDifference && maskDifference->m_nRows == m_nRows && maskDifference->m_nWidth == m_nWidth)
+        for (const Tile& changed : maskDifference->m_tiles)
+            for (int r = 0; r < changed.height; ++r) {
+                const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
+                const int columns = std::min(changed.width, m_nWidth - changed.x);
+                for (int i = 0; i < columns; ++i)
+                    if (change[i])
+                        keep(changed.y + r, int64_t(changed.x + i) * 4);
+            }
+    for (auto& entry : tiles)
+        m_tiles.push_back(std::move(entry.second));
     return !m_tiles.empty();
 }
 
@@ -239,7 +259,7 @@ void CUndoPixelDiff::XorInto(LockedLTB* image, LockedLTB* mask) const
 void CUndoPixelDiff::KeepTransparent(const LockedLTB* image)
 {
     m_transparent = CUndoPixelPlane();
-    m_bTransparent = image && m_transparent.KeepTransparent(m_image, *image);
+    m_bTransparent = image && m_transparent.KeepTransparent(m_image, m_bMask ? &m_mask : nullptr, *image);
 }
 
 void CUndoPixelDiff::Restore(LockedLTB* image, LockedLTB* mask) const

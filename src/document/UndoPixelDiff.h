@@ -30,13 +30,14 @@ public:
     }
     // bitmap ^= difference; the layout must match.
     void XorInto(LockedLTB& bitmap) const;
-    // Of the pixels a 32-bit difference changes, those the state leaves
-    // fully transparent, kept whole in the difference's tiles (others in
-    // them marked by a non-zero alpha). Making another layer current cuts
-    // a layer to its visible pixels and grows it back with fresh ones, so
-    // the colours under these may be gone when the difference is applied.
-    // False when there are none.
-    bool KeepTransparent(const CUndoPixelPlane& difference, const LockedLTB& state);
+    // Of the pixels a 32-bit difference (or the mask's) changes, those the
+    // state leaves fully transparent, kept whole in tiles of the image's
+    // layout (others in them marked by a non-zero alpha). Making another
+    // layer current cuts a layer to its visible pixels and grows it back
+    // with fresh ones, so the colours under these may be gone when the
+    // difference is applied. False when there are none.
+    bool KeepTransparent(const CUndoPixelPlane& difference, const CUndoPixelPlane* maskDifference,
+                         const LockedLTB& state);
     // Writes the kept pixels back; the layout must match.
     void PutTransparent(LockedLTB& bitmap) const;
     // Bytes held by the tiles.

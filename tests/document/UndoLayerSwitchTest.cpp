@@ -109,6 +109,13 @@ TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
         // Clear while editing the mask: the mask shows all again there.
         {"clear mask", true, false,
          [](CCrestollDoc& doc, CLayer& layer) { layer.FillMask(doc.GetSelection(), 255); }},
+        // Hiding pixels in the mask over colour under transparent ones.
+        {"mask over cleared", true, true,
+         [](CCrestollDoc&, CLayer& layer) {
+             CSelection strip;
+             strip.SetRect(kStrip);
+             layer.FillMask(&strip, 0);
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
