@@ -6,6 +6,7 @@
 
 #include "DocumentFixture.h"
 #include "UndoTestSupport.h"
+#include "document/UndoSwapFile.h"
 
 using namespace undotest;
 
@@ -69,22 +70,42 @@ void SwitchAwayAndBack(CCrestollDoc& doc)
     doc.SelectLayer(1);
 }
 
-class UndoLayerSwitchTest : public DocumentFixture {
+enum class Keep { Plain, Compressed, Swapped };
+
+class UndoLayerSwitchTest : public DocumentFixture, public ::testing::WithParamInterface<Keep> {
 protected:
     void SetUp() override
     {
         DocumentFixture::SetUp();
         CUndoStack::SetAvailableMemoryOverride(int64_t(1) << 34);
+        CUndoSwapFile::SetFolder(folder_ + "/swap");
+        GetPreferences()->SetUndoCompressionLevel(0);
     }
 
     void TearDown() override
     {
         CUndoStack::SetAvailableMemoryOverride(-1);
+        CUndoSwapFile::SetFolder("");
         DocumentFixture::TearDown();
+    }
+
+    // The steps kept as the parameter says, so the kept pixels go through
+    // their stored form too.
+    void KeepSteps(CCrestollDoc& doc)
+    {
+        CUndoStack* stack = doc.GetUndoStack();
+        if (GetParam() == Keep::Compressed) {
+            GetPreferences()->SetUndoCompressionLevel(5);
+            while (stack->ManageMemory()) {
+            }
+        } else if (GetParam() == Keep::Swapped) {
+            GetPreferences()->SetUndoUseDisk(true);
+            stack->Deactivate();
+        }
     }
 };
 
-TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
+TEST_P(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
 {
     struct Edit {
         const char* name;
@@ -119,27 +140,24 @@ TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
+        auto prepare = [&edit](CCrestollDoc& doc) {
+            Build(doc, edit.strip);
+            if (edit.mask) {
+                Select(doc, CRect(5, 5, 35, 25));
+                ASSERT_TRUE(doc.GetLayer(1)->CreateMask(CLayer::kMaskHideSelection, doc.GetSelection()));
+            }
+            Select(doc, CRect(20, 5, 36, 25));
+        };
         CCrestollDoc doc;
-        Build(doc, edit.strip);
+        prepare(doc);
         CLayer* layer = doc.GetLayer(1);
-        if (edit.mask) {
-            Select(doc, CRect(5, 5, 35, 25));
-            ASSERT_TRUE(layer->CreateMask(CLayer::kMaskHideSelection, doc.GetSelection()));
-        }
-        Select(doc, CRect(20, 5, 36, 25));
         const DocState before = Snapshot(doc);
-        // The same state as making another layer current and this one
-        // again leaves it: colours under transparent pixels off the
-        // visible part go.
+        // The state that making another layer current and this one again
+        // leaves: colours under transparent pixels off the visible part go.
         DocState beforeSwitched;
         {
             CCrestollDoc copy;
-            Build(copy, edit.strip);
-            if (edit.mask) {
-                Select(copy, CRect(5, 5, 35, 25));
-                ASSERT_TRUE(copy.GetLayer(1)->CreateMask(CLayer::kMaskHideSelection, copy.GetSelection()));
-            }
-            Select(copy, CRect(20, 5, 36, 25));
+            prepare(copy);
             SwitchAwayAndBack(copy);
             beforeSwitched = Snapshot(copy);
         }
@@ -162,18 +180,22 @@ TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             // Undone on the layer a switch has been through.
+            KeepSteps(doc);
             doc.Undo();
             EXPECT_TRUE(Snapshot(doc) == before) << Describe(Snapshot(doc), before);
             // Redone while another layer is current.
             doc.SelectLayer(0);
+            KeepSteps(doc);
             doc.Redo();
             doc.SelectLayer(1);
             EXPECT_TRUE(Snapshot(doc) == afterSwitched) << Describe(Snapshot(doc), afterSwitched);
             doc.SelectLayer(0);
+            KeepSteps(doc);
             doc.Undo();
             doc.SelectLayer(1);
             EXPECT_TRUE(Snapshot(doc) == beforeSwitched) << Describe(Snapshot(doc), beforeSwitched);
             // Redone on the layer a switch has been through.
+            KeepSteps(doc);
             doc.Redo();
             EXPECT_TRUE(Snapshot(doc) == after) << Describe(Snapshot(doc), after);
             SwitchAwayAndBack(doc);
@@ -181,5 +203,14 @@ TEST_F(UndoLayerSwitchTest, PixelEditsUndoAndRedoExactlyAcrossLayerSwitches)
         doc.GetUndoStack()->ClearAll();
     }
 }
+
+std::string KeepName(const ::testing::TestParamInfo<Keep>& info)
+{
+    static const char* names[] = {"Plain", "Compressed", "Swapped"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeps, UndoLayerSwitchTest, ::testing::Values(Keep::Plain, Keep::Compressed, Keep::Swapped),
+                         KeepName);
 
 }  // namespace
