@@ -123,13 +123,17 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const C
     // Tiles laid out as Build lays them, made as pixels need them; the
     // other pixels in them carry a non-zero alpha.
     std::map<std::pair<int, int>, Tile> tiles;
+    // Neighbouring pixels share a tile: look it up once for them.
+    Tile* last = nullptr;
     auto keep = [&](int row, int64_t byte) {
         const uint8_t* pixel = state.pixels + row * m_nRowBytes + byte;
         if (pixel[3] != 0)
             return;
         const int x = int(byte / kTileBytes) * kTileBytes;
         const int y = row / kTileRows * kTileRows;
-        Tile& tile = tiles[{y, x}];
+        if (!last || last->x != x || last->y != y)
+            last = &tiles[{y, x}];
+        Tile& tile = *last;
         if (!tile.data) {
             tile.x = x;
             tile.y = y;

@@ -75,7 +75,7 @@ public:
                const LockedLTB* afterMask);
     bool Matches(const LockedLTB* image, const LockedLTB* mask) const;
     void XorInto(LockedLTB* image, LockedLTB* mask) const;
-    // Keeps the changed image pixels that the state leaves fully
+    // Keeps the changed pixels (image or mask) that the state leaves fully
     // transparent, with their colours (CUndoPixelPlane::KeepTransparent).
     void KeepTransparent(const LockedLTB* image);
     // XorInto, after putting those pixels back as they were kept: the image
