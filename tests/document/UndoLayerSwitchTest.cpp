@@ -1,7 +1,8 @@
 // Pixel edits on a transparent layer, then other layers made current before
-// Undo and Redo: making a layer current shrinks the one left and grows the
-// new one, and that must not change a byte the pixel differences rely on,
-// colours under fully transparent pixels included.
+// Undo and Redo. Making a layer current cuts the one left to its visible
+// pixels and grows the new one with fresh ones, which replaces colours under
+// transparent pixels; Undo and Redo still give every byte of the state they
+// go to.
 #include <cstring>
 
 #include "DocumentFixture.h"
