@@ -2,7 +2,10 @@
 // and after, held only where it is not zero (CUndoPixelDiff). A difference
 // is only ever taken between bitmaps of the same size at the same place: the
 // layer is brought to the recorded rectangle first, and where the sizes
-// cannot be matched the whole before-image is kept instead.
+// cannot be matched the whole before-image is kept instead. Changed pixels
+// left fully transparent are also kept whole: a switch of current layer may
+// have replaced the colours under them, and the difference only turns the
+// bytes it was taken from into the other state.
 #include <cstring>
 
 #include "document/CrestollDoc.h"
@@ -114,7 +117,7 @@ void CUndoDiffDetail::Serialize(CArchive& ar)
     // The difference is kept in its own tiled layout after the clone: these
     // records only ever go to this run's compressed steps and swap files.
     if (ar.IsStoring()) {
-        ar << int(11) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
+        ar << int(12) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
         UndoArchive::WriteLayer(ar, m_pClone.get());
         ar << BYTE(m_pDiff ? 1 : 0);
         if (m_pDiff) {
@@ -138,7 +141,7 @@ void CUndoDiffDetail::Serialize(CArchive& ar)
                 ar.ThrowException(CArchiveException::genericException);
             m_rect = CRect(left, top, right, bottom);
             auto diff = std::make_unique<CUndoPixelDiff>();
-            diff->Read(ar);
+            diff->Read(ar, version >= 12);
             m_pDiff = std::move(diff);
         }
     }
@@ -172,7 +175,7 @@ void CUndoDiff::RecordBefore(CLayer* layer)
         if (MoveToRect(*layer, detail->m_rect) && detail->m_pDiff->Matches(layer->GetImage(), layer->GetMask())) {
             std::unique_ptr<LockedLTB> image = UndoBitmapCache::Duplicate(layer->GetImage());
             std::unique_ptr<LockedLTB> mask = UndoBitmapCache::Duplicate(layer->GetMask());
-            detail->m_pDiff->XorInto(image.get(), mask.get());
+            detail->m_pDiff->Restore(image.get(), mask.get());
             auto before = CloneLayer(*detail->m_pClone);
             if (!before)
                 AfxThrowMemoryException();
@@ -205,6 +208,7 @@ void CUndoDiff::RecordAfter(CLayer* layer)
         if (SameLayout(*layer, clone) &&
             diff->Build(clone.GetImage(), clone.GetMask(), layer->GetImage(), layer->GetMask()) &&
             (shell = MakeShell(clone))) {
+            diff->KeepTransparent(layer->GetImage());
             detail->m_rect = clone.GetRect();
             detail->m_pDiff = std::move(diff);
             RecycleBitmaps(clone);
@@ -239,7 +243,7 @@ std::unique_ptr<CUndoEvent> CUndoDiff::Apply()
             // The difference turns the pixels back in place; the inverse
             // holds the same difference with the properties of now.
             std::unique_ptr<CLayer> shell = inverse ? MakeShell(*layer) : nullptr;
-            diff.XorInto(layer->GetImage(), layer->GetMask());
+            diff.Restore(layer->GetImage(), layer->GetMask());
             std::unique_ptr<LockedLTB> image = layer->ReplaceBitmap(nullptr, CLayer::kPlaneImage);
             std::unique_ptr<LockedLTB> mask = layer->ReplaceBitmap(nullptr, CLayer::kPlaneMask);
             TakeProperties(*layer, *detail->m_pClone, std::move(image), std::move(mask));
@@ -249,6 +253,7 @@ std::unique_ptr<CUndoEvent> CUndoDiff::Apply()
                 back->m_nState = CUndoDiffDetail::kAfter;
                 back->m_pClone = std::move(shell);
                 back->m_pDiff = std::move(detail->m_pDiff);
+                back->m_pDiff->KeepTransparent(layer->GetImage());
                 back->m_rect = detail->m_rect;
                 inverse->m_details.push_back(std::move(back));
             } else if (inverse) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/framework/Archive.h"
 #include "raster/LockedLTB.h"
@@ -104,6 +106,80 @@ void CUndoPixelPlane::XorInto(LockedLTB& bitmap) const
     }
 }
 
+bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const CUndoPixelPlane* maskDifference,
+                                      const LockedLTB& state)
+{
+    m_tiles.clear();
+    m_nWidth = difference.m_nWidth;
+    m_nHeight = difference.m_nHeight;
+    m_nBitsPerPixel = difference.m_nBitsPerPixel;
+    m_nByteSize = difference.m_nByteSize;
+    m_nRows = difference.m_nRows;
+    m_nRowBytes = difference.m_nRowBytes;
+    // Tiles start on whole pixels only when rows are whole pixels.
+    if (m_nBitsPerPixel != 32 || m_nRows != m_nHeight || m_nRowBytes % 4 != 0 || !difference.Matches(state))
+        return false;
+
+    // Tiles laid out as Build lays them, made as pixels need them; the
+    // other pixels in them carry a non-zero alpha.
+    std::map<std::pair<int, int>, Tile> tiles;
+    // Neighbouring pixels share a tile: look it up once for them.
+    Tile* last = nullptr;
+    auto keep = [&](int row, int64_t byte) {
+        const uint8_t* pixel = state.pixels + row * m_nRowBytes + byte;
+        if (pixel[3] != 0)
+            return;
+        const int x = int(byte / kTileBytes) * kTileBytes;
+        const int y = row / kTileRows * kTileRows;
+        if (!last || last->x != x || last->y != y)
+            last = &tiles[{y, x}];
+        Tile& tile = *last;
+        if (!tile.data) {
+            tile.x = x;
+            tile.y = y;
+            tile.width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
+            tile.height = std::min(kTileRows, m_nRows - y);
+            const size_t bytes = size_t(tile.width) * size_t(tile.height);
+            tile.data.reset(new uint8_t[bytes]);
+            std::memset(tile.data.get(), 0xFF, bytes);
+        }
+        std::memcpy(tile.data.get() + size_t(row - y) * size_t(tile.width) + size_t(byte - x), pixel, 4);
+    };
+    for (const Tile& changed : difference.m_tiles)
+        for (int r = 0; r < changed.height; ++r) {
+            const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
+            for (int i = 0; i + 4 <= changed.width; i += 4)
+                if (change[i] | change[i + 1] | change[i + 2] | change[i + 3])
+                    keep(changed.y + r, changed.x + i);
+        }
+    // A pixel whose mask alone changed loses its colour the same way.
+    if (maskDifference && maskDifference->m_nRows == m_nRows && maskDifference->m_nWidth == m_nWidth)
+        for (const Tile& changed : maskDifference->m_tiles)
+            for (int r = 0; r < changed.height; ++r) {
+                const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
+                const int columns = std::min(changed.width, m_nWidth - changed.x);
+                for (int i = 0; i < columns; ++i)
+                    if (change[i])
+                        keep(changed.y + r, int64_t(changed.x + i) * 4);
+            }
+    for (auto& entry : tiles)
+        m_tiles.push_back(std::move(entry.second));
+    return !m_tiles.empty();
+}
+
+void CUndoPixelPlane::PutTransparent(LockedLTB& bitmap) const
+{
+    for (const Tile& tile : m_tiles) {
+        for (int r = 0; r < tile.height; ++r) {
+            const uint8_t* kept = tile.data.get() + size_t(r) * size_t(tile.width);
+            uint8_t* pixel = bitmap.pixels + int64_t(tile.y + r) * m_nRowBytes + tile.x;
+            for (int i = 0; i + 4 <= tile.width; i += 4)
+                if (kept[i + 3] == 0)
+                    std::memcpy(pixel + i, kept + i, 4);
+        }
+    }
+}
+
 int64_t CUndoPixelPlane::GetDataSize() const
 {
     int64_t size = 0;
@@ -184,9 +260,23 @@ void CUndoPixelDiff::XorInto(LockedLTB* image, LockedLTB* mask) const
         m_mask.XorInto(*mask);
 }
 
+void CUndoPixelDiff::KeepTransparent(const LockedLTB* image)
+{
+    m_transparent = CUndoPixelPlane();
+    m_bTransparent = image && m_transparent.KeepTransparent(m_image, m_bMask ? &m_mask : nullptr, *image);
+}
+
+void CUndoPixelDiff::Restore(LockedLTB* image, LockedLTB* mask) const
+{
+    if (m_bTransparent)
+        m_transparent.PutTransparent(*image);
+    XorInto(image, mask);
+}
+
 int64_t CUndoPixelDiff::GetDataSize() const
 {
-    return m_image.GetDataSize() + (m_bMask ? m_mask.GetDataSize() : 0);
+    return m_image.GetDataSize() + (m_bMask ? m_mask.GetDataSize() : 0) +
+           (m_bTransparent ? m_transparent.GetDataSize() : 0);
 }
 
 void CUndoPixelDiff::Write(CArchive& ar) const
@@ -195,9 +285,12 @@ void CUndoPixelDiff::Write(CArchive& ar) const
     m_image.Write(ar);
     if (m_bMask)
         m_mask.Write(ar);
+    ar << BYTE(m_bTransparent ? 1 : 0);
+    if (m_bTransparent)
+        m_transparent.Write(ar);
 }
 
-void CUndoPixelDiff::Read(CArchive& ar)
+void CUndoPixelDiff::Read(CArchive& ar, bool withTransparent)
 {
     BYTE mask = 0;
     ar >> mask;
@@ -206,4 +299,15 @@ void CUndoPixelDiff::Read(CArchive& ar)
     m_mask = CUndoPixelPlane();
     if (m_bMask)
         m_mask.Read(ar);
+    m_transparent = CUndoPixelPlane();
+    BYTE transparent = 0;
+    if (withTransparent)
+        ar >> transparent;
+    m_bTransparent = transparent != 0;
+    if (m_bTransparent) {
+        m_transparent.Read(ar);
+        // Put back over the image: it must share the image's layout.
+        if (!m_transparent.SameLayout(m_image))
+            ar.ThrowException(CArchiveException::genericException);
+    }
 }

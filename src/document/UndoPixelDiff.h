@@ -23,8 +23,23 @@ public:
     bool Build(const LockedLTB& before, const LockedLTB& after);
     // True when the bitmap has the layout the difference was taken on.
     bool Matches(const LockedLTB& bitmap) const;
+    bool SameLayout(const CUndoPixelPlane& other) const
+    {
+        return m_nWidth == other.m_nWidth && m_nHeight == other.m_nHeight && m_nBitsPerPixel == other.m_nBitsPerPixel &&
+               m_nByteSize == other.m_nByteSize && m_nRows == other.m_nRows && m_nRowBytes == other.m_nRowBytes;
+    }
     // bitmap ^= difference; the layout must match.
     void XorInto(LockedLTB& bitmap) const;
+    // Of the pixels a 32-bit difference (or the mask's) changes, those the
+    // state leaves fully transparent, kept whole in tiles of the image's
+    // layout (others in them marked by a non-zero alpha). Making another
+    // layer current cuts a layer to its visible pixels and grows it back
+    // with fresh ones, so the colours under these may be gone when the
+    // difference is applied. False when there are none.
+    bool KeepTransparent(const CUndoPixelPlane& difference, const CUndoPixelPlane* maskDifference,
+                         const LockedLTB& state);
+    // Writes the kept pixels back; the layout must match.
+    void PutTransparent(LockedLTB& bitmap) const;
     // Bytes held by the tiles.
     int64_t GetDataSize() const;
     int GetTileCount() const { return int(m_tiles.size()); }
@@ -60,13 +75,23 @@ public:
                const LockedLTB* afterMask);
     bool Matches(const LockedLTB* image, const LockedLTB* mask) const;
     void XorInto(LockedLTB* image, LockedLTB* mask) const;
+    // Keeps the changed pixels (image or mask) that the state leaves fully
+    // transparent, with their colours (CUndoPixelPlane::KeepTransparent).
+    void KeepTransparent(const LockedLTB* image);
+    // XorInto, after putting those pixels back as they were kept: the image
+    // then goes to the other state whatever a canvas change did to the
+    // colours under its transparent pixels.
+    void Restore(LockedLTB* image, LockedLTB* mask) const;
     int64_t GetDataSize() const;
 
     void Write(CArchive& ar) const;
-    void Read(CArchive& ar);
+    // withTransparent: the record holds the kept transparent pixels.
+    void Read(CArchive& ar, bool withTransparent);
 
 private:
     CUndoPixelPlane m_image;
     CUndoPixelPlane m_mask;
     bool m_bMask = false;
+    CUndoPixelPlane m_transparent;
+    bool m_bTransparent = false;
 };
