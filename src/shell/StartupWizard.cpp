@@ -223,6 +223,18 @@ void CStartupWizard::done(int result)
     CDialog::done(result);
 }
 
+void CStartupWizard::OnOK()
+{
+    GetPreferences()->SetStartupWizard(m_bUseWizard);
+    CDialog::OnOK();
+}
+
+void CStartupWizard::OnCancel()
+{
+    GetPreferences()->SetStartupWizard(m_bUseWizard);
+    CDialog::OnCancel();
+}
+
 void CStartupWizard::OnCommand(int nID)
 {
     switch (nID) {

@@ -89,6 +89,8 @@ public:
 
     // Every way out stores the use-the-wizard flag.
     void done(int result) override;
+    void OnOK() override;
+    void OnCancel() override;
 
 protected:
     BOOL OnInitDialog() override;

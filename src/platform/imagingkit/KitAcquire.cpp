@@ -72,6 +72,8 @@ int ReadFrame(SANE_Handle h, const SANE_Parameters& p, int channel, Planes& plan
   for (;;) {
     SANE_Int got = 0;
     SANE_Status st = sane_read(h, buf.data(), SANE_Int(buf.size()), &got);
+    // Some back ends end a cancelled frame as if it were complete.
+    if (g_cancelled) return KIT_FAILURE;
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD) return KIT_FAILURE;
     for (SANE_Int i = 0; i < got; ++i) {
