@@ -14,16 +14,18 @@ constexpr UINT kIdsNoTwainDevices = 567;
 CSelectTWAINSourceDialog::CSelectTWAINSourceDialog(QWidget* parent, bool fromWizard)
     : CStartupWizardPage(IDD, QStringLiteral("Select TWAIN Source"), parent), m_bFromWizard(fromWizard)
 {
-    Body()->addWidget(new QLabel(QStringLiteral("&Sources:"), this));
+    auto* label = new QLabel(QStringLiteral("&Sources:"), this);
+    Body()->addWidget(label);
     m_pList = new QListWidget(this);
+    label->setBuddy(m_pList);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     RegisterControl(m_pList, IDC_SOURCES);
     Body()->addWidget(m_pList, 1);
     connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
     connect(m_pList, &QListWidget::currentRowChanged, this, [this](int row) {
         CTWAINSourceManager* manager = CTWAINSourceManager::Instance();
-        const QString name = manager->GetSourceName(row);
-        GetHintPane()->setText(name.isEmpty() ? QString() : QStringLiteral("Hint\n") + name);
+        const QString about = manager->GetSourceDescription(row);
+        GetHintPane()->setText(about.isEmpty() ? QString() : QStringLiteral("Hint\n") + about);
     });
     AddHelpButton(IDC_HELP_BUTTON, kHelpContext);
 }

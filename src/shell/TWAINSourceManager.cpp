@@ -65,6 +65,17 @@ QString CTWAINSourceManager::GetSourceName(int index) const
     return m_sources[size_t(index)].name;
 }
 
+QString CTWAINSourceManager::GetSourceDescription(int index) const
+{
+    if (index < 0 || index >= GetSourceCount())
+        return QString();
+    const Source& s = m_sources[size_t(index)];
+    QString text = (s.vendor + ' ' + s.model).trimmed();
+    if (!s.type.isEmpty())
+        text += QStringLiteral(" (%1)").arg(s.type);
+    return text.trimmed();
+}
+
 bool CTWAINSourceManager::SelectSource(int index)
 {
     if (index < 0 || index >= GetSourceCount())

@@ -31,6 +31,8 @@ public:
     int GetSourceCount() const { return int(m_sources.size()); }
     // A copy of the name, empty for an index out of range.
     QString GetSourceName(int index) const;
+    // "vendor model (type)" as the device reports them; empty out of range.
+    QString GetSourceDescription(int index) const;
     // Makes the source the one Acquire uses; an index out of range leaves
     // the choice as it was and gives false.
     bool SelectSource(int index);
