@@ -31,6 +31,7 @@
 #include "shell/MainFrame.h"
 #include "shell/StartupWizard.h"
 #include "shell/StartupWizardOnlineResources.h"
+#include "shell/StartupWizardOpen.h"
 #include "shell/TWAINSourceDialog.h"
 #include "shell/TWAINSourceManager.h"
 
@@ -287,19 +288,92 @@ TEST_F(StartupWizardTest, OnlineResourcesWithoutSitesOpenNothingAndKeepTheRemind
     EXPECT_FALSE(GetPreferences()->GetViewWebPages());
 }
 
-TEST_F(StartupWizardTest, SourceDialogOKWithNothingSelectedIsCancel)
+class WizardInFrameTest : public StartupWizardTest {
+protected:
+    void TearDown() override
+    {
+        m_app.reset();
+        StartupWizardTest::TearDown();
+    }
+    CFileCt* Start()
+    {
+        m_app = std::make_unique<CCrestollApp>();
+        m_app->SetShowMainWindow(false);
+        EXPECT_TRUE(m_app->InitInstance({WritePicture(QImage(8, 8, QImage::Format_ARGB32), "start.png")}));
+        m_app->GetMainFrame()->show();
+        for (const auto& ct : m_app->GetMainFrame()->GetControllers())
+            if (auto* file = dynamic_cast<CFileCt*>(ct.get()))
+                return file;
+        return nullptr;
+    }
+    int Windows() const { return int(m_app->GetMainFrame()->GetMDIClient()->subWindowList().size()); }
+    CCrestollDoc* LastDocument() const
+    {
+        auto* child = dynamic_cast<CChildFrame*>(m_app->GetMainFrame()->GetMDIClient()->subWindowList().last());
+        return child ? child->GetDocument() : nullptr;
+    }
+    std::unique_ptr<CCrestollApp> m_app;
+};
+
+TEST_F(WizardInFrameTest, FileNewGoesThroughTheWizardWhileItIsOn)
 {
-    // The menu path with no devices: an empty list.
-    setenv("SANE_CONFIG_DIR", m_dir.path().toUtf8().constData(), 1);
-    Touch(m_dir.path() + "/dll.conf");
-    CSelectTWAINSourceDialog dlg(nullptr);
+    CFileCt* file = Start();
+    ASSERT_NE(file, nullptr);
+    GetPreferences()->SetStartupWizard(true);
+    GetPreferences()->SetImageWidth(64);
+    GetPreferences()->SetImageHeight(48);
+    const int before = Windows();
+
+    OnNextModal([](QDialog* d) {
+        auto* wizard = dynamic_cast<CStartupWizard*>(d);
+        ASSERT_NE(wizard, nullptr);
+        wizard->OnCommand(CStartupWizard::IDC_CLOSE);
+    });
+    file->OnFileNew();
+    EXPECT_EQ(Windows(), before);
+
+    OnNextModal([](QDialog* d) {
+        OnNextModal([](QDialog* image) { dynamic_cast<CDialog*>(image)->OnOK(); });
+        dynamic_cast<CStartupWizard*>(d)->OnCommand(CStartupWizard::IDC_NEW_PICTURE);
+    });
+    file->OnFileNew();
+    ASSERT_EQ(Windows(), before + 1);
+    EXPECT_EQ(LastDocument()->GetWidth(), 64);
+    EXPECT_EQ(LastDocument()->GetHeight(), 48);
+
+    // Off: the new-image dialog comes at once.
+    GetPreferences()->SetStartupWizard(false);
+    OnNextModal([](QDialog* d) {
+        ASSERT_NE(dynamic_cast<CNewImageDlg*>(d), nullptr);
+        dynamic_cast<CDialog*>(d)->OnOK();
+    });
+    file->OnFileNew();
+    EXPECT_EQ(Windows(), before + 2);
+}
+
+TEST_F(WizardInFrameTest, OpenSavedWorkListsRecentFilesAndOpensTheChosenOne)
+{
+    ASSERT_NE(Start(), nullptr);
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QString recent = WritePicture(picture, "recent.png");
+    GetRegistryKey(0)->WriteString("Recent File List", "File1", recent.toUtf8().constData());
+    GetRegistryKey(0)->WriteString("Recent File List", "File2", "/no/such/older.png");
+    const int before = Windows();
+    CStartupWizardOpen dlg(nullptr);
     dlg.InitDialog();
-    EXPECT_EQ(dlg.GetSourceList()->count(), 0);
-    EXPECT_EQ(dlg.GetOKButton()->text(), "&OK");
+    ASSERT_EQ(dlg.GetFileList()->count(), 2);
+    EXPECT_EQ(dlg.GetFileList()->item(1)->text(), "/no/such/older.png");
+    EXPECT_EQ(dlg.GetChosenFile(), recent);
+    // Reduced to fit 100 x 100 only when larger: this one keeps its size.
+    EXPECT_EQ(dlg.GetPreview()->GetImage().size(), QSize(30, 20));
+    dlg.GetFileList()->setCurrentRow(1);
+    EXPECT_TRUE(dlg.GetPreview()->GetImage().isNull());
+    dlg.GetFileList()->setCurrentRow(0);
     dlg.OnOK();
-    EXPECT_EQ(dlg.result(), IDCANCEL);
-    EXPECT_TRUE(CTWAINSourceManager::Instance()->GetCurrentSource().empty());
-    unsetenv("SANE_CONFIG_DIR");
+    EXPECT_EQ(dlg.result(), IDOK);
+    ASSERT_EQ(Windows(), before + 1);
+    EXPECT_EQ(LastDocument()->GetWidth(), 30);
 }
 
 // ---- with SANE's test back end
@@ -341,6 +415,20 @@ int WizardWithoutSourcesSays567(const QString& dir, std::vector<std::string>& me
     if (dlg.DoModal() != IDCANCEL)
         return 1;
     if (messages != std::vector<std::string>{"There are no TWAIN devices available."})
+        return 2;
+    return CTWAINSourceManager::Instance()->GetCurrentSource().empty() ? 0 : 3;
+}
+
+// From the menu with no devices the list is empty, and OK chooses nothing.
+int MenuOKWithNothingSelectedIsCancel(const QString& dir)
+{
+    UseTestBackend(dir, 0);
+    CSelectTWAINSourceDialog dlg(nullptr);
+    dlg.InitDialog();
+    if (dlg.GetSourceList()->count() != 0 || dlg.GetOKButton()->text() != "&OK")
+        return 1;
+    dlg.OnOK();
+    if (dlg.result() != IDCANCEL)
         return 2;
     return CTWAINSourceManager::Instance()->GetCurrentSource().empty() ? 0 : 3;
 }
@@ -416,6 +504,7 @@ TEST_F(StartupWizardTest, SourcesAndAcquisitionWithTheTestBackend)
     const QString dir = m_dir.path();
     EXPECT_EXIT(_exit(WizardTakesTheOneSource(dir, m_messages)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(WizardWithoutSourcesSays567(dir, m_messages)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(_exit(MenuOKWithNothingSelectedIsCancel(dir)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(MenuListsEveryDevice(dir)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(SecondAcquireFreesTheFirst(dir)), ::testing::ExitedWithCode(0), "");
     const QString start = WritePicture(QImage(8, 8, QImage::Format_ARGB32), "start.png");
