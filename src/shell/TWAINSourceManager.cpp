@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/framework/MessageBox.h"
 #include "platform/imagingkit/KitAcquire.h"
 #include "raster/LockedLTB.h"
 
@@ -102,6 +103,7 @@ bool CTWAINSourceManager::Acquire(QWidget* parent)
     KitBitmap bitmap;
     std::atomic<int> result{KIT_FAILURE};
     std::atomic<bool> done{false};
+    bool cancelled = false;
     QEventLoop loop;
     QProgressDialog box(QStringLiteral("Acquiring"), QStringLiteral("Cancel"), 0, 0, parent);
     box.setWindowTitle(QStringLiteral("Acquiring"));
@@ -111,7 +113,10 @@ bool CTWAINSourceManager::Acquire(QWidget* parent)
     box.setAutoClose(false);
     // The box stays up until the scan has ended, cancelled or not: the
     // worker writes into this frame's bitmap.
-    QObject::connect(&box, &QProgressDialog::canceled, [] { KitCancelAcquire(); });
+    QObject::connect(&box, &QProgressDialog::canceled, [&cancelled] {
+        cancelled = true;
+        KitCancelAcquire();
+    });
     const std::string device = m_current;
     std::thread worker([&] {
         result = KitAcquire(device, bitmap, KIT_ORDER_BGR);
@@ -124,8 +129,13 @@ bool CTWAINSourceManager::Acquire(QWidget* parent)
     worker.join();
     box.hide();
 
-    if (result != KIT_SUCCESS || bitmap.IsEmpty())
+    if (result != KIT_SUCCESS || bitmap.IsEmpty()) {
+        // The user knows why a cancelled scan brought nothing.
+        if (!cancelled)
+            AfxMessageBox(result == KIT_NO_DEVICE ? "No scanner or camera answered." : "The scan failed.",
+                          MB_OK | MB_ICONEXCLAMATION);
         return false;
+    }
     auto picture = std::make_unique<LockedLTB>();
     if (!picture->AdoptKitBitmap(std::move(bitmap)))
         return false;

@@ -50,7 +50,8 @@ public:
 
     // Frees the last acquisition's pictures, then scans on a worker thread
     // behind a modal "Acquiring" box whose Cancel stops the scan. The
-    // pictures delivered are kept (32 bits per pixel); false when none was.
+    // pictures delivered are kept (32 bits per pixel); false when none was
+    // (a failure other than the user's cancel is reported).
     bool Acquire(QWidget* parent);
     // The acquired pictures in order; null at the end. The manager keeps
     // them.

@@ -419,8 +419,9 @@ int WizardWithoutSourcesSays567(const QString& dir, std::vector<std::string>& me
     return CTWAINSourceManager::Instance()->GetCurrentSource().empty() ? 0 : 3;
 }
 
-// From the menu with no devices the list is empty, and OK chooses nothing.
-int MenuOKWithNothingSelectedIsCancel(const QString& dir)
+// From the menu with no devices the list is empty, and OK chooses nothing;
+// Acquire says that nothing answered.
+int MenuOKWithNothingSelectedIsCancel(const QString& dir, std::vector<std::string>& messages)
 {
     UseTestBackend(dir, 0);
     CSelectTWAINSourceDialog dlg(nullptr);
@@ -430,7 +431,12 @@ int MenuOKWithNothingSelectedIsCancel(const QString& dir)
     dlg.OnOK();
     if (dlg.result() != IDCANCEL)
         return 2;
-    return CTWAINSourceManager::Instance()->GetCurrentSource().empty() ? 0 : 3;
+    CTWAINSourceManager* manager = CTWAINSourceManager::Instance();
+    if (!manager->GetCurrentSource().empty())
+        return 3;
+    if (manager->Acquire(nullptr) || manager->GetAcquiredCount() != 0)
+        return 4;
+    return messages == std::vector<std::string>{"No scanner or camera answered."} ? 0 : 5;
 }
 
 int MenuListsEveryDevice(const QString& dir)
@@ -504,7 +510,7 @@ TEST_F(StartupWizardTest, SourcesAndAcquisitionWithTheTestBackend)
     const QString dir = m_dir.path();
     EXPECT_EXIT(_exit(WizardTakesTheOneSource(dir, m_messages)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(WizardWithoutSourcesSays567(dir, m_messages)), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(_exit(MenuOKWithNothingSelectedIsCancel(dir)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(_exit(MenuOKWithNothingSelectedIsCancel(dir, m_messages)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(MenuListsEveryDevice(dir)), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(_exit(SecondAcquireFreesTheFirst(dir)), ::testing::ExitedWithCode(0), "");
     const QString start = WritePicture(QImage(8, 8, QImage::Format_ARGB32), "start.png");
