@@ -501,7 +501,17 @@ int AcquireOpensABackgroundDocument(const QString& dir, const QString& start)
         return 5;
     if (doc->GetWidth() != scanned->GetWidth() || doc->GetHeight() != scanned->GetHeight())
         return 6;
-    return doc->IsModified() ? 0 : 7;
+    if (!doc->IsModified())
+        return 7;
+    // The wizard's scan button takes the one source and leaves the scan to
+    // the frame's Acquire.
+    CStartupWizard wizard(frame);
+    wizard.InitDialog();
+    wizard.OnCommand(CStartupWizard::IDC_TWAIN);
+    if (wizard.result() != IDCANCEL || int(frame->GetMDIClient()->subWindowList().size()) != before + 1)
+        return 8;
+    QCoreApplication::processEvents();
+    return int(frame->GetMDIClient()->subWindowList().size()) == before + 2 ? 0 : 9;
 }
 
 TEST_F(StartupWizardTest, SourcesAndAcquisitionWithTheTestBackend)
