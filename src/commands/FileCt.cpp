@@ -24,7 +24,6 @@
 #include "interchange/ui/ExportOptionsDialog.h"
 #include "interchange/ui/FileDialogs.h"
 #include "platform/framework/MessageBox.h"
-#include "platform/imagingkit/KitAcquire.h"
 #include "platform/imagingkit/KitBitmapList.h"
 #include "platform/imagingkit/KitFile.h"
 #include "platform/ui/CmdUI.h"
@@ -35,6 +34,9 @@
 #include "shell/MainFrame.h"
 #include "shell/PreferencesPages.h"
 #include "shell/ShellFactories.h"
+#include "shell/StartupWizard.h"
+#include "shell/TWAINSourceDialog.h"
+#include "shell/TWAINSourceManager.h"
 
 IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
 
@@ -117,9 +119,9 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
     MapUpdateCommandUI(ID_FILE_PRINT_DIRECT, withDocument);
     MapUpdateCommandUI(ID_FILE_PRINT_PREVIEW, withDocument);
     MapUpdateCommandUI(ID_FILE_PREFERENCES, always);
-    // The source chooser comes with its dialog.
-    MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, [](CCmdUI* ui) { ui->Enable(FALSE); });
-    MapUpdateCommandUI(ID_FILE_ACQUIRE, always);
+    auto scanning = [](CCmdUI* ui) { ui->Enable(HasTWAINSession()); };
+    MapUpdateCommandUI(ID_FILE_SELECT_SOURCE, scanning);
+    MapUpdateCommandUI(ID_FILE_ACQUIRE, scanning);
 }
 
 void CFileCt::OnFilePrint()
@@ -150,8 +152,12 @@ CFileCt::~CFileCt()
 
 void CFileCt::OnFileNew()
 {
-    // The start-up wizard comes with the Preferences dialogs; until then New
-    // makes the document at once.
+    // The wizard ends with OK only when it has set the new picture up.
+    if (GetPreferences()->GetStartupWizard()) {
+        CStartupWizard wizard(MainWidget());
+        if (wizard.DoModal() != IDOK)
+            return;
+    }
     if (CCrestollApp* app = CCrestollApp::Instance())
         app->OnFileNew();
 }
@@ -596,20 +602,25 @@ void CFileCt::OnPreviewInBrowser()
 
 void CFileCt::OnPreferences() { RunPreferences(MainWidget()); }
 
-void CFileCt::OnSelectSource() {}
+void CFileCt::OnSelectSource()
+{
+    CSelectTWAINSourceDialog dlg(MainWidget());
+    dlg.DoModal();
+}
 
 void CFileCt::OnAcquire()
 {
-    std::vector<KitScanDevice> devices;
-    KitBitmap bitmap;
-    if (KitListScanDevices(devices) != KIT_SUCCESS || devices.empty() ||
-        KitAcquire(devices.front().name, bitmap) != KIT_SUCCESS) {
-        AfxMessageBox("No picture could be acquired from a scanner.");
+    CTWAINSourceManager* manager = CTWAINSourceManager::Instance();
+    if (!manager || !manager->Acquire(MainWidget()))
         return;
+    CCrestollApp* app = CCrestollApp::Instance();
+    if (!app)
+        return;
+    // Each picture becomes its own document; the manager keeps the
+    // originals for the next acquisition to free.
+    for (LockedLTB* acquired = manager->GetFirstAcquired(); acquired; acquired = manager->GetNextAcquired()) {
+        auto picture = acquired->CopyRegion(CRect(0, 0, acquired->GetWidth(), acquired->GetHeight()));
+        if (picture)
+            app->NewDocumentFromBitmap(std::move(picture), false);
     }
-    auto picture = std::make_unique<LockedLTB>();
-    if (!picture->AdoptKitBitmap(std::move(bitmap)))
-        return;
-    if (CCrestollApp* app = CCrestollApp::Instance())
-        app->NewDocumentFromBitmap(std::move(picture), false);
 }

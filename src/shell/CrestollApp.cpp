@@ -40,6 +40,7 @@
 #include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
+#include "shell/TWAINSourceManager.h"
 #include "shell/MainWnd.h"
 #include "shell/SplashWnd.h"
 #include "tools/BaseMt.h"
@@ -346,6 +347,10 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
 
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->depth() < 16 && m_bShowMainWindow)
         AfxMessageBox(CString(CResString(kIdsLowColour).GetText()));
+
+    // The scanner session: the scan commands and the wizard's scan button
+    // need SANE.
+    OpenTWAINSession();
 
     if (startupNew)
         PostCommand(ID_FILE_NEW);

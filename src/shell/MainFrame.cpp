@@ -45,6 +45,7 @@
 #include "shell/MainWnd.h"
 #include "shell/PaintStatusBar.h"
 #include "shell/ShellFactories.h"
+#include "shell/StartupWizardOnlineResources.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolManager.h"
@@ -1127,6 +1128,9 @@ void CMainFrame::OnOnlineResourcesReminder()
 
 std::function<void()>& CMainFrame::OnlineResourcesDialogRunner()
 {
-    static std::function<void()> runner;
+    static std::function<void()> runner = [] {
+        CStartupWizardOnlineResourcesDialog dlg(AfxGetMainWnd(), false);
+        dlg.DoModal();
+    };
     return runner;
 }

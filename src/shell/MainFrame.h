@@ -159,8 +159,8 @@ public:
     // Commands start-up posts.
     void OnRunUpdateCheck();
     void OnOnlineResourcesReminder();
-    // The online-resources dialog, installed by the start-up wizard's
-    // module; nothing is shown without one.
+    // The online-resources dialog (replaceable for tests; empty shows
+    // nothing).
     static std::function<void()>& OnlineResourcesDialogRunner();
     // Today's day number (days since 1970); replaceable for tests.
     static int Today();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -70,6 +72,31 @@ int AcquireWithoutDevice() {
   if (KitAcquire("", b) != KIT_NO_DEVICE) return 3;
   if (KitAcquire("nosuchbackend:0", b) != KIT_NO_DEVICE) return 4;
   return b.IsEmpty() ? 0 : 5;
+}
+
+// A slow scan (a few bytes a read, a pause before each) stopped from
+// another thread ends as a failure instead of running to its end.
+int CancelStopsAScan() {
+  TempDir dir;
+  SaneConfig cfg(dir, "test\n",
+                 "number_of_devices 1\nmode Color\ndepth 8\nresolution 100\nbr_x 200.0\nbr_y 200.0\n"
+                 "read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 200000\n");
+  KitBitmap b;
+  int rc = KIT_SUCCESS;
+  std::thread scan([&] { rc = KitAcquire("", b); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  KitCancelAcquire();
+  scan.join();
+  if (rc != KIT_FAILURE) return 1;
+  if (!b.IsEmpty()) return 2;
+  // The next scan is not cancelled by the last one's cancel.
+  SaneConfig quick(dir, "test\n", "number_of_devices 1\nresolution 25\nbr_x 10.0\nbr_y 10.0\n");
+  return KitAcquire("", b) == KIT_SUCCESS && KitScanAvailable() ? 0 : 3;
+}
+
+TEST(KitAcquire, CancelFromAnotherThreadStopsTheScan) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(CancelStopsAScan()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(KitAcquire, TestBackendDeliversA32BitImage) {

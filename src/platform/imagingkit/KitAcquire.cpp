@@ -3,6 +3,7 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,16 @@ std::mutex& SaneMutex() {
   return m;
 }
 
+// The open scan's handle for KitCancelAcquire, which runs on another
+// thread: SANE allows sane_cancel at any time while the handle is valid, so
+// the handle is withdrawn under this lock before it is closed.
+std::mutex& CancelMutex() {
+  static std::mutex m;
+  return m;
+}
+SANE_Handle g_scanning = nullptr;
+std::atomic<bool> g_cancelled{false};
+
 struct SaneSession {
   bool ok = false;
   SANE_Handle handle = nullptr;
@@ -26,6 +37,10 @@ struct SaneSession {
   }
   ~SaneSession() {
     if (handle) {
+      {
+        std::lock_guard<std::mutex> lock(CancelMutex());
+        if (g_scanning == handle) g_scanning = nullptr;
+      }
       sane_cancel(handle);
       sane_close(handle);
     }
@@ -57,6 +72,8 @@ int ReadFrame(SANE_Handle h, const SANE_Parameters& p, int channel, Planes& plan
   for (;;) {
     SANE_Int got = 0;
     SANE_Status st = sane_read(h, buf.data(), SANE_Int(buf.size()), &got);
+    // Some back ends end a cancelled frame as if it were complete.
+    if (g_cancelled) return KIT_FAILURE;
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD) return KIT_FAILURE;
     for (SANE_Int i = 0; i < got; ++i) {
@@ -110,6 +127,7 @@ int KitListScanDevices(std::vector<KitScanDevice>& devices) {
 int KitAcquire(const std::string& deviceName, KitBitmap& bitmap, int colourOrder) {
   if (colourOrder != KIT_ORDER_RGB && colourOrder != KIT_ORDER_BGR) return KIT_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(SaneMutex());
+  g_cancelled = false;
   SaneSession s;
   if (!s.ok) return KIT_NO_DEVICE;
   std::string name = deviceName;
@@ -122,8 +140,14 @@ int KitAcquire(const std::string& deviceName, KitBitmap& bitmap, int colourOrder
     s.handle = nullptr;
     return KIT_NO_DEVICE;
   }
+  {
+    std::lock_guard<std::mutex> cancel(CancelMutex());
+    if (g_cancelled) return KIT_FAILURE;
+    g_scanning = s.handle;
+  }
   Planes planes;
   for (;;) {
+    if (g_cancelled) return KIT_FAILURE;
     if (sane_start(s.handle) != SANE_STATUS_GOOD) return KIT_FAILURE;
     SANE_Parameters p;
     if (sane_get_parameters(s.handle, &p) != SANE_STATUS_GOOD) return KIT_FAILURE;
@@ -155,4 +179,16 @@ int KitAcquire(const std::string& deviceName, KitBitmap& bitmap, int colourOrder
   }
   bitmap = std::move(out);
   return KIT_SUCCESS;
+}
+
+void KitCancelAcquire() {
+  std::lock_guard<std::mutex> lock(CancelMutex());
+  g_cancelled = true;
+  if (g_scanning) sane_cancel(g_scanning);
+}
+
+bool KitScanAvailable() {
+  std::lock_guard<std::mutex> lock(SaneMutex());
+  SaneSession s;
+  return s.ok;
 }

@@ -20,3 +20,11 @@ int KitListScanDevices(std::vector<KitScanDevice>& devices);
 // empty) into a 32-bit bitmap with alpha 255. KIT_NO_DEVICE when no device
 // answers; KIT_FAILURE for a scan that fails or is cancelled.
 int KitAcquire(const std::string& deviceName, KitBitmap& bitmap, int colourOrder = KIT_ORDER_BGR);
+
+// Stops a KitAcquire running on another thread, which then fails with
+// KIT_FAILURE; once KitAcquire has begun, a cancel that comes before the
+// device is open stops the scan as soon as it is. Harmless when no scan runs.
+void KitCancelAcquire();
+
+// Whether SANE initialises at all: the program's scanner session.
+bool KitScanAvailable();
