@@ -235,9 +235,10 @@ BOOL CBrushOptionsDlg::OnInitDialog()
         slider->SetRange(row.sliderMin, row.sliderMax);
         slider->SetPosAndRedraw(std::clamp(this->*(row.value), row.sliderMin, row.sliderMax));
         if (place) {
-            // The slider takes the place's id and its room in the layout.
+            // The slider takes the place's id and its room in the layout; the
+            // layout hands back the place's item for us to free.
             TUISetDlgCtrlID(place, 0);
-            m_pGrid->replaceWidget(place, slider);
+            delete m_pGrid->replaceWidget(place, slider);
             place->hide();
         }
         TUISetDlgCtrlID(slider, row.slider);
@@ -245,7 +246,7 @@ BOOL CBrushOptionsDlg::OnInitDialog()
     if (QWidget* place = GetDlgItem(IDC_PREVIEW)) {
         m_pPreview = new CBrushPreviewPane(this);
         m_pPreview->setFixedSize(place->size());
-        m_pRight->replaceWidget(place, m_pPreview);
+        delete m_pRight->replaceWidget(place, m_pPreview);
         TUISetDlgCtrlID(place, 0);
         place->hide();
         TUISetDlgCtrlID(m_pPreview, IDC_PREVIEW);

@@ -424,6 +424,10 @@ CAdobePlugin::~CAdobePlugin()
 {
     if (Host().current == this)
         Host().current = nullptr;
+    // The parameters handle a plug-in makes with the host's handle suite is
+    // the host's to free; it lives with the entry so repeats reuse it.
+    DisposeHostHandle(m_record.parameters);
+    m_record.parameters = nullptr;
     if (m_ownsModule && m_loaded && m_module)
         dlclose(m_module);
     m_module = nullptr;
