@@ -40,13 +40,11 @@ int32_t Clamp32(int64_t v)
 // collapses every shape, so nothing is drawn through it.
 bool UsableMatrix(const Affine2D& m) { return m.IsInvertible(); }
 
-// Fills and transparencies whose buffer holds one value everywhere (or
-// stays clear), so any part of it equals the same part of the whole.
-bool IsUniformFill(const WinRXFill* f)
+// Whether a fill or transparency type paints one value everywhere (or
+// stays clear), so any part of its buffer equals the same part of the whole.
+bool IsUniformType(int type)
 {
-    if (!f)
-        return true;
-    switch (f->type) {
+    switch (type) {
     case kFillTypeLinear:
     case kFillTypeRadial:
     case kFillTypeEllipse:
@@ -57,37 +55,29 @@ bool IsUniformFill(const WinRXFill* f)
     case kFillTypeFourColour:
     case kFillTypeThreeColour:
         return false;
-    case kFillTypeBlend:
-        if (const auto* b = dynamic_cast<const WinRXFillBlend*>(f))
-            return IsUniformFill(b->first) && IsUniformFill(b->second);
-        return true;
     default:
         return true;
     }
+}
+
+bool IsUniformFill(const WinRXFill* f)
+{
+    if (!f)
+        return true;
+    if (f->type == kFillTypeBlend)
+        if (const auto* b = dynamic_cast<const WinRXFillBlend*>(f))
+            return IsUniformFill(b->first) && IsUniformFill(b->second);
+    return IsUniformType(f->type);
 }
 
 bool IsUniformTrans(const WinRXTrans* t)
 {
     if (!t)
         return true;
-    switch (t->type) {
-    case kFillTypeLinear:
-    case kFillTypeRadial:
-    case kFillTypeEllipse:
-    case kFillTypeConical:
-    case kFillTypeBitmap:
-    case kFillTypeFractal:
-    case kFillTypeSquare:
-    case kFillTypeFourColour:
-    case kFillTypeThreeColour:
-        return false;
-    case kFillTypeBlend:
+    if (t->type == kFillTypeBlend)
         if (const auto* b = dynamic_cast<const WinRXTransBlend*>(t))
             return IsUniformTrans(b->first) && IsUniformTrans(b->second);
-        return true;
-    default:
-        return true;
-    }
+    return IsUniformType(t->type);
 }
 
 }  // namespace
