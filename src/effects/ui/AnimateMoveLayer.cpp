@@ -26,7 +26,7 @@
 #include "effects/ui/EffectDialogs.h"
 #include "effects/ui/LeadToolsDialog.h"
 #include "effects/ui/LensFlaresDialog.h"
-#include "effects/ui/SpecialBlurDialog.h"
+#include "effects/ui/BlurEffectsDialog.h"
 #include "effects/ui/MoveDialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIHelp.h"

@@ -1,4 +1,4 @@
-#include "effects/core/ImageSpecialBlurFilter.h"
+#include "effects/core/ImageBlurEffectsFilter.h"
 
 #include <algorithm>
 #include <array>
