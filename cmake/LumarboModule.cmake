@@ -14,6 +14,12 @@ function(lumarbo_module)
   cmake_parse_arguments(M "SHARED;UNUSED" "NAME;LEVEL" "DEPS;LIBS;PEERS;EXTRA_DIRS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # A subfolder with a CMakeLists.txt of its own is a module of its own.
+  file(GLOB_RECURSE _own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_list IN LISTS _own_lists)
+    get_filename_component(_sub ${_list} DIRECTORY)
+    list(FILTER _src EXCLUDE REGEX "^${_sub}/")
+  endforeach()
   foreach(_d IN LISTS M_EXTRA_DIRS)
     file(GLOB_RECURSE _more CONFIGURE_DEPENDS ${_d}/*.cpp ${_d}/*.c)
     list(APPEND _src ${_more})
@@ -25,6 +31,17 @@ function(lumarbo_module)
     get_target_property(_lvl ${_dep} LUMARBO_LEVEL)
     if(NOT _lvl LESS M_LEVEL)
       message(FATAL_ERROR "${M_NAME} (level ${M_LEVEL}) may not use ${_dep} (level ${_lvl})")
+    endif()
+  endforeach()
+  # A peer sits on the same level and is defined before: naming a higher
+  # target as a peer would be an upward link by another name.
+  foreach(_peer IN LISTS M_PEERS)
+    if(NOT TARGET ${_peer})
+      message(FATAL_ERROR "${M_NAME}: peer ${_peer} is not defined yet (define lower levels first)")
+    endif()
+    get_target_property(_lvl ${_peer} LUMARBO_LEVEL)
+    if(NOT _lvl EQUAL M_LEVEL)
+      message(FATAL_ERROR "${M_NAME} (level ${M_LEVEL}) may not name ${_peer} (level ${_lvl}) as a peer")
     endif()
   endforeach()
   # Every module is a shared library: the program, the Tamsk2D library and
@@ -42,6 +59,12 @@ function(lumarbo_module)
   else()
     target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} ${M_LIBS} ${M_PEERS})
+    # Every symbol must come from the module or what it names: a lower
+    # library calling up would otherwise still link. The sanitizers' runtime
+    # is supplied by the program, so those builds leave the check out.
+    if(NOT LUMARBO_SANITIZE)
+      target_link_options(${M_NAME} PRIVATE LINKER:--no-undefined)
+    endif()
   endif()
 endfunction()
 

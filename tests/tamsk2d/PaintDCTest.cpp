@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "tamsk2d/T2DLtTranslate.h"
-#include "tamsk2d/T2DPaintDC.h"
+#include "tamsk2d/widgets/T2DPaintDC.h"
 
 namespace {
 

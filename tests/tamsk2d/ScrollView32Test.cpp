@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "platform/framework/MulDiv.h"
-#include "tamsk2d/T2DScrollView32.h"
+#include "tamsk2d/widgets/T2DScrollView32.h"
 
 namespace {
 

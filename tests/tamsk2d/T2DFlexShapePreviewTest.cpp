@@ -6,7 +6,7 @@
 
 #include "platform/gdi/ImageDC.h"
 #include "tamsk2d/T2DFlexShape.h"
-#include "tamsk2d/T2DFlexShapePreview.h"
+#include "tamsk2d/widgets/T2DFlexShapePreview.h"
 #include "tamsk2d/T2DFlexShapesLibrary.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tamsk2d/T2DScrollView32.h"
+#include "tamsk2d/widgets/T2DScrollView32.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tamsk2d/T2DFlexShapePreview.h"
+#include "tamsk2d/widgets/T2DFlexShapePreview.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "tamsk2d/T2DPaintDC.h"
+#include "tamsk2d/widgets/T2DPaintDC.h"
 
 #include <QPaintEvent>
 #include <QWidget>
