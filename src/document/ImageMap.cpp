@@ -126,37 +126,3 @@ void CImageMap::Serialize(CArchive& ar)
     m_pPoints = std::move(points);
 }
 
-int CImageMapArray::GetMemorySize() const
-{
-    int size = 4;
-    for (int i = 0; i < GetSize(); ++i)
-        size += GetAt(i)->GetMemorySize();
-    return size;
-}
-
-void CImageMapArray::Serialize(CArchive& ar)
-{
-    int schema = nSchema;
-    TCFF::SerializeSchema(ar, schema);
-    if (ar.IsStoring()) {
-        ar << int(GetSize());
-        for (int i = 0; i < GetSize(); ++i)
-            ar << static_cast<const CObject*>(GetAt(i));
-        return;
-    }
-
-    int count = 0;
-    ar >> count;
-    CheckLoadedObjectCount(ar, count);
-    std::vector<std::unique_ptr<CImageMap>> maps;
-    maps.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        auto map = ReadOwnedObject<CImageMap>(ar);
-        if (!map)
-            ar.ThrowException(CArchiveException::genericException);
-        maps.push_back(std::move(map));
-    }
-    DeleteRange(0, int(GetSize()));
-    for (auto& map : maps)
-        Add(map.release());
-}

@@ -5,6 +5,7 @@
 
 #include "Libraries/Collections/ArrayPoint.h"
 #include "Libraries/Collections/KPtrArray.h"
+#include "document/OwnedObjectArray.h"
 #include "platform/framework/Object.h"
 #include "platform/framework/Rect.h"
 #include "platform/framework/String.h"
@@ -59,13 +60,4 @@ private:
 };
 
 // The document's hot spots, in order; the list owns them.
-class CImageMapArray : public CKPtrArray<CImageMap> {
-public:
-    static constexpr int nSchema = 11;
-
-    // 4 + the hot spots' sizes.
-    int GetMemorySize() const;
-    // Schema, count, then each hot spot as an object. Loading replaces the
-    // list only when the whole record was read.
-    void Serialize(CArchive& ar) override;
-};
+class CImageMapArray : public COwnedObjectArray<CImageMap> {};

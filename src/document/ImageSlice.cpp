@@ -36,41 +36,6 @@ CImageSliceArray::CImageSliceArray(int cells)
         Add(new CImageSlice);
 }
 
-int CImageSliceArray::GetMemorySize() const
-{
-    int size = 4;
-    for (int i = 0; i < GetSize(); ++i)
-        size += GetAt(i)->GetMemorySize();
-    return size;
-}
-
-void CImageSliceArray::Serialize(CArchive& ar)
-{
-    int schema = nSchema;
-    TCFF::SerializeSchema(ar, schema);
-    if (ar.IsStoring()) {
-        ar << int(GetSize());
-        for (int i = 0; i < GetSize(); ++i)
-            ar << static_cast<const CObject*>(GetAt(i));
-        return;
-    }
-
-    int count = 0;
-    ar >> count;
-    CheckLoadedObjectCount(ar, count);
-    std::vector<std::unique_ptr<CImageSlice>> cells;
-    cells.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        auto cell = ReadOwnedObject<CImageSlice>(ar);
-        if (!cell)
-            ar.ThrowException(CArchiveException::genericException);
-        cells.push_back(std::move(cell));
-    }
-    DeleteRange(0, int(GetSize()));
-    for (auto& cell : cells)
-        Add(cell.release());
-}
-
 CImageSliceMatrix::CImageSliceMatrix(int rows, int cells)
 {
     for (int i = 0; i < rows; ++i)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Libraries/Collections/KPtrArray.h"
+#include "document/OwnedObjectArray.h"
 #include "platform/framework/Object.h"
 #include "platform/framework/String.h"
 
@@ -33,18 +34,10 @@ public:
 };
 
 // One row of cells; the row owns them.
-class CImageSliceArray : public CKPtrArray<CImageSlice> {
+class CImageSliceArray : public COwnedObjectArray<CImageSlice> {
 public:
-    static constexpr int nSchema = 11;
-
     // A row of that many empty cells.
     explicit CImageSliceArray(int cells = 0);
-
-    // 4 + the cells' sizes.
-    int GetMemorySize() const;
-    // Schema, count, then each cell as an object. Loading replaces the row
-    // only when the whole record was read.
-    void Serialize(CArchive& ar) override;
 };
 
 // The slice grid: rows of cells; the matrix owns its rows.

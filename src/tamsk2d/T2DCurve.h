@@ -1,73 +1,29 @@
 // An open or closed path of straight, cubic Bezier and quadratic segments:
-// a run of integer points with one type word per point.
-//
-// Type word: bits 4..6 give the point's role (0x10 on-curve, 0x20 first and
-// 0x30 second control of a cubic, 0x40 quadratic control), bits 0..2 the
-// smoothness flag of a control point (3 mirrored, 2 aligned, else free);
-// higher bits are carried along. A closed curve stores its closing point.
+// a run of integer points with one type word per point (T2DCurvePoints.h).
 #pragma once
 
 #include "platform/common/TCRect.h"
 #include "platform/framework/Object.h"
 #include "platform/framework/ValueArrays.h"
 #include "tamsk2d/T2DArrayPoint.h"
+#include "tamsk2d/T2DCurvePoints.h"
 #include "tamsk2d/T2DGeometry.h"
 
 class T2DLtBase;
 class T2DLtScale;
 
-class T2DCurve : public CObject {
+class T2DCurve : public CObject, public T2DCurvePoints<CPoint, T2DArrayPoint> {
     DECLARE_SERIAL(T2DCurve)
 public:
-    enum : WORD {
-        kRoleMask = 0x70,
-        kFlagMask = 0x07,
-        kOnCurve = 0x10,
-        kCubic1 = 0x20,
-        kCubic2 = 0x30,
-        kQuadratic = 0x40,
-    };
-    // Deepest subdivision of one segment (2^16 pieces).
-    static constexpr int kMaxDepth = 16;
-
     T2DCurve() = default;
-    T2DCurve(const T2DCurve& other);
-    T2DCurve& operator=(const T2DCurve& other);
+    T2DCurve(const T2DCurve& other) : CObject(), T2DCurvePoints(other) {}
+    T2DCurve& operator=(const T2DCurve& other)
+    {
+        T2DCurvePoints::operator=(other);
+        return *this;
+    }
     ~T2DCurve() override;
 
-    // --- Building (appends at the end).
-    void StartCurve(const CPoint& p) { Append(p, kOnCurve); }
-    void AddLine(const CPoint& p) { Append(p, kOnCurve); }
-    void AddEndQuadratic(const CPoint& p) { Append(p, kOnCurve); }
-    void EndCurve() {}
-    void AddPolyline(const T2DArrayPoint& points);
-    void AddPolyline(const CPoint* points, int n);
-    void AddCubic(const CPoint& c1, const CPoint& c2, const CPoint& end, int flag1 = 1, int flag2 = 1);
-    void AddQuadratic(const CPoint& control) { Append(control, kQuadratic); }
-    void AddQuadratic(const CPoint& control, const CPoint& end);
-    // Repeats the first point when the last differs, and marks the curve
-    // closed. Does nothing on an empty curve.
-    void AddClose();
-    // Appends all points and types of another curve; the closed flag stays.
-    void AddCurve(const T2DCurve& other);
-
-    // --- Queries and changes.
-    int GetPointCount() const { return m_points.GetSize(); }
-    CPoint GetPoint(int i) const { return m_points[i]; }
-    WORD GetType(int i) const { return m_types[i]; }
-    void SetType(int i, WORD type) { m_types[i] = type; }
-    bool IsOnCurve(int i) const { return (m_types[i] & kRoleMask) == kOnCurve; }
-    int GetOnCurveCount() const;
-    bool IsClosed() const { return m_bClosed; }
-    bool IsEmpty() const { return m_points.GetSize() == 0; }
-    const T2DArrayPoint& GetPointArray() const { return m_points; }
-    const CWordArray& GetTypeArray() const { return m_types; }
-
-    void ReInit();
-    bool operator==(const T2DCurve& other) const;
-    bool operator!=(const T2DCurve& other) const { return !(*this == other); }
-    // Reverses the run; first and second cubic controls swap roles.
-    void Reverse();
     // Maps every point through the transform's point-run slot.
     void Transform(const T2DLtBase& transform);
     // Box of the flattened curve; (0, 0, 0, 0) when empty.
@@ -127,15 +83,9 @@ public:
     int GetPrevIndex(int i) const;
 
 private:
-    void Append(const CPoint& p, WORD type);
-    int Role(int i) const { return m_types[i] & kRoleMask; }
     void ExpandFixed(T2DArrayPoint& out, const CPoint* pts, int depth, int tolerance, int density) const;
     void ExpandAdaptive(T2DArrayPoint& out, const CPoint* pts, const T2DLtScale* scale) const;
     bool HitTestImpl(CPoint* nearest, int* node, double* parameter, const CPoint& p, int tolerance,
                      bool wantResults) const;
     void CheckLoaded(CArchive& ar) const;
-
-    T2DArrayPoint m_points;
-    CWordArray m_types;
-    bool m_bClosed = false;
 };
