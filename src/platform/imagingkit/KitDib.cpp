@@ -24,7 +24,11 @@ struct DibHeader {
   size_t paletteOffset = 0;
   size_t paletteEntrySize = 4;  // 3 in the OS/2 1.x form
   size_t pixelOffset = 0;  // of the packed form
+  uint32_t listed = 0;     // palette entries the file lists (may exceed colours)
 };
+
+// Windows CE's bit fields with an alpha mask after the three colour masks.
+constexpr uint32_t kBiAlphaBitfields = 6;
 
 // Header sizes of the OS/2 forms: 1.x (16-bit sizes, three-byte palette
 // entries) and 2.x (the Windows layout followed by fields of its own).
@@ -39,9 +43,27 @@ int PelsPerMeterFromDpi(int dpi) { return dpi > 0 ? int((int64_t(dpi) * 10000 + 
 
 // Validates the header of a packed DIB of `size` bytes. rowsAt, when not 0,
 // is where a file's rows start, counted from the header.
+// Whether a header of that size is one of the known forms: OS/2 1.x (12),
+// OS/2 2.x (16 to 64, cut after any whole field) and the Windows headers.
+bool KnownHeaderSize(uint32_t size) {
+  if (size == kOs2CoreHeader || size == 108 || size == 124) return true;
+  return size >= 16 && size <= kOs2Header && size % 4 == 0;
+}
+
+bool WindowsHeaderSize(uint32_t size) {
+  return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// Most palette entries a file may list: more than the depth can index
+// are allowed (readers skip them), within reason.
+constexpr uint32_t kMaxListedColours = 65536;
+
+// Validates the header of a packed DIB of `size` bytes. rowsAt, when not 0,
+// is where a file's rows start, counted from the header.
 int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = true, uint64_t rowsAt = 0) {
   if (!p || size < kOs2CoreHeader) return KIT_INVALID_FORMAT;
   h.headerSize = Le32(p);
+  if (!KnownHeaderSize(h.headerSize) || h.headerSize > size) return KIT_INVALID_FORMAT;
   uint32_t clrUsed = 0;
   if (h.headerSize == kOs2CoreHeader) {
     h.width = Le16(p + 4);
@@ -51,25 +73,28 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = 
     h.compression = KIT_BI_RGB;
     h.paletteEntrySize = 3;
   } else {
-    if (size < 40 || h.headerSize < 40 || h.headerSize > size) return KIT_INVALID_FORMAT;
-    h.width = int32_t(Le32(p + 4));
-    h.height = int32_t(Le32(p + 8));
-    if (Le16(p + 12) != 1) return KIT_INVALID_FORMAT;
-    h.bits = Le16(p + 14);
-    h.compression = Le32(p + 16);
-    h.xPelsPerMeter = int32_t(Le32(p + 24));
-    h.yPelsPerMeter = int32_t(Le32(p + 28));
-    clrUsed = Le32(p + 32);
-    if (h.headerSize == kOs2Header && (h.compression == kOs2Huffman1D || h.compression == kOs2Rle24))
-      return KIT_UNSUPPORTED;
+    // Fields past a short OS/2 2.x header read as zero.
+    uint8_t field[40] = {};
+    std::memcpy(field, p, std::min<size_t>(h.headerSize, sizeof field));
+    h.width = int32_t(Le32(field + 4));
+    h.height = int32_t(Le32(field + 8));
+    if (Le16(field + 12) != 1) return KIT_INVALID_FORMAT;
+    h.bits = Le16(field + 14);
+    h.compression = Le32(field + 16);
+    h.xPelsPerMeter = int32_t(Le32(field + 24));
+    h.yPelsPerMeter = int32_t(Le32(field + 28));
+    clrUsed = Le32(field + 32);
+    const bool os2 = !WindowsHeaderSize(h.headerSize);
+    if (os2 && (h.compression == kOs2Huffman1D || h.compression == kOs2Rle24)) return KIT_UNSUPPORTED;
   }
   switch (h.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
     default: return KIT_INVALID_FORMAT;
   }
   switch (h.compression) {
     case KIT_BI_RGB: break;
-    case KIT_BI_BITFIELDS: if (h.bits != 16 && h.bits != 32) return KIT_INVALID_FORMAT; break;
+    case KIT_BI_BITFIELDS:
+    case kBiAlphaBitfields: if (h.bits != 16 && h.bits != 32) return KIT_INVALID_FORMAT; break;
     case KIT_BI_RLE8: if (h.bits != 8) return KIT_INVALID_FORMAT; break;
     case KIT_BI_RLE4: if (h.bits != 4) return KIT_INVALID_FORMAT; break;
     default: return KIT_UNSUPPORTED;
@@ -79,37 +104,40 @@ int ParseHeader(const uint8_t* p, size_t size, DibHeader& h, bool checkLimits = 
   if (h.height < 0 && (h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4)) return KIT_INVALID_FORMAT;
   int64_t absHeight = h.height < 0 ? -h.height : h.height;
   if (checkLimits) {
-    int rc = KitCheckDimensions(h.width, absHeight, h.bits <= 8 ? h.bits : 24);
+    int rc = KitCheckDimensions(h.width, absHeight, h.bits <= 8 ? 8 : 24);
     if (rc != KIT_SUCCESS) return rc;
   }
+  if (clrUsed > kMaxListedColours) return KIT_INVALID_FORMAT;
+  h.listed = h.bits <= 8 && !clrUsed ? uint32_t(1) << h.bits : clrUsed;
   if (h.bits <= 8) {
-    uint64_t maxColours = uint64_t(1) << h.bits;
-    if (clrUsed > maxColours) return KIT_INVALID_FORMAT;
-    h.colours = clrUsed ? clrUsed : uint32_t(maxColours);
+    const uint32_t maxColours = uint32_t(1) << h.bits;
+    h.colours = std::min(h.listed, maxColours);
     // The OS/2 1.x header has no colour count: the palette is what lies
     // between the header and the rows (entries it leaves out stay black).
-    if (h.headerSize == kOs2CoreHeader && rowsAt >= kOs2CoreHeader)
+    if (h.headerSize == kOs2CoreHeader && rowsAt >= kOs2CoreHeader) {
       h.colours = uint32_t(std::min<uint64_t>(h.colours, (rowsAt - kOs2CoreHeader) / h.paletteEntrySize));
+      h.listed = h.colours;
+    }
   } else {
-    if (clrUsed > 256) return KIT_INVALID_FORMAT;
-    h.colours = clrUsed;
+    h.colours = 0;
   }
   uint64_t off = h.headerSize;
-  if (h.compression == KIT_BI_BITFIELDS) {
-    if (h.headerSize >= 52) {
+  if (h.compression == KIT_BI_BITFIELDS || h.compression == kBiAlphaBitfields) {
+    const int fields = h.compression == kBiAlphaBitfields ? 4 : 3;
+    if (WindowsHeaderSize(h.headerSize) && h.headerSize >= 52) {
       for (int i = 0; i < 3; ++i) h.masks[i] = Le32(p + 40 + 4 * i);
+      if (h.headerSize >= 56) h.masks[3] = Le32(p + 52);
     } else {
-      if (uint64_t(size) < off + 12) return KIT_INVALID_FORMAT;
-      for (int i = 0; i < 3; ++i) h.masks[i] = Le32(p + off + 4 * i);
-      off += 12;
+      if (uint64_t(size) < off + 4 * fields) return KIT_INVALID_FORMAT;
+      for (int i = 0; i < fields; ++i) h.masks[i] = Le32(p + off + 4 * i);
+      off += 4 * fields;
     }
-    if (h.headerSize >= 56) h.masks[3] = Le32(p + 52);
     if (!h.masks[0] || !h.masks[1] || !h.masks[2]) return KIT_INVALID_FORMAT;
   } else if (h.bits == 16) {
     h.masks[0] = 0x7C00; h.masks[1] = 0x03E0; h.masks[2] = 0x001F;
   }
   h.paletteOffset = size_t(off);
-  off += uint64_t(h.colours) * h.paletteEntrySize;
+  off += uint64_t(h.bits <= 8 ? h.listed : 0) * h.paletteEntrySize;
   if (off > size) return KIT_INVALID_FORMAT;
   h.pixelOffset = size_t(off);
   return KIT_SUCCESS;
@@ -126,16 +154,19 @@ inline int MaskedChannel(uint32_t v, uint32_t mask) {
 }
 
 // Decodes RLE8/RLE4 into a bottom-up bitmap already cleared to index 0.
-int DecodeRle(const uint8_t* src, size_t size, const DibHeader& h, KitBitmap& out) {
+// Runs and moves that leave the picture are damage: what lies inside is
+// kept, and `damaged` says so.
+int DecodeRle(const uint8_t* src, size_t size, const DibHeader& h, KitBitmap& out, bool& damaged) {
   int x = 0, y = 0;  // y counts memory rows (bottom-up)
   size_t i = 0;
   const bool four = h.compression == KIT_BI_RLE4;
   auto put = [&](int v) {
     if (x < out.width && y < out.height) SetIndexAt(out.pixels + size_t(y) * out.bytesPerLine, out.bitsPerPixel, x, v);
+    else damaged = true;
     ++x;
   };
-  while (i + 1 < size + 1 && i < size) {
-    if (i + 2 > size) return KIT_INVALID_FORMAT;
+  while (i < size) {
+    if (i + 2 > size) { damaged = true; return KIT_SUCCESS; }
     int count = src[i], value = src[i + 1];
     i += 2;
     if (count > 0) {
@@ -146,67 +177,92 @@ int DecodeRle(const uint8_t* src, size_t size, const DibHeader& h, KitBitmap& ou
       case 0: x = 0; ++y; break;                // end of line
       case 1: return KIT_SUCCESS;                // end of bitmap
       case 2:                                    // delta
-        if (i + 2 > size) return KIT_INVALID_FORMAT;
+        if (i + 2 > size) { damaged = true; return KIT_SUCCESS; }
         x += src[i]; y += src[i + 1]; i += 2;
+        if (x > out.width || y > out.height) damaged = true;
         break;
       default: {                                 // absolute run
         size_t bytes = four ? size_t((value + 1) / 2) : size_t(value);
-        if (i + bytes > size) return KIT_INVALID_FORMAT;
+        if (i + bytes > size) { damaged = true; return KIT_SUCCESS; }
         for (int k = 0; k < value; ++k) put(four ? ((k & 1) ? (src[i + k / 2] & 0x0F) : (src[i + k / 2] >> 4)) : src[i + k]);
         i += bytes + (bytes & 1);                // runs are word aligned
       }
     }
     if (y >= out.height) return KIT_SUCCESS;
   }
-  return KIT_SUCCESS;  // data ended without an end marker: keep what was decoded
+  damaged = true;  // data ended without an end marker: keep what was decoded
+  return KIT_SUCCESS;
 }
 
+// What a decode found wrong in data it still turned into a picture.
+struct DibDamage {
+  bool rle = false;        // runs or moves outside the picture, or cut short
+  bool badIndex = false;   // indexes past the palette the file lists
+};
+
 // Builds a bitmap from a validated header and the pixel bytes [pix, pix+pixSize).
-int DecodeDib(const uint8_t* base, const DibHeader& h, const uint8_t* pix, size_t pixSize, KitBitmap& bitmap) {
+// Two-bit rows come out as 8-bit indexes; 16-bit rows with an alpha mask as
+// 32 bits.
+int DecodeDib(const uint8_t* base, const DibHeader& h, const uint8_t* pix, size_t pixSize, KitBitmap& bitmap,
+              DibDamage* damage = nullptr) {
   int width = int(h.width);
   int height = int(h.height < 0 ? -h.height : h.height);
   bool topDown = h.height < 0;
-  int outBits = h.bits == 16 ? 24 : h.bits;
+  const bool alpha16 = h.bits == 16 && h.masks[3] != 0;
+  int outBits = h.bits == 16 ? (alpha16 ? 32 : 24) : h.bits == 2 ? 8 : h.bits;
   KitBitmap out;
   int rc = KitCreateBitmap(out, width, height, outBits, KIT_ORDER_BGR, topDown ? KIT_TOP_DOWN : KIT_BOTTOM_UP);
   if (rc != KIT_SUCCESS) return rc;
   out.xResolution = DpiFromPelsPerMeter(h.xPelsPerMeter);
   out.yResolution = DpiFromPelsPerMeter(h.yPelsPerMeter);
   if (h.bits <= 8) {
-    out.palette.assign(size_t(1) << h.bits, KitRGBQuad{});
+    out.palette.assign(size_t(1) << outBits, KitRGBQuad{});
     for (uint32_t c = 0; c < h.colours; ++c) {
       const uint8_t* q = base + h.paletteOffset + h.paletteEntrySize * size_t(c);
       out.palette[c] = {q[0], q[1], q[2], 0};
     }
   }
   if (h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4) {
-    rc = DecodeRle(pix, pixSize, h, out);
+    bool damaged = false;
+    rc = DecodeRle(pix, pixSize, h, out, damaged);
     if (rc != KIT_SUCCESS) return rc;
-    bitmap = std::move(out);
-    return KIT_SUCCESS;
+    if (damage) damage->rle = damaged;
+  } else {
+    int64_t srcStride = KitBytesPerLine(width, h.bits);
+    if (srcStride < 0 || uint64_t(srcStride) * uint64_t(height) > pixSize) return KIT_INVALID_FORMAT;
+    for (int r = 0; r < height; ++r) {
+      const uint8_t* s = pix + size_t(r) * size_t(srcStride);
+      uint8_t* d = out.pixels + size_t(r) * out.bytesPerLine;
+      if (h.bits == 2) {
+        for (int x = 0; x < width; ++x) d[x] = uint8_t((s[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+      } else if (h.bits == 16) {
+        const int step = alpha16 ? 4 : 3;
+        for (int x = 0; x < width; ++x) {
+          uint32_t v = Le16(s + 2 * x);
+          d[step * x] = uint8_t(MaskedChannel(v, h.masks[2]));
+          d[step * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
+          d[step * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
+          if (alpha16) d[step * x + 3] = uint8_t(MaskedChannel(v, h.masks[3]));
+        }
+      } else if (h.bits == 32 && h.compression != KIT_BI_RGB) {
+        for (int x = 0; x < width; ++x) {
+          uint32_t v = Le32(s + 4 * x);
+          d[4 * x] = uint8_t(MaskedChannel(v, h.masks[2]));
+          d[4 * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
+          d[4 * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
+          d[4 * x + 3] = h.masks[3] ? uint8_t(MaskedChannel(v, h.masks[3])) : 255;
+        }
+      } else {
+        std::memcpy(d, s, size_t(srcStride));
+      }
+    }
   }
-  int64_t srcStride = KitBytesPerLine(width, h.bits);
-  if (srcStride < 0 || uint64_t(srcStride) * uint64_t(height) > pixSize) return KIT_INVALID_FORMAT;
-  for (int r = 0; r < height; ++r) {
-    const uint8_t* s = pix + size_t(r) * size_t(srcStride);
-    uint8_t* d = out.pixels + size_t(r) * out.bytesPerLine;
-    if (h.bits == 16) {
-      for (int x = 0; x < width; ++x) {
-        uint32_t v = Le16(s + 2 * x);
-        d[3 * x] = uint8_t(MaskedChannel(v, h.masks[2]));
-        d[3 * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
-        d[3 * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
-      }
-    } else if (h.bits == 32 && h.compression == KIT_BI_BITFIELDS) {
-      for (int x = 0; x < width; ++x) {
-        uint32_t v = Le32(s + 4 * x);
-        d[4 * x] = uint8_t(MaskedChannel(v, h.masks[2]));
-        d[4 * x + 1] = uint8_t(MaskedChannel(v, h.masks[1]));
-        d[4 * x + 2] = uint8_t(MaskedChannel(v, h.masks[0]));
-        d[4 * x + 3] = h.masks[3] ? uint8_t(MaskedChannel(v, h.masks[3])) : 255;
-      }
-    } else {
-      std::memcpy(d, s, size_t(srcStride));
+  // Indexes past the listed palette show its missing entries (black).
+  if (damage && h.bits <= 8 && h.colours < (uint32_t(1) << h.bits)) {
+    for (int r = 0; r < height && !damage->badIndex; ++r) {
+      const uint8_t* row = out.pixels + size_t(r) * out.bytesPerLine;
+      for (int x = 0; x < width; ++x)
+        if (uint32_t(IndexAt(row, outBits, x)) >= h.colours) { damage->badIndex = true; break; }
     }
   }
   bitmap = std::move(out);
@@ -421,13 +477,13 @@ int kit::BmpInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   info.format = h.compression == KIT_BI_RLE8 || h.compression == KIT_BI_RLE4 ? KIT_FORMAT_BMP_RLE : KIT_FORMAT_BMP;
   info.width = int(h.width);
   info.height = int(h.height < 0 ? -h.height : h.height);
-  info.bitsPerPixel = h.bits == 16 ? 24 : h.bits;
+  info.bitsPerPixel = h.bits == 16 ? (h.masks[3] ? 32 : 24) : h.bits == 2 ? 8 : h.bits;
   info.pageCount = 1;
   info.xResolution = DpiFromPelsPerMeter(h.xPelsPerMeter);
   info.yResolution = DpiFromPelsPerMeter(h.yPelsPerMeter);
   info.compression = info.format == KIT_FORMAT_BMP_RLE ? KIT_COMPRESSION_RLE : KIT_COMPRESSION_NONE;
   info.colourOrder = KIT_ORDER_BGR;
-  info.hasAlpha = h.bits == 32;
+  info.hasAlpha = h.bits == 32 || h.masks[3] != 0;
   return KIT_SUCCESS;
 }
 
@@ -440,8 +496,34 @@ int kit::BmpLoad(const uint8_t* data, size_t size, const LoadRequest&, KitBitmap
   // A zero offset (seen in the wild) means rows right after the palette.
   uint64_t pixelStart = offBits ? offBits : 14 + uint64_t(h.pixelOffset);
   if (pixelStart < 14 + uint64_t(h.paletteOffset) || pixelStart > size) return KIT_INVALID_FORMAT;
-  rc = DecodeDib(data + 14, h, data + pixelStart, size - size_t(pixelStart), out);
+  DibDamage damage;
+  rc = DecodeDib(data + 14, h, data + pixelStart, size - size_t(pixelStart), out, &damage);
   if (rc != KIT_SUCCESS) return rc;
+  if (damage.rle)
+    ReportIncomplete("Some compressed rows are damaged: what they would draw outside the picture or after the damage is left out.");
+  if (damage.badIndex) ReportIncomplete("Some pixels name colours the palette does not have; they are shown black.");
+  // Header values that contradict the file: the pixels are read all the
+  // same, and the user is told.
+  if (Le32(data + 2) > size) ReportWarning("The file is shorter than its header says.");
+  if (h.headerSize >= 40 && (h.compression == KIT_BI_RGB || h.compression == KIT_BI_BITFIELDS) &&
+      Le32(data + 14 + 20) > size - pixelStart)
+    ReportWarning("The pixel data is shorter than its header says.");
+  const int64_t xppm = h.xPelsPerMeter, yppm = h.yPelsPerMeter;
+  if (xppm > 0 && yppm > 0 && (xppm > 100 * yppm || yppm > 100 * xppm)) {
+    out.xResolution = out.yResolution = DpiFromPelsPerMeter(0);
+    ReportWarning("The resolution the file gives is not plausible and is ignored.");
+  }
+  // Without an alpha mask the fourth byte of a 32-bit pixel is unused; most
+  // writers leave it 0, which is no reason to make the picture invisible.
+  if (h.bits == 32 && h.compression == KIT_BI_RGB) {
+    bool anyAlpha = false;
+    for (int y = 0; y < out.height && !anyAlpha; ++y)
+      for (int x = 0; x < out.width; ++x)
+        if (out.Row(y)[4 * x + 3]) { anyAlpha = true; break; }
+    if (!anyAlpha)
+      for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.Row(y)[4 * x + 3] = 255;
+  }
   return KitChangeViewPerspective(out, KIT_TOP_DOWN);
 }
 

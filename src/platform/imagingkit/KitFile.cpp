@@ -239,6 +239,11 @@ void kit::ReportMessage(const std::string& message) {
   if (t_report.message.empty()) t_report.message = message;
 }
 
+void kit::ReportWarning(const std::string& message) {
+  t_report.warning = true;
+  ReportMessage(message);
+}
+
 void kit::ReportIncomplete(const std::string& message) {
   t_report.incomplete = true;
   ReportMessage(message);

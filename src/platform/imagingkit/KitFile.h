@@ -88,6 +88,9 @@ int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPix
 struct KitLoadReport {
   std::string message;
   bool incomplete = false;
+  // The picture was read whole, but the file contradicts itself (a header
+  // value that was ignored); message says what.
+  bool warning = false;
 };
 const KitLoadReport& KitLastLoadReport();
 

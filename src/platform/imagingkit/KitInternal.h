@@ -54,6 +54,7 @@ struct LoadRequest {
 void ClearLoadReport();
 void ReportMessage(const std::string& message);
 void ReportIncomplete(const std::string& message);
+void ReportWarning(const std::string& message);
 
 // Converts a loaded bitmap to the requested depth and order (in place).
 int ConvertLoaded(KitBitmap& bitmap, int bitsPerPixel, int colourOrder);
