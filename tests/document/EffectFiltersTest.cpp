@@ -1,9 +1,11 @@
 // The colour adjustments, kernel effects and warps on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "DocumentFixture.h"
 #include "document/CrestollDoc.h"
@@ -90,6 +92,62 @@ TEST_F(EffectFiltersTest, CentreKernelIsIdentityAndBiasRaisesEveryChannel)
     EXPECT_EQ(Px(b.get(), 2, 3)[2], 150);
     EXPECT_EQ(Px(b.get(), 2, 3)[3], 255);
     filter.RemoveKernel("centre");
+}
+
+// Every tap of the 7 x 7 grid, edges replicated, sums in 64 bits: what the
+// custom kernel must give whatever path it takes.
+std::vector<uint8_t> ReferenceKernel(LockedLTB* b, const ImageCustomKernel& k)
+{
+    const int w = b->GetWidth(), h = b->GetHeight();
+    std::vector<uint8_t> out(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                long long s = 0;
+                for (int dx = -3; dx <= 3; ++dx)
+                    for (int dy = -3; dy <= 3; ++dy)
+                        s += (long long)k.weights[size_t((dx + 3) * 7 + (dy + 3))] *
+                             Px(b, std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1))[c];
+                out[(size_t(y) * w + x) * 4 + c] = uint8_t(std::clamp<long long>(s / k.divisor + k.bias, 0, 255));
+            }
+    return out;
+}
+
+TEST_F(EffectFiltersTest, CustomKernelMatchesEveryTapSummedWhateverTheWeights)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> taps;  // (grid index, weight)
+        int divisor;
+        int bias;
+    };
+    const Case cases[] = {
+        {"sharpen", {{24, 9}, {17, -1}, {23, -1}, {25, -1}, {31, -1}, {16, -1}, {18, -1}, {30, -1}, {32, -1}}, 1, 0},
+        {"corners and a negative divisor", {{0, 5}, {6, -7}, {42, 3}, {48, 11}, {24, 2}}, -3, 40},
+        {"sums past 32 bits", {{24, 9000000}, {10, -8000000}, {38, 7000000}}, 5000000, -2},
+        {"every tap", {}, 49, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageCustomFilter filter;
+        ImageCustomKernel* k = filter.AddKernel(c.what);
+        for (const auto& [index, weight] : c.taps)
+            k->weights[size_t(index)] = weight;
+        if (c.taps.empty())
+            k->weights.fill(1);
+        k->divisor = c.divisor;
+        k->bias = c.bias;
+        filter.SetCurrentKernel(k);
+        auto b = Gradient(13, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 13; ++x)
+                Px(b.get(), x, y)[2] = uint8_t((x * 37 + y * 91) & 255);
+        const std::vector<uint8_t> expected = ReferenceKernel(b.get(), *k);
+        filter.Process(0, 0, 13, 9, b.get());
+        for (int y = 0; y < 9; ++y)
+            ASSERT_EQ(std::memcmp(Px(b.get(), 0, y), &expected[size_t(y) * 13 * 4], 13 * 4), 0) << "row " << y;
+        filter.RemoveKernel(c.what);
+    }
 }
 
 TEST_F(EffectFiltersTest, KernelLibraryNamesAndRoundTrip)

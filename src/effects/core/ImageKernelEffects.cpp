@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -195,19 +196,58 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
     const int bytes = padded->surface.bitsPerPixel / 8;
     const ptrdiff_t stride = GetSurfaceStride(&padded->surface);
     std::vector<uint8_t> out(padded->pixels, padded->pixels + stride * ph);
-    ShowProgress(work.Height());
-    for (int y = work.top; y < work.bottom; ++y) {
-        for (int x = work.left; x < work.right; ++x) {
-            for (int c = 0; c < bytes; ++c) {
-                long long s = 0;
-                for (int dx = -3; dx <= 3; ++dx)
-                    for (int dy = -3; dy <= 3; ++dy)
-                        s += (long long)kernel.weights[size_t((dx + 3) * 7 + (dy + 3))] *
-                             padded->pixels[(y + dy) * stride + (x + dx) * bytes + c];
-                out[size_t(y * stride + x * bytes + c)] = uint8_t(std::clamp<long long>(s / kernel.divisor + kernel.bias, 0, 255));
+    // Only the taps with a weight count; rows are summed whole, tap by tap.
+    struct Tap {
+        ptrdiff_t offset;
+        int weight;
+    };
+    std::vector<Tap> taps;
+    int64_t reach = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+            if (const int w = kernel.weights[size_t((dx + 3) * 7 + (dy + 3))]) {
+                taps.push_back({dy * stride + dx * bytes, w});
+                reach += std::abs(int64_t(w));
             }
+    const size_t n = size_t(work.Width()) * size_t(bytes);
+    ShowProgress(work.Height());
+    // 32-bit sums whenever no sum can overflow them; a double quotient of two
+    // 32-bit integers truncates to the integer quotient exactly.
+    if (reach * 255 <= INT32_MAX) {
+        std::vector<int32_t> sum(n);
+        const double divisor = kernel.divisor;
+        for (int y = work.top; y < work.bottom; ++y) {
+            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
+            std::fill(sum.begin(), sum.end(), 0);
+            for (const Tap& tap : taps) {
+                const uint8_t* src = centre + tap.offset;
+                const int32_t w = tap.weight;
+                for (size_t i = 0; i < n; ++i)
+                    sum[i] += w * int32_t(src[i]);
+            }
+            uint8_t* dst = out.data() + y * stride + work.left * bytes;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t q = int32_t(double(sum[i]) / divisor);
+                dst[i] = uint8_t(std::clamp(int64_t(q) + kernel.bias, int64_t(0), int64_t(255)));
+            }
+            SetProgress(y - work.top + 1);
         }
-        SetProgress(y - work.top + 1);
+    } else {
+        std::vector<int64_t> sum(n);
+        for (int y = work.top; y < work.bottom; ++y) {
+            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
+            std::fill(sum.begin(), sum.end(), 0);
+            for (const Tap& tap : taps) {
+                const uint8_t* src = centre + tap.offset;
+                const int64_t w = tap.weight;
+                for (size_t i = 0; i < n; ++i)
+                    sum[i] += w * src[i];
+            }
+            uint8_t* dst = out.data() + y * stride + work.left * bytes;
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = uint8_t(std::clamp<long long>(sum[i] / kernel.divisor + kernel.bias, 0, 255));
+            SetProgress(y - work.top + 1);
+        }
     }
     std::copy(out.begin(), out.end(), padded->pixels);
     CopyBackFromPadded();
