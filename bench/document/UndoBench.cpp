@@ -18,7 +18,7 @@
 #include "document/UndoFactory.h"
 #include "document/UndoStack.h"
 #include "document/UndoSwapFile.h"
-#include "document/UpdateHints.h"
+#include "effects/core/ImageColourAdjustFilters.h"
 #include "raster/LockedLTB.h"
 #include "MemcpyReference.h"
 
@@ -91,19 +91,12 @@ struct Picture {
         Track();
     }
 
-    // Effects > Adjust > Negative Image: one pass over the layer between
-    // its records, the step added as the image command adds it.
+    // Effects > Adjust > Negative Image on the whole layer, as the image
+    // command runs it.
     void Negative()
     {
-        doc->BeginUndoGroup();
-        std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc.get(), kUndoDiff);
-        auto* diff = dynamic_cast<CUndoDiff*>(event.get());
-        diff->RecordBefore(layer);
-        layer->GetImage()->ApplyImageOperation(0);
-        diff->RecordAfter(layer);
-        doc->AddUndoRecord(std::move(event), "Negative");
-        doc->UpdateAllViewsAndItems(kHintPixels);
-        doc->EndUndoGroup();
+        if (!ApplyNegativeImage(doc.get(), layer, "Negative"))
+            std::abort();
         Track();
     }
 

@@ -9,6 +9,9 @@
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
 #include "document/Layer.h"
+#include "document/UndoEvents.h"
+#include "document/UndoFactory.h"
+#include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
 
 IMPLEMENT_DYNAMIC(ImageAdjustHSVFilter, ImageDynamicUpdateFilter)
@@ -274,4 +277,31 @@ void ImageFadeFilter::ApplyToFrameEntry(CFrameEntry* entry) const
 {
     if (entry)
         entry->opacity = std::clamp(int(m_fOpacity), 0, 100);
+}
+
+bool ApplyNegativeImage(CCrestollDoc* document, CLayer* layer, const char* stepName)
+{
+    LockedLTB* image = layer ? layer->GetImage() : nullptr;
+    if (!document || !image || image->kitBitmap.bitsPerPixel != 32 || !image->kitBitmap.region.empty())
+        return false;
+    std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(document, kUndoDiff);
+    auto* diff = dynamic_cast<CUndoDiff*>(event.get());
+    if (!diff)
+        return false;
+    // 255 - v of each colour byte, as the image operation gives it.
+    const auto invert = [](uint8_t* pixels, size_t bytes) {
+        for (size_t i = 0; i + 4 <= bytes; i += 4) {
+            pixels[i] ^= 0xFF;
+            pixels[i + 1] ^= 0xFF;
+            pixels[i + 2] ^= 0xFF;
+        }
+    };
+    document->BeginUndoGroup();
+    const bool done = diff->RecordPointwise(layer, invert);
+    if (done) {
+        document->AddUndoRecord(std::move(event), stepName);
+        document->UpdateAllViewsAndItems(kHintPixels);
+    }
+    document->EndUndoGroup();
+    return done;
 }
