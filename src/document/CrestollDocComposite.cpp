@@ -8,6 +8,7 @@
 #include "document/Preferences.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiConstants.h"
+#include "platform/gdi/ImageDC.h"
 #include "platform/gdi/KitPaint.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
@@ -27,6 +28,53 @@ void PaintBitmap(CDC* dc, LockedLTB* bitmap, const CRect& destination, const CRe
 {
     if (bitmap && !destination.IsRectEmpty() && !source.IsRectEmpty())
         GdiPaintKitBitmap(dc, bitmap->kitBitmap, &source, &destination);
+}
+
+// The image a screen drawing may write its tiles into directly: the view's
+// opaque 32-bit picture, drawn in its own pixels. Null for any other device
+// (printers, metafiles, mapped or alpha-keeping images), which take the
+// tiles through the drawing layer.
+QImage* DirectTarget(CDC* dc)
+{
+    auto* imageDC = dynamic_cast<CImageDC*>(dc);
+    QImage* image = imageDC ? imageDC->GetImage() : nullptr;
+    if (!image || image->isNull() || image->format() != QImage::Format_RGB32 || !imageDC->IsPixelMapping())
+        return nullptr;
+    return image;
+}
+
+// A tile layer's pixels as the drawing layer would paint them 1:1 onto an
+// opaque image: the colour bytes, alpha made opaque, inside the clip.
+bool CanCopyDirect(const LockedLTB* bitmap)
+{
+    return bitmap && bitmap->kitBitmap.bitsPerPixel == 32 && bitmap->kitBitmap.colourOrder == KIT_ORDER_BGR &&
+           bitmap->kitBitmap.pixels;
+}
+
+void CopyDirect(QImage& image, const QRegion& clip, const LockedLTB& bitmap, const CRect& painted, CPoint origin)
+{
+    const QRegion area = clip.intersected(QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(bitmap.kitBitmap.Row(y - origin.y)) + (r.left() - origin.x);
+            auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y)) + r.left();
+            for (int i = 0; i < r.width(); ++i)
+                to[i] = from[i] | 0xFF000000u;
+        }
+    }
+}
+
+// True when every pixel of the rectangle (tile pixels) is opaque: the
+// checkerboard under it would not show.
+bool OpaqueWithin(const LockedLTB& bitmap, const CRect& rect)
+{
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* p = bitmap.kitBitmap.Row(y) + size_t(rect.left) * 4 + 3;
+        for (int x = rect.left; x < rect.right; ++x, p += 4)
+            if (*p != 255)
+                return false;
+    }
+    return true;
 }
 
 // A transparent layer of the given size, or null when it cannot be made.
@@ -78,6 +126,12 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
     auto checkerTile = NewLayer(kTileSize, kTileSize, true);
     if (!tile || !checkerTile)
         return;
+    // Written straight into the view's picture, a tile needs no format
+    // round trip, and an opaque one no checkerboard under it.
+    QImage* direct = DirectTarget(dc);
+    if (direct && (!CanCopyDirect(tile->GetImage()) || !CanCopyDirect(checkerTile->GetImage())))
+        direct = nullptr;
+    const QRegion directClip = direct ? dc->GetDeviceClip() : QRegion();
     std::unique_ptr<CLayer> floatTile;
     if (work && current->IsVisible()) {
         floatTile = NewLayer(kTileSize, kTileSize, true);
@@ -108,6 +162,11 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
     for (int y = area.top; y < area.bottom; y += kTileSize) {
         for (int x = area.left; x < area.right; x += kTileSize) {
             const CRect tileRect(x, y, x + kTileSize, y + kTileSize);
+            CRect painted;
+            if (!painted.IntersectRect(tileRect, area))
+                continue;
+            if (direct && !directClip.intersects(QRect(painted.left, painted.top, painted.Width(), painted.Height())))
+                continue;
             tile->SetPosition(CPoint(x, y));
             checkerTile->SetPosition(CPoint(x, y));
             tile->FillSelection(nullptr, 0xFFFFFF, 0);
@@ -115,12 +174,6 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
                 floatTile->SetPosition(CPoint(x, y));
                 floatTile->FillSelection(nullptr, 0xFFFFFF, 0);
             }
-            // The checkerboard is laid out in device pixels: it stays put
-            // while the picture scrolls under it.
-            if (checker)
-                checkerTile->FillChecker(x, y, colour1, colour2, cell);
-            else
-                checkerTile->FillSelection(nullptr, 0xFFFFFF, 100);
 
             CRect overlap;
             for (int i = 0; i < doc.GetLayerCount(); ++i) {
@@ -143,13 +196,25 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
                     tile->CompositeTransformed(layer, viewToDocument);
             }
 
-            checkerTile->CompositeRegion(x, y, tile.get(), kTileSize, kTileSize, true);
-            CRect painted;
-            if (painted.IntersectRect(tileRect, area)) {
-                CRect source = painted;
-                source.OffsetRect(-x, -y);
-                PaintBitmap(dc, checkerTile->GetImage(), painted, source);
+            CRect source = painted;
+            source.OffsetRect(-x, -y);
+            // Over opaque pixels the composite onto the checkerboard gives
+            // the tile's own colours.
+            if (direct && OpaqueWithin(*tile->GetImage(), source)) {
+                CopyDirect(*direct, directClip, *tile->GetImage(), painted, CPoint(x, y));
+                continue;
             }
+            // The checkerboard is laid out in device pixels: it stays put
+            // while the picture scrolls under it.
+            if (checker)
+                checkerTile->FillChecker(x, y, colour1, colour2, cell);
+            else
+                checkerTile->FillSelection(nullptr, 0xFFFFFF, 100);
+            checkerTile->CompositeRegion(x, y, tile.get(), kTileSize, kTileSize, true);
+            if (direct)
+                CopyDirect(*direct, directClip, *checkerTile->GetImage(), painted, CPoint(x, y));
+            else
+                PaintBitmap(dc, checkerTile->GetImage(), painted, source);
         }
     }
 }
