@@ -14,6 +14,7 @@
 #include "raster/RasterSurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -64,15 +65,56 @@ void CopyDirect(QImage& image, const QRegion& clip, const LockedLTB& bitmap, con
     }
 }
 
-// True when every pixel of the rectangle (tile pixels) is opaque: the
-// checkerboard under it would not show.
-bool OpaqueWithin(const LockedLTB& bitmap, const CRect& rect)
+// CopyDirect of a tile whose painted pixels are all opaque: over them the
+// composite onto the checkerboard gives the tile's own colours. False, with
+// part of it copied, at the first pixel that is not opaque.
+bool CopyDirectOpaque(QImage& image, const QRegion& clip, const LockedLTB& bitmap, const CRect& painted,
+                      CPoint origin)
 {
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t* p = bitmap.kitBitmap.Row(y) + size_t(rect.left) * 4 + 3;
-        for (int x = rect.left; x < rect.right; ++x, p += 4)
-            if (*p != 255)
+    const QRegion area = clip.intersected(QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(bitmap.kitBitmap.Row(y - origin.y)) + (r.left() - origin.x);
+            auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y)) + r.left();
+            uint32_t all = 0xFF000000u;
+            for (int i = 0; i < r.width(); ++i) {
+                all &= from[i];
+                to[i] = from[i] | 0xFF000000u;
+            }
+            if (all < 0xFF000000u)
                 return false;
+        }
+    }
+    return true;
+}
+
+// A layer that, at 1:1, lands on the tile as a plain copy of its pixels
+// wherever they are opaque: no effects, no mask, full opacity, normal blend.
+bool IsPlainOpaque(const CLayer& layer)
+{
+    return layer.GetEffectCount() == 0 && !(layer.IsMaskEnabled() && layer.GetMask()) && layer.GetOpacity() == 100 &&
+           layer.GetBlendMode() == 0 && !layer.IsTransparent() && CanCopyDirect(layer.GetImage());
+}
+
+// Copies the layer's pixels under the device rectangle (document = device +
+// shift) to the rows rowOf gives (the pixel at rect.left), the alpha or'ed
+// with force. False, with part of it copied, at the first pixel that is not
+// opaque: there the copy is not what compositing gives.
+template <class RowOf>
+bool CopyOpaqueLayer(const CLayer& layer, const CRect& rect, CPoint shift, RowOf rowOf, uint32_t force)
+{
+    const KitBitmap& kit = layer.GetImage()->kitBitmap;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(kit.Row(y + shift.y - layer.GetY())) +
+                           (rect.left + shift.x - layer.GetX());
+        uint32_t* to = rowOf(y);
+        uint32_t all = 0xFF000000u;
+        for (int i = 0; i < rect.Width(); ++i) {
+            all &= from[i];
+            to[i] = from[i] | force;
+        }
+        if (all < 0xFF000000u)
+            return false;
     }
     return true;
 }
@@ -132,6 +174,14 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
     if (direct && (!CanCopyDirect(tile->GetImage()) || !CanCopyDirect(checkerTile->GetImage())))
         direct = nullptr;
     const QRegion directClip = direct ? dc->GetDeviceClip() : QRegion();
+    // At 1:1 on whole pixels a layer's pixels land unscaled: document =
+    // device + shift.
+    const bool unitScale = viewToDocument.GetM11() == 1.0f && viewToDocument.GetM22() == 1.0f &&
+                           viewToDocument.GetM12() == 0.0f && viewToDocument.GetM21() == 0.0f &&
+                           viewToDocument.GetDx() == std::floor(viewToDocument.GetDx()) &&
+                           viewToDocument.GetDy() == std::floor(viewToDocument.GetDy()) &&
+                           std::abs(viewToDocument.GetDx()) < 1e9 && std::abs(viewToDocument.GetDy()) < 1e9;
+    const CPoint shift = unitScale ? CPoint(int(viewToDocument.GetDx()), int(viewToDocument.GetDy())) : CPoint();
     std::unique_ptr<CLayer> floatTile;
     if (work && current->IsVisible()) {
         floatTile = NewLayer(kTileSize, kTileSize, true);
@@ -169,16 +219,65 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
                 continue;
             tile->SetPosition(CPoint(x, y));
             checkerTile->SetPosition(CPoint(x, y));
-            tile->FillSelection(nullptr, 0xFFFFFF, 0);
             if (floatTile) {
                 floatTile->SetPosition(CPoint(x, y));
                 floatTile->FillSelection(nullptr, 0xFFFFFF, 0);
             }
 
             CRect overlap;
+            // The lowest layer in the tile, when a plain opaque one covers
+            // it at 1:1, is copied instead of blended over a cleared tile;
+            // alone in the tile it goes straight to the view's picture.
+            CLayer* copied = nullptr;
+            if (direct && unitScale) {
+                CLayer* lowest = nullptr;
+                bool others = false;
+                for (int i = 0; i < doc.GetLayerCount(); ++i) {
+                    CLayer* layer = doc.GetLayer(i);
+                    const bool touches = layer->IsVisible() && includes(layer) &&
+                                         (overlap.IntersectRect(deviceRect(layer), tileRect) ||
+                                          (layer == current && floatTile));
+                    if (!touches)
+                        continue;
+                    if (lowest) {
+                        others = true;
+                        break;
+                    }
+                    lowest = layer;
+                }
+                CRect onDevice;
+                if (lowest && !(lowest == current && floatTile) && IsPlainOpaque(*lowest)) {
+                    onDevice = lowest->GetRect(false);
+                    onDevice.OffsetRect(-shift.x, -shift.y);
+                }
+                CRect inside;
+                if (!onDevice.IsRectEmpty() && inside.IntersectRect(onDevice, painted) && inside == painted) {
+                    if (!others) {
+                        const QRegion area = directClip.intersected(
+                            QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+                        bool opaque = true;
+                        for (const QRect& r : area) {
+                            const CRect part(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                            opaque = opaque && CopyOpaqueLayer(*lowest, part, shift, [&](int row) {
+                                return reinterpret_cast<uint32_t*>(direct->scanLine(row)) + part.left;
+                            }, 0xFF000000u);
+                        }
+                        if (opaque)
+                            continue;
+                    }
+                    LockedLTB& pixels = *tile->GetImage();
+                    if (CopyOpaqueLayer(*lowest, painted, shift, [&](int row) {
+                            return reinterpret_cast<uint32_t*>(pixels.kitBitmap.Row(row - y)) + (painted.left - x);
+                        }, 0u))
+                        copied = lowest;
+                }
+            }
+            if (!copied)
+                tile->FillSelection(nullptr, 0xFFFFFF, 0);
+
             for (int i = 0; i < doc.GetLayerCount(); ++i) {
                 CLayer* layer = doc.GetLayer(i);
-                if (!layer->IsVisible() || !includes(layer))
+                if (!layer->IsVisible() || !includes(layer) || layer == copied)
                     continue;
                 if (layer == current && floatTile) {
                     const bool touches = overlap.IntersectRect(deviceRect(layer), tileRect) ||
@@ -198,12 +297,8 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
 
             CRect source = painted;
             source.OffsetRect(-x, -y);
-            // Over opaque pixels the composite onto the checkerboard gives
-            // the tile's own colours.
-            if (direct && OpaqueWithin(*tile->GetImage(), source)) {
-                CopyDirect(*direct, directClip, *tile->GetImage(), painted, CPoint(x, y));
+            if (direct && CopyDirectOpaque(*direct, directClip, *tile->GetImage(), painted, CPoint(x, y)))
                 continue;
-            }
             // The checkerboard is laid out in device pixels: it stays put
             // while the picture scrolls under it.
             if (checker)
