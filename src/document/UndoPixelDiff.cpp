@@ -114,12 +114,26 @@ void CUndoPixelPlane::BuildInPlace(LockedLTB& bitmap, const std::function<void(u
                 std::memcpy(kept, pixels, size_t(width));
                 change(pixels, size_t(width));
                 XorCopy(kept, kept, pixels, size_t(width));
-                for (int i = 0; i < width; i += 4) {
-                    const bool any = (kept[i] | kept[i + 1] | kept[i + 2] | kept[i + 3]) != 0;
-                    changed = changed || any;
-                    if (any && pixels[i + 3] == 0)
-                        *transparent = true;
+                // Whole words first; pixel by pixel only for the rare
+                // changed pixel left fully transparent.
+                uint64_t any = 0;
+                int i = 0;
+                for (; i + 8 <= width; i += 8) {
+                    uint64_t word;
+                    std::memcpy(&word, kept + i, 8);
+                    any |= word;
                 }
+                for (; i < width; ++i)
+                    any |= kept[i];
+                if (any == 0)
+                    continue;
+                changed = true;
+                if (*transparent)
+                    continue;
+                uint8_t cleared = 0;
+                for (int k = 0; k < width; k += 4)
+                    cleared |= uint8_t(pixels[k + 3] == 0) & uint8_t((kept[k] | kept[k + 1] | kept[k + 2] | kept[k + 3]) != 0);
+                *transparent = cleared != 0;
             }
             if (!changed)
                 continue;

@@ -288,12 +288,17 @@ bool ApplyNegativeImage(CCrestollDoc* document, CLayer* layer, const char* stepN
     auto* diff = dynamic_cast<CUndoDiff*>(event.get());
     if (!diff)
         return false;
-    // 255 - v of each colour byte, as the image operation gives it.
+    // 255 - v of each colour byte, as the image operation gives it: the
+    // pixel's word XOR the word of bytes FF FF FF 00.
     const auto invert = [](uint8_t* pixels, size_t bytes) {
+        static constexpr uint8_t kColours[4] = {0xFF, 0xFF, 0xFF, 0x00};
+        uint32_t mask;
+        std::memcpy(&mask, kColours, 4);
         for (size_t i = 0; i + 4 <= bytes; i += 4) {
-            pixels[i] ^= 0xFF;
-            pixels[i + 1] ^= 0xFF;
-            pixels[i + 2] ^= 0xFF;
+            uint32_t pixel;
+            std::memcpy(&pixel, pixels + i, 4);
+            pixel ^= mask;
+            std::memcpy(pixels + i, &pixel, 4);
         }
     };
     document->BeginUndoGroup();
