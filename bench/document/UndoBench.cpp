@@ -1,7 +1,7 @@
 // Undo on a 6000 x 4000 picture: brush-sized and full-layer edits recorded
 // as pixel differences with compression on, the memory the steps hold
-// against the budget, and undo and redo of a full-layer step against the
-// edit itself.
+// against the budget, and undo and redo of Negative Image against a memcpy
+// of the layer, with its steps kept plain, compressed or on disk.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -18,7 +18,9 @@
 #include "document/UndoFactory.h"
 #include "document/UndoStack.h"
 #include "document/UndoSwapFile.h"
+#include "effects/core/ImageColourAdjustFilters.h"
 #include "raster/LockedLTB.h"
+#include "MemcpyReference.h"
 
 namespace {
 
@@ -86,6 +88,15 @@ struct Picture {
         Paint(area, value);
         diff->RecordAfter(layer);
         doc->EndUndoGroup();
+        Track();
+    }
+
+    // Effects > Adjust > Negative Image on the whole layer, as the image
+    // command runs it.
+    void Negative()
+    {
+        if (!ApplyNegativeImage(doc.get(), layer, "Negative"))
+            std::abort();
         Track();
     }
 
@@ -165,41 +176,68 @@ void BM_FullLayerEdits(benchmark::State& state)
 }
 BENCHMARK(BM_FullLayerEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Edit, undo and redo of one full-layer step, each with the idle work it
-// leaves behind; undo and redo are reported as multiples of the edit.
+// Negative Image on the photo and Edit > Undo, Redo, as the program runs
+// them: the command records the layer before and after the invert in one
+// step; the application's idle processing then compresses the step (and,
+// with disk use, a switch to another document spills it) while the user is
+// idle; Undo and Redo each start from what idle left. Undo and redo are
+// timed on their own, each against a memcpy taken right before it and
+// reported as multiples of a memcpy of the layer; the idle work is
+// reported apart. path: 0 steps kept plain, 1 compressed, 2 on disk.
 void BM_FullLayerUndoRedo(benchmark::State& state)
 {
     EnsureSetup();
+    const int path = int(state.range(0));
+    GetPreferences()->SetUndoCompressionLevel(path == 0 ? 0 : 5);
+    GetPreferences()->SetUndoUseDisk(path == 2);
     using Clock = std::chrono::steady_clock;
-    double edit = 0, undo = 0, redo = 0;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    const double layerBytes = double(kWidth) * kHeight * 4;
+    double edit = 0, idle = 0, undo = 0, redo = 0, undoCopy = 0, redoCopy = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Picture picture;
         state.ResumeTiming();
+        // Leaves the idle work and, on the disk path, the spill behind.
+        const auto settle = [&] {
+            const auto t0 = Clock::now();
+            picture.Idle();
+            if (path == 2)
+                picture.doc->GetUndoStack()->Deactivate();
+            idle += ms(t0, Clock::now());
+        };
         auto t0 = Clock::now();
-        picture.Edit(CRect(0, 0, kWidth, kHeight), 0x5A);
-        picture.Idle();
-        auto t1 = Clock::now();
+        picture.Negative();
+        edit += ms(t0, Clock::now());
+        settle();
+
+        undoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
+        t0 = Clock::now();
         picture.doc->Undo();
-        picture.Idle();
-        auto t2 = Clock::now();
+        undo += ms(t0, Clock::now());
+        settle();
+
+        redoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
+        t0 = Clock::now();
         picture.doc->Redo();
-        picture.Idle();
-        auto t3 = Clock::now();
-        edit += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        undo += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        redo += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        redo += ms(t0, Clock::now());
+        settle();
         state.PauseTiming();
         picture.doc.reset();
         state.ResumeTiming();
     }
+    GetPreferences()->SetUndoCompressionLevel(5);
+    GetPreferences()->SetUndoUseDisk(false);
     const double n = double(state.iterations());
     state.counters["edit_ms"] = edit / n;
+    state.counters["idle_ms"] = idle / n / 3;
     state.counters["undo_ms"] = undo / n;
     state.counters["redo_ms"] = redo / n;
-    state.counters["undo_x_edit"] = undo / edit;
-    state.counters["redo_x_edit"] = redo / edit;
+    state.counters["undo_x_memcpy"] = undo / undoCopy;
+    state.counters["redo_x_memcpy"] = redo / redoCopy;
 }
-BENCHMARK(BM_FullLayerUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullLayerUndoRedo)->ArgNames({"path"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // One playback step of a 2000 x 1500 animation: the next frame applied to
 // the document and the whole 2000 x 1500 view repainted at 1:1. The Frames
 // tab steps on a 50 ms timer, so a step must take well under 50 ms for
-// playback to keep its pace. Frames as an opened GIF has them: one opaque
+// playback to keep its pace (target 25 ms: two frames a tick to spare). The
+// step's own time (ms) is also given as a multiple of a 64 MiB memcpy
+// taken right before it. Frames as an opened GIF has them: one opaque
 // full-canvas layer each, or the same layers half transparent over each
 // other.
 #include "ShellBenchApp.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "document/Layer.h"
 #include "raster/LockedLTB.h"
 #include "shell/CrestollView.h"
+#include "../document/MemcpyReference.h"
 
 namespace {
 
@@ -88,12 +92,18 @@ void BM_PlaybackStep(benchmark::State& state)
     // Built per run: a shown view must go before the program's own teardown.
     Scene s(state.range(0) != 0);
     int next = 0;
+    double seconds = 0, memcpy64 = 0;
     for (auto _ : state) {
+        memcpy64 += bench_memcpy::Seconds64MiB();
+        const auto t0 = std::chrono::steady_clock::now();
         next = (next + 1) % kFrames;
         s.doc->SelectFrame(next);
         s.doc->ApplyFrame(s.doc->GetCurrentFrame());
         s.view->viewport()->repaint();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    state.counters["ms"] = seconds * 1e3 / double(state.iterations());
+    state.counters["x_memcpy64"] = seconds / memcpy64;
     const QSize shown = s.view->viewport()->size().boundedTo(QSize(kWidth, kHeight));
     const double pixels = double(shown.width()) * shown.height() * double(state.iterations());
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
@@ -101,6 +111,6 @@ void BM_PlaybackStep(benchmark::State& state)
 }
 
 // stacked: 0 one opaque layer per frame, 1 up to three layers blended.
-BENCHMARK(BM_PlaybackStep)->ArgNames({"stacked"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackStep)->ArgNames({"stacked"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/ImageSizeDlg.h"
 #include "commands/RotateDlg.h"
 #include "tools/CropMt.h"
+#include "effects/core/ImageColourAdjustFilters.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
@@ -521,6 +522,10 @@ void CImageCt::OnImageOperation(int code)
     CCrestollDoc* doc = GetActiveDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
     if (!layer || code < 0 || code > 7 || !layer->GetImage())
+        return;
+    // Negative Image over the whole layer: one pass with its undo record.
+    const CSelection* area = doc->GetSelection();
+    if (code == 0 && (!area || area->IsEmpty()) && ApplyNegativeImage(doc, layer, names[code]))
         return;
     DiffStep(doc, layer, names[code], [&]() -> DWORD {
         CSelection* selection = doc->GetSelection();

@@ -8,11 +8,13 @@
 #include "document/Preferences.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiConstants.h"
+#include "platform/gdi/ImageDC.h"
 #include "platform/gdi/KitPaint.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -27,6 +29,94 @@ void PaintBitmap(CDC* dc, LockedLTB* bitmap, const CRect& destination, const CRe
 {
     if (bitmap && !destination.IsRectEmpty() && !source.IsRectEmpty())
         GdiPaintKitBitmap(dc, bitmap->kitBitmap, &source, &destination);
+}
+
+// The image a screen drawing may write its tiles into directly: the view's
+// opaque 32-bit picture, drawn in its own pixels. Null for any other device
+// (printers, metafiles, mapped or alpha-keeping images), which take the
+// tiles through the drawing layer.
+QImage* DirectTarget(CDC* dc)
+{
+    auto* imageDC = dynamic_cast<CImageDC*>(dc);
+    QImage* image = imageDC ? imageDC->GetImage() : nullptr;
+    if (!image || image->isNull() || image->format() != QImage::Format_RGB32 || !imageDC->IsPixelMapping())
+        return nullptr;
+    return image;
+}
+
+// A tile layer's pixels as the drawing layer would paint them 1:1 onto an
+// opaque image: the colour bytes, alpha made opaque, inside the clip.
+bool CanCopyDirect(const LockedLTB* bitmap)
+{
+    return bitmap && bitmap->kitBitmap.bitsPerPixel == 32 && bitmap->kitBitmap.colourOrder == KIT_ORDER_BGR &&
+           bitmap->kitBitmap.pixels;
+}
+
+void CopyDirect(QImage& image, const QRegion& clip, const LockedLTB& bitmap, const CRect& painted, CPoint origin)
+{
+    const QRegion area = clip.intersected(QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(bitmap.kitBitmap.Row(y - origin.y)) + (r.left() - origin.x);
+            auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y)) + r.left();
+            for (int i = 0; i < r.width(); ++i)
+                to[i] = from[i] | 0xFF000000u;
+        }
+    }
+}
+
+// CopyDirect of a tile whose painted pixels are all opaque: over them the
+// composite onto the checkerboard gives the tile's own colours. False, with
+// part of it copied, at the first pixel that is not opaque.
+bool CopyDirectOpaque(QImage& image, const QRegion& clip, const LockedLTB& bitmap, const CRect& painted,
+                      CPoint origin)
+{
+    const QRegion area = clip.intersected(QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const uint32_t*>(bitmap.kitBitmap.Row(y - origin.y)) + (r.left() - origin.x);
+            auto* to = reinterpret_cast<uint32_t*>(image.scanLine(y)) + r.left();
+            uint32_t all = 0xFF000000u;
+            for (int i = 0; i < r.width(); ++i) {
+                all &= from[i];
+                to[i] = from[i] | 0xFF000000u;
+            }
+            if (all < 0xFF000000u)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A layer that, at 1:1, lands on the tile as a plain copy of its pixels
+// wherever they are opaque: no effects, no mask, full opacity, normal blend.
+bool IsPlainOpaque(const CLayer& layer)
+{
+    return layer.GetEffectCount() == 0 && !(layer.IsMaskEnabled() && layer.GetMask()) && layer.GetOpacity() == 100 &&
+           layer.GetBlendMode() == 0 && !layer.IsTransparent() && CanCopyDirect(layer.GetImage());
+}
+
+// Copies the layer's pixels under the device rectangle (document = device +
+// shift) to the rows rowOf gives (the pixel at rect.left), the alpha or'ed
+// with force. False, with part of it copied, at the first pixel that is not
+// opaque: there the copy is not what compositing gives.
+template <class RowOf>
+bool CopyOpaqueLayer(const CLayer& layer, const CRect& rect, CPoint shift, RowOf rowOf, uint32_t force)
+{
+    const KitBitmap& kit = layer.GetImage()->kitBitmap;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(kit.Row(y + shift.y - layer.GetY())) +
+                           (rect.left + shift.x - layer.GetX());
+        uint32_t* to = rowOf(y);
+        uint32_t all = 0xFF000000u;
+        for (int i = 0; i < rect.Width(); ++i) {
+            all &= from[i];
+            to[i] = from[i] | force;
+        }
+        if (all < 0xFF000000u)
+            return false;
+    }
+    return true;
 }
 
 // A transparent layer of the given size, or null when it cannot be made.
@@ -78,6 +168,20 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
     auto checkerTile = NewLayer(kTileSize, kTileSize, true);
     if (!tile || !checkerTile)
         return;
+    // Written straight into the view's picture, a tile needs no format
+    // round trip, and an opaque one no checkerboard under it.
+    QImage* direct = DirectTarget(dc);
+    if (direct && (!CanCopyDirect(tile->GetImage()) || !CanCopyDirect(checkerTile->GetImage())))
+        direct = nullptr;
+    const QRegion directClip = direct ? dc->GetDeviceClip() : QRegion();
+    // At 1:1 on whole pixels a layer's pixels land unscaled: document =
+    // device + shift.
+    const bool unitScale = viewToDocument.GetM11() == 1.0f && viewToDocument.GetM22() == 1.0f &&
+                           viewToDocument.GetM12() == 0.0f && viewToDocument.GetM21() == 0.0f &&
+                           viewToDocument.GetDx() == std::floor(viewToDocument.GetDx()) &&
+                           viewToDocument.GetDy() == std::floor(viewToDocument.GetDy()) &&
+                           std::abs(viewToDocument.GetDx()) < 1e9 && std::abs(viewToDocument.GetDy()) < 1e9;
+    const CPoint shift = unitScale ? CPoint(int(viewToDocument.GetDx()), int(viewToDocument.GetDy())) : CPoint();
     std::unique_ptr<CLayer> floatTile;
     if (work && current->IsVisible()) {
         floatTile = NewLayer(kTileSize, kTileSize, true);
@@ -108,24 +212,72 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
     for (int y = area.top; y < area.bottom; y += kTileSize) {
         for (int x = area.left; x < area.right; x += kTileSize) {
             const CRect tileRect(x, y, x + kTileSize, y + kTileSize);
+            CRect painted;
+            if (!painted.IntersectRect(tileRect, area))
+                continue;
+            if (direct && !directClip.intersects(QRect(painted.left, painted.top, painted.Width(), painted.Height())))
+                continue;
             tile->SetPosition(CPoint(x, y));
             checkerTile->SetPosition(CPoint(x, y));
-            tile->FillSelection(nullptr, 0xFFFFFF, 0);
             if (floatTile) {
                 floatTile->SetPosition(CPoint(x, y));
                 floatTile->FillSelection(nullptr, 0xFFFFFF, 0);
             }
-            // The checkerboard is laid out in device pixels: it stays put
-            // while the picture scrolls under it.
-            if (checker)
-                checkerTile->FillChecker(x, y, colour1, colour2, cell);
-            else
-                checkerTile->FillSelection(nullptr, 0xFFFFFF, 100);
 
             CRect overlap;
+            // The lowest layer in the tile, when a plain opaque one covers
+            // it at 1:1, is copied instead of blended over a cleared tile;
+            // alone in the tile it goes straight to the view's picture.
+            CLayer* copied = nullptr;
+            if (direct && unitScale) {
+                CLayer* lowest = nullptr;
+                bool others = false;
+                for (int i = 0; i < doc.GetLayerCount(); ++i) {
+                    CLayer* layer = doc.GetLayer(i);
+                    const bool touches = layer->IsVisible() && includes(layer) &&
+                                         (overlap.IntersectRect(deviceRect(layer), tileRect) ||
+                                          (layer == current && floatTile));
+                    if (!touches)
+                        continue;
+                    if (lowest) {
+                        others = true;
+                        break;
+                    }
+                    lowest = layer;
+                }
+                CRect onDevice;
+                if (lowest && !(lowest == current && floatTile) && IsPlainOpaque(*lowest)) {
+                    onDevice = lowest->GetRect(false);
+                    onDevice.OffsetRect(-shift.x, -shift.y);
+                }
+                CRect inside;
+                if (!onDevice.IsRectEmpty() && inside.IntersectRect(onDevice, painted) && inside == painted) {
+                    if (!others) {
+                        const QRegion area = directClip.intersected(
+                            QRect(painted.left, painted.top, painted.Width(), painted.Height()));
+                        bool opaque = true;
+                        for (const QRect& r : area) {
+                            const CRect part(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                            opaque = opaque && CopyOpaqueLayer(*lowest, part, shift, [&](int row) {
+                                return reinterpret_cast<uint32_t*>(direct->scanLine(row)) + part.left;
+                            }, 0xFF000000u);
+                        }
+                        if (opaque)
+                            continue;
+                    }
+                    LockedLTB& pixels = *tile->GetImage();
+                    if (CopyOpaqueLayer(*lowest, painted, shift, [&](int row) {
+                            return reinterpret_cast<uint32_t*>(pixels.kitBitmap.Row(row - y)) + (painted.left - x);
+                        }, 0u))
+                        copied = lowest;
+                }
+            }
+            if (!copied)
+                tile->FillSelection(nullptr, 0xFFFFFF, 0);
+
             for (int i = 0; i < doc.GetLayerCount(); ++i) {
                 CLayer* layer = doc.GetLayer(i);
-                if (!layer->IsVisible() || !includes(layer))
+                if (!layer->IsVisible() || !includes(layer) || layer == copied)
                     continue;
                 if (layer == current && floatTile) {
                     const bool touches = overlap.IntersectRect(deviceRect(layer), tileRect) ||
@@ -143,13 +295,21 @@ void DrawTiles(CCrestollDoc& doc, CDC* dc, const CRect& area, const CLtGeneral& 
                     tile->CompositeTransformed(layer, viewToDocument);
             }
 
+            CRect source = painted;
+            source.OffsetRect(-x, -y);
+            if (direct && CopyDirectOpaque(*direct, directClip, *tile->GetImage(), painted, CPoint(x, y)))
+                continue;
+            // The checkerboard is laid out in device pixels: it stays put
+            // while the picture scrolls under it.
+            if (checker)
+                checkerTile->FillChecker(x, y, colour1, colour2, cell);
+            else
+                checkerTile->FillSelection(nullptr, 0xFFFFFF, 100);
             checkerTile->CompositeRegion(x, y, tile.get(), kTileSize, kTileSize, true);
-            CRect painted;
-            if (painted.IntersectRect(tileRect, area)) {
-                CRect source = painted;
-                source.OffsetRect(-x, -y);
+            if (direct)
+                CopyDirect(*direct, directClip, *checkerTile->GetImage(), painted, CPoint(x, y));
+            else
                 PaintBitmap(dc, checkerTile->GetImage(), painted, source);
-            }
         }
     }
 }

@@ -117,7 +117,7 @@ void CUndoDiffDetail::Serialize(CArchive& ar)
     // The difference is kept in its own tiled layout after the clone: these
     // records only ever go to this run's compressed steps and swap files.
     if (ar.IsStoring()) {
-        ar << int(12) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
+        ar << int(13) << m_nLayerIndex << m_nState << BYTE(m_bFull ? 1 : 0);
         UndoArchive::WriteLayer(ar, m_pClone.get());
         ar << BYTE(m_pDiff ? 1 : 0);
         if (m_pDiff) {
@@ -134,6 +134,10 @@ void CUndoDiffDetail::Serialize(CArchive& ar)
         BYTE sparse = 0;
         if (version >= 11)
             ar >> sparse;
+        // Tiles name the tile whose bytes they share from version 13 on;
+        // records are only ever read back by the run that wrote them.
+        if (sparse && version < 13)
+            ar.ThrowException(CArchiveException::badSchema);
         if (sparse) {
             int left = 0, top = 0, right = 0, bottom = 0;
             ar >> left >> top >> right >> bottom;
@@ -218,6 +222,30 @@ void CUndoDiff::RecordAfter(CLayer* layer)
         }
     }
     detail->m_nState = CUndoDiffDetail::kAfter;
+}
+
+bool CUndoDiff::RecordPointwise(CLayer* layer, const std::function<void(uint8_t*, size_t)>& change)
+{
+    if (!m_pDocument || !layer || !layer->GetImage())
+        return false;
+    const int index = m_pDocument->GetLayerIndex(layer);
+    if (Find(index) || !CUndoPixelPlane::CanBuildInPlace(*layer->GetImage()))
+        return false;
+    // The properties stay as they are: the shell of now is the one before.
+    std::unique_ptr<CLayer> shell = MakeShell(*layer);
+    if (!shell)
+        return false;
+    auto diff = std::make_unique<CUndoPixelDiff>();
+    if (!diff->BuildInPlace(layer->GetImage(), layer->GetMask(), change))
+        return false;
+    auto detail = std::make_unique<CUndoDiffDetail>();
+    detail->m_nLayerIndex = index;
+    detail->m_nState = CUndoDiffDetail::kAfter;
+    detail->m_pClone = std::move(shell);
+    detail->m_pDiff = std::move(diff);
+    detail->m_rect = layer->GetRect();
+    m_details.push_back(std::move(detail));
+    return true;
 }
 
 std::unique_ptr<CUndoEvent> CUndoDiff::Apply()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/framework/Archive.h"
@@ -39,15 +41,32 @@ bool CUndoPixelPlane::Matches(const LockedLTB& bitmap) const
            bitmap.surface.bitsPerPixel == m_nBitsPerPixel && int64_t(bitmap.GetByteSize()) == m_nByteSize;
 }
 
-bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
+void CUndoPixelPlane::ShareEqual(size_t index)
+{
+    Tile& tile = m_tiles[index];
+    const std::pair<int, int> size(tile.width, tile.height);
+    auto it = std::find_if(m_lastDistinct.begin(), m_lastDistinct.end(),
+                           [&](const auto& entry) { return entry.first == size; });
+    if (it != m_lastDistinct.end()) {
+        const Tile& other = m_tiles[it->second];
+        if (std::memcmp(other.data.get(), tile.data.get(), size_t(tile.width) * size_t(tile.height)) == 0) {
+            tile.data = other.data;
+            return;
+        }
+        it->second = index;
+    } else {
+        m_lastDistinct.emplace_back(size, index);
+    }
+}
+
+void CUndoPixelPlane::SetLayout(const LockedLTB& bitmap)
 {
     m_tiles.clear();
-    m_nWidth = before.GetWidth();
-    m_nHeight = before.GetHeight();
-    m_nBitsPerPixel = before.surface.bitsPerPixel;
-    m_nByteSize = before.GetByteSize();
-    if (!Matches(after) || !before.pixels)
-        return false;
+    m_lastDistinct.clear();
+    m_nWidth = bitmap.GetWidth();
+    m_nHeight = bitmap.GetHeight();
+    m_nBitsPerPixel = bitmap.surface.bitsPerPixel;
+    m_nByteSize = bitmap.GetByteSize();
     // Rows as the bitmap stores them; any other layout is one long row.
     if (m_nHeight > 0 && m_nByteSize % m_nHeight == 0) {
         m_nRows = m_nHeight;
@@ -56,6 +75,98 @@ bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
         m_nRows = 1;
         m_nRowBytes = m_nByteSize;
     }
+}
+
+const CUndoPixelPlane::Tile* CUndoPixelPlane::FindEqual(int width, int height, const uint8_t* bytes) const
+{
+    const std::pair<int, int> size(width, height);
+    for (const auto& entry : m_lastDistinct)
+        if (entry.first == size) {
+            const Tile& other = m_tiles[entry.second];
+            return std::memcmp(other.data.get(), bytes, size_t(width) * size_t(height)) == 0 ? &other : nullptr;
+        }
+    return nullptr;
+}
+
+bool CUndoPixelPlane::CanBuildInPlace(const LockedLTB& bitmap)
+{
+    return bitmap.pixels && bitmap.surface.bitsPerPixel == 32 && bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0 &&
+           int64_t(bitmap.GetByteSize()) == int64_t(bitmap.GetWidth()) * bitmap.GetHeight() * 4;
+}
+
+void CUndoPixelPlane::BuildInPlace(LockedLTB& bitmap, const std::function<void(uint8_t*, size_t)>& change,
+                                   bool* transparent)
+{
+    SetLayout(bitmap);
+    *transparent = false;
+    const int columns = int((m_nRowBytes + kTileBytes - 1) / kTileBytes);
+    // One tile's bytes before, then its difference: it stays in the cache.
+    std::vector<uint8_t> scratch(size_t(kTileBytes) * kTileRows);
+    for (int band = 0; band < m_nRows; band += kTileRows) {
+        const int bandRows = std::min(kTileRows, m_nRows - band);
+        for (int c = 0; c < columns; ++c) {
+            const int x = c * kTileBytes;
+            const int width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
+            bool changed = false;
+            for (int r = 0; r < bandRows; ++r) {
+                uint8_t* pixels = bitmap.pixels + int64_t(band + r) * m_nRowBytes + x;
+                uint8_t* kept = scratch.data() + size_t(r) * size_t(width);
+                std::memcpy(kept, pixels, size_t(width));
+                change(pixels, size_t(width));
+                XorCopy(kept, kept, pixels, size_t(width));
+                // Whole words first; pixel by pixel only for the rare
+                // changed pixel left fully transparent.
+                uint64_t any = 0;
+                int i = 0;
+                for (; i + 8 <= width; i += 8) {
+                    uint64_t word;
+                    std::memcpy(&word, kept + i, 8);
+                    any |= word;
+                }
+                for (; i < width; ++i)
+                    any |= kept[i];
+                if (any == 0)
+                    continue;
+                changed = true;
+                if (*transparent)
+                    continue;
+                uint8_t cleared = 0;
+                for (int k = 0; k < width; k += 4)
+                    cleared |= uint8_t(pixels[k + 3] == 0) & uint8_t((kept[k] | kept[k + 1] | kept[k + 2] | kept[k + 3]) != 0);
+                *transparent = cleared != 0;
+            }
+            if (!changed)
+                continue;
+            Tile tile;
+            tile.x = x;
+            tile.y = band;
+            tile.width = width;
+            tile.height = bandRows;
+            if (const Tile* same = FindEqual(width, bandRows, scratch.data())) {
+                tile.data = same->data;
+                m_tiles.push_back(std::move(tile));
+                continue;
+            }
+            const size_t bytes = size_t(width) * size_t(bandRows);
+            tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[bytes]);
+            std::memcpy(tile.data.get(), scratch.data(), bytes);
+            m_tiles.push_back(std::move(tile));
+            ShareEqual(m_tiles.size() - 1);
+        }
+    }
+    m_lastDistinct.clear();
+}
+
+void CUndoPixelPlane::BuildUnchanged(const LockedLTB& bitmap)
+{
+    SetLayout(bitmap);
+}
+
+bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
+{
+    SetLayout(before);
+    if (!Matches(after) || !before.pixels)
+        return false;
     if (m_nByteSize <= 0)
         return true;
 
@@ -82,7 +193,7 @@ bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
                     tile.y = band;
                     tile.width = width;
                     tile.height = bandRows;
-                    tile.data.reset(new uint8_t[size_t(width) * size_t(bandRows)]);
+                    tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[size_t(width) * size_t(bandRows)]);
                     // The rows above held no change.
                     std::memset(tile.data.get(), 0, size_t(width) * size_t(r));
                     index = int(m_tiles.size());
@@ -93,7 +204,13 @@ bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
                 XorCopy(tile.data.get() + size_t(r) * size_t(width), a + x, b + x, size_t(width));
             }
         }
+        // The band's tiles are complete: a repeat gives its bytes back at
+        // once, so the next band's tiles reuse the memory.
+        for (int index : open)
+            if (index >= 0)
+                ShareEqual(size_t(index));
     }
+    m_lastDistinct.clear();
     return true;
 }
 
@@ -110,6 +227,7 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const C
                                       const LockedLTB& state)
 {
     m_tiles.clear();
+    m_lastDistinct.clear();
     m_nWidth = difference.m_nWidth;
     m_nHeight = difference.m_nHeight;
     m_nBitsPerPixel = difference.m_nBitsPerPixel;
@@ -140,7 +258,7 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const C
             tile.width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
             tile.height = std::min(kTileRows, m_nRows - y);
             const size_t bytes = size_t(tile.width) * size_t(tile.height);
-            tile.data.reset(new uint8_t[bytes]);
+            tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[bytes]);
             std::memset(tile.data.get(), 0xFF, bytes);
         }
         std::memcpy(tile.data.get() + size_t(row - y) * size_t(tile.width) + size_t(byte - x), pixel, 4);
@@ -148,8 +266,10 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const C
     for (const Tile& changed : difference.m_tiles)
         for (int r = 0; r < changed.height; ++r) {
             const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
+            // The state's alpha first: most pixels are not transparent.
+            const uint8_t* alpha = state.pixels + int64_t(changed.y + r) * m_nRowBytes + changed.x + 3;
             for (int i = 0; i + 4 <= changed.width; i += 4)
-                if (change[i] | change[i + 1] | change[i + 2] | change[i + 3])
+                if (alpha[i] == 0 && (change[i] | change[i + 1] | change[i + 2] | change[i + 3]))
                     keep(changed.y + r, changed.x + i);
         }
     // A pixel whose mask alone changed loses its colour the same way.
@@ -183,8 +303,10 @@ void CUndoPixelPlane::PutTransparent(LockedLTB& bitmap) const
 int64_t CUndoPixelPlane::GetDataSize() const
 {
     int64_t size = 0;
+    std::unordered_set<const uint8_t*> counted;
     for (const Tile& tile : m_tiles)
-        size += int64_t(tile.width) * tile.height;
+        if (counted.insert(tile.data.get()).second)
+            size += int64_t(tile.width) * tile.height;
     return size;
 }
 
@@ -192,9 +314,15 @@ void CUndoPixelPlane::Write(CArchive& ar) const
 {
     ar << m_nWidth << m_nHeight << m_nBitsPerPixel << LONGLONG(m_nByteSize) << m_nRows << LONGLONG(m_nRowBytes)
        << int(m_tiles.size());
-    for (const Tile& tile : m_tiles) {
+    // The first tile written with each block of bytes.
+    std::unordered_map<const uint8_t*, int> written;
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        const Tile& tile = m_tiles[i];
         ar << tile.x << tile.y << tile.width << tile.height;
-        ar.Write(tile.data.get(), UINT(size_t(tile.width) * size_t(tile.height)));
+        const auto [it, first] = written.emplace(tile.data.get(), int(i));
+        ar << (first ? -1 : it->second);
+        if (first)
+            ar.Write(tile.data.get(), UINT(size_t(tile.width) * size_t(tile.height)));
     }
 }
 
@@ -216,9 +344,19 @@ void CUndoPixelPlane::Read(CArchive& ar)
         if (tile.x < 0 || tile.y < 0 || tile.width <= 0 || tile.height <= 0 || tile.x + int64_t(tile.width) > rowBytes ||
             tile.y + int64_t(tile.height) > rows)
             ar.ThrowException(CArchiveException::genericException);
+        int shares = -1;
+        ar >> shares;
+        if (shares >= 0) {
+            // Only an earlier tile of the same size can lend its bytes.
+            if (shares >= i || tiles[size_t(shares)].width != tile.width || tiles[size_t(shares)].height != tile.height)
+                ar.ThrowException(CArchiveException::genericException);
+            tile.data = tiles[size_t(shares)].data;
+            tiles.push_back(std::move(tile));
+            continue;
+        }
         const size_t bytes = size_t(tile.width) * size_t(tile.height);
         ar.EnsureAvailable(bytes);
-        tile.data.reset(new uint8_t[bytes]);
+        tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[bytes]);
         if (ar.Read(tile.data.get(), UINT(bytes)) != UINT(bytes))
             ar.ThrowException(CArchiveException::endOfFile);
         tiles.push_back(std::move(tile));
@@ -244,6 +382,24 @@ bool CUndoPixelDiff::Build(const LockedLTB* beforeImage, const LockedLTB* before
         return false;
     m_mask = CUndoPixelPlane();
     return !m_bMask || m_mask.Build(*beforeMask, *afterMask);
+}
+
+bool CUndoPixelDiff::BuildInPlace(LockedLTB* image, const LockedLTB* mask,
+                                  const std::function<void(uint8_t*, size_t)>& change)
+{
+    if (!image || !CUndoPixelPlane::CanBuildInPlace(*image))
+        return false;
+    m_bMask = mask != nullptr;
+    bool transparent = false;
+    m_image.BuildInPlace(*image, change, &transparent);
+    m_mask = CUndoPixelPlane();
+    if (m_bMask)
+        m_mask.BuildUnchanged(*mask);
+    m_transparent = CUndoPixelPlane();
+    m_bTransparent = false;
+    if (transparent)
+        KeepTransparent(image);
+    return true;
 }
 
 bool CUndoPixelDiff::Matches(const LockedLTB* image, const LockedLTB* mask) const

@@ -1,5 +1,8 @@
 #include "shell/CrestollView.h"
 
+#include <cmath>
+#include <cstring>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -14,6 +17,7 @@
 #include "commands/TabletCt.h"
 #include "document/CrestollDoc.h"
 #include "document/KPrintInfo.h"
+#include "document/Layer.h"
 #include "document/PaintContext.h"
 #include "document/Preferences.h"
 #include "document/SnapGrid.h"
@@ -153,8 +157,8 @@ void CCrestollView::OnInitialUpdate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ZoomToFitNew();
-    // Every later scroll repaints the whole view.
-    SetBlitScroll(FALSE);
+    // Scrolls move the pixels already drawn where that gives the pixels a
+    // full redraw would (ScrollClient decides), and redraw otherwise.
     Invalidate();
     m_bInitialUpdateDone = TRUE;
     if (CCrestollDoc* doc = GetDocument()) {
@@ -247,18 +251,34 @@ void CCrestollView::HideMarquee()
 
 // ---- painting
 
+void CCrestollView::ImageStore::Fit(QImage& image, QSize size)
+{
+    if (image.size() == size && !image.isNull() && image.constBits() == memory.get())
+        return;
+    if (size.width() > capacity.width() || size.height() > capacity.height() || !memory) {
+        capacity = size.expandedTo(capacity);
+        // No fill: every pixel is drawn before it is shown.
+        auto fresh = std::unique_ptr<uchar[]>(new uchar[size_t(capacity.width()) * size_t(capacity.height()) * 4]);
+        image = QImage(fresh.get(), size.width(), size.height(), capacity.width() * 4, QImage::Format_RGB32);
+        memory = std::move(fresh);
+        return;
+    }
+    image = QImage(memory.get(), size.width(), size.height(), capacity.width() * 4, QImage::Format_RGB32);
+}
+
 void CCrestollView::EnsureBacking()
 {
-    const QSize size = viewport()->size();
-    if (m_backing.size() == size && !m_backing.isNull())
+    const QSize size = viewport()->size().isEmpty() ? QSize(1, 1) : viewport()->size();
+    if (m_backing.size() == size && !m_backing.isNull() && m_picture.size() == size)
         return;
     // A DC handed out on the old image must not outlive it.
     m_pClientDC.reset();
     if (m_pSharedDC && m_nDCUseCount == 0)
         m_pSharedDC = nullptr;
-    m_backing = QImage(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_RGB32);
-    m_backing.fill(Qt::white);
+    m_backingStore.Fit(m_backing, size);
+    m_pictureStore.Fit(m_picture, size);
     m_dirty = QRegion(m_backing.rect());
+    m_pictureDirty = m_dirty;
     if (m_nDCUseCount > 0) {
         m_pClientDC = std::make_unique<CImageDC>(&m_backing);
         m_pSharedDC = m_pClientDC.get();
@@ -268,15 +288,55 @@ void CCrestollView::EnsureBacking()
 void CCrestollView::PaintDirty()
 {
     EnsureBacking();
-    const QRegion dirty = m_dirty & QRegion(m_backing.rect());
+    const QRegion all(m_backing.rect());
+    const QRegion dirty = m_dirty & all;
+    const QRegion redraw = m_pictureDirty & all;
     m_dirty = QRegion();
+    m_pictureDirty = QRegion();
+    if (!CanMovePicture()) {
+        // No scroll will move this picture: draw straight into the backing
+        // image and keep no copy (it is drawn anew when it is needed).
+        m_pictureDirty = all;
+        if (dirty.isEmpty())
+            return;
+        CImageDC dc(&m_backing);
+        CRgn clip;
+        clip.CreateFromRegion(dirty);
+        dc.SelectClipRgn(&clip);
+        OnDraw(&dc);
+        return;
+    }
+    if (!redraw.isEmpty()) {
+        CImageDC dc(&m_picture);
+        CRgn clip;
+        clip.CreateFromRegion(redraw);
+        dc.SelectClipRgn(&clip);
+        m_bPictureOnly = true;
+        OnDraw(&dc);
+        m_bPictureOnly = false;
+    }
     if (dirty.isEmpty())
         return;
+    // Fresh pixels from the picture, then the feedback over them.
+    const qsizetype stride = m_picture.bytesPerLine();
+    const uchar* from = m_picture.constBits();
+    for (const QRect& r : dirty) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(m_backing.scanLine(y) + size_t(r.left()) * 4, from + y * stride + size_t(r.left()) * 4,
+                        size_t(r.width()) * 4);
+    }
     CImageDC dc(&m_backing);
     CRgn clip;
     clip.CreateFromRegion(dirty);
     dc.SelectClipRgn(&clip);
-    OnDraw(&dc);
+    CDC* previousShared = m_pSharedDC;
+    if (m_nDCUseCount++ == 0)
+        m_pSharedDC = &dc;
+    DrawToolFeedback(&dc);
+    if (--m_nDCUseCount == 0)
+        m_pSharedDC = nullptr;
+    else
+        m_pSharedDC = previousShared;
 }
 
 void CCrestollView::OnDraw(CDC* dc)
@@ -284,14 +344,39 @@ void CCrestollView::OnDraw(CDC* dc)
     CDC* previousShared = m_pSharedDC;
     if (m_nDCUseCount++ == 0)
         m_pSharedDC = dc;
+    DrawPicture(dc);
+    if (!m_bPictureOnly)
+        DrawToolFeedback(dc);
+    if (--m_nDCUseCount == 0)
+        m_pSharedDC = nullptr;
+    else
+        m_pSharedDC = previousShared;
+}
 
+void CCrestollView::DrawPicture(CDC* dc)
+{
     CRect clipBox;
     dc->GetClipBox(&clipBox);
     CCrestollDoc* doc = GetDocument();
     if (doc) {
-        // Behind a transparent or partly drawn canvas the window is white.
+        // Behind a transparent or partly drawn canvas the window is white;
+        // where the composite paints every pixel (the canvas as it maps it)
+        // the white would only be painted over.
         const CRect canvas = GetImageToScreen().MapRect(doc->GetCanvasRect());
+        CLtGeneral documentToScreen;
+        CRect covered;
+        const bool paintsAll = doc->GetCurrentLayer() && !doc->IsViewingMask() &&
+                               GetScreenToImage().Invert(documentToScreen);
+        if (paintsAll) {
+            covered = documentToScreen.MapRect(doc->GetCanvasRect());
+            covered.NormalizeRect();
+            covered.IntersectRect(covered, clipBox);
+        }
+        const int whiteSaved = dc->SaveDC();
+        if (!covered.IsRectEmpty())
+            dc->ExcludeClipRect(&covered);
         dc->FillSolidRect(&canvas, 0xFFFFFF);
+        dc->RestoreDC(whiteSaved);
         doc->DrawComposite(dc, &clipBox, GetScreenToImage(), true);
 
         CRect imageRect = GetScreenToImage().MapRect(clipBox);
@@ -316,7 +401,10 @@ void CCrestollView::OnDraw(CDC* dc)
         CBrush hatch(HS_DIAGCROSS, kHatchColour);
         dc->FillRect(&clipBox, &hatch);
     }
+}
 
+void CCrestollView::DrawToolFeedback(CDC* dc)
+{
     // Tools draw their feedback on the active view: only its repaint
     // carries it.
     ToolManager* tools = GetToolManager();
@@ -324,11 +412,6 @@ void CCrestollView::OnDraw(CDC* dc)
         if (CBaseMt* tool = tools->GetCurrentTool())
             tool->DrawFeedback(dc);
     }
-
-    if (--m_nDCUseCount == 0)
-        m_pSharedDC = nullptr;
-    else
-        m_pSharedDC = previousShared;
 }
 
 void CCrestollView::paintEvent(QPaintEvent* event)
@@ -372,24 +455,70 @@ void CCrestollView::ReleaseClientDC(CDC*)
 
 void CCrestollView::InvalidateClient() { Invalidate(); }
 
+bool CCrestollView::CanMovePicture() const
+{
+    CCrestollDoc* doc = GetDocument();
+    if (!doc || doc->IsAnimation() || doc->IsViewingMask() || m_pSnapGrid->IsShown() || doc->GetLayerCount() == 0)
+        return false;
+    // Moved hatch or checkerboard would leave their device-pixel grid: the
+    // canvas must fill the view and an opaque layer cover the canvas.
+    CRect canvas = GetImageToScreen().MapRect(doc->GetCanvasRect());
+    canvas.NormalizeRect();
+    const QRect view = m_picture.rect();
+    if (canvas.left > view.left() || canvas.top > view.top() || canvas.right <= view.right() ||
+        canvas.bottom <= view.bottom())
+        return false;
+    const CLayer* bottom = nullptr;
+    for (int i = 0; i < doc->GetLayerCount() && !bottom; ++i)
+        if (doc->GetLayer(i)->IsVisible())
+            bottom = doc->GetLayer(i);
+    CRect covered;
+    if (!bottom || bottom->IsTransparent() || bottom->GetOpacity() != 100 || bottom->GetBlendMode() != 0 ||
+        (bottom->IsMaskEnabled() && bottom->GetMask()) ||
+        !covered.IntersectRect(bottom->GetRect(false), doc->GetCanvasRect()) || covered != doc->GetCanvasRect())
+        return false;
+    // Samples of a whole-number scale keep their place relative to the
+    // pixels when the picture moves by whole image units.
+    const CLtGeneral& t = GetScreenToImage();
+    const auto whole = [](double v) { return v > 0 && (v == std::floor(v) || 1.0 / v == std::floor(1.0 / v)); };
+    return t.GetM12() == 0 && t.GetM21() == 0 && whole(t.GetM11()) && whole(t.GetM22());
+}
+
 void CCrestollView::ScrollClient(int dx, int dy)
 {
     EnsureBacking();
-    const QRect all = m_backing.rect();
-    QImage moved(m_backing.size(), m_backing.format());
-    moved.fill(Qt::white);
-    {
-        QPainter p(&moved);
-        p.drawImage(QPoint(dx, dy), m_backing);
+    const QRect all = m_picture.rect();
+    m_bPictureMoved = false;
+    if (!CanMovePicture() || std::abs(dx) >= all.width() || std::abs(dy) >= all.height()) {
+        Invalidate();
+        return;
     }
-    m_backing = moved;
-    m_dirty = m_dirty.translated(dx, dy) + (QRegion(all) - QRegion(all.translated(dx, dy)));
+    // The picture's rows move in place; only the strips they leave are
+    // drawn anew, the backing image is rebuilt over all of it.
+    const qsizetype stride = m_picture.bytesPerLine();
+    uchar* bits = m_picture.bits();
+    const int width = all.width() - std::abs(dx);
+    const int fromX = dx < 0 ? -dx : 0, toX = dx > 0 ? dx : 0;
+    const auto moveRow = [&](int y) {
+        std::memmove(bits + (y + dy) * stride + size_t(toX) * 4, bits + y * stride + size_t(fromX) * 4,
+                     size_t(width) * 4);
+    };
+    if (dy > 0)
+        for (int y = all.height() - 1 - dy; y >= 0; --y)
+            moveRow(y);
+    else
+        for (int y = -dy; y < all.height(); ++y)
+            moveRow(y);
+    m_pictureDirty = (m_pictureDirty.translated(dx, dy) & QRegion(all)) + (QRegion(all) - QRegion(all.translated(dx, dy)));
+    m_dirty = QRegion(all);
+    m_bPictureMoved = true;
     viewport()->update();
 }
 
 void CCrestollView::Invalidate()
 {
     m_dirty = QRegion(viewport()->rect());
+    m_pictureDirty = m_dirty;
     viewport()->update();
 }
 
@@ -397,6 +526,7 @@ void CCrestollView::InvalidateRect(const CRect& rect)
 {
     const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
     m_dirty += r;
+    m_pictureDirty += r;
     viewport()->update(r);
 }
 
@@ -447,7 +577,12 @@ void CCrestollView::OnZoomChanged()
     if (m_pRulerBar)
         m_pRulerBar->SetTransforms(GetImageToScreen(), GetScreenToImage());
     NotifyControllersOf(this, kHintZoomChanged, nullptr);
-    Invalidate();
+    // After a scroll that moved the picture only the strips it uncovered
+    // need drawing; they are marked already.
+    if (m_bPictureMoved)
+        m_bPictureMoved = false;
+    else
+        Invalidate();
 }
 
 // ---- zoom to fit

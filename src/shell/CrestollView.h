@@ -10,6 +10,12 @@
 // the shared client DC (AcquireClientDC): an erase and redraw pair restores
 // the pixels exactly, and a repaint of an area draws the feedback again
 // over fresh pixels, as a window's client DC behaves.
+//
+// Under the backing image the view keeps the picture alone (composite,
+// grid, hatch): a repaint copies it and draws the feedback on top, so a
+// scroll moves the picture's pixels and draws only the strip it uncovers
+// whenever the moved pixels are the ones a full redraw would give. Both
+// images keep their memory across resizes.
 #pragma once
 
 #include <QImage>
@@ -82,9 +88,9 @@ public:
     void InvalidateCanvas();
     // The area still waiting to be redrawn.
     const QRegion& GetDirtyRegion() const { return m_dirty; }
-    // What the screen shows (tests, screenshots); UpdateWindow first for
-    // the latest state.
-    const QImage& GetBackingImage() const { return m_backing; }
+    // A copy of what the screen shows (tests, screenshots); UpdateWindow
+    // first for the latest state.
+    QImage GetBackingImage() const { return m_backing.copy(); }
 
     // --- tool timers (the Airbrush uses kAirbrushTimer) and the marquee
     void SetToolTimer(int id, int ms);
@@ -167,9 +173,24 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // An image of a given size over memory that only ever grows.
+    struct ImageStore {
+        std::unique_ptr<uchar[]> memory;
+        QSize capacity;
+        // Makes `image` the store's pixels at `size` (contents undefined).
+        void Fit(QImage& image, QSize size);
+    };
+
     void EnsureBacking();
     // Redraws the dirty region into the backing image.
     void PaintDirty();
+    // The document, the grid and the hatch (what a scroll may move), and
+    // the current tool's feedback on top.
+    void DrawPicture(CDC* dc);
+    void DrawToolFeedback(CDC* dc);
+    // True when the picture's pixels, moved, are what drawing them anew
+    // at their new place gives.
+    bool CanMovePicture() const;
     void InvalidateDocumentRect(const CRect& docRect, bool updateNow);
 
     std::unique_ptr<CTileSingle> m_pTileModel;
@@ -182,7 +203,18 @@ private:
     CRulerBar* m_pRulerBar = nullptr;  // a child of the viewport
     std::vector<std::unique_ptr<CBaseCt>> m_controllers;
     QImage m_backing;
+    // Areas of the backing image to rebuild from the picture.
     QRegion m_dirty;
+    QImage m_picture;
+    // Areas of the picture to draw anew (always within m_dirty).
+    QRegion m_pictureDirty;
+    ImageStore m_backingStore;
+    ImageStore m_pictureStore;
+    // The last scroll moved the picture: the zoom-change repaint is not
+    // needed.
+    bool m_bPictureMoved = false;
+    // OnDraw is drawing the picture alone (the feedback goes on after).
+    bool m_bPictureOnly = false;
     CDC* m_pSharedDC = nullptr;
     std::unique_ptr<CDC> m_pClientDC;
     int m_nDCUseCount = 0;

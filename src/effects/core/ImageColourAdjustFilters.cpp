@@ -9,6 +9,9 @@
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
 #include "document/Layer.h"
+#include "document/UndoEvents.h"
+#include "document/UndoFactory.h"
+#include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
 
 IMPLEMENT_DYNAMIC(ImageAdjustHSVFilter, ImageDynamicUpdateFilter)
@@ -274,4 +277,36 @@ void ImageFadeFilter::ApplyToFrameEntry(CFrameEntry* entry) const
 {
     if (entry)
         entry->opacity = std::clamp(int(m_fOpacity), 0, 100);
+}
+
+bool ApplyNegativeImage(CCrestollDoc* document, CLayer* layer, const char* stepName)
+{
+    LockedLTB* image = layer ? layer->GetImage() : nullptr;
+    if (!document || !image || image->kitBitmap.bitsPerPixel != 32 || !image->kitBitmap.region.empty())
+        return false;
+    std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(document, kUndoDiff);
+    auto* diff = dynamic_cast<CUndoDiff*>(event.get());
+    if (!diff)
+        return false;
+    // 255 - v of each colour byte, as the image operation gives it: the
+    // pixel's word XOR the word of bytes FF FF FF 00.
+    const auto invert = [](uint8_t* pixels, size_t bytes) {
+        static constexpr uint8_t kColours[4] = {0xFF, 0xFF, 0xFF, 0x00};
+        uint32_t mask;
+        std::memcpy(&mask, kColours, 4);
+        for (size_t i = 0; i + 4 <= bytes; i += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, pixels + i, 4);
+            pixel ^= mask;
+            std::memcpy(pixels + i, &pixel, 4);
+        }
+    };
+    document->BeginUndoGroup();
+    const bool done = diff->RecordPointwise(layer, invert);
+    if (done) {
+        document->AddUndoRecord(std::move(event), stepName);
+        document->UpdateAllViewsAndItems(kHintPixels);
+    }
+    document->EndUndoGroup();
+    return done;
 }

@@ -85,3 +85,13 @@ public:
 protected:
     ImageFilter* CloneFilter() const override;
 };
+
+class CCrestollDoc;
+class CLayer;
+
+// Negative Image on a whole layer without a selection: the colour bytes
+// inverted, alpha kept, in one pass over the pixels that also makes the
+// step's difference, recorded under the step name with its hint. False,
+// with nothing changed, when it cannot run so (undo off, an image that is
+// not 32-bit, a region set on it): the command then takes its usual way.
+bool ApplyNegativeImage(CCrestollDoc* document, CLayer* layer, const char* stepName);

@@ -37,6 +37,39 @@ void CImageDevice::Apply(const CCoverage& cov, const GdiPaint& paint, const GdiS
     bool usesD = GdiRopUsesDest(rop);
     bool onlyS = usesS && !usesP && !usesD;
     bool opaqueFormat = m_pImage->format() == QImage::Format_RGB32;
+    // Plain fills and plain copies, the bulk of a repaint, in whole runs;
+    // they give the pixels the general loop below gives.
+    if (rop == 0xF0 && !paint.pattern) {
+        const uint32_t v = 0xFF000000u | (paint.rgb & 0xFFFFFFu);
+        for (const GdiSpan& s : cov.Spans()) {
+            if (s.y < b.top() || s.y > b.bottom())
+                continue;
+            int x0 = std::max(s.x0, b.left()), x1 = std::min(s.x1, b.right() + 1);
+            auto* row = reinterpret_cast<uint32_t*>(m_pImage->scanLine(s.y));
+            if (x0 < x1)
+                std::fill(row + x0, row + x1, v);
+        }
+        return;
+    }
+    if (rop == 0xCC && pSrc && !pSrc->monochrome) {
+        const uint32_t forced = opaqueFormat ? 0xFF000000u : 0u;
+        const int left = pSrc->dest.left(), top = pSrc->dest.top();
+        for (const GdiSpan& s : cov.Spans()) {
+            if (s.y < b.top() || s.y > b.bottom())
+                continue;
+            const int sy = pSrc->ymap[size_t(s.y - top)];
+            if (sy < 0)
+                continue;
+            int x0 = std::max(s.x0, b.left()), x1 = std::min(s.x1, b.right() + 1);
+            auto* row = reinterpret_cast<uint32_t*>(m_pImage->scanLine(s.y));
+            const auto* from = reinterpret_cast<const uint32_t*>(pSrc->image.constScanLine(sy));
+            const int* xmap = pSrc->xmap.data() - left;
+            for (int x = x0; x < x1; ++x)
+                if (const int sx = xmap[x]; sx >= 0)
+                    row[x] = from[sx] | forced;
+        }
+        return;
+    }
     for (const GdiSpan& s : cov.Spans()) {
         if (s.y < b.top() || s.y > b.bottom())
             continue;

@@ -13,6 +13,15 @@ public:
     // The image must outlive the DC; it is converted to 32-bit ARGB pixels
     // unless it already has 32-bit pixels.
     explicit CImageDC(QImage* pImage, int nLogPixels = 96);
+
+    // The image drawn on, for callers that write whole runs of pixels
+    // themselves (inside GetDeviceClip, when IsPixelMapping).
+    QImage* GetImage() const { return m_pImage; }
+    // True while logical units are the image's pixels.
+    bool IsPixelMapping() const;
+
+private:
+    QImage* m_pImage;
 };
 
 class CPainterDC : public CDC {

@@ -1,0 +1,202 @@
+// The document view on a 6000 x 4000 photo, driven as a user drives it, on
+// the offscreen platform: Effects > Adjust > Negative Image through the
+// image command with its undo record and the repaint it causes, a zoom
+// step and a wheel-sized scroll step each with their repaint, and opening
+// the photo up to the view's first paint. Each row reports its time as a
+// multiple of a 64 MiB memcpy taken right before it (x_memcpy64); the
+// invert also against a memcpy of the picture (x_picture_memcpy, target
+// 10), the open against the document's open alone (x_open, target 1.5).
+#include "ShellBenchApp.h"
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "commands/ImageCt.h"
+#include "document/CrestollDoc.h"
+#include "document/Layer.h"
+#include "document/UndoStack.h"
+#include "raster/LockedLTB.h"
+#include "shell/CrestollView.h"
+#include "tools/ToolManager.h"
+#include "../PhotoJpegFixture.h"
+#include "../document/MemcpyReference.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+// A document window on a laptop screen.
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 800;
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+std::unique_ptr<CLayer> Photo()
+{
+    auto layer = std::make_unique<CLayer>();
+    layer->CreateBitmap(kWidth, kHeight, false);
+    KitBitmap& kit = layer->GetImage()->kitBitmap;
+    uint32_t noise = 1;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = kit.Row(y);
+        for (int x = 0; x < kWidth; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            uint8_t* p = row + size_t(x) * 4;
+            p[0] = uint8_t(x / 24 + y / 40 + (noise >> 29));
+            p[1] = uint8_t(((x * y) >> 13) + (noise >> 30));
+            p[2] = uint8_t(y / 16 + (noise >> 29));
+            p[3] = 255;
+        }
+    }
+    return layer;
+}
+
+// A shown view over the document, fitted as a first update fits it.
+std::unique_ptr<CCrestollView> ShowView(CCrestollDoc* doc)
+{
+    auto view = std::make_unique<CCrestollView>();
+    doc->AddView(view.get());
+    view->resize(kViewWidth, kViewHeight);
+    view->OnCreate();
+    view->show();
+    view->OnInitialUpdate();
+    // The window system shows it and asks for its first paint.
+    QApplication::processEvents();
+    view->viewport()->repaint();
+    return view;
+}
+
+struct Scene {
+    std::unique_ptr<CCrestollDoc> doc;
+    std::unique_ptr<CCrestollView> view;
+    Scene()
+    {
+        ShellBenchApp();
+        doc = std::make_unique<CCrestollDoc>();
+        doc->SetSize(kWidth, kHeight);
+        doc->AddLayer(Photo());
+        view = ShowView(doc.get());
+        GetToolManager()->ActivateView(TRUE, view.get(), nullptr);
+    }
+    ~Scene()
+    {
+        GetToolManager()->ActivateView(FALSE, nullptr, view.get());
+        doc->RemoveView(view.get());
+        view.reset();
+    }
+};
+
+// The memcpy yardstick and the row's own time, summed over the iterations.
+struct Weighed {
+    double seconds = 0;
+    double memcpy64 = 0;
+    void Report(benchmark::State& state, const CCrestollView* view = nullptr) const
+    {
+        // A repaint that drew nothing would make the row meaningless.
+        if (view && !view->GetDirtyRegion().isEmpty())
+            state.SkipWithError("the view was not repainted");
+        state.counters["x_memcpy64"] = seconds / memcpy64;
+        state.counters["ms"] = seconds * 1e3 / double(state.iterations());
+    }
+};
+
+void BM_ViewNegativeImage(benchmark::State& state)
+{
+    Scene s;
+    CImageCt command(nullptr);
+    Weighed w;
+    for (auto _ : state) {
+        w.memcpy64 += bench_memcpy::Seconds64MiB();
+        const auto t0 = Clock::now();
+        command.OnImageOperation(0);
+        s.view->viewport()->repaint();
+        w.seconds += Since(t0);
+        // The idle processing between two commands.
+        state.PauseTiming();
+        while (s.doc->GetUndoStack()->ManageMemory()) {
+        }
+        state.ResumeTiming();
+    }
+    w.Report(state, s.view.get());
+    state.counters["x_picture_memcpy"] =
+        w.seconds / bench_memcpy::SecondsFor(double(kWidth) * kHeight * 4, w.memcpy64);
+}
+BENCHMARK(BM_ViewNegativeImage)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+
+// A zoom-tool click and its repaint: one step in or out about the middle.
+void BM_ViewZoomStep(benchmark::State& state)
+{
+    Scene s;
+    const int zooms[] = {250, 200, 250, 333, 500, 333};
+    Weighed w;
+    size_t i = 0;
+    for (auto _ : state) {
+        w.memcpy64 += bench_memcpy::Seconds64MiB();
+        const auto t0 = Clock::now();
+        s.view->SetZoom(zooms[i++ % std::size(zooms)], 1000);
+        s.view->ScrollToPoint(kWidth / 2, kHeight / 2);
+        s.view->viewport()->repaint();
+        w.seconds += Since(t0);
+    }
+    w.Report(state, s.view.get());
+}
+BENCHMARK(BM_ViewZoomStep)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+
+// A wheel step at 1:2 and its repaint: a tenth of the view down or up.
+void BM_ViewScrollStep(benchmark::State& state)
+{
+    Scene s;
+    s.view->SetZoom(500, 1000);
+    s.view->ScrollToPoint(kWidth / 2, kHeight / 2);
+    s.view->viewport()->repaint();
+    Weighed w;
+    int n = 0;
+    for (auto _ : state) {
+        CSize page, line;
+        s.view->GetScrollSizes(&page, &line);
+        const int dy = (n++ / 8) % 2 == 0 ? line.cy : -line.cy;
+        w.memcpy64 += bench_memcpy::Seconds64MiB();
+        const auto t0 = Clock::now();
+        s.view->ScrollBy(0, dy, TRUE);
+        s.view->viewport()->repaint();
+        w.seconds += Since(t0);
+    }
+    w.Report(state, s.view.get());
+}
+BENCHMARK(BM_ViewScrollStep)->Unit(benchmark::kMillisecond)->Iterations(32)->UseRealTime();
+
+// Opening the photo (a 6000 x 4000 JPEG) and the view's first paint.
+void BM_ViewOpenToFirstPaint(benchmark::State& state)
+{
+    ShellBenchApp();
+    const std::string& path = bench_photo::PhotoPath();
+    Weighed w;
+    double open = 0;
+    for (auto _ : state) {
+        w.memcpy64 += bench_memcpy::Seconds64MiB();
+        const auto t0 = Clock::now();
+        auto doc = std::make_unique<CCrestollDoc>();
+        if (!doc->OnOpenDocument(path.c_str()))
+            state.SkipWithError("open");
+        open += Since(t0);
+        auto view = ShowView(doc.get());
+        w.seconds += Since(t0);
+        state.PauseTiming();
+        doc->RemoveView(view.get());
+        view.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    w.Report(state);
+    state.counters["open_ms"] = open * 1e3 / double(state.iterations());
+    state.counters["x_open"] = w.seconds / open;
+}
+BENCHMARK(BM_ViewOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+}  // namespace
