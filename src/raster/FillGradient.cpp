@@ -216,23 +216,6 @@ RenderFrame FrameOf(RasterSurface* s)
     return f;
 }
 
-// Ellipse and square fills share their points (centre and the ends of two
-// half-axes) and differ only in the rasterizer.
-using AxesRasterizer = void (*)(RasterSurface*, RasterPoint, RasterPoint, RasterPoint, const GradientStops&);
-
-void RenderAxes(RasterSurface* s, const POINT (&own)[3], bool useOwnPoints, const GradientStops& stops,
-                AxesRasterizer rasterize)
-{
-    const RenderFrame f = FrameOf(s);
-    RasterPoint p0{f.w / 2, f.h / 2}, p1{f.w, f.h / 2}, p2{f.w / 2, f.h};
-    if (useOwnPoints) {
-        p0 = ToRaster(own[0]);
-        p1 = ToRaster(own[1]);
-        p2 = ToRaster(own[2]);
-    }
-    rasterize(f.s, p0, p1, p2, stops);
-}
-
 template <class T>
 const T* SameKind(const WinRXFill& other)
 {
@@ -252,31 +235,14 @@ WinRXFillLinear::WinRXFillLinear(const CRect* rect)
         SetPointList({{0, 500}, {1000, 500}});
 }
 
-void WinRXFillLinear::SetPoints(int x0, int y0, int x1, int y1)
-{
-    points[0] = POINT{x0, y0};
-    points[1] = POINT{x1, y1};
-}
-
 void WinRXFillLinear::FitToRect(const CRect& r)
 {
-    SetPointList({{r.left, CentreY(r)}, {r.right, CentreY(r)}});
+    FitShape<gradientshape::Linear>(r);
 }
 
 void WinRXFillLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RenderFrame f = FrameOf(ColourTarget(target));
-    if (!f.s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RasterPoint p0{0, f.h / 2}, p1{f.w, f.h / 2};
-    if (useOwnPoints) {
-        p0 = ToRaster(points[0]);
-        p1 = ToRaster(points[1]);
-    }
-    const StopList list = BuildStops();
-    RasterizeLinear(f.s, p0, p1, list.View());
+    RenderKind<gradientshape::Linear>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillRadial
@@ -290,32 +256,14 @@ WinRXFillRadial::WinRXFillRadial(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}});
 }
 
-void WinRXFillRadial::SetPoints(int x0, int y0, int x1, int y1)
-{
-    points[0] = POINT{x0, y0};
-    points[1] = POINT{x1, y1};
-}
-
 void WinRXFillRadial::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
+    FitShape<gradientshape::Radial>(r);
 }
 
 void WinRXFillRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RenderFrame f = FrameOf(ColourTarget(target));
-    if (!f.s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RasterPoint p0{f.w / 2, f.h / 2};
-    RasterPoint p1 = f.h < f.w ? RasterPoint{f.w / 2, f.h} : RasterPoint{f.w, f.h / 2};
-    if (useOwnPoints) {
-        p0 = ToRaster(points[0]);
-        p1 = ToRaster(points[1]);
-    }
-    const StopList list = BuildStops();
-    RasterizeRadial(f.s, p0, p1, list.View());
+    RenderKind<gradientshape::Radial>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillConical
@@ -329,31 +277,14 @@ WinRXFillConical::WinRXFillConical(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}});
 }
 
-void WinRXFillConical::SetPoints(int x0, int y0, int x1, int y1)
-{
-    points[0] = POINT{x0, y0};
-    points[1] = POINT{x1, y1};
-}
-
 void WinRXFillConical::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
+    FitShape<gradientshape::Conical>(r);
 }
 
 void WinRXFillConical::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RenderFrame f = FrameOf(ColourTarget(target));
-    if (!f.s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RasterPoint p0{f.w / 2, f.h / 2}, p1{std::min(f.w, f.h) / 2, f.h / 2};
-    if (useOwnPoints) {
-        p0 = ToRaster(points[0]);
-        p1 = ToRaster(points[1]);
-    }
-    const StopList list = BuildStops();
-    RasterizeConical(f.s, p0, p1, list.View());
+    RenderKind<gradientshape::Conical>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillEllipse
@@ -367,24 +298,14 @@ WinRXFillEllipse::WinRXFillEllipse(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}, {500, 1000}});
 }
 
-void WinRXFillEllipse::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
-{
-    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
-}
-
 void WinRXFillEllipse::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
+    FitShape<gradientshape::Ellipse>(r);
 }
 
 void WinRXFillEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RenderAxes(s, points, useOwnPoints, BuildStops().View(), RasterizeEllipse);
+    RenderKind<gradientshape::Ellipse>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillSquare
@@ -398,24 +319,14 @@ WinRXFillSquare::WinRXFillSquare(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}, {500, 1000}});
 }
 
-void WinRXFillSquare::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
-{
-    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
-}
-
 void WinRXFillSquare::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
+    FitShape<gradientshape::Square>(r);
 }
 
 void WinRXFillSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RenderAxes(s, points, useOwnPoints, BuildStops().View(), RasterizeSquare);
+    RenderKind<gradientshape::Square>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillFourColour

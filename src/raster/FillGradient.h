@@ -10,6 +10,7 @@
 #include "platform/framework/ValueArrays.h"
 #include "raster/Fill.h"
 #include "raster/FillPoints.h"
+#include "raster/GradientPoints.h"
 #include "raster/GradientTables.h"
 
 class WinRXFillGradient : public WinRXFill {
@@ -68,85 +69,40 @@ private:
     void CopyStops(const WinRXFillGradient& other);
 };
 
-// The control points of a gradient kind, held in the owner's convention.
-// Two-point kinds give P0 again as their third point.
+// A colour gradient's kind with N control points: the stops, then the
+// points; only a fill of the same class shares them.
 template <int N>
-class FillGradientPoints : public WinRXFillGradient {
+class FillGradientPoints : public GradientPoints<WinRXFillGradient, N> {
 public:
-    void ToThousandths(const CRect& rect) override { fillpoints::ToThousandths(points, N, rect); }
-    void ToAbsolute(const CRect& rect) override { fillpoints::ToAbsolute(points, N, rect); }
-    void Transform(const Affine2D& matrix) override { fillpoints::Transform(points, N, matrix); }
-    void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override
-    {
-        p0 = points[0];
-        p1 = points[1];
-        if constexpr (N >= 3)
-            p2 = points[2];
-        else
-            p2 = points[0];
-    }
-    void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override
-    {
-        points[0] = p0;
-        points[1] = p1;
-        if constexpr (N >= 3)
-            points[2] = p2;
-    }
-
-    POINT points[N] = {};
-
-    // Stops, then the points; only a fill of the same class shares them.
     void Serialize(CArchive& ar) override
     {
         WinRXFillGradient::Serialize(ar);
-        SerializePoints(ar);
+        this->SerializePoints(ar);
     }
     void Assign(const WinRXFill& other) override
     {
         WinRXFillGradient::Assign(other);
-        if (const FillGradientPoints* same = SamePointKind(other))
-            CopyPoints(*same);
+        if (const auto* same = this->SamePointKind(other))
+            this->CopyPoints(*same);
     }
     bool IsEqual(const WinRXFill& other) const override
     {
-        const FillGradientPoints* same = SamePointKind(other);
-        return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same);
+        const auto* same = this->SamePointKind(other);
+        return same && WinRXFillGradient::IsEqual(other) && this->SamePoints(*same);
     }
 
 protected:
-    const FillGradientPoints* SamePointKind(const WinRXFill& other) const
+    // The kind's shape with the fill's stops; the ramp when previewing one.
+    template <class Shape>
+    void RenderKind(LockedBitmap* target, bool rampPreview, bool useOwnPoints)
     {
-        // Same run-time class only: a derived kind keeps its own points.
-        return other.GetRuntimeClass() == GetRuntimeClass() ? dynamic_cast<const FillGradientPoints*>(&other)
-                                                            : nullptr;
-    }
-    void SerializePoints(CArchive& ar)
-    {
-        for (POINT& p : points) {
-            if (ar.IsStoring())
-                ar << p;
-            else
-                ar >> p;
-        }
-    }
-    bool SamePoints(const FillGradientPoints& other) const
-    {
-        for (int i = 0; i < N; ++i) {
-            if (points[i].x != other.points[i].x || points[i].y != other.points[i].y)
-                return false;
-        }
-        return true;
-    }
-    void CopyPoints(const FillGradientPoints& other)
-    {
-        for (int i = 0; i < N; ++i)
-            points[i] = other.points[i];
-    }
-    void SetPointList(std::initializer_list<POINT> list)
-    {
-        int i = 0;
-        for (const POINT& p : list)
-            points[i++] = p;
+        RasterSurface* s = this->ColourTarget(target);
+        if (!s)
+            return;
+        if (rampPreview)
+            return this->RenderRamp(target);
+        const typename WinRXFillGradient::StopList list = this->BuildStops();
+        this->template RenderShape<Shape>(s, useOwnPoints, list.View());
     }
 };
 
@@ -161,36 +117,26 @@ public:                                                                         
 // P0 start, P1 end.
 class WinRXFillLinear : public FillGradientPoints<2> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillLinear)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using FillGradientPoints<2>::SetPoints;
 };
 
 // P0 centre, P1 a point on the circle.
 class WinRXFillRadial : public FillGradientPoints<2> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillRadial)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using FillGradientPoints<2>::SetPoints;
 };
 
 // P0 centre, P1 the direction of the first stop.
 class WinRXFillConical : public FillGradientPoints<2> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillConical)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using FillGradientPoints<2>::SetPoints;
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
 class WinRXFillEllipse : public FillGradientPoints<3> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillEllipse)
-    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
-    using FillGradientPoints<3>::SetPoints;
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes; last stop at the centre.
 class WinRXFillSquare : public FillGradientPoints<3> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillSquare)
-    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
-    using FillGradientPoints<3>::SetPoints;
 };
 
 // Four corners: rendered from origin P0 along P0-P3 and P0-P1 (P2 is only

@@ -20,10 +20,6 @@ using fillpoints::CentreY;
 
 namespace {
 
-const uint32_t kGreyColours[2] = {0x000000, 0xFFFFFF};
-const int32_t kGreyPositions[2] = {0, 100};
-const GradientStops kGreyStops{kGreyColours, kGreyPositions, 2};
-
 template <class T>
 const T* SameKind(const WinRXTrans& other)
 {
@@ -66,7 +62,7 @@ void WinRXTransGradient::Assign(const WinRXTrans& other)
 void WinRXTransGradient::RenderRamp(LockedBitmap* target)
 {
     if (RasterSurface* s = ColourTarget(target))
-        RasterizeLinear(s, RasterPoint{0, 0}, RasterPoint{s->width, 0}, kGreyStops);
+        RasterizeLinear(s, RasterPoint{0, 0}, RasterPoint{s->width, 0}, kTransGreyStops);
 }
 
 void WinRXTransGradient::Render(LockedBitmap* target, bool, bool, bool)
@@ -82,39 +78,14 @@ WinRXTransLinear::WinRXTransLinear()
     SetPointList({{0, 0}, {1000, 0}});
 }
 
-void WinRXTransLinear::SetPoints(int x0, int y0, int x1, int y1)
-{
-    SetPointList({{x0, y0}, {x1, y1}});
-}
-
-void WinRXTransLinear::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
 void WinRXTransLinear::FitToRect(const CRect& r)
 {
-    SetPointList({{r.left, CentreY(r)}, {r.right, CentreY(r)}});
-}
-
-void WinRXTransLinear::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransLinear>(other)) {
-        CopyPoints(*same);
-        CopyLevels(*same);
-    }
+    FitShape<gradientshape::Linear>(r);
 }
 
 void WinRXTransLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    const int32_t w = s->width, h = s->height;
-    RasterizeLinear(s, Pick(useOwnPoints, 0, {0, h / 2}), Pick(useOwnPoints, 1, {w, h / 2}), kGreyStops);
+    RenderKind<gradientshape::Linear>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransRadial
@@ -125,40 +96,14 @@ WinRXTransRadial::WinRXTransRadial()
     SetPointList({{0, 0}, {1000, 0}});
 }
 
-void WinRXTransRadial::SetPoints(int x0, int y0, int x1, int y1)
-{
-    SetPointList({{x0, y0}, {x1, y1}});
-}
-
-void WinRXTransRadial::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
 void WinRXTransRadial::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
-}
-
-void WinRXTransRadial::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransRadial>(other)) {
-        CopyPoints(*same);
-        CopyLevels(*same);
-    }
+    FitShape<gradientshape::Radial>(r);
 }
 
 void WinRXTransRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    const int32_t w = s->width, h = s->height;
-    const RasterPoint edge = h < w ? RasterPoint{w / 2, h} : RasterPoint{w, h / 2};
-    RasterizeRadial(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, edge), kGreyStops);
+    RenderKind<gradientshape::Radial>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransConical
@@ -169,40 +114,14 @@ WinRXTransConical::WinRXTransConical()
     SetPointList({{0, 0}, {1000, 0}});
 }
 
-void WinRXTransConical::SetPoints(int x0, int y0, int x1, int y1)
-{
-    SetPointList({{x0, y0}, {x1, y1}});
-}
-
-void WinRXTransConical::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
 void WinRXTransConical::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}});
-}
-
-void WinRXTransConical::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransConical>(other)) {
-        CopyPoints(*same);
-        CopyLevels(*same);
-    }
+    FitShape<gradientshape::Conical>(r);
 }
 
 void WinRXTransConical::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    const int32_t w = s->width, h = s->height;
-    RasterizeConical(s, Pick(useOwnPoints, 0, {w / 2, h / 2}), Pick(useOwnPoints, 1, {std::min(w, h) / 2, h / 2}),
-                     kGreyStops);
+    RenderKind<gradientshape::Conical>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransEllipse
@@ -213,40 +132,14 @@ WinRXTransEllipse::WinRXTransEllipse()
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
 }
 
-void WinRXTransEllipse::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
-{
-    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
-}
-
-void WinRXTransEllipse::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
 void WinRXTransEllipse::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
-}
-
-void WinRXTransEllipse::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransEllipse>(other)) {
-        CopyPoints(*same);
-        CopyLevels(*same);
-    }
+    FitShape<gradientshape::Ellipse>(r);
 }
 
 void WinRXTransEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RasterPoint p[3];
-    PickAxes(useOwnPoints, s->width, s->height, p);
-    RasterizeEllipse(s, p[0], p[1], p[2], kGreyStops);
+    RenderKind<gradientshape::Ellipse>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransSquare
@@ -257,40 +150,14 @@ WinRXTransSquare::WinRXTransSquare()
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
 }
 
-void WinRXTransSquare::SetPoints(int x0, int y0, int x1, int y1, int x2, int y2)
-{
-    SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
-}
-
-void WinRXTransSquare::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-}
-
 void WinRXTransSquare::FitToRect(const CRect& r)
 {
-    SetPointList({{CentreX(r), CentreY(r)}, {r.right, CentreY(r)}, {CentreX(r), r.top}});
-}
-
-void WinRXTransSquare::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransSquare>(other)) {
-        CopyPoints(*same);
-        CopyLevels(*same);
-    }
+    FitShape<gradientshape::Square>(r);
 }
 
 void WinRXTransSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
 {
-    RasterSurface* s = ColourTarget(target);
-    if (!s)
-        return;
-    if (rampPreview)
-        return RenderRamp(target);
-    RasterPoint p[3];
-    PickAxes(useOwnPoints, s->width, s->height, p);
-    RasterizeSquare(s, p[0], p[1], p[2], kGreyStops);
+    RenderKind<gradientshape::Square>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransFourColour
@@ -369,7 +236,7 @@ void WinRXTransFourColour::Render(LockedBitmap* target, bool rampPreview, bool u
         return RenderRamp(target);
     const int32_t w = s->width, h = s->height;
     RasterizeFourColour(s, Pick(useOwnPoints, 0, {0, 0}), Pick(useOwnPoints, 1, {w, 0}),
-                        Pick(useOwnPoints, 2, {0, h}), kGreyColours, 2, 0);
+                        Pick(useOwnPoints, 2, {0, h}), kTransGreyColours, 2, 0);
 }
 
 // --- WinRXTransThreeColour
@@ -430,5 +297,5 @@ void WinRXTransThreeColour::Render(LockedBitmap* target, bool rampPreview, bool 
         return RenderRamp(target);
     const int32_t w = s->width, h = s->height;
     RasterizeThreeColour(s, Pick(useOwnPoints, 0, {0, 0}), Pick(useOwnPoints, 1, {w, 0}),
-                         Pick(useOwnPoints, 2, {0, h}), kGreyColours, 2, 0);
+                         Pick(useOwnPoints, 2, {0, h}), kTransGreyColours, 2, 0);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/framework/Archive.h"
 #include "raster/FillPoints.h"
+#include "raster/GradientPoints.h"
 #include "raster/Trans.h"
 
 class WinRXTransGradient : public WinRXTrans {
@@ -31,68 +32,52 @@ protected:
     static void RenderRamp(LockedBitmap* target);
 };
 
-// The control points of a transparency kind, in the owner's convention.
-// Two-point kinds give P0 again as their third point.
+// Transparencies are ramps from black (opaque) to white.
+inline constexpr uint32_t kTransGreyColours[2] = {0x000000, 0xFFFFFF};
+inline constexpr int32_t kTransGreyPositions[2] = {0, 100};
+inline constexpr GradientStops kTransGreyStops{kTransGreyColours, kTransGreyPositions, 2};
+
+// A transparency's kind with N control points: the levels, then the
+// points; only a transparency of the same class shares them.
 template <int N>
-class TransGradientPoints : public WinRXTransGradient {
+class TransGradientPoints : public GradientPoints<WinRXTransGradient, N> {
 public:
-    void ToAbsolute(const CRect& rect) override { fillpoints::ToAbsolute(points, N, rect); }
-    void ToThousandths(const CRect& rect) override { fillpoints::ToThousandths(points, N, rect); }
-    void Transform(const Affine2D& matrix) override { fillpoints::Transform(points, N, matrix); }
-    void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override
+    void Serialize(CArchive& ar) override
     {
-        p0 = points[0];
-        p1 = points[1];
-        if constexpr (N >= 3)
-            p2 = points[2];
-        else
-            p2 = points[0];
+        WinRXTransGradient::Serialize(ar);
+        this->SerializePoints(ar);
     }
-    void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override
+    void Assign(const WinRXTrans& other) override
     {
-        points[0] = p0;
-        points[1] = p1;
-        if constexpr (N >= 3)
-            points[2] = p2;
-    }
-
-    POINT points[N] = {};
-
-protected:
-    void SerializePoints(CArchive& ar)
-    {
-        for (POINT& p : points) {
-            if (ar.IsStoring())
-                ar << p;
-            else
-                ar >> p;
+        if (const auto* same = this->SamePointKind(other)) {
+            this->CopyPoints(*same);
+            this->CopyLevels(*same);
         }
     }
-    void CopyPoints(const TransGradientPoints& other)
+
+protected:
+    // The kind's shape as a black-to-white ramp; the ramp alone when
+    // previewing one.
+    template <class Shape>
+    void RenderKind(LockedBitmap* target, bool rampPreview, bool useOwnPoints)
     {
-        for (int i = 0; i < N; ++i)
-            points[i] = other.points[i];
-    }
-    void SetPointList(std::initializer_list<POINT> list)
-    {
-        int i = 0;
-        for (const POINT& p : list)
-            points[i++] = p;
-    }
-    // The own points in target pixels, or the given defaults.
-    RasterPoint Pick(bool useOwnPoints, int index, RasterPoint fallback) const
-    {
-        return useOwnPoints ? fillpoints::ToRaster(points[index]) : fallback;
-    }
-    // Centre and the ends of two half-axes (ellipse, square); the defaults
-    // span a w x h target.
-    void PickAxes(bool useOwnPoints, int32_t w, int32_t h, RasterPoint (&p)[3]) const
-    {
-        p[0] = Pick(useOwnPoints, 0, {w / 2, h / 2});
-        p[1] = Pick(useOwnPoints, 1, {w, h / 2});
-        p[2] = Pick(useOwnPoints, 2, {w / 2, h});
+        RasterSurface* s = this->ColourTarget(target);
+        if (!s)
+            return;
+        if (rampPreview)
+            return this->RenderRamp(target);
+        this->template RenderShape<Shape>(s, useOwnPoints, kTransGreyStops);
     }
 };
+
+// Declares the overrides every geometric transparency kind writes for
+// itself; the four- and three-level kinds also store and copy their levels.
+#define WINRX_TRANS_GEOMETRIC_KIND(class_name)                                                      \
+    DECLARE_SERIAL(class_name)                                                                      \
+public:                                                                                             \
+    class_name();                                                                                   \
+    void FitToRect(const CRect& rect) override;                                                     \
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
 
 #define WINRX_TRANS_KIND(class_name)                                                                \
     DECLARE_SERIAL(class_name)                                                                      \
@@ -105,37 +90,27 @@ public:                                                                         
 
 // P0 start, P1 end.
 class WinRXTransLinear : public TransGradientPoints<2> {
-    WINRX_TRANS_KIND(WinRXTransLinear)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using TransGradientPoints<2>::SetPoints;
+    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransLinear)
 };
 
 // P0 centre, P1 a point on the circle.
 class WinRXTransRadial : public TransGradientPoints<2> {
-    WINRX_TRANS_KIND(WinRXTransRadial)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using TransGradientPoints<2>::SetPoints;
+    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransRadial)
 };
 
 // P0 centre, P1 the direction of the start level.
 class WinRXTransConical : public TransGradientPoints<2> {
-    WINRX_TRANS_KIND(WinRXTransConical)
-    void SetPoints(int x0, int y0, int x1, int y1);
-    using TransGradientPoints<2>::SetPoints;
+    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransConical)
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
 class WinRXTransEllipse : public TransGradientPoints<3> {
-    WINRX_TRANS_KIND(WinRXTransEllipse)
-    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
-    using TransGradientPoints<3>::SetPoints;
+    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransEllipse)
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
 class WinRXTransSquare : public TransGradientPoints<3> {
-    WINRX_TRANS_KIND(WinRXTransSquare)
-    void SetPoints(int x0, int y0, int x1, int y1, int x2, int y2);
-    using TransGradientPoints<3>::SetPoints;
+    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransSquare)
 };
 
 // Four corners with a level each; rendered from origin P0 along P0-P1 and
