@@ -292,6 +292,9 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
     // The old file stays as it was.
     root.reset();
     file.Abandon();
+    // A write that failed says why in the system's words.
+    if (file.GetError() != 0)
+        failure = SafeFileReason(file.GetError());
     NativeFormat::ReportSaveLoadFailure(path, true, failure);
     return FALSE;
 }

@@ -6,6 +6,28 @@
 
 #include "platform/framework/Exception.h"
 
+namespace {
+
+// The storage writes through a stdio stream whose writes land in the safe
+// file, so that a failure (a full disk) is recorded there with its reason.
+ssize_t CookieWrite(void* cookie, const char* data, size_t size)
+{
+    auto* file = static_cast<CSafeFile*>(cookie);
+    return file->Write(data, size) ? ssize_t(size) : -1;
+}
+
+int CookieSeek(void* cookie, off64_t* offset, int whence)
+{
+    auto* file = static_cast<CSafeFile*>(cookie);
+    const off_t at = lseek(file->GetHandle(), off_t(*offset), whence);
+    if (at < 0)
+        return -1;
+    *offset = at;
+    return 0;
+}
+
+}  // namespace
+
 TCFFSafeSave::~TCFFSafeSave() { Abandon(); }
 
 bool TCFFSafeSave::Create(const char* target, CString* error, const SafeFileStamp* seen)
@@ -13,14 +35,11 @@ bool TCFFSafeSave::Create(const char* target, CString* error, const SafeFileStam
     Abandon();
     m_strTarget = target ? target : "";
     if (m_safe.Open(target, CSafeFile::askReadOnly, seen)) {
-        // The storage writes through a stream of its own over the same file.
-        const int fd = dup(m_safe.GetHandle());
-        m_pFile = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+        const cookie_io_functions_t functions{nullptr, CookieWrite, CookieSeek, nullptr};
+        m_pFile = fopencookie(&m_safe, "wb", functions);
         if (m_pFile)
             return true;
         m_safe.Fail(errno);
-        if (fd >= 0)
-            close(fd);
         m_safe.Abandon();
     }
     if (error)
