@@ -196,12 +196,21 @@ TEST_F(SafeSaveTest, ExportFailuresNameTheFileAndTheReason)
 {
     ASSERT_TRUE(Start());
     Put(Path("plain"), "file", 0644);
-    for (const char* extension : {"png", "bmp", "gif"}) {
-        const std::string path = Path(std::string("plain/pic.") + extension);
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {"plain/pic.png", "Not a directory"},
+        {"plain/pic.bmp", "Not a directory"},
+        {"plain/pic.gif", "Not a directory"},
+        {std::string(252, 'n') + ".png", "File name too long"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path(c.name);
         m_messages.clear();
-        Export(extension, path);
-        ASSERT_EQ(m_messages.size(), 1u) << extension;
-        EXPECT_EQ(m_messages[0], path + "\nError saving file\nNot a directory") << extension;
+        Export(c.name.substr(c.name.size() - 3).c_str(), path);
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_EQ(m_messages[0], path + "\nError saving file\n" + c.reason) << c.name;
     }
 }
 
