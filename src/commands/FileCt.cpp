@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@
 #include "interchange/ui/ExportOptionsDialog.h"
 #include "interchange/ui/FileDialogs.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/framework/SafeFile.h"
 #include "platform/imagingkit/KitBitmapList.h"
 #include "platform/imagingkit/KitFile.h"
+#include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIHelp.h"
 #include "raster/LockedLTB.h"
@@ -80,6 +83,23 @@ void Report(unsigned id, const char* path = "")
 }
 
 QWidget* MainWidget() { return dynamic_cast<QWidget*>(CBaseCt::GetMainFrame()); }
+
+// A failed export names the file and, when the write failed, the system's
+// reason; a replacement the user declined needs no message.
+void ReportExportFailure(int result, const CString& path)
+{
+    const int error = SafeFileLastFailure().error;
+    if (error == ECANCELED)
+        return;
+    if (result != FILTER_FAILED) {
+        const CString message = GetFilterResultMessage(result, path.GetString());
+        AfxMessageBox(message.IsEmpty() ? GetFilterResultMessage(FILTER_FAILED, "") : message);
+        return;
+    }
+    constexpr unsigned kIdsErrorSaving = 437;
+    const std::string what = LoadResourceString(error ? kIdsErrorSaving : IDS_ERROR_CONVERTING);
+    AfxMessageBox(CString(SafeFileFailureMessage(path.GetString(), what)), MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -389,8 +409,9 @@ int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, cons
 
     if (m_bAnimation) {
         ExportOptions copy = options;
+        SafeFileClearLastFailure();
         if (!ExportAnimatedGif(target, copy)) {
-            Report(IDS_ERROR_CONVERTING);
+            ReportExportFailure(FILTER_FAILED, target);
             return 0;
         }
         return 1;
@@ -430,13 +451,13 @@ int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, cons
     // its transparent entry.
     if (options.nFormat == EXPORT_PNG)
         options.bTransparent = 1;
+    SafeFileClearLastFailure();
     const int result = list->Export(target.GetString(), &bitmap, nFilter, 0, &options);
     EndProgress();
     KitFreeBitmap(bitmap);
     if (result == FILTER_OK || result == FILTER_CANCELLED)
         return 1;
-    const CString message = GetFilterResultMessage(result, target.GetString());
-    AfxMessageBox(message.IsEmpty() ? GetFilterResultMessage(FILTER_FAILED, "") : message);
+    ReportExportFailure(result, target);
     return 0;
 }
 

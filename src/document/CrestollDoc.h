@@ -17,6 +17,7 @@
 #include "platform/framework/Document.h"
 #include "platform/framework/Point.h"
 #include "platform/framework/Rect.h"
+#include "platform/framework/SafeFile.h"
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
 #include "raster/LockedBitmap.h"
@@ -66,6 +67,9 @@ public:
     BOOL OnOpenDocument(LPCTSTR path) override;
     BOOL OnSaveDocument(LPCTSTR path) override;
     BOOL SaveModified() override;
+    // A new path also takes the file's stamp, against which a later save
+    // finds out whether another program changed the file meanwhile.
+    void SetPathName(LPCTSTR path, BOOL addToRecentList = TRUE) override;
 
     // --- Native storage (compound file): the load and save sequence over
     // the root storage, in the compound-file document template's shape.
@@ -282,6 +286,7 @@ private:
     int m_nEditMask = 0;
     int m_nViewMask = 0;
     int m_nNativeFormat = 1;
+    SafeFileStamp m_fileStamp;   // of the path, when read or last saved
     std::unique_ptr<CImageInfo> m_pImageInfo;
     int m_nNextLayerId = 1;
     int m_nNextFrameId = 1;

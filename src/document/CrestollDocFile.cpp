@@ -45,6 +45,16 @@ constexpr const char* kNativeExtension = ".vkp";
 CString g_lastFailure;
 SaveAsPathProvider g_saveAsProvider;
 
+// A failed filter save names the file and, when the write failed, why; a
+// replacement the user declined needs no message.
+void ReportFilterSaveFailure(const char* path)
+{
+    if (SafeFileLastFailure().error == ECANCELED)
+        return;
+    const std::string text = SafeFileFailureMessage(path, LoadResourceString(kIdsErrorSaving));
+    AfxMessageBox(CString(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
 // For a document without a path, the file dialog starts in the folder last
 // saved into, and the folder chosen is remembered.
 class SaveDirScope {
@@ -252,8 +262,13 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
 
     CString error;
     TCFFSafeSave file;
-    if (!file.Create(path, &error)) {
-        NativeFormat::ReportSaveLoadFailure(path, true, error);
+    // Our own file is expected as we last saw it; another program's change
+    // is asked about before it is replaced.
+    const bool own = GetPathName() == path;
+    if (!file.Create(path, &error, own ? &m_fileStamp : nullptr)) {
+        // A declined question needs no message.
+        if (file.GetError() != ECANCELED)
+            NativeFormat::ReportSaveLoadFailure(path, true, error);
         return FALSE;
     }
     std::unique_ptr<TCFFRootStorage> root = TCFFRootStorage::CreateForWrite(file.GetFile(), path, &error);
@@ -269,14 +284,26 @@ BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)
             root.reset();
             file.Commit();
         })) {
+        if (own)
+            m_fileStamp = file.GetStamp();
         SetModifiedFlag(FALSE);
         return TRUE;
     }
     // The old file stays as it was.
     root.reset();
     file.Abandon();
+    // A write that failed says why in the system's words.
+    if (file.GetError() != 0)
+        failure = SafeFileReason(file.GetError());
     NativeFormat::ReportSaveLoadFailure(path, true, failure);
     return FALSE;
+}
+
+void CCrestollDoc::SetPathName(LPCTSTR path, BOOL addToRecentList)
+{
+    if (GetPathName() != (path ? path : ""))
+        m_fileStamp = SafeFileStampOf(path);
+    TCFFDoc<CDocument>::SetPathName(path, addToRecentList);
 }
 
 BOOL CCrestollDoc::SaveModified()
@@ -360,6 +387,9 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
         return FALSE;
     }
     CFilter* filter = filters->GetExportFilter(index);
+    const bool own = GetPathName() == path;
+    if (own && !SafeFileMayReplace(path, m_fileStamp))
+        return FALSE;
 
     // Features the file format cannot keep: the user decides before anything
     // is flattened, may cancel, and may still keep them in a native file.
@@ -395,6 +425,7 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     options.nLoopCount = m_bFixedLoop ? m_nLoopCount : -1;
 
     int result = FILTER_FAILED;
+    SafeFileClearLastFailure();
     filter->SetProgressMessage(kProgressMessage);
     SetProgressText(LoadResourceString(kIdsSavingOriginal).c_str());
     auto* animator = dynamic_cast<CFilterLeadTools*>(filter);
@@ -420,9 +451,11 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     if (result == FILTER_UNSUPPORTED || result == FILTER_FILE_MISSING) {
         AfxMessageBox(GetFilterResultMessage(result, path));
     } else if (result == FILTER_FAILED) {
-        AfxMessageBox(kIdsErrorSaving);
+        ReportFilterSaveFailure(path);
     }
     const bool ok = result == FILTER_OK;
+    if (ok && own)
+        m_fileStamp = SafeFileStampOf(path);
     // Until what the format cannot keep is kept somewhere, the document stays
     // modified, so closing still asks.
     if (ok && !lossy)

@@ -8,9 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/framework/SafeFile.h"
+
 namespace {
 
 std::string g_folder;
+
+// The swap files' names: the prefix and six random characters.
+const char kPrefix[] = "VKP";
 
 bool WriteAll(int fd, const uint8_t* data, size_t count, int64_t offset)
 {
@@ -72,13 +77,14 @@ bool CUndoSwapFile::MakeFile(int& fd, std::string& path)
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;
-    std::string name = folder + "/VKPXXXXXX";
-    fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    path = name;
-    return true;
+    // Locked while open: a file nobody holds was left by a killed process.
+    fd = CreateLockedFile(folder, kPrefix, path);
+    return fd >= 0;
+}
+
+void CUndoSwapFile::RemoveLeftovers()
+{
+    RemoveAbandonedFiles(GetFolder(), kPrefix, 0);
 }
 
 bool CUndoSwapFile::Open()

@@ -1,6 +1,7 @@
-// CUndoSwapFile: one side's swap file of an undo stack. Created with mkstemp
-// (mode 0600) in a per-user folder under the temporary folder, kept open
-// while in use, removed when the stack no longer needs it. Steps are
+// CUndoSwapFile: one side's swap file of an undo stack. Created (mode 0600)
+// in a per-user folder under the temporary folder, kept open and locked while
+// in use, removed when the stack no longer needs it; the files of killed
+// processes are removed at start-up (RemoveLeftovers). Steps are
 // appended at the end and read back from their starting offset; every
 // failure is reported by the return value, never thrown.
 #pragma once
@@ -38,6 +39,8 @@ public:
     // point it elsewhere. Empty: $TMPDIR or /tmp, subfolder lumarbo-<uid>.
     static void SetFolder(const std::string& folder);
     static std::string GetFolder();
+    // Removes the swap files that no running process holds.
+    static void RemoveLeftovers();
 
 private:
     static bool MakeFile(int& fd, std::string& path);

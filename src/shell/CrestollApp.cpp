@@ -29,6 +29,7 @@
 #include "document/SaveAsPrompt.h"
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
+#include "document/UndoSwapFile.h"
 #include "interchange/filters/FilterList.h"
 #include "interchange/ui/PcdDialogs.h"
 #include "platform/common/TCAppRegistry.h"
@@ -272,6 +273,8 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
 
     TCAppRegistry::Instance()->InitInstance("Software\\Tamsk", "Software\\Tamsk\\Common", "Lumarbo", "6.0", "Misc");
     CreateRegistryKeys("Lumarbo", "6.0");
+    // Swap files of an instance that was killed would stay for ever.
+    CUndoSwapFile::RemoveLeftovers();
     CreateFilterList();
     // Photo CD import needs its dialogs, so it joins the registry here.
     if (CFilterList* filters = GetFilterList(); filters && CFilterList::FindFilterByExtension("x.pcd", filters->GetImportFilters()) < 0) {

@@ -1,9 +1,11 @@
 #include "document/NativeFormat.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,28 @@ protected:
     std::string Path(const char* name) const { return folder_ + "/" + name; }
 
     std::vector<std::string> messages_;
+};
+
+// Writes past the limit fail with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_ {};
+    void (*previous_)(int) = nullptr;
 };
 
 std::unique_ptr<CCrestollDoc> NewPicture(int width, int height, int background, bool animation = false)
@@ -609,16 +633,26 @@ TEST_F(NativeFormatTest, FailedSaveLeavesTheOldFile)
     const std::vector<BYTE> before = ReadFileBytes(path);
     doc->SetModifiedFlag(TRUE);
 
-    // A folder that cannot be written to.
-    const std::string locked = Path("locked");
-    ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    // A folder that is a regular file fails for every user, root too.
+    const std::string blocked = Path("blocked");
+    WriteFileBytes(blocked, reinterpret_cast<const BYTE*>("x"), 1);
+    const std::string target = blocked + "/x.vkp";
     messages_.clear();
-    if (geteuid() != 0) {
-        EXPECT_FALSE(doc->OnSaveDocument((locked + "/x.vkp").c_str()));
-        EXPECT_EQ(messages_.size(), 1u);
-        EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->OnSaveDocument(target.c_str()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], target + "\nFailed to save document.\nNot a directory");
+    EXPECT_TRUE(doc->IsModified());
+
+    // Writes that fail half-way (a file-size limit holds for root as a full
+    // disk would) leave the old file byte for byte.
+    ASSERT_GT(before.size(), 1024u);
+    messages_.clear();
+    {
+        const FileSizeLimit limit(1024);
+        EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
     }
-    chmod(locked.c_str(), 0700);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], path + "\nFailed to save document.\nFile too large");
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 

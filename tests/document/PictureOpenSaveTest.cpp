@@ -197,6 +197,42 @@ TEST_F(PictureOpenSaveTest, SaveOriginalRoundTrips)
     EXPECT_EQ(again.GetLayer(0)->GetPixel(CPoint(7, 3)), 0xFF0000FFu);
 }
 
+TEST_F(PictureOpenSaveTest, SaveOriginalAsksAboutChangesAndSaysWhyItFailed)
+{
+    const std::string png = Path("shared.png");
+    KitBitmap alpha = AlphaPicture(8, 4);
+    ASSERT_EQ(KitSaveFile(png, alpha, KIT_FORMAT_PNG, 32), KIT_SUCCESS);
+    CCrestollDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(png.c_str()));
+    doc.SetPathName(png.c_str(), FALSE);
+    doc.SetModifiedFlag(TRUE);
+
+    // Another program rewrites the picture: keeping theirs is the user's call.
+    std::ofstream(png, std::ios::binary) << "their picture";
+    answer_ = IDNO;
+    EXPECT_FALSE(doc.OnSaveDocument(png.c_str()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("shared.png has been changed by another program"), std::string::npos);
+    std::stringstream kept;
+    kept << std::ifstream(png, std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), "their picture");
+    answer_ = IDYES;
+    messages_.clear();
+    EXPECT_TRUE(doc.OnSaveDocument(png.c_str()));
+    EXPECT_EQ(messages_.size(), 1u);
+    // The document's own save since then is no change by anyone else.
+    messages_.clear();
+    EXPECT_TRUE(doc.OnSaveDocument(png.c_str()));
+    EXPECT_TRUE(messages_.empty());
+
+    // A failed write names the file and the reason.
+    std::ofstream(Path("plain"), std::ios::binary) << "x";
+    const std::string blocked = Path("plain/copy.png");
+    EXPECT_FALSE(doc.SaveThroughFilter(blocked.c_str()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], blocked + "\nError saving file\nNot a directory");
+}
+
 TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
 {
     const std::string bmp = Path("two.bmp");

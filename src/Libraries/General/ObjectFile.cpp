@@ -15,45 +15,12 @@
 #include "platform/framework/Exception.h"
 #include "platform/framework/MemFile.h"
 #include "platform/framework/Object.h"
+#include "platform/framework/SafeFile.h"
 
 namespace {
 
 constexpr int kArchiveBufferSize = 4096;
 constexpr UINT kMemFileGrowth = 512;
-
-bool WriteAll(int fd, const BYTE* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// The mode a newly created file gets: 0666 less the process's umask, read
-// without changing it (umask() would race with other threads).
-mode_t NewFileMode()
-{
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = mode_t(value);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return 0666 & ~mask;
-}
 
 }  // namespace
 
@@ -98,21 +65,8 @@ bool SaveObjectToFile(CObject* object, const CFileName& fileName)
         return false;
     const std::vector<BYTE> bytes = StoreObjectToBytes(object);
 
-    // A new file beside the target, so that the rename stays on one file
-    // system and replaces the old file in one step.
-    std::string temp = fileName.GetStdString() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat old;
-    const mode_t mode = stat(fileName, &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(temp.c_str(), fileName) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    CSafeFile file;
+    return file.Open(fileName) && file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 bool LoadObjectFromFile(CObject* object, const CFileName& fileName)

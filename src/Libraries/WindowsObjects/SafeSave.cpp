@@ -1,34 +1,53 @@
 #include "Libraries/WindowsObjects/SafeSave.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "platform/framework/SafeFile.h"
+
+namespace {
+
+bool MarkFailed(SafeSaveFile& file)
+{
+    if (!file.failed && file.safe)
+        file.safe->Fail(errno ? errno : EIO);
+    file.failed = true;
+    return false;
+}
+
+void Release(SafeSaveFile& file)
+{
+    if (file.fp) {
+        std::fclose(file.fp);
+        file.fp = nullptr;
+    }
+    delete file.safe;
+    file.safe = nullptr;
+}
+
+}  // namespace
 
 bool SafeSaveOpen(SafeSaveFile& file, const char* path)
 {
     file.fp = nullptr;
     file.failed = false;
-    file.target[0] = file.temp[0] = '\0';
-    if (!path || !*path)
+    file.safe = new (std::nothrow) CSafeFile;
+    if (!file.safe)
         return false;
-    size_t n = std::strlen(path);
-    if (n + 16 >= sizeof file.target || path[n - 1] == '/')
-        return false;
-    std::memcpy(file.target, path, n + 1);
-    std::snprintf(file.temp, sizeof file.temp, "%s.XXXXXX", path);
-    int fd = mkstemp(file.temp);
-    if (fd < 0) {
-        file.temp[0] = '\0';
+    if (!file.safe->Open(path, CSafeFile::askReadOnly)) {
+        Release(file);
         return false;
     }
-    file.fp = fdopen(fd, "wb");
+    // A stream of its own over the same file, buffered for small writes.
+    const int fd = dup(file.safe->GetHandle());
+    file.fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!file.fp) {
-        close(fd);
-        unlink(file.temp);
-        file.temp[0] = '\0';
+        file.safe->Fail(errno);
+        if (fd >= 0)
+            close(fd);
+        Release(file);
         return false;
     }
     return true;
@@ -38,49 +57,41 @@ bool SafeSaveWrite(SafeSaveFile& file, const void* data, size_t size)
 {
     if (!file.fp || file.failed)
         return false;
+    errno = 0;
     if (size && std::fwrite(data, 1, size, file.fp) != size)
-        file.failed = true;
-    return !file.failed;
+        return MarkFailed(file);
+    return true;
 }
 
 bool SafeSaveFlush(SafeSaveFile& file)
 {
     if (!file.fp || file.failed)
         return false;
+    errno = 0;
     if (std::fflush(file.fp) != 0)
-        file.failed = true;
-    return !file.failed;
+        return MarkFailed(file);
+    return true;
 }
 
 bool SafeSaveCommit(SafeSaveFile& file)
 {
-    if (!file.fp)
+    if (!file.fp || !file.safe) {
+        Release(file);
         return false;
-    bool ok = !file.failed && std::fflush(file.fp) == 0 && fsync(fileno(file.fp)) == 0;
-    // A picture file is readable like any other file the user saves.
-    if (ok) {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fileno(file.fp), 0666 & ~mask);
     }
-    if (std::fclose(file.fp) != 0)
-        ok = false;
+    errno = 0;
+    if (!file.failed && std::fflush(file.fp) != 0)
+        MarkFailed(file);
+    errno = 0;
+    if (std::fclose(file.fp) != 0 && !file.failed)
+        MarkFailed(file);
     file.fp = nullptr;
-    if (ok && std::rename(file.temp, file.target) != 0)
-        ok = false;
-    if (!ok)
-        unlink(file.temp);
-    file.temp[0] = '\0';
-    return ok;
+    const bool ok = file.safe->Commit();
+    Release(file);
+    return ok && !file.failed;
 }
 
 void SafeSaveAbandon(SafeSaveFile& file)
 {
-    if (file.fp) {
-        std::fclose(file.fp);
-        file.fp = nullptr;
-    }
-    if (file.temp[0])
-        unlink(file.temp);
-    file.temp[0] = '\0';
+    Release(file);
 }

@@ -10,6 +10,7 @@
 #include "document/ImageMap.h"
 #include "document/ImageSlice.h"
 #include "document/Slices.h"
+#include "platform/framework/SafeFile.h"
 
 namespace {
 
@@ -253,24 +254,8 @@ std::string HtmlPagePath(const std::string& picturePath)
 
 bool WriteTextFileAtomically(const std::string& path, const std::string& text)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    // The page is read by the browser like any other file in the folder.
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
+    // A new page is read by the browser like any other file in the folder.
+    CSafeFile file;
+    return file.Open(path.c_str(), CSafeFile::askReadOnly, nullptr, 0644) && file.Write(text.data(), text.size()) &&
+           file.Commit();
 }

@@ -12,6 +12,7 @@
 
 #include "platform/imagingkit/KitColour.h"
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/framework/SafeFile.h"
 
 using namespace kit;
 
@@ -102,36 +103,12 @@ int LoadPage(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap
   return KIT_FAILURE;
 }
 
-// Writes a file beside the target and renames it over, so a failed save
-// leaves the old file as it was.
+// Writes a file beside the target and puts it in place of the old one
+// (CSafeFile), so a failed save leaves the old file as it was.
 int WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string dir = ".";
-  size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string tmpl = dir + "/.kitsaveXXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return KIT_FILE_WRITE;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  bool ok = done == bytes.size() && fsync(fd) == 0;
-  // Keep the permissions a newly created file would get.
-  mode_t mask = umask(0);
-  umask(mask);
-  struct stat st;
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  fchmod(fd, mode);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(name.data(), path.c_str()) != 0) {
-    ::unlink(name.data());
-    return KIT_FILE_WRITE;
-  }
+  CSafeFile file;
+  if (!file.Open(path.c_str(), CSafeFile::askReadOnly)) return KIT_FILE_WRITE;
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) return KIT_FILE_WRITE;
   return KIT_SUCCESS;
 }
 

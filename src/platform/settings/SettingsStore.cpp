@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/framework/SafeFile.h"
+
 using RegistryFile::Key;
 using RegistryFile::NamesEqual;
 using RegistryFile::NormalizePath;
@@ -54,23 +56,6 @@ bool MakeFolders(const std::string& dir, mode_t mode)
     if (slash != std::string::npos && slash > 0 && !MakeFolders(dir.substr(0, slash), mode))
         return false;
     return mkdir(dir.c_str(), mode) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
 }
 
 std::vector<uint8_t> DwordBytes(uint32_t v)
@@ -233,26 +218,11 @@ bool SettingsStore::Save(RootState& state, Root root)
     if (!MakeFolders(dir, IsMachine(root) ? 0755 : 0700))
         return false;
 
-    std::string temp = dir + "/." + state.path.substr(slash + 1) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
+    // A settings file never asks: a user's own file is replaced as it was.
+    CSafeFile file;
+    if (!file.Open(state.path.c_str(), 0, nullptr, IsMachine(root) ? 0644 : 0600) ||
+        !file.Write(text.data(), text.size()) || !file.Commit())
         return false;
-    mode_t mode = IsMachine(root) ? 0644 : 0600;
-    struct stat old;
-    if (stat(state.path.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    bool ok = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(temp.c_str(), state.path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    if (int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        fsync(dfd);   // makes the rename itself durable
-        close(dfd);
-    }
     struct stat st;
     if (stat(state.path.c_str(), &st) == 0)
         state.stamp = StampOf(st);
