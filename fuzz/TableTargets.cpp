@@ -109,8 +109,9 @@ Register preferences({"preferences",
                           int x = 0, y = 0;
                           prefs.GetPrintTileOverlap(x, y);
                           const CString screen = prefs.GetScreen();
-                          volatile int use = prefs.GetUndoMemoryBudgetPercent() + prefs.GetUnits() + x + y +
-                                             screen.GetLength();
+                          volatile unsigned use = unsigned(prefs.GetUndoMemoryBudgetPercent()) +
+                                                  unsigned(prefs.GetUnits()) + unsigned(x) + unsigned(y) +
+                                                  unsigned(screen.GetLength());
                           (void)use;
                           prefs.SaveAll();
                       }});
