@@ -70,8 +70,15 @@ void CRegColourTable::Save() const
     if (!key)
         return;
     key->WriteString(kSection, kCount, FormatInt(GetSize()).GetString());
-    for (int i = 0; i < GetSize(); ++i)
-        key->WriteString(kSection, FormatInt(i).GetString(), FormatInt(int(m_colours[size_t(i)])).GetString());
+    for (int i = 0; i < GetSize(); ++i) {
+        const CString name = FormatInt(i);
+        // A missing colour reads as black: a damaged count's thousands of
+        // them are not written one by one at exit.
+        CString stored;
+        if (m_colours[size_t(i)] == 0 && !key->ReadString(kSection, name.GetString(), stored))
+            continue;
+        key->WriteString(kSection, name.GetString(), FormatInt(int(m_colours[size_t(i)])).GetString());
+    }
 }
 
 CRegColourTable* GetRegColourTable()

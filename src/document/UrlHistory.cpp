@@ -1,5 +1,6 @@
 #include "document/UrlHistory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,12 @@
 namespace {
 
 constexpr int kSectionNameId = 369;
+
+// The list's length preference: the dialogs offer the most recent addresses,
+// and a list without bound made every start-up slower.
+constexpr const char* kPreferencesSection = "Preferences";
+constexpr const char* kLengthName = "Url History Length";
+constexpr DWORD kDefaultLength = 100;
 
 const StringEntry kStrings[] = {
     {kSectionNameId, "Url History"},
@@ -45,13 +52,23 @@ const char* CUrlHistory::GetSectionName() const
     return name;
 }
 
+INT_PTR CUrlHistory::GetMaxLength()
+{
+    const CRegistryKey* key = GetRegistryKey(0);
+    if (!key)
+        return INT_PTR(kDefaultLength);
+    return INT_PTR(std::min<DWORD>(key->ReadDwordDefault(kPreferencesSection, kLengthName, kDefaultLength),
+                                   DWORD(0x7FFFFFFF)));
+}
+
 void CUrlHistory::LoadSection(const char* section)
 {
     RemoveAll();
     const CRegistryKey* key = GetRegistryKey(0);
     if (!key)
         return;
-    for (int n = 0;; ++n) {
+    const INT_PTR length = GetMaxLength();
+    for (int n = 0; n < length; ++n) {
         CString url;
         if (!key->ReadString(section, UrlValueName(n), url))
             break;
@@ -64,6 +81,9 @@ void CUrlHistory::SaveSection(const char* section)
     const CRegistryKey* key = GetRegistryKey(0);
     if (!key)
         return;
+    const INT_PTR length = GetMaxLength();
+    if (GetSize() > length)
+        RemoveAt(length, GetSize() - length);
     int counter = 0;
     for (INT_PTR i = 0; i < GetSize(); ++i) {
         const CString& url = GetAt(i);

@@ -13,11 +13,16 @@ public:
     // "Url History".
     const char* GetSectionName() const override;
     // Reads "URL0", "URL1", ... of the user's application key up to the
-    // first missing one.
+    // first missing one, at most GetMaxLength() of them.
     void LoadSection(const char* section) override;
-    // Writes the non-empty entries as "URL0", "URL1", ... and removes the
-    // numbered values past them, so that deleted entries stay deleted.
+    // Drops the entries past GetMaxLength(), writes the non-empty ones as
+    // "URL0", "URL1", ... and removes the numbered values past them, so that
+    // deleted entries stay deleted.
     void SaveSection(const char* section) override;
+
+    // The preference "Url History Length" (default 100), written back when
+    // missing.
+    static INT_PTR GetMaxLength();
 };
 
 // The program's one list.

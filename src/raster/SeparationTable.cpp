@@ -1,10 +1,12 @@
 #include "raster/SeparationTable.h"
 
-#include "platform/framework/Exception.h"
-#include "platform/framework/File.h"
-
 #include <algorithm>
-#include <exception>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +16,15 @@ DWORD Pack(int c, int m, int y, int k)
 }
 
 } // namespace
+
+CString SeparationTable::ResolvePath(const CString& setting, const CString& programFolder)
+{
+    if (setting.IsEmpty())
+        return programFolder + kDefaultFileName;
+    if (setting[0] == '/')
+        return setting;
+    return programFolder + setting;
+}
 
 void SeparationTable::Clear()
 {
@@ -26,42 +37,51 @@ bool SeparationTable::Load(const char* path)
 {
     Clear();
     m_strError.Empty();
-    try {
-        CFile file;
-        CFileException error;
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-            m_strError.Format("Cannot open the colour separation table %s: %s", path ? path : "",
-                              error.GetErrorMessage());
-            return false;
-        }
-        // A table of any other size would put the nodes in the wrong places
-        // or leave lookups reading past its end.
-        const ULONGLONG length = file.GetLength();
-        if (length != ULONGLONG(kFileSize)) {
-            m_strError.Format("The colour separation table %s has %llu bytes instead of %d", path,
-                              static_cast<unsigned long long>(length), kFileSize);
-            return false;
-        }
-        std::vector<BYTE> bytes(static_cast<size_t>(kFileSize));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const UINT n = file.Read(bytes.data() + done, UINT(bytes.size() - done));
-            if (n == 0)
-                break;
-            done += n;
-        }
-        if (done != bytes.size()) {
-            m_strError.Format("The colour separation table %s could not be read whole", path);
-            return false;
-        }
-        nodes = std::move(bytes);
-        size = kFileSize;
-        return true;
-    } catch (const std::exception& e) {
-        m_strError.Format("The colour separation table %s could not be read: %s", path ? path : "", e.what());
-        Clear();
+    const char* const name = path ? path : "";
+    // Opened without waiting, so that a pipe or a device in the table's place
+    // cannot hold printing up; only a plain file is read.
+    const int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        m_strError.Format("Cannot open the colour separation table %s: %s", name,
+                          std::strerror(path ? errno : ENOENT));
         return false;
     }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        m_strError.Format("The colour separation table %s is not a file", name);
+        ok = false;
+    }
+    // A table of any other size would put the nodes in the wrong places or
+    // leave lookups reading past its end.
+    if (ok && st.st_size != off_t(kFileSize)) {
+        m_strError.Format("The colour separation table %s has %lld bytes instead of %d", name,
+                          static_cast<long long>(st.st_size), kFileSize);
+        ok = false;
+    }
+    std::vector<BYTE> bytes;
+    if (ok) {
+        bytes.resize(size_t(kFileSize));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        if (done != bytes.size()) {
+            m_strError.Format("The colour separation table %s could not be read whole", name);
+            ok = false;
+        }
+    }
+    close(fd);
+    if (!ok)
+        return false;
+    nodes = std::move(bytes);
+    size = kFileSize;
+    return true;
 }
 
 DWORD SeparationTable::Lookup(COLORREF colour) const

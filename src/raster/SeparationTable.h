@@ -15,6 +15,14 @@ public:
     static constexpr int kGridSize = 86;
     static constexpr int32_t kFileSize = kGridSize * kGridSize * kGridSize * 4;  // 2 544 224
 
+    // The table built with the program lies beside it under this name.
+    static constexpr const char* kDefaultFileName = "Separation.tbl";
+
+    // The table file for the "MappingTable" setting: an absolute path as it
+    // is, another name in the program's folder, and the table built with the
+    // program when the setting names none.
+    static CString ResolvePath(const CString& setting, const CString& programFolder);
+
     SeparationTable() = default;
     virtual ~SeparationTable() = default;
     SeparationTable(const SeparationTable&) = delete;

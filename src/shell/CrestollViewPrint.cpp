@@ -422,9 +422,9 @@ BOOL CCrestollView::OnPreparePrinting(CPrintInfo* pInfo)
         const CRegistryKey* machine = GetRegistryKey(2);
         if (machine)
             machine->ReadString("Misc", "MappingTable", name);
-        const CString path = GetProgramFolder() + name;
+        const CString path = SeparationTable::ResolvePath(name, GetProgramFolder());
         m_pSeparationTable = std::make_unique<SeparationTable>();
-        if (name.IsEmpty() || !m_pSeparationTable->Load(path)) {
+        if (!m_pSeparationTable->Load(path)) {
             char text[1024];
             std::snprintf(text, sizeof text, kMappingTableError, path.GetString());
             AfxMessageBox(CString(text), MB_OK | MB_ICONEXCLAMATION);

@@ -13,6 +13,7 @@
 #include "Libraries/General/PathFunctions.h"
 #include "platform/common/TCFF.h"
 #include "platform/framework/Archive.h"
+#include "platform/framework/MessageBox.h"
 #include "platform/settings/SettingsStore.h"
 #include "raster/BrushTip.h"
 
@@ -178,6 +179,7 @@ void BrushTable::LoadSection(const char* section)
 
     bool read = false;
     bool damaged = false;
+    CString unreadable;   // the files that could not be read, one a line
     const CFileName* const candidates[] = {haveConfigured ? &configured : nullptr, &fallback};
     for (const CFileName* name : candidates) {
         if (!name || name->IsEmpty() || !IsRegularFile(*name))
@@ -187,6 +189,7 @@ void BrushTable::LoadSection(const char* section)
             break;
         }
         damaged = true;
+        unreadable += CString("\n") + *name;
         DeleteAll();
     }
 
@@ -196,7 +199,11 @@ void BrushTable::LoadSection(const char* section)
         // A file that exists but cannot be read may be a newer program's or
         // one the user can still rescue: keep it until a tip changes.
         m_bKeepDamagedFile = damaged;
-        if (!damaged)
+        if (damaged)
+            AfxMessageBox(CString("The brush tips could not be read from") + unreadable +
+                              CString("\nThe built-in brush tips are used; the file is left as it is."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
             SaveSection(section);
     }
     m_bLoaded = true;

@@ -98,6 +98,29 @@ TEST_F(UrlHistoryTest, SaveNumbersNonEmptyEntriesAndDropsTheRest)
     EXPECT_TRUE(Entries(back).empty());
 }
 
+TEST_F(UrlHistoryTest, LengthPreferenceCapsLoadAndSave)
+{
+    CUrlHistory history;
+    history.Load();
+    DWORD length = 0;
+    ASSERT_TRUE(key_->ReadDword("Preferences", "Url History Length", length));
+    EXPECT_EQ(length, 100u);
+
+    ASSERT_TRUE(key_->WriteDword("Preferences", "Url History Length", 2));
+    Store({{"URL0", "a"}, {"URL1", "b"}, {"URL2", "c"}});
+    history.Load();
+    EXPECT_EQ(Entries(history), (std::vector<std::string>{"a", "b"}));
+
+    // The dialogs put new addresses in front; the oldest fall off at saving.
+    history.InsertAt(0, CString("new"));
+    history.Save();
+    EXPECT_EQ(Entries(history), (std::vector<std::string>{"new", "a"}));
+    CString text;
+    EXPECT_FALSE(key_->ReadString("Url History", "URL2", text));
+    history.Load();
+    EXPECT_EQ(Entries(history), (std::vector<std::string>{"new", "a"}));
+}
+
 TEST_F(UrlHistoryTest, OneProgramWideList)
 {
     EXPECT_EQ(&GetUrlHistory(), &GetUrlHistory());

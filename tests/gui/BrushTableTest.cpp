@@ -11,6 +11,7 @@
 #include "Libraries/General/ObjectFile.h"
 #include "Libraries/General/RegistryKey.h"
 #include "platform/framework/ArchiveBytes.h"
+#include "platform/framework/MessageBox.h"
 #include "platform/settings/SettingsStore.h"
 #include "raster/BrushTip.h"
 #include "tools/BrushTable.h"
@@ -185,8 +186,17 @@ TEST_F(BrushTableFile, DamagedFileGivesDefaultsAndIsKeptUntilATipChanges)
     damaged.resize(damaged.size() - 5);
     WriteFile(m_file, damaged);
 
+    std::vector<std::string> messages;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const CString& text, UINT, UINT) {
+        messages.push_back(text.GetString());
+        return IDOK;
+    });
     BrushTable* table = GetBrushTable();
     table->Load();
+    table->Load();   // the second load pass of start-up
+    SetMessageBoxHandler(previous);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(m_file), std::string::npos) << messages[0];
     EXPECT_EQ(table->GetSize(), 16);
     EXPECT_TRUE(table->IsKeepingDamagedFile());
     table->Save();  // the save pass at exit

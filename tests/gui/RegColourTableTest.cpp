@@ -109,4 +109,25 @@ TEST_F(RegColourTableTest, DamagedValuesReadAsZeroAndCountsAreBounded)
     }
 }
 
+TEST_F(RegColourTableTest, MissingColoursOfADamagedCountAreNotWrittenBack)
+{
+    CRegistryKey* user = GetRegistryKey(0);
+    ASSERT_TRUE(user->WriteString("Colour Table", "Num Colours", "4096"));
+    ASSERT_TRUE(user->WriteString("Colour Table", "1", "255"));
+    ASSERT_TRUE(user->WriteString("Colour Table", "2", "junk"));
+    {
+        CRegColourTable table;
+        ASSERT_EQ(table.GetSize(), CRegColourTable::kMaxColours);
+    }
+    EXPECT_EQ(Value("Num Colours"), "4096");
+    EXPECT_EQ(Value("0"), "(missing)");
+    EXPECT_EQ(Value("1"), "255");
+    EXPECT_EQ(Value("2"), "0");   // stored, so rewritten as what it read
+    EXPECT_EQ(Value("4095"), "(missing)");
+    CRegColourTable back;
+    ASSERT_EQ(back.GetSize(), CRegColourTable::kMaxColours);
+    EXPECT_EQ(back.GetAt(1), 255u);
+    back.RemoveAll();
+}
+
 }  // namespace

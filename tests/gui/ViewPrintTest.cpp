@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ShellFixture.h"
@@ -450,6 +452,99 @@ TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
         EXPECT_GT(Count(page, grey), 300 * 200 * 72 / 96 * 72 / 96 / 2);
         EXPECT_GT(Count(page, black), 8);
     }
+}
+
+TEST_F(PrintJobTest, FreshInstallSeparatesWithTheTableBuiltFromThePressProfile)
+{
+    if (m_gs.isEmpty())
+        GTEST_SKIP() << "Ghostscript is not installed";
+    // No "MappingTable" setting: the table built with the program is used.
+    SeparationTable table;
+    ASSERT_TRUE(table.Load(SeparationTable::ResolvePath(CString(), GetProgramFolder())))
+        << table.GetErrorMessage().GetString();
+    struct Patch {
+        const char* name;
+        int r, g, b;
+    };
+    const Patch patches[6] = {{"cyan", 0, 255, 255},  {"magenta", 255, 0, 255},  {"yellow", 255, 255, 0},
+                              {"black", 0, 0, 0},     {"white", 255, 255, 255},  {"skin", 225, 180, 150}};
+    constexpr int kPatch = 50;
+    QImage picture(6 * kPatch, kPatch, QImage::Format_RGB32);
+    for (int i = 0; i < 6; ++i)
+        for (int y = 0; y < kPatch; ++y)
+            for (int x = 0; x < kPatch; ++x)
+                picture.setPixel(i * kPatch + x, y, qRgb(patches[i].r, patches[i].g, patches[i].b));
+
+    CKPrintInfo shared;
+    shared.m_bSeparations = TRUE;
+    shared.StoreSharedSwitches();
+    GetPreferences()->SetPrintToFit(true);
+    SetPostScriptQuery([](const std::string&, bool) { return true; });
+    std::string job;
+    SetPostScriptSink([&](const std::string&, const std::string&, const std::string& text) {
+        job = text;
+        return true;
+    });
+    CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+        dialog.GetPrinter()->setResolution(72);
+        dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    CCrestollView* view = OpenView(picture);
+    view->OnFilePrint();
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    ASSERT_FALSE(job.empty());
+    const QString path = m_dir.path() + "/plates.ps";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(job.data(), qint64(job.size()));
+    }
+    const std::vector<QImage> pages = Render(path, 72);
+    ASSERT_EQ(pages.size(), 4u);
+
+    // The picture's place: every plate's inked pixels together. The outer
+    // patches (cyan, skin) carry ink, so they span the whole strip.
+    QRect placed;
+    for (const QImage& page : pages)
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qRed(page.pixel(x, y)) < 250)
+                    placed |= QRect(x, y, 1, 1);
+    ASSERT_GT(placed.width(), 200);  // 300 pixels at 96 dpi are 225 points
+
+    // Pages come in plate order: cyan, yellow, magenta, black.
+    const int shifts[4] = {24, 8, 16, 0};
+    const char* const plates[4] = {"cyan", "yellow", "magenta", "black"};
+    int ink[6][4];   // [patch][page]
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < 6; ++i) {
+            const int x = placed.left() + (2 * i + 1) * placed.width() / 12;
+            const int y = placed.center().y();
+            ink[i][p] = 255 - qRed(pages[size_t(p)].pixel(x, y));
+            const DWORD inks = i == 4 ? 0 : table.Lookup(RGB(patches[i].r, patches[i].g, patches[i].b));
+            EXPECT_NEAR(ink[i][p], int((inks >> shifts[p]) & 0xFF), 3) << patches[i].name << " on " << plates[p];
+            if (getenv("LUMARBO_SEPARATION_FIGURES"))
+                std::printf("%-8s %-8s plate ink %3d table %3d\n", patches[i].name, plates[p], ink[i][p],
+                            int((inks >> shifts[p]) & 0xFF));
+        }
+    // Where a press puts the primaries: each on its own plate, black on all.
+    enum { C, Y, M, K };
+    EXPECT_GT(ink[0][C], 100);
+    EXPECT_GT(ink[1][M], 150);
+    EXPECT_GT(ink[2][Y], 200);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ink[i][K], 0) << patches[i].name;
+    EXPECT_LT(ink[0][M], 30);
+    EXPECT_LT(ink[1][Y], 30);
+    EXPECT_LT(ink[2][M], 30);
+    EXPECT_GT(ink[3][K], 200);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(ink[4][p], 0) << "white on " << plates[p];
+    // A skin tone: mostly magenta and yellow.
+    EXPECT_GT(ink[5][M], ink[5][C]);
+    EXPECT_GT(ink[5][Y], ink[5][C]);
 }
 
 TEST_F(ViewPrintTest, UnreadableSeparationTableStopsTheJob)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,16 +100,30 @@ TEST_F(SeparationTableTest, ATableOfTheWrongSizeIsRefusedAndStaysEmpty)
     bytes.push_back(0);
     bytes.push_back(0);
     const std::string longFile = Write(bytes, "long.bin");
+    // A pipe nobody writes to would block a reader that waits for data.
+    const std::string fifo = (folder_ / "fifo.bin").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::string& path : {shortFile, longFile, (folder_ / "missing.bin").string(), folder_.string()}) {
+    for (const std::string& path :
+         {shortFile, longFile, (folder_ / "missing.bin").string(), folder_.string(), fifo}) {
         SeparationTable table;
         ASSERT_TRUE(table.Load(good.c_str()));
         EXPECT_FALSE(table.Load(path.c_str())) << path;
-        EXPECT_FALSE(table.GetErrorMessage().IsEmpty()) << path;
+        EXPECT_NE(std::string(table.GetErrorMessage().GetString()).find(path), std::string::npos)
+            << table.GetErrorMessage().GetString();
         EXPECT_FALSE(table.IsLoaded());
         EXPECT_EQ(table.GetSize(), 0);
         EXPECT_EQ(table.Lookup(RGB(255, 255, 255)), 0u);  // nothing prints from an empty table
     }
+}
+
+TEST(SeparationTable, SettingNamesTheFileBesideTheProgramOrAnAbsolutePath)
+{
+    const CString folder("/opt/lumarbo/");
+    EXPECT_EQ(SeparationTable::ResolvePath(CString(), folder), "/opt/lumarbo/Separation.tbl");
+    EXPECT_EQ(SeparationTable::ResolvePath(CString("press.tbl"), folder), "/opt/lumarbo/press.tbl");
+    EXPECT_EQ(SeparationTable::ResolvePath(CString("../share/press.tbl"), folder), "/opt/lumarbo/../share/press.tbl");
+    EXPECT_EQ(SeparationTable::ResolvePath(CString("/srv/press.tbl"), folder), "/srv/press.tbl");
 }
 
 TEST(SeparationTable, AnEmptyTableAnswersZero)

@@ -170,3 +170,38 @@ TEST_F(RegistryFileTest, FormatThenParseIsTheSameKey)
 }
 
 }  // namespace
+
+TEST_F(RegistryFileTest, HashedLookupsFollowEveryChangeOfTheKey)
+{
+    RegistryFile::Key key = RegistryFile::Parse(
+        "[Tools\\Brush]\n\"A\"=dword:1\n\"B\"=dword:2\n\"C\"=dword:3\n[Tools\\Pen]\n[Other]\n", kKey);
+    RegistryFile::Section* brush = key.FindSection("TOOLS\\brush");
+    ASSERT_NE(brush, nullptr);
+
+    // Removing a value moves the ones after it; they are still found.
+    EXPECT_TRUE(brush->Remove("a"));
+    EXPECT_FALSE(brush->Remove("a"));
+    ASSERT_NE(brush->Find("c"), nullptr);
+    EXPECT_EQ(brush->Find("c")->data[0], 3);
+    brush->Set({"A", RegistryFile::kTypeDword, {9, 0, 0, 0}});
+    EXPECT_EQ(brush->values.back().name, "A");
+    EXPECT_EQ(brush->Find("a")->data[0], 9);
+    // A value pushed straight onto the vector is found too.
+    brush->values.push_back({"D", RegistryFile::kTypeString, {'d'}});
+    ASSERT_NE(brush->Find("d"), nullptr);
+    EXPECT_EQ(brush->Find("d")->type, RegistryFile::kTypeString);
+
+    // Sections: a path exists when a section lies at or below it.
+    EXPECT_TRUE(key.HasSectionAtOrBelow(""));
+    EXPECT_TRUE(key.HasSectionAtOrBelow("tools"));
+    EXPECT_FALSE(key.HasSectionAtOrBelow("Tool"));
+    EXPECT_EQ(key.RemoveSubtree("Tools\\Brush"), 1u);
+    EXPECT_TRUE(key.HasSectionAtOrBelow("Tools"));
+    EXPECT_EQ(key.FindSection("Other"), &key.sections[1]);
+    EXPECT_EQ(key.RemoveSubtree("tools"), 1u);
+    EXPECT_FALSE(key.HasSectionAtOrBelow("Tools"));
+    EXPECT_EQ(key.FindSection("Tools\\Pen"), nullptr);
+    EXPECT_EQ(key.AddSection("Tools\\Pen").path, "Tools\\Pen");
+    EXPECT_TRUE(key.HasSectionAtOrBelow("TOOLS"));
+    EXPECT_EQ(key.sections.size(), 2u);
+}

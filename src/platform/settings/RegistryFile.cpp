@@ -226,16 +226,6 @@ std::optional<Value> ParseData(std::string_view s)
     return v;
 }
 
-void RemoveSubtree(Key& key, std::string_view path)
-{
-    auto& s = key.sections;
-    s.erase(std::remove_if(s.begin(), s.end(),
-                           [&](const Section& sec) {
-                               return NamesEqual(sec.path, path) || IsBelow(sec.path, path);
-                           }),
-            s.end());
-}
-
 // Splits into logical lines: long byte lists are wrapped with a trailing
 // backslash and continue on the next line.
 std::vector<std::string> LogicalLines(std::string_view text)
@@ -341,12 +331,108 @@ bool IsBelow(std::string_view path, std::string_view parent)
            NamesEqual(path.substr(0, parent.size()), parent);
 }
 
+namespace {
+
+std::string Fold(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = LowerAscii(c);
+    return out;
+}
+
+}  // namespace
+
+void Section::Reindex() const
+{
+    valueIndex_.clear();
+    valueIndex_.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        valueIndex_.emplace(Fold(values[i].name), i);   // the first of equal names wins
+    indexedValues_ = values.size();
+}
+
+Value* Section::Find(std::string_view name)
+{
+    if (indexedValues_ != values.size())
+        Reindex();
+    auto it = valueIndex_.find(Fold(name));
+    if (it == valueIndex_.end())
+        return nullptr;
+    if (it->second >= values.size() || !NamesEqual(values[it->second].name, name)) {
+        // The vector was rearranged behind the table's back.
+        Reindex();
+        it = valueIndex_.find(Fold(name));
+        if (it == valueIndex_.end())
+            return nullptr;
+    }
+    return &values[it->second];
+}
+
+const Value* Section::Find(std::string_view name) const
+{
+    return const_cast<Section*>(this)->Find(name);
+}
+
+void Section::Set(Value value)
+{
+    if (Value* existing = Find(value.name)) {
+        existing->type = value.type;
+        existing->data = std::move(value.data);
+        return;
+    }
+    valueIndex_.emplace(Fold(value.name), values.size());
+    values.push_back(std::move(value));
+    indexedValues_ = values.size();
+}
+
+bool Section::Remove(std::string_view name)
+{
+    if (!Find(name))
+        return false;
+    const size_t before = values.size();
+    std::erase_if(values, [&](const Value& v) { return NamesEqual(v.name, name); });
+    if (values.size() == before)
+        return false;
+    Reindex();
+    return true;
+}
+
+void Key::IndexSection(size_t i) const
+{
+    const std::string folded = Fold(sections[i].path);
+    sectionIndex_.emplace(folded, i);   // the first of equal paths wins
+    ++subtreeCount_[""];
+    for (size_t sep = folded.find('\\'); sep != std::string::npos; sep = folded.find('\\', sep + 1))
+        ++subtreeCount_[folded.substr(0, sep)];
+    if (!folded.empty())
+        ++subtreeCount_[folded];
+}
+
+void Key::Reindex() const
+{
+    sectionIndex_.clear();
+    subtreeCount_.clear();
+    sectionIndex_.reserve(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i)
+        IndexSection(i);
+    indexedSections_ = sections.size();
+}
+
 Section* Key::FindSection(std::string_view path)
 {
-    for (auto& s : sections)
-        if (NamesEqual(s.path, path))
-            return &s;
-    return nullptr;
+    if (indexedSections_ != sections.size())
+        Reindex();
+    auto it = sectionIndex_.find(Fold(path));
+    if (it == sectionIndex_.end())
+        return nullptr;
+    if (it->second >= sections.size() || !NamesEqual(sections[it->second].path, path)) {
+        Reindex();
+        it = sectionIndex_.find(Fold(path));
+        if (it == sectionIndex_.end())
+            return nullptr;
+    }
+    return &sections[it->second];
 }
 
 const Section* Key::FindSection(std::string_view path) const
@@ -359,20 +445,27 @@ Section& Key::AddSection(std::string_view path)
     if (Section* s = FindSection(path))
         return *s;
     sections.push_back(Section{std::string(path), {}});
+    IndexSection(sections.size() - 1);
+    indexedSections_ = sections.size();
     return sections.back();
 }
 
-Value* FindValue(Section& section, std::string_view name)
+bool Key::HasSectionAtOrBelow(std::string_view path) const
 {
-    for (auto& v : section.values)
-        if (NamesEqual(v.name, name))
-            return &v;
-    return nullptr;
+    if (indexedSections_ != sections.size())
+        Reindex();
+    auto it = subtreeCount_.find(Fold(path));
+    return it != subtreeCount_.end() && it->second > 0;
 }
 
-const Value* FindValue(const Section& section, std::string_view name)
+size_t Key::RemoveSubtree(std::string_view path)
 {
-    return FindValue(const_cast<Section&>(section), name);
+    const size_t before = sections.size();
+    std::erase_if(sections, [&](const Section& sec) { return NamesEqual(sec.path, path) || IsBelow(sec.path, path); });
+    const size_t removed = before - sections.size();
+    if (removed)
+        Reindex();
+    return removed;
 }
 
 Key Parse(std::string_view text, std::string_view keyPath)
@@ -409,7 +502,7 @@ Key Parse(std::string_view text, std::string_view keyPath)
             }
             std::string norm = NormalizePath(path);
             if (remove)
-                RemoveSubtree(key, norm);
+                key.RemoveSubtree(norm);
             else
                 current = &key.AddSection(norm);
             continue;
@@ -432,22 +525,14 @@ Key Parse(std::string_view text, std::string_view keyPath)
             continue;
         rest = TrimLeft(rest.substr(1));
         if (TrimRight(rest) == "-") {
-            auto& vals = current->values;
-            vals.erase(std::remove_if(vals.begin(), vals.end(),
-                                      [&](const Value& v) { return NamesEqual(v.name, name); }),
-                       vals.end());
+            current->Remove(name);
             continue;
         }
         auto value = ParseData(rest);
         if (!value)
             continue;
-        if (Value* existing = FindValue(*current, name)) {
-            existing->type = value->type;
-            existing->data = std::move(value->data);
-        } else {
-            value->name = std::move(name);
-            current->values.push_back(std::move(*value));
-        }
+        value->name = std::move(name);
+        current->Set(std::move(*value));
     }
     return key;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace RegistryFile {
@@ -40,9 +41,25 @@ struct Value {
     std::vector<uint8_t> data;   // DWORD: 4 bytes little-endian; string: UTF-8, no terminator
 };
 
+// Lookups are hashed on the case-folded name, so that reading a file and
+// then every value of it takes linear time. The tables are rebuilt on the
+// next lookup when values were pushed onto the vector directly; removals go
+// through the member functions.
 struct Section {
     std::string path;            // below the key, components joined by '\', "" for the key itself
     std::vector<Value> values;   // in stored order
+
+    Value* Find(std::string_view name);
+    const Value* Find(std::string_view name) const;
+    // Replaces the type and data of the value of that name, or appends it.
+    void Set(Value value);
+    // False when there is no such value.
+    bool Remove(std::string_view name);
+
+    // Folded name -> position in values.
+    mutable std::unordered_map<std::string, size_t> valueIndex_{};
+    mutable size_t indexedValues_ = 0;
+    void Reindex() const;
 };
 
 struct Key {
@@ -52,6 +69,18 @@ struct Key {
     const Section* FindSection(std::string_view path) const;
     // Appends an empty section unless one exists.
     Section& AddSection(std::string_view path);
+    // True when a section is path itself or lies below it ("" holds every one).
+    bool HasSectionAtOrBelow(std::string_view path) const;
+    // Removes the section path and every section below it; how many went.
+    size_t RemoveSubtree(std::string_view path);
+
+    // Folded path -> position in sections, and folded path -> number of
+    // sections at or below it (every ancestor of a section is counted).
+    mutable std::unordered_map<std::string, size_t> sectionIndex_{};
+    mutable std::unordered_map<std::string, size_t> subtreeCount_{};
+    mutable size_t indexedSections_ = 0;
+    void Reindex() const;
+    void IndexSection(size_t i) const;
 };
 
 // ASCII case-insensitive equality, as the registry compares names.
@@ -61,8 +90,8 @@ std::string NormalizePath(std::string_view path);
 // True when path lies strictly below parent ("" is the parent of every section).
 bool IsBelow(std::string_view path, std::string_view parent);
 
-Value* FindValue(Section& section, std::string_view name);
-const Value* FindValue(const Section& section, std::string_view name);
+inline Value* FindValue(Section& section, std::string_view name) { return section.Find(name); }
+inline const Value* FindValue(const Section& section, std::string_view name) { return section.Find(name); }
 
 // keyPath is the absolute path of the key, e.g.
 // "HKEY_CURRENT_USER\Software\Tamsk\Lumarbo\6.0"; sections naming another key

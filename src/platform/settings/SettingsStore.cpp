@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unordered_set>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -257,10 +259,7 @@ bool SettingsStore::SectionExists(Root root, std::string_view section)
     std::string path = NormalizePath(section);
     if (path.empty())
         return true;
-    for (const Section& s : Loaded(root).key.sections)
-        if (NamesEqual(s.path, path) || RegistryFile::IsBelow(s.path, path))
-            return true;
-    return false;
+    return Loaded(root).key.HasSectionAtOrBelow(path);
 }
 
 bool SettingsStore::CreateSection(Root root, std::string_view section)
@@ -268,9 +267,8 @@ bool SettingsStore::CreateSection(Root root, std::string_view section)
     std::lock_guard lock(mutex_);
     std::string path = NormalizePath(section);
     return Modify(root, [&](Key& key) {
-        for (const Section& s : key.sections)
-            if (NamesEqual(s.path, path) || RegistryFile::IsBelow(s.path, path))
-                return Outcome::Unchanged;
+        if (key.HasSectionAtOrBelow(path))
+            return Outcome::Unchanged;
         key.AddSection(path);
         return Outcome::Changed;
     });
@@ -283,11 +281,7 @@ bool SettingsStore::DeleteSection(Root root, std::string_view section)
     if (path.empty())
         return false;
     return Modify(root, [&](Key& key) {
-        size_t before = key.sections.size();
-        std::erase_if(key.sections, [&](const Section& s) {
-            return NamesEqual(s.path, path) || RegistryFile::IsBelow(s.path, path);
-        });
-        return key.sections.size() == before ? Outcome::Failed : Outcome::Changed;
+        return key.RemoveSubtree(path) == 0 ? Outcome::Failed : Outcome::Changed;
     });
 }
 
@@ -303,11 +297,8 @@ std::optional<std::vector<std::string>> SettingsStore::EnumValues(Root root,
             names.push_back(v.name);
         return names;
     }
-    if (path.empty())
+    if (key.HasSectionAtOrBelow(path))
         return names;
-    for (const Section& s : key.sections)
-        if (RegistryFile::IsBelow(s.path, path))
-            return names;
     return std::nullopt;
 }
 
@@ -319,6 +310,7 @@ std::optional<std::vector<std::string>> SettingsStore::EnumSubKeys(Root root,
     const Key& key = Loaded(root).key;
     bool exists = path.empty();
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;   // folded names already listed
     for (const Section& s : key.sections) {
         if (NamesEqual(s.path, path)) {
             exists = true;
@@ -329,10 +321,10 @@ std::optional<std::vector<std::string>> SettingsStore::EnumSubKeys(Root root,
         exists = true;
         std::string_view rest = std::string_view(s.path).substr(path.empty() ? 0 : path.size() + 1);
         std::string_view child = rest.substr(0, rest.find('\\'));
-        bool seen = false;
-        for (const std::string& n : names)
-            seen = seen || NamesEqual(n, child);
-        if (!seen)
+        std::string folded(child);
+        for (char& c : folded)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if (seen.insert(std::move(folded)).second)
             names.emplace_back(child);
     }
     if (!exists)
@@ -397,14 +389,9 @@ bool SettingsStore::WriteValue(Root root, std::string_view section, std::string_
     std::string path = NormalizePath(section);
     return Modify(root, [&](Key& key) {
         Section& s = key.AddSection(path);
-        if (Value* v = RegistryFile::FindValue(s, name)) {
-            if (v->type == type && v->data == data)
-                return Outcome::Unchanged;
-            v->type = type;
-            v->data = std::move(data);
-        } else {
-            s.values.push_back(Value{std::string(name), type, std::move(data)});
-        }
+        if (const Value* v = s.Find(name); v && v->type == type && v->data == data)
+            return Outcome::Unchanged;
+        s.Set(Value{std::string(name), type, std::move(data)});
         return Outcome::Changed;
     });
 }
@@ -440,10 +427,6 @@ bool SettingsStore::DeleteValue(Root root, std::string_view section, std::string
     std::string path = NormalizePath(section);
     return Modify(root, [&](Key& key) {
         Section* s = key.FindSection(path);
-        if (!s)
-            return Outcome::Failed;
-        size_t before = s->values.size();
-        std::erase_if(s->values, [&](const Value& v) { return NamesEqual(v.name, name); });
-        return s->values.size() == before ? Outcome::Failed : Outcome::Changed;
+        return s && s->Remove(name) ? Outcome::Changed : Outcome::Failed;
     });
 }
