@@ -16,10 +16,10 @@ namespace {
 // page, a vector image naming another picture) fail instead.
 thread_local bool t_confined = false;
 
-MagickPassFail ConfirmAccess(const ConfirmAccessMode, const char* path, ExceptionInfo* exception) {
-  if (!t_confined) return MagickPass;
-  ThrowException(exception, FileOpenError, "access refused while reading a picture", path);
-  return MagickFail;
+// The refusal is only the result: some of GraphicsMagick's callers pass an
+// exception record they do not expect to be filled.
+MagickPassFail ConfirmAccess(const ConfirmAccessMode, const char*, ExceptionInfo*) {
+  return t_confined ? MagickFail : MagickPass;
 }
 
 void EnsureInitialised() {
