@@ -164,8 +164,10 @@ std::string Bytes(int64_t bytes)
     char text[64];
     if (bytes >= (int64_t(1) << 30))
         std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(int64_t(1) << 30));
+    else if (bytes >= (int64_t(10) << 20))
+        std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(1 << 20));
     else
-        std::snprintf(text, sizeof text, "%.0f MB", std::max(1.0, double(bytes) / double(1 << 20)));
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(1 << 20));
     return text;
 }
 
@@ -278,10 +280,15 @@ std::string PagesRefusal(const PagePlan& plan, int64_t budget)
         return refusal;
     if (plan.bytes <= budget)
         return {};
-    const std::string frames =
-        plan.pages.size() == 1 ? std::string() : "its " + Grouped(int64_t(plan.pages.size())) + " frames of ";
-    return "The picture is too large to open: " + frames + Sides(plan.width, plan.height) + " would need " +
-           Bytes(plan.bytes) + " of memory; the limit is " + Bytes(budget) + " (set in the preferences).";
+    // The frames' size: the largest layer they make.
+    CRect largest;
+    for (const PlannedPage& page : plan.pages)
+        if (int64_t(page.rect.Width()) * page.rect.Height() > int64_t(largest.Width()) * largest.Height())
+            largest = page.rect;
+    const std::string frames = "its " + Grouped(int64_t(plan.pages.size())) + " frames of up to " +
+                               Sides(largest.Width(), largest.Height());
+    return "The picture is too large to open: " + frames + " would need " + Bytes(plan.bytes) +
+           " of memory; the limit is " + Bytes(budget) + " (set in the preferences).";
 }
 
 std::string OpenSizeRefusal(const char* path, const KitFileInfo& info)

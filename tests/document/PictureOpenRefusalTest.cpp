@@ -3,7 +3,8 @@
 // pictures too large for the kit or the memory the preferences allow,
 // animations whose frames keep to their own rectangles, and damaged
 // documents.
-#include <sys/stat.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -110,6 +111,10 @@ TEST_F(PictureOpenRefusalTest, ContentThatIsNoOfferedPictureIsRefusedWhateverIts
     KitFillBitmap(secret, 0x0000FF);
     const std::string photo = Path("private-photo.png");
     ASSERT_EQ(KitSaveFile(photo, secret, KIT_FORMAT_PNG, 24), KIT_SUCCESS);
+    // Any opening of the picture, by this process or a program it runs.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, photo.c_str(), IN_OPEN | IN_ACCESS), 0);
 
     struct Content {
         const char* what;
@@ -136,6 +141,9 @@ TEST_F(PictureOpenRefusalTest, ContentThatIsNoOfferedPictureIsRefusedWhateverIts
             EXPECT_LT(KitGetFileInfo(path, info), 0);
             std::filesystem::remove(path);
         }
+    char events[4096];
+    EXPECT_LE(read(watch, events, sizeof events), 0) << "the private picture was opened";
+    close(watch);
 }
 
 // The formats offered are still read, decided by their content.
@@ -183,7 +191,7 @@ TEST_F(PictureOpenRefusalTest, PicturesTooLargeSayTheirSizeAndTheLimit)
     ASSERT_EQ(KitSaveFile(path, picture, KIT_FORMAT_PNG, 24), KIT_SUCCESS);
     GetPreferences()->SetPictureMemoryLimit(2);
     EXPECT_EQ(Refusal(path), path + "\nFailed to open document.\nThe picture is too large to open: 1,000 \u00d7 600 "
-                                    "pixels would need 2 MB of memory; the limit is 2 MB (set in the preferences).");
+                                    "pixels would need 2.3 MB of memory; the limit is 2.0 MB (set in the preferences).");
     GetPreferences()->SetPictureMemoryLimit(3);
     CCrestollDoc doc;
     EXPECT_TRUE(doc.OnOpenDocument(path.c_str()));
@@ -231,8 +239,8 @@ TEST_F(PictureOpenRefusalTest, AnimationFramesKeepToTheirRectanglesWithinTheBudg
     ASSERT_EQ(KitSaveFileList(bigPath, big, KIT_FORMAT_GIF, 8), KIT_SUCCESS);
     GetPreferences()->SetPictureMemoryLimit(1);
     EXPECT_EQ(Refusal(bigPath), bigPath + "\nFailed to open document.\nThe picture is too large to open: its 40 "
-                                          "frames of 100 \u00d7 100 pixels would need 2 MB of memory; the limit "
-                                          "is 1 MB (set in the preferences).");
+                                          "frames of up to 100 \u00d7 100 pixels would need 1.9 MB of memory; the limit "
+                                          "is 1.0 MB (set in the preferences).");
 }
 
 // Restoring the background under a page cuts into a page below that stays:

@@ -58,7 +58,7 @@ struct Detected {
   const char* magick = nullptr;
 };
 
-bool Lower(const std::string& ext, std::initializer_list<const char*> names) {
+bool ExtensionIs(const std::string& ext, std::initializer_list<const char*> names) {
   std::string lower = ext;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (const char* n : names)
@@ -113,7 +113,8 @@ Detected Detect(const uint8_t* d, size_t n, const std::string& ext) {
     return gm("PICT");
   if (IsTga(d, n)) return gm("TGA");
   // MacPaint: a version word of 0, 2 or 3 and a 512-byte header.
-  if (n > 512 && Lower(ext, {"mac", "pntg", "pnt"}) && d[0] == 0 && d[1] == 0 && d[2] == 0 && (d[3] == 0 || d[3] == 2 || d[3] == 3))
+  if (n > 512 && ExtensionIs(ext, {"mac", "pntg", "pnt"}) && d[0] == 0 && d[1] == 0 && d[2] == 0 &&
+      (d[3] == 0 || d[3] == 2 || d[3] == 3))
     return gm("MAC");
   return {};
 }
