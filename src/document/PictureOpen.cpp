@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "document/ImageInfo.h"
 #include "document/Layer.h"
 #include "document/NativeFormat.h"
+#include "document/Preferences.h"
 #include "document/Progress.h"
 #include "document/UpdateHints.h"
 #include "interchange/filters/FileTypeDetector.h"
@@ -67,9 +69,10 @@ void PutRow(KitBitmap& bitmap, int y, const uint32_t* row)
             std::swap(out[x * 4], out[x * 4 + 2]);
 }
 
-// Paints one page onto the work surface at its offset: every pixel but the
-// page's transparent one becomes opaque (32-bit pages keep their alpha).
-void PaintPage(std::vector<uint32_t>& work, int width, int height, const KitListItem& page)
+// Paints one page onto a work surface whose top left corner lies at
+// (originX, originY) of the canvas: every pixel but the page's transparent
+// one becomes opaque (32-bit pages keep their alpha).
+void PaintPage(std::vector<uint32_t>& work, int width, int height, const KitListItem& page, int originX, int originY)
 {
     const KitBitmap& bitmap = page.bitmap;
     std::vector<uint8_t> row(size_t(bitmap.width) * 4);
@@ -79,14 +82,14 @@ void PaintPage(std::vector<uint32_t>& work, int width, int height, const KitList
     const int transparentIndex = byIndex ? int(bitmap.transparentColour & 0xFF) : -1;
     const int bits = bitmap.bitsPerPixel;
     for (int y = 0; y < bitmap.height; ++y) {
-        const int dy = page.top + y;
+        const int dy = page.top + y - originY;
         if (dy < 0 || dy >= height)
             continue;
         const uint8_t* src = bitmap.Row(y);
         KitConvertBuffer(row.data(), 32, KIT_ORDER_BGR, {}, src, bits, bitmap.colourOrder, bitmap.palette,
                          bitmap.width);
         for (int x = 0; x < bitmap.width; ++x) {
-            const int dx = page.left + x;
+            const int dx = page.left + x - originX;
             if (dx < 0 || dx >= width)
                 continue;
             if (palette && transparentIndex >= 0) {
@@ -147,6 +150,164 @@ void WarnIfIncomplete(const char* path, const KitLoadReport& report)
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// "1,234,567": sizes in messages are read by people.
+std::string Grouped(int64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(size_t(at), ",");
+    return digits;
+}
+
+std::string Bytes(int64_t bytes)
+{
+    char text[64];
+    if (bytes >= (int64_t(1) << 30))
+        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(int64_t(1) << 30));
+    else if (bytes >= (int64_t(10) << 20))
+        std::snprintf(text, sizeof text, "%.0f MB", double(bytes) / double(1 << 20));
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(1 << 20));
+    return text;
+}
+
+std::string Sides(int64_t width, int64_t height)
+{
+    return Grouped(width) + " \u00d7 " + Grouped(height) + " pixels";
+}
+
+// Null when the kit can hold a bitmap of this size, else why not.
+std::string SizeRefusal(int64_t width, int64_t height)
+{
+    if (KitCheckDimensions(width, height, 32) == KIT_SUCCESS)
+        return {};
+    return "The picture is too large to open: " + Sides(width, height) + "; the limit is " +
+           Grouped(KIT_MAX_PIXELS) + " pixels in all and " + Grouped(KIT_MAX_SIDE) + " on a side.";
+}
+
+// How the pages of a multi-page or animated file become layers and frames.
+// Each page's layer covers only the page's own rectangle on the canvas; a
+// frame shows the layers of the pages still on screen by the disposals
+// before it. Where a page's "restore background" cuts into a layer that
+// stays, the next page's layer holds the whole picture over the rectangle
+// it needs instead, and later frames build on that one.
+struct PlannedPage {
+    CRect rect;                  // the layer's place on the canvas
+    std::vector<int> shown;      // the pages whose layers the frame shows, bottom first
+    std::vector<int> underneath; // composite pages: the layers it copies first
+    std::vector<CRect> clears;   // ... and the rectangles it then clears
+    bool composite = false;
+};
+
+struct PagePlan {
+    int width = 0;
+    int height = 0;
+    std::vector<PlannedPage> pages;
+    int64_t bytes = 0;  // layers and decoded pages together
+};
+
+PagePlan PlanPages(const KitPageLayout& layout, bool animation)
+{
+    PagePlan plan;
+    plan.width = layout.width;
+    plan.height = layout.height;
+    if (plan.width <= 0 || plan.height <= 0) {
+        // Pages without a logical screen: the canvas holds the largest.
+        for (const KitPageInfo& page : layout.pages) {
+            plan.width = std::max(plan.width, page.left + page.width);
+            plan.height = std::max(plan.height, page.top + page.height);
+        }
+    }
+    const CRect canvas(0, 0, plan.width, plan.height);
+    struct State {
+        std::vector<int> shown;
+        std::vector<CRect> clears;
+    } state;
+    for (size_t i = 0; i < layout.pages.size(); ++i) {
+        const KitPageInfo& info = layout.pages[i];
+        const State before = state;
+        CRect own(info.left, info.top, info.left + info.width, info.top + info.height);
+        own.IntersectRect(own, canvas);
+        PlannedPage page;
+        // A page wholly off the screen still gets its (empty) layer.
+        page.rect = own.IsRectEmpty() ? CRect(0, 0, 1, 1) : own;
+        if (!animation)
+            state = State();  // every page of a document is a picture of its own
+        if (!state.clears.empty()) {
+            page.composite = true;
+            page.underneath = state.shown;
+            page.clears = state.clears;
+            for (int j : state.shown)
+                page.rect.UnionRect(page.rect, plan.pages[size_t(j)].rect);
+            state = State();
+        }
+        state.shown.push_back(int(i));
+        page.shown = state.shown;
+        plan.bytes += int64_t(page.rect.Width()) * page.rect.Height() * 4;
+        plan.bytes += int64_t(info.width) * info.height * (animation ? 1 : 4);
+        plan.pages.push_back(page);
+        if (!animation)
+            continue;
+        if (info.disposal == KIT_DISPOSAL_BACKGROUND && !own.IsRectEmpty()) {
+            std::vector<int> kept;
+            bool cut = false;
+            for (int j : state.shown) {
+                const CRect& r = j == int(i) ? page.rect : plan.pages[size_t(j)].rect;
+                CRect common;
+                if (!common.IntersectRect(r, own)) {
+                    kept.push_back(j);
+                } else if (common != r) {
+                    kept.push_back(j);
+                    cut = true;
+                }
+            }
+            state.shown = kept;
+            if (cut)
+                state.clears.push_back(own);
+        } else if (info.disposal == KIT_DISPOSAL_PREVIOUS) {
+            state = before;
+        }
+    }
+    return plan;
+}
+
+// Null when the file's pages fit the kit and the memory the preferences
+// allow, else why not.
+std::string PagesRefusal(const PagePlan& plan, int64_t budget)
+{
+    std::string refusal = SizeRefusal(plan.width, plan.height);
+    if (!refusal.empty())
+        return refusal;
+    if (plan.bytes <= budget)
+        return {};
+    // The frames' size: the largest layer they make.
+    CRect largest;
+    for (const PlannedPage& page : plan.pages)
+        if (int64_t(page.rect.Width()) * page.rect.Height() > int64_t(largest.Width()) * largest.Height())
+            largest = page.rect;
+    const std::string frames = "its " + Grouped(int64_t(plan.pages.size())) + " frames of up to " +
+                               Sides(largest.Width(), largest.Height());
+    return "The picture is too large to open: " + frames + " would need " + Bytes(plan.bytes) +
+           " of memory; the limit is " + Bytes(budget) + " (set in the preferences).";
+}
+
+std::string OpenSizeRefusal(const char* path, const KitFileInfo& info)
+{
+    const int64_t budget = GetPreferences()->GetPictureMemoryBudget();
+    if (info.pageCount <= 1) {
+        std::string refusal = SizeRefusal(info.width, info.height);
+        if (refusal.empty() && int64_t(info.width) * info.height * 4 > budget)
+            refusal = "The picture is too large to open: " + Sides(info.width, info.height) + " would need " +
+                      Bytes(int64_t(info.width) * info.height * 4) + " of memory; the limit is " + Bytes(budget) +
+                      " (set in the preferences).";
+        return refusal;
+    }
+    KitPageLayout layout;
+    if (KitGetFilePages(path, layout) != KIT_SUCCESS || layout.pages.empty())
+        return {};  // the load itself says what is wrong
+    return PagesRefusal(PlanPages(layout, info.format == KIT_FORMAT_GIF), budget);
+}
+
 bool IsMetafileType(uint16_t type)
 {
     return type == FILETYPE_WMF_PLACEABLE || type == FILETYPE_WMF || type == FILETYPE_EMF;
@@ -194,6 +355,12 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
             if (infoResult < 0) {
                 NativeFormat::ReportSaveLoadFailure(
                     path, false, RefusalReason("The file is not a picture that can be read.", infoResult));
+                return FALSE;
+            }
+            // Refused before anything is decoded, with the reason.
+            const std::string refusal = OpenSizeRefusal(path, m_pImageInfo->m_fileInfo);
+            if (!refusal.empty()) {
+                NativeFormat::ReportSaveLoadFailure(path, false, refusal.c_str());
                 return FALSE;
             }
             if (m_pImageInfo->m_fileInfo.pageCount > 1) {
@@ -249,24 +416,59 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
 
 namespace {
 
+// A cut or damaged document: said so, with its name, before the
+// compound-file library's own words.
+CString DamagedDocument(LPCTSTR path, const CString& detail)
+{
+    const char* slash = std::strrchr(path, '/');
+    CString text("The document \"");
+    text += CString(slash ? slash + 1 : path);
+    text += "\" is damaged or incomplete.";
+    if (!detail.IsEmpty())
+        text += CString("\n") + detail;
+    return text;
+}
+
 bool OpenNative(CCrestollDoc& doc, LPCTSTR path)
 {
+    // A file that cannot be opened at all is not damaged: the library's
+    // words say why (missing, not allowed).
+    if (std::FILE* probe = std::fopen(path, "rb")) {
+        std::fclose(probe);
+    } else {
+        CString error;
+        TCFFRootStorage::OpenForRead(path, &error);
+        NativeFormat::ReportSaveLoadFailure(path, false, error);
+        return false;
+    }
     CString error;
     std::unique_ptr<TCFFRootStorage> root = TCFFRootStorage::OpenForRead(path, &error);
     if (!root) {
-        NativeFormat::ReportSaveLoadFailure(path, false, error);
+        NativeFormat::ReportSaveLoadFailure(path, false, DamagedDocument(path, error));
         return false;
     }
     doc.DeleteContents();
     CString failure;
-    if (TCFFRunGuarded(failure, [&] { doc.LoadFromStorage(root.get()); })) {
+    bool memory = false;
+    try {
+        doc.LoadFromStorage(root.get());
         doc.SetNativeFormat(1);
         return true;
+    } catch (const CMemoryException& e) {
+        failure = e.GetErrorMessage();
+        memory = true;
+    } catch (const std::bad_alloc&) {
+        failure = CMemoryException().GetErrorMessage();
+        memory = true;
+    } catch (const CException& e) {
+        failure = e.GetErrorMessage();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     // Nothing of a partial read stays behind, so nothing can be saved over
     // the file.
     doc.DeleteContents();
-    NativeFormat::ReportSaveLoadFailure(path, false, failure);
+    NativeFormat::ReportSaveLoadFailure(path, false, memory ? failure : DamagedDocument(path, failure));
     return false;
 }
 
@@ -393,31 +595,46 @@ bool FinishSinglePicture(CCrestollDoc& doc, std::unique_ptr<CLayer> layer)
 
 }  // namespace
 
+namespace {
+
+// A layer's pixels as blue, green, red, alpha words, row by row.
+std::vector<uint32_t> LayerPixels(const CLayer& layer)
+{
+    const KitBitmap& bitmap = layer.GetImage()->kitBitmap;
+    std::vector<uint32_t> pixels(size_t(bitmap.width) * size_t(bitmap.height));
+    for (int y = 0; y < bitmap.height; ++y) {
+        uint32_t* out = &pixels[size_t(y) * size_t(bitmap.width)];
+        std::memcpy(out, bitmap.Row(y), size_t(bitmap.width) * 4);
+        if (bitmap.colourOrder == KIT_ORDER_RGB)
+            for (int x = 0; x < bitmap.width; ++x)
+                out[x] = (out[x] & 0xFF00FF00u) | (out[x] >> 16 & 0xFF) | (out[x] & 0xFF) << 16;
+    }
+    return pixels;
+}
+
+}  // namespace
+
 bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
 {
     // Pages load at their own depth, so that true-colour pages of a TIFF
     // keep their colours.
     // The list is read last, so that the kit's load report is the list's.
     KitFileInfo info;
-    if (KitGetFileInfo(path, info) != KIT_SUCCESS)
+    KitPageLayout layout;
+    if (KitGetFileInfo(path, info) != KIT_SUCCESS || KitGetFilePages(path, layout) != KIT_SUCCESS)
+        return false;
+    const bool animation = info.format == KIT_FORMAT_GIF;
+    const PagePlan plan = PlanPages(layout, animation);
+    if (!PagesRefusal(plan, GetPreferences()->GetPictureMemoryBudget()).empty())
         return false;
     KitBitmapList list;
-    if (KitLoadFileList(path, list, 0, KIT_ORDER_BGR) != KIT_SUCCESS || list.Count() == 0)
+    if (KitLoadFileList(path, list, 0, KIT_ORDER_BGR) != KIT_SUCCESS || list.Count() == 0 ||
+        list.Count() != int(plan.pages.size()))
         return false;
     pages = list.Count();
 
-    int width = list.width > 0 ? list.width : info.width;
-    int height = list.height > 0 ? list.height : info.height;
-    if (list.width <= 0 || list.height <= 0) {
-        // Pages of a multi-page file without a logical screen: the canvas
-        // holds the largest page.
-        for (const KitListItem& page : list.items) {
-            width = std::max(width, page.left + page.bitmap.width);
-            height = std::max(height, page.top + page.bitmap.height);
-        }
-    }
-    if (KitCheckDimensions(width, height, 32) != KIT_SUCCESS)
-        return false;
+    const int width = plan.width;
+    const int height = plan.height;
     m_nWidth = width;
     m_nHeight = height;
     m_nResolution = list.items[0].bitmap.xResolution > 0 ? list.items[0].bitmap.xResolution : 96;
@@ -433,43 +650,71 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         m_nLoopCount = loop > 0 ? loop : 1;
     }
 
-    std::vector<uint32_t> work(size_t(width) * size_t(height), 0);
-    // The canvas as it was before a page that restores it afterwards.
-    std::vector<uint32_t> beforePage;
+    std::vector<CLayer*> made;
+    std::vector<bool> opaque;
     for (int i = 0; i < pages; ++i) {
         const KitListItem& page = list.items[size_t(i)];
-        if (page.disposal == KIT_DISPOSAL_PREVIOUS)
-            beforePage = work;
-        PaintPage(work, width, height, page);
+        const PlannedPage& planned = plan.pages[size_t(i)];
+        const CRect& rect = planned.rect;
+        const int w = rect.Width();
+        std::vector<uint32_t> work(size_t(w) * size_t(rect.Height()), 0);
+        if (planned.composite) {
+            for (int j : planned.underneath) {
+                const CLayer& under = *made[size_t(j)];
+                const std::vector<uint32_t> pixels = LayerPixels(under);
+                const CRect& r = plan.pages[size_t(j)].rect;
+                for (int y = 0; y < r.Height(); ++y)
+                    for (int x = 0; x < r.Width(); ++x) {
+                        const uint32_t p = pixels[size_t(y) * size_t(r.Width()) + size_t(x)];
+                        if (p >> 24)
+                            work[size_t(r.top + y - rect.top) * size_t(w) + size_t(r.left + x - rect.left)] = p;
+                    }
+            }
+            for (const CRect& clear : planned.clears) {
+                CRect c;
+                if (!c.IntersectRect(clear, rect))
+                    continue;
+                for (int y = c.top; y < c.bottom; ++y)
+                    for (int x = c.left; x < c.right; ++x)
+                        work[size_t(y - rect.top) * size_t(w) + size_t(x - rect.left)] = 0;
+            }
+        }
+        // The page, placed relative to its layer and clipped to it.
+        PaintPage(work, w, rect.Height(), page, rect.left, rect.top);
 
         auto layer = std::make_unique<CLayer>();
-        if (!layer->CreateBitmap(width, height, true))
+        if (!layer->CreateBitmap(w, rect.Height(), true))
             return false;
         KitBitmap& bitmap = layer->GetImage()->kitBitmap;
-        for (int y = 0; y < height; ++y)
-            PutRow(bitmap, y, &work[size_t(y) * size_t(width)]);
+        for (int y = 0; y < rect.Height(); ++y)
+            PutRow(bitmap, y, &work[size_t(y) * size_t(w)]);
+        layer->SetPosition(rect.TopLeft());
         CString name;
         name.Format("Frame %i of %i", i + 1, pages);
         layer->SetName(name);
         layer->SetBlendMode(0);
         layer->SetOpacity(100);
         layer->SetVisible(i == 0);
-        CLayer* added = AddLayer(std::move(layer));
+        opaque.push_back(std::all_of(work.begin(), work.end(), [](uint32_t p) { return (p >> 24) == 255; }));
+        made.push_back(AddLayer(std::move(layer)));
 
+        // Layers wholly under an opaque later one in the frame are left out:
+        // they would not show.
         auto frame = std::make_unique<CFrame>();
-        frame->IncludeLayer(added->GetId(), 0, 0, 100);
+        for (size_t k = 0; k < planned.shown.size(); ++k) {
+            const int j = planned.shown[k];
+            const CRect& r = plan.pages[size_t(j)].rect;
+            bool hidden = false;
+            for (size_t m = k + 1; m < planned.shown.size() && !hidden; ++m) {
+                const int above = planned.shown[m];
+                CRect common;
+                hidden = opaque[size_t(above)] && common.IntersectRect(r, plan.pages[size_t(above)].rect) && common == r;
+            }
+            if (!hidden)
+                frame->IncludeLayer(made[size_t(j)]->GetId(), r.left, r.top, 100);
+        }
         frame->SetDelay(page.delay);
         AddFrame(std::move(frame));
-
-        if (page.disposal == KIT_DISPOSAL_BACKGROUND) {
-            for (int y = std::max(0, page.top); y < std::min(height, page.top + page.bitmap.height); ++y)
-                for (int x = std::max(0, page.left); x < std::min(width, page.left + page.bitmap.width); ++x)
-                    work[size_t(y) * size_t(width) + size_t(x)] = 0;
-        } else if (page.disposal == KIT_DISPOSAL_PREVIOUS) {
-            // Not the previous layer: after two such pages in a row that
-            // still holds what the page before them drew.
-            work.swap(beforePage);
-        }
     }
 
     SetCurrentFrame(GetFrame(0));

@@ -1,6 +1,7 @@
 #include "document/Preferences.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 #include "Libraries/General/RegistryKey.h"
 #include "platform/resources/ResourceStringTable.h"
@@ -112,6 +113,17 @@ int CPreferences::GetUndoMemoryBudgetPercent() const
     return std::clamp(int(m_wUndoMemoryPercentage), 1, 100);
 }
 
+int64_t CPreferences::GetPictureMemoryBudget() const
+{
+    if (m_dwPictureMemoryLimit > 0)
+        return int64_t(m_dwPictureMemoryLimit) << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return int64_t(1) << 30;
+    return int64_t(pages) * int64_t(pageSize) / 4;
+}
+
 void CPreferences::LoadSection(const char* section)
 {
     CRegistryKey* key = AppKey();
@@ -144,6 +156,7 @@ void CPreferences::LoadSection(const char* section)
     m_nUndoCompressionLevel = int(dword("Undo compression level", 5));
     m_bUndoUseDisk = flag("Undo use disk", false);
     m_nUndoDiskSize = int(dword("Undo disk size", 0x8000000));
+    m_dwPictureMemoryLimit = dword("Picture memory limit", 0);
     m_nCheckerSize = int(dword("CheckerSize", 8));
     m_crChecker1 = dword("CheckerColour1", 0xFFFFFF);
     m_crChecker2 = dword("CheckerColour2", 0xCCCCCC);
@@ -185,6 +198,7 @@ void CPreferences::SaveSection(const char* section)
     dword("Undo compression level", DWORD(m_nUndoCompressionLevel));
     flag("Undo use disk", m_bUndoUseDisk);
     dword("Undo disk size", DWORD(m_nUndoDiskSize));
+    dword("Picture memory limit", m_dwPictureMemoryLimit);
     dword("CheckerSize", DWORD(m_nCheckerSize));
     dword("CheckerColour1", m_crChecker1);
     dword("CheckerColour2", m_crChecker2);

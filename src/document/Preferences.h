@@ -137,6 +137,13 @@ public:
     int GetUndoDiskSize() const { return m_nUndoDiskSize; }
     void SetUndoDiskSize(int bytes) { m_nUndoDiskSize = bytes; }
 
+    // The memory a picture may take to open (its layers and decoded pages),
+    // in MiB as stored; 0 stands for a quarter of the machine's memory.
+    DWORD GetPictureMemoryLimit() const { return m_dwPictureMemoryLimit; }
+    void SetPictureMemoryLimit(DWORD mebibytes) { m_dwPictureMemoryLimit = mebibytes; }
+    // The limit in bytes.
+    int64_t GetPictureMemoryBudget() const;
+
     // Transparency checkerboard.
     int GetCheckerSize() const { return m_nCheckerSize; }
     void SetCheckerSize(int size) { m_nCheckerSize = size; }
@@ -191,6 +198,7 @@ private:
     uint16_t m_wUndoMemoryPercentage = 50;
     int m_nUndoCompressionLevel = 5;
     int m_nUndoDiskSize = 0x8000000;
+    DWORD m_dwPictureMemoryLimit = 0;
     int m_nCheckerSize = 8;
     COLORREF m_crChecker1 = 0xFFFFFF;
     COLORREF m_crChecker2 = 0xCCCCCC;

@@ -602,7 +602,8 @@ TEST_F(NativeFormatTest, DamageIsNamedByWhereItIs)
         CCrestollDoc loaded;
         EXPECT_FALSE(loaded.OnOpenDocument(path.c_str()));
         ASSERT_EQ(messages_.size(), 1u);
-        EXPECT_EQ(messages_[0], path + "\nFailed to open document.\n" + c.message);
+        EXPECT_EQ(messages_[0], path + "\nFailed to open document.\nThe document \"damaged.vkp\" is damaged or incomplete.\n" +
+                                    c.message);
     }
 }
 

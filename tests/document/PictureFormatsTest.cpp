@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <magick/api.h>
 
+#include "FramePixels.h"
 #include "InstalledSettingsFixture.h"
 #include "Libraries/WindowsObjects/EnhMetafile.h"
 #include "Libraries/WindowsObjects/Metafile.h"
@@ -109,12 +110,12 @@ std::vector<Page> Composed(const std::vector<Page>& pages)
 
 // The largest difference of a layer from a page, over the canvas (0 when
 // they agree; alpha compared everywhere, colour where the page is seen).
-int Difference(const CLayer& layer, const Page& page)
+int Difference(const std::function<uint32_t(CPoint)>& pixelAt, const Page& page)
 {
     int worst = 0;
     for (int y = 0; y < page.height; ++y)
         for (int x = 0; x < page.width; ++x) {
-            const uint32_t ours = layer.GetPixel(CPoint(x, y));
+            const uint32_t ours = pixelAt(CPoint(x, y));
             const uint8_t* p = &page.rgba[(size_t(y) * size_t(page.width) + size_t(x)) * 4];
             const int alpha = int(ours >> 24);
             worst = std::max(worst, std::abs(alpha - p[3]));
@@ -274,7 +275,12 @@ TEST_F(PictureFormatsTest, EveryFormatOpensAsGraphicsMagickReadsIt)
             SCOPED_TRACE(i);
             const Page& page = pages[size_t(i)];
             if (c.misses == 0) {
-                EXPECT_LE(Difference(*doc.GetLayer(i), page), c.tolerance);
+                // An animation's frames are compared as they show.
+                const bool animation = std::string(c.file) == "anim.gif";
+                const CLayer* layer = doc.GetLayer(i);
+                EXPECT_LE(Difference([&](CPoint p) { return animation ? FramePixel(doc, i, p) : layer->GetPixel(p); },
+                                     page),
+                          c.tolerance);
                 continue;
             }
             int missed = 0;
@@ -430,7 +436,8 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
     const Case cases[] = {
         {"crc.png", badCrc, false, "IDAT: CRC error"},
         {"cut.jpg", cutJpeg, true, "The picture is incomplete"},
-        {"outside.gif", outside, true, "The picture is incomplete"},
+        // Whole frames, partly off the screen: nothing to warn of.
+        {"outside.gif", outside, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -440,6 +447,10 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
         messages_.clear();
         CCrestollDoc doc;
         EXPECT_EQ(doc.OnOpenDocument(path.c_str()) != FALSE, c.opens);
+        if (!c.words) {
+            EXPECT_TRUE(messages_.empty()) << messages_.front();
+            continue;
+        }
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_NE(messages_[0].find(path), std::string::npos) << messages_[0];
         EXPECT_NE(messages_[0].find(c.words), std::string::npos) << messages_[0];

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FramePixels.h"
+
 #include "InstalledSettingsFixture.h"
 #include "document/CrestollDoc.h"
 #include "document/ImageMap.h"
@@ -150,10 +152,17 @@ TEST_F(PictureOpenSaveTest, AnimatedGifGivesOneLayerAndFramePerPage)
         EXPECT_EQ(doc.GetCurrentLayer(), doc.GetLayer(0));
         // Page 1 left the first page's blue where it did not draw; page 3
         // sees page 2's rectangle restored to transparent.
-        EXPECT_EQ(doc.GetLayer(1)->GetPixel(CPoint(3, 0)), 0xFFFF0000u);
-        EXPECT_EQ(doc.GetLayer(1)->GetPixel(CPoint(5, 5)), 0xFF00FF00u);
-        EXPECT_EQ(doc.GetLayer(2)->GetPixel(CPoint(5, 5)) >> 24, 0u);
-        EXPECT_EQ(doc.GetLayer(2)->GetPixel(CPoint(1, 5)), 0xFF0000FFu);
+        EXPECT_EQ(FramePixel(doc, 1, CPoint(3, 0)), 0xFFFF0000u);
+        EXPECT_EQ(FramePixel(doc, 1, CPoint(5, 5)), 0xFF00FF00u);
+        EXPECT_EQ(FramePixel(doc, 2, CPoint(5, 5)) >> 24, 0u);
+        EXPECT_EQ(FramePixel(doc, 2, CPoint(1, 5)), 0xFF0000FFu);
+        // A page's layer holds only its own rectangle, unless the page before
+        // restored a background that cut into a layer still shown: then it
+        // holds the whole picture it shows.
+        EXPECT_EQ(doc.GetLayer(0)->GetRect(), CRect(0, 0, 6, 6));
+        EXPECT_EQ(doc.GetLayer(1)->GetRect(), CRect(4, 4, 6, 6));
+        EXPECT_EQ(doc.GetLayer(2)->GetRect(), CRect(0, 0, 6, 6));
+        EXPECT_FALSE(doc.GetFrame(2)->IncludesLayer(doc.GetLayer(0)->GetId()));
     }
 }
 

@@ -143,7 +143,8 @@ TEST(KitLoadReport, RefusedAndPartlyDecodedFiles) {
       {"noimage.png", noImage, false, false, ""},
       {"cut.jpg", cutJpeg, true, true, "Premature end of JPEG file"},
       {"cut.gif", cutGif, true, true, ""},
-      {"outside.gif", outside, true, true, "frame 2 reaches outside the logical screen"},
+      // Every frame whole: what lies outside the screen is only not shown.
+      {"outside.gif", outside, true, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,17 +50,74 @@ class MappedFile {
 
 thread_local KitLoadReport t_report;
 
-enum class Codec { Bmp, Png, Jpeg, Gif, Tiff, Magick };
+enum class Codec { Bmp, Png, Jpeg, Gif, Tiff, Magick, None };
 
-Codec Detect(const uint8_t* d, size_t n) {
-  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return Codec::Bmp;
-  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return Codec::Png;
-  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Codec::Jpeg;
-  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Codec::Gif;
+// What the kit reads a file as: one of its own codecs, or GraphicsMagick
+// with the coder named here.
+struct Detected {
+  Codec codec = Codec::None;
+  const char* magick = nullptr;
+};
+
+bool ExtensionIs(const std::string& ext, std::initializer_list<const char*> names) {
+  std::string lower = ext;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* n : names)
+    if (lower == n) return true;
+  return false;
+}
+
+// A Targa header, checked field by field (the format has no signature).
+bool IsTga(const uint8_t* d, size_t n) {
+  if (n < 18) return false;
+  const int idLength = d[0], mapType = d[1], type = d[2];
+  if (mapType > 1) return false;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+  if ((type == 1 || type == 9) && mapType != 1) return false;
+  const int mapLength = Le16(d + 5), mapBits = d[7];
+  if (mapType == 1 && (mapLength == 0 || (mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32)))
+    return false;
+  const int depth = d[16];
+  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return false;
+  if ((type == 3 || type == 11) && depth != 8 && depth != 16) return false;
+  if (Le16(d + 12) == 0 || Le16(d + 14) == 0 || (d[17] & 0xC0) != 0) return false;
+  const size_t mapBytes = mapType == 1 ? size_t(mapLength) * size_t((mapBits + 7) / 8) : 0;
+  return 18 + size_t(idLength) + mapBytes < n;
+}
+
+// The format of a file from what it holds, among those the program offers
+// to open: BMP, PNG, JPEG, GIF and TIFF by the kit's codecs; Targa, PCX,
+// Sun raster, PICT, MacPaint, WordPerfect graphics and Windows metafiles
+// by GraphicsMagick. Anything else (PostScript, PDF, SVG, text, ...) is no
+// picture, whatever its name says. The name's extension only settles
+// MacPaint, which has no signature.
+Detected Detect(const uint8_t* d, size_t n, const std::string& ext) {
+  auto gm = [](const char* magick) { return Detected{Codec::Magick, magick}; };
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return {Codec::Bmp};
+  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return {Codec::Png};
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return {Codec::Jpeg};
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return {Codec::Gif};
   if (n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
                  (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43))))
-    return Codec::Tiff;
-  return Codec::Magick;
+    return {Codec::Tiff};
+  if (n >= 4 && std::memcmp(d, "\x59\xA6\x6A\x95", 4) == 0) return gm("SUN");
+  if (n >= 4 && std::memcmp(d, "\xFFWPC", 4) == 0) return gm("WPG");
+  if (n >= 4 && std::memcmp(d, "\xD7\xCD\xC6\x9A", 4) == 0) return gm("WMF");
+  if (n >= 18 && (Le16(d) == 1 || Le16(d) == 2) && Le16(d + 2) == 9 && (Le16(d + 4) == 0x0100 || Le16(d + 4) == 0x0300))
+    return gm("WMF");
+  if (n >= 128 && d[0] == 0x0A && d[1] <= 5 && d[1] != 1 && d[2] <= 1 &&
+      (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8))
+    return gm("PCX");
+  // PICT after its 512-byte header: picture size, frame, then the version
+  // opcode (version 2: 0x0011 0x02FF; version 1: 0x11 0x01).
+  if (n >= 528 && (std::memcmp(d + 522, "\x00\x11\x02\xFF", 4) == 0 || std::memcmp(d + 522, "\x11\x01", 2) == 0))
+    return gm("PICT");
+  if (IsTga(d, n)) return gm("TGA");
+  // MacPaint: a version word of 0, 2 or 3 and a 512-byte header.
+  if (n > 512 && ExtensionIs(ext, {"mac", "pntg", "pnt"}) && d[0] == 0 && d[1] == 0 && d[2] == 0 &&
+      (d[3] == 0 || d[3] == 2 || d[3] == 3))
+    return gm("MAC");
+  return {};
 }
 
 // Places a GIF frame on its logical screen, as a single-page load shows it.
@@ -92,13 +151,19 @@ int GifPage(const uint8_t* data, size_t size, int page, KitBitmap& out) {
 }
 
 int LoadPage(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out) {
-  switch (Detect(data, size)) {
+  const Detected detected = Detect(data, size, req.extension);
+  switch (detected.codec) {
     case Codec::Bmp: return BmpLoad(data, size, req, out);
     case Codec::Png: return PngLoad(data, size, req, out);
     case Codec::Jpeg: return JpegLoad(data, size, req, out);
     case Codec::Gif: return GifPage(data, size, req.page, out);
     case Codec::Tiff: return TiffLoad(data, size, req, out);
-    case Codec::Magick: return MagickLoad(data, size, req, out);
+    case Codec::Magick: {
+      LoadRequest forced = req;
+      forced.magick = detected.magick;
+      return MagickLoad(data, size, forced, out);
+    }
+    case Codec::None: return KIT_INVALID_FORMAT;
   }
   return KIT_FAILURE;
 }
@@ -272,54 +337,61 @@ int kit::ConvertLoaded(KitBitmap& bitmap, int bits, int order) {
   return rc;
 }
 
-static int InfoWithHint(const uint8_t* data, size_t size, const std::string& hint, KitFileInfo& info) {
-  if (!data || size == 0) return KIT_INVALID_FORMAT;
-  KitFileInfo fi;
-  fi.fileSize = int64_t(size);
-  int rc = KIT_FAILURE;
-  switch (Detect(data, size)) {
-    case Codec::Bmp: rc = BmpInfo(data, size, fi); break;
-    case Codec::Png: rc = PngInfo(data, size, fi); break;
-    case Codec::Jpeg: rc = JpegInfo(data, size, fi); break;
-    case Codec::Gif: rc = GifInfo(data, size, fi); break;
-    case Codec::Tiff: rc = TiffInfo(data, size, fi); break;
-    case Codec::Magick: rc = MagickInfo(data, size, hint, fi); break;
-  }
-  if (rc != KIT_SUCCESS) return rc;
-  info = fi;
-  return KIT_SUCCESS;
-}
+namespace {
 
-int KitGetFileInfoMemory(const uint8_t* data, size_t size, KitFileInfo& info) {
-  ClearLoadReport();
-  return InfoWithHint(data, size, std::string(), info);
-}
+// What the kit knows of where bytes came from.
+struct Origin {
+  std::string extension;
+  std::string name;
+};
 
-static std::string ExtensionOf(const std::string& path) {
+std::string ExtensionOf(const std::string& path) {
   size_t dot = path.find_last_of('.');
   size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
   return path.substr(dot + 1);
 }
 
-int KitGetFileInfo(const std::string& path, KitFileInfo& info) {
-  ClearLoadReport();
-  MappedFile f;
-  int rc = f.Open(path);
-  if (rc != KIT_SUCCESS) return rc;
-  return InfoWithHint(f.data(), f.size(), ExtensionOf(path), info);
+Origin OriginOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return {ExtensionOf(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 
-static bool ValidLoadBits(int bits) {
+int Info(const uint8_t* data, size_t size, const Origin& origin, KitFileInfo& info) {
+  if (!data || size == 0) return KIT_INVALID_FORMAT;
+  KitFileInfo fi;
+  fi.fileSize = int64_t(size);
+  int rc = KIT_FAILURE;
+  const Detected detected = Detect(data, size, origin.extension);
+  switch (detected.codec) {
+    case Codec::Bmp: rc = BmpInfo(data, size, fi); break;
+    case Codec::Png: rc = PngInfo(data, size, fi); break;
+    case Codec::Jpeg: rc = JpegInfo(data, size, fi); break;
+    case Codec::Gif: rc = GifInfo(data, size, fi); break;
+    case Codec::Tiff: rc = TiffInfo(data, size, fi); break;
+    case Codec::Magick: rc = MagickInfo(data, size, detected.magick, origin.name, fi); break;
+    case Codec::None: rc = KIT_INVALID_FORMAT; break;
+  }
+  if (rc != KIT_SUCCESS) return rc;
+  info = fi;
+  return KIT_SUCCESS;
+}
+
+bool ValidLoadBits(int bits) {
   return bits == 0 || bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
 }
 
-static int LoadWithHint(const uint8_t* data, size_t size, const std::string& hint, KitBitmap& bitmap,
-                        int bitsPerPixel, int colourOrder, int page) {
+int Load(const uint8_t* data, size_t size, const Origin& origin, KitBitmap& bitmap, int bitsPerPixel,
+         int colourOrder, int page) {
   if (!data || size == 0) return KIT_INVALID_FORMAT;
   if (!ValidLoadBits(bitsPerPixel) || (colourOrder != KIT_ORDER_RGB && colourOrder != KIT_ORDER_BGR) || page < 0)
     return KIT_INVALID_PARAMETER;
-  LoadRequest req{bitsPerPixel, colourOrder, page, hint};
+  LoadRequest req;
+  req.bitsPerPixel = bitsPerPixel;
+  req.colourOrder = colourOrder;
+  req.page = page;
+  req.extension = origin.extension;
+  req.name = origin.name;
   KitBitmap out;
   int rc = LoadPage(data, size, req, out);
   if (rc != KIT_SUCCESS) return rc;
@@ -329,9 +401,24 @@ static int LoadWithHint(const uint8_t* data, size_t size, const std::string& hin
   return KIT_SUCCESS;
 }
 
+}  // namespace
+
+int KitGetFileInfoMemory(const uint8_t* data, size_t size, KitFileInfo& info) {
+  ClearLoadReport();
+  return Info(data, size, Origin(), info);
+}
+
+int KitGetFileInfo(const std::string& path, KitFileInfo& info) {
+  ClearLoadReport();
+  MappedFile f;
+  int rc = f.Open(path);
+  if (rc != KIT_SUCCESS) return rc;
+  return Info(f.data(), f.size(), OriginOf(path), info);
+}
+
 int KitLoadMemory(const uint8_t* data, size_t size, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
   ClearLoadReport();
-  return LoadWithHint(data, size, std::string(), bitmap, bitsPerPixel, colourOrder, page);
+  return Load(data, size, Origin(), bitmap, bitsPerPixel, colourOrder, page);
 }
 
 int KitLoadFile(const std::string& path, KitBitmap& bitmap, int bitsPerPixel, int colourOrder, int page) {
@@ -339,7 +426,7 @@ int KitLoadFile(const std::string& path, KitBitmap& bitmap, int bitsPerPixel, in
   MappedFile f;
   int rc = f.Open(path);
   if (rc != KIT_SUCCESS) return rc;
-  return LoadWithHint(f.data(), f.size(), ExtensionOf(path), bitmap, bitsPerPixel, colourOrder, page);
+  return Load(f.data(), f.size(), OriginOf(path), bitmap, bitsPerPixel, colourOrder, page);
 }
 
 int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPixel, int colourOrder) {
@@ -349,8 +436,9 @@ int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPix
   MappedFile f;
   int rc = f.Open(path);
   if (rc != KIT_SUCCESS) return rc;
+  const Origin origin = OriginOf(path);
   KitBitmapList out;
-  if (Detect(f.data(), f.size()) == Codec::Gif) {
+  if (Detect(f.data(), f.size(), origin.extension).codec == Codec::Gif) {
     rc = GifLoadList(f.data(), f.size(), out);
     if (rc != KIT_SUCCESS) return rc;
     for (KitListItem& item : out.items) {
@@ -359,12 +447,11 @@ int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPix
     }
   } else {
     KitFileInfo info;
-    std::string hint = ExtensionOf(path);
-    rc = InfoWithHint(f.data(), f.size(), hint, info);
+    rc = Info(f.data(), f.size(), origin, info);
     if (rc != KIT_SUCCESS) return rc;
     for (int p = 0; p < info.pageCount; ++p) {
       KitBitmap page;
-      rc = LoadWithHint(f.data(), f.size(), hint, page, bitsPerPixel, colourOrder, p);
+      rc = Load(f.data(), f.size(), origin, page, bitsPerPixel, colourOrder, p);
       if (rc != KIT_SUCCESS) return rc;
       rc = KitListAppendMove(out, std::move(page), 0, KIT_DISPOSAL_NONE);
       if (rc != KIT_SUCCESS) return rc;
@@ -372,6 +459,32 @@ int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPix
     out.loop = info.loop;
   }
   list = std::move(out);
+  return KIT_SUCCESS;
+}
+
+int KitGetFilePages(const std::string& path, KitPageLayout& layout) {
+  ClearLoadReport();
+  MappedFile f;
+  int rc = f.Open(path);
+  if (rc != KIT_SUCCESS) return rc;
+  const Origin origin = OriginOf(path);
+  const Detected detected = Detect(f.data(), f.size(), origin.extension);
+  KitPageLayout out;
+  if (detected.codec == Codec::Gif) {
+    rc = GifPages(f.data(), f.size(), out);
+  } else if (detected.codec == Codec::Tiff) {
+    rc = TiffPages(f.data(), f.size(), out);
+  } else {
+    KitFileInfo info;
+    rc = Info(f.data(), f.size(), origin, info);
+    if (rc == KIT_SUCCESS) {
+      out.width = info.width;
+      out.height = info.height;
+      out.pages.assign(size_t(std::max(info.pageCount, 0)), KitPageInfo{0, 0, info.width, info.height, KIT_DISPOSAL_NONE});
+    }
+  }
+  if (rc != KIT_SUCCESS) return rc;
+  layout = std::move(out);
   return KIT_SUCCESS;
 }
 

@@ -80,6 +80,25 @@ int KitLoadMemory(const uint8_t* data, size_t size, KitBitmap& bitmap, int bitsP
 // their frame offsets, delays, disposal, transparency and palettes).
 int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPixel, int colourOrder);
 
+// Where each page of a file lies and how it leaves the screen, read from
+// the file's headers without decoding pixels: for an animation its logical
+// screen and each frame's rectangle and disposal (KIT_DISPOSAL_*); for
+// other files every page at (0, 0) on a screen of the first page's size.
+// Lets a caller weigh what opening the file would take before it does.
+struct KitPageInfo {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int disposal = 0;
+};
+struct KitPageLayout {
+  int width = 0;
+  int height = 0;
+  std::vector<KitPageInfo> pages;
+};
+int KitGetFilePages(const std::string& path, KitPageLayout& layout);
+
 // What the last information or load call on this thread found beyond its
 // result code: the codec's own words when it refused the file or met damage
 // in it, and whether the picture decoded only in part (a truncated file, a

@@ -45,11 +45,14 @@ const int kInterlaceStart[4] = {0, 4, 2, 1};
 const int kInterlaceStep[4] = {8, 8, 4, 2};
 
 // Walks the records. With `list` null only counts frames (image data skipped
-// undecoded); otherwise decodes every frame into the list. Data that ends or
-// breaks after something was decoded keeps what came before (a cut frame
-// keeps its decoded rows) and is reported as incomplete, as is a frame that
-// reaches outside the logical screen.
-int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int& loop) {
+// undecoded), noting each frame's place in `layout` when given; otherwise
+// decodes every frame into the list. Data that ends or breaks after
+// something was decoded keeps what came before (a cut frame keeps its
+// decoded rows) and is reported as incomplete. A frame reaching outside the
+// logical screen is whole all the same: what lies outside is simply not
+// shown.
+int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int& loop,
+         KitPageLayout* layout = nullptr) {
   MemIn in{data, size, 0};
   GifReader r;
   int err = 0;
@@ -67,6 +70,10 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
   if (list) {
     list->width = gif->SWidth;
     list->height = gif->SHeight;
+  }
+  if (layout) {
+    layout->width = gif->SWidth;
+    layout->height = gif->SHeight;
   }
   for (;;) {
     GifRecordType type;
@@ -108,9 +115,9 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
     const GifImageDesc& d = gif->Image;
     rc = KitCheckDimensions(d.Width, d.Height, 8);
     if (rc != KIT_SUCCESS) return rc == KIT_INVALID_DIMENSIONS && (d.Width == 0 || d.Height == 0) ? KIT_INVALID_FORMAT : rc;
-    if (int64_t(d.Left) + d.Width > gif->SWidth || int64_t(d.Top) + d.Height > gif->SHeight)
-      ReportIncomplete("frame " + std::to_string(frames + 1) + " reaches outside the logical screen");
+    const int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 0;
     if (!list) {
+      if (layout) layout->pages.push_back(KitPageInfo{d.Left, d.Top, d.Width, d.Height, disposal});
       int codeSize = 0;
       GifByteType* block = nullptr;
       bool cut = DGifGetCode(gif, &codeSize, &block) == GIF_ERROR;
@@ -155,7 +162,6 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
         b.hasTransparentColour = true;
         b.transparentColour = KIT_PALETTE_INDEX | uint32_t(gcb.TransparentColor);
       }
-      int disposal = gcb.DisposalMode >= 0 && gcb.DisposalMode <= 3 ? gcb.DisposalMode : 0;
       rc = KitListAppendMove(*list, std::move(b), gcb.DelayTime * 10, disposal, d.Left, d.Top);
       if (rc != KIT_SUCCESS) return rc;
       if (cut) {
@@ -187,6 +193,17 @@ int kit::GifInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   info.compression = KIT_COMPRESSION_LZW;
   info.colourOrder = KIT_ORDER_RGB;
   info.loop = loop;
+  return KIT_SUCCESS;
+}
+
+int kit::GifPages(const uint8_t* data, size_t size, KitPageLayout& layout) {
+  int frames = 0, loop = KIT_LOOP_NONE;
+  KitPageLayout out;
+  int rc = Walk(data, size, nullptr, frames, loop, &out);
+  if (rc != KIT_SUCCESS) return rc;
+  // A cut last frame counts as the load counts it.
+  out.pages.resize(size_t(frames));
+  layout = std::move(out);
   return KIT_SUCCESS;
 }
 

@@ -45,7 +45,9 @@ struct LoadRequest {
   int bitsPerPixel = 0;
   int colourOrder = KIT_ORDER_BGR;
   int page = 0;
-  std::string hint;  // file name extension, for formats without a signature
+  std::string extension;  // the file name's, for formats without a signature
+  std::string name;       // the user's file name, for the codec's words
+  std::string magick;     // GraphicsMagick's coder, decided from the content
 };
 
 // The thread's load report (KitLastLoadReport): cleared by every public
@@ -74,15 +76,27 @@ int JpegSave(const KitBitmap& bitmap, const KitSaveOptions& options, std::vector
 
 int TiffInfo(const uint8_t* data, size_t size, KitFileInfo& info);
 int TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out);
+int TiffPages(const uint8_t* data, size_t size, KitPageLayout& layout);
 int TiffSave(const std::vector<const KitBitmap*>& pages, int format, std::vector<uint8_t>& out);
 
 int GifInfo(const uint8_t* data, size_t size, KitFileInfo& info);
 int GifLoadList(const uint8_t* data, size_t size, KitBitmapList& list);
+int GifPages(const uint8_t* data, size_t size, KitPageLayout& layout);
 int GifSaveList(const KitBitmapList& list, const KitSaveOptions& options, std::vector<uint8_t>& out);
 
-int MagickInfo(const uint8_t* data, size_t size, const std::string& hint, KitFileInfo& info);
+// GraphicsMagick reads only with the coder it is given (`magick`), never one
+// it picks from the content, and touches no file, program or URL meanwhile.
+int MagickInfo(const uint8_t* data, size_t size, const std::string& magick, const std::string& name,
+               KitFileInfo& info);
 int MagickLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap& out);
 int MagickSave(const KitBitmap& bitmap, int format, std::vector<uint8_t>& out);
+
+// The orientation a camera recorded (1 upright .. 8, as the Exif and TIFF
+// tag number them): from a JPEG's Exif block (1 when it has none), and the
+// bitmap (8 bits or more) turned upright by it.
+int JpegExifOrientation(const uint8_t* data, size_t size);
+bool OrientationSwapsSides(int orientation);
+int ApplyOrientation(KitBitmap& bitmap, int orientation);
 
 // Byte readers for outside data: every read checks what is left.
 inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

@@ -103,8 +103,10 @@ int kit::JpegInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   int rc = ReadHeader(d, data, size);
   if (rc != KIT_SUCCESS) return rc;
   info.format = KIT_FORMAT_JPEG;
-  info.width = int(d.cinfo.image_width);
-  info.height = int(d.cinfo.image_height);
+  // The sides of the picture as it is shown, upright.
+  const bool swap = OrientationSwapsSides(JpegExifOrientation(data, size));
+  info.width = int(swap ? d.cinfo.image_height : d.cinfo.image_width);
+  info.height = int(swap ? d.cinfo.image_width : d.cinfo.image_height);
   info.bitsPerPixel = d.cinfo.num_components == 1 ? 8 : 24;
   info.pageCount = 1;
   info.xResolution = info.yResolution = DpiOf(d.cinfo);
@@ -160,6 +162,8 @@ int kit::JpegLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
     }
   }
   bmp.xResolution = bmp.yResolution = DpiOf(d.cinfo);
+  rc = ApplyOrientation(bmp, JpegExifOrientation(data, size));
+  if (rc != KIT_SUCCESS) return rc;
   out = std::move(bmp);
   return KIT_SUCCESS;
 }

@@ -11,10 +11,28 @@ using namespace kit;
 
 namespace {
 
+// Set while the kit decodes: GraphicsMagick may then open no file, run no
+// program and fetch no URL. Coders that would (an embedded PostScript
+// page, a vector image naming another picture) fail instead.
+thread_local bool t_confined = false;
+
+// The refusal is only the result: some of GraphicsMagick's callers pass an
+// exception record they do not expect to be filled.
+MagickPassFail ConfirmAccess(const ConfirmAccessMode, const char*, ExceptionInfo*) {
+  return t_confined ? MagickFail : MagickPass;
+}
+
 void EnsureInitialised() {
   static std::once_flag once;
-  std::call_once(once, [] { InitializeMagick(nullptr); });
+  std::call_once(once, [] {
+    InitializeMagick(nullptr);
+    MagickSetConfirmAccessHandler(ConfirmAccess);
+  });
 }
+
+// Stands for the user's file in what GraphicsMagick says; replaced by the
+// file's name (or dropped) before the words reach the load report.
+constexpr const char kPlaceholder[] = "kit-picture-in-memory";
 
 struct Session {
   ExceptionInfo exception;
@@ -30,13 +48,31 @@ struct Session {
     if (info) DestroyImageInfo(info);
     DestroyExceptionInfo(&exception);
   }
-  // A file name extension helps with formats that have no signature (TGA).
-  void Hint(const std::string& ext) {
+  // The coder named before the file name and affirmed: GraphicsMagick then
+  // does not look at the content for another one.
+  void Coder(const std::string& magick) {
     if (!info) return;
-    std::string name = "image." + (ext.empty() ? std::string("dat") : ext);
+    std::string name = magick + ":" + kPlaceholder;
     std::strncpy(info->filename, name.c_str(), MaxTextExtent - 1);
+    std::strncpy(info->magick, magick.c_str(), MaxTextExtent - 1);
+    info->affirm = MagickTrue;
   }
 };
+
+class Confined {
+ public:
+  Confined() { t_confined = true; }
+  ~Confined() { t_confined = false; }
+  Confined(const Confined&) = delete;
+  Confined& operator=(const Confined&) = delete;
+};
+
+// True when every image of the list came from the coder asked for.
+bool FromCoder(const Image* list, const std::string& magick) {
+  for (const Image* img = list; img; img = img->next)
+    if (magick != img->magick) return false;
+  return list != nullptr;
+}
 
 struct FormatName {
   const char* magick;
@@ -49,6 +85,7 @@ const FormatName kFormats[] = {
     {"PS", KIT_FORMAT_EPS},         {"WPG", KIT_FORMAT_WPG},  {"SUN", KIT_FORMAT_SUN_RASTER},
     {"RAS", KIT_FORMAT_SUN_RASTER}, {"PICT", KIT_FORMAT_PICT}, {"PCT", KIT_FORMAT_PICT},
     {"PSD", KIT_FORMAT_PSD},        {"FPX", KIT_FORMAT_FPX},  {"BMP", KIT_FORMAT_BMP},
+    {"MAC", KIT_FORMAT_MACPAINT},
     {"PNG", KIT_FORMAT_PNG},        {"JPEG", KIT_FORMAT_JPEG}, {"GIF", KIT_FORMAT_GIF},
     {"TIFF", KIT_FORMAT_TIFF},
 };
@@ -72,11 +109,19 @@ const char* WriterOf(int code) {
   }
 }
 
-// GraphicsMagick's words for what it met, for the load report.
-std::string Words(const ExceptionInfo& e) {
-  std::string text = e.reason ? e.reason : "";
-  if (e.description && *e.description) text += (text.empty() ? "" : " (") + std::string(e.description) + (text.empty() ? "" : ")");
-  return text;
+// GraphicsMagick's words for what it met, for the load report, naming the
+// user's file where they name the picture.
+std::string Words(const ExceptionInfo& e, const std::string& name) {
+  std::string reason = e.reason ? e.reason : "";
+  std::string description = e.description ? e.description : "";
+  if (description == kPlaceholder) description = name;
+  for (size_t at; (at = reason.find(kPlaceholder)) != std::string::npos;)
+    reason.replace(at, sizeof kPlaceholder - 1, name);
+  for (size_t at; (at = description.find(kPlaceholder)) != std::string::npos;)
+    description.replace(at, sizeof kPlaceholder - 1, name);
+  if (description.empty()) return reason;
+  if (reason.empty()) return description;
+  return reason + " (" + description + ")";
 }
 
 // A picture GraphicsMagick read in part: it says so with a corrupt-image
@@ -93,15 +138,21 @@ int DpiOf(const Image* img, double res) {
 
 }  // namespace
 
-int kit::MagickInfo(const uint8_t* data, size_t size, const std::string& hint, KitFileInfo& info) {
+int kit::MagickInfo(const uint8_t* data, size_t size, const std::string& magick, const std::string& name,
+                    KitFileInfo& info) {
+  if (magick.empty()) return KIT_INVALID_FORMAT;
   Session s;
   if (!s.info) return KIT_NO_MEMORY;
-  s.Hint(hint);
-  s.image = PingBlob(s.info, data, size, &s.exception);
+  s.Coder(magick);
+  {
+    Confined confined;
+    s.image = PingBlob(s.info, data, size, &s.exception);
+  }
   if (!s.image) {
-    ReportMessage(Words(s.exception));
+    ReportMessage(Words(s.exception, name));
     return KIT_INVALID_FORMAT;
   }
+  if (!FromCoder(s.image, magick)) return KIT_INVALID_FORMAT;
   const Image* img = s.image;
   info.format = CodeOf(img->magick);
   info.width = int(std::min<unsigned long>(img->columns, 0x7FFFFFFF));
@@ -125,7 +176,7 @@ int kit::MagickLoad(const uint8_t* data, size_t size, const LoadRequest& req, Ki
   {
     // Refuse oversized pictures before anything is decoded.
     KitFileInfo fi;
-    int rc = MagickInfo(data, size, req.hint, fi);
+    int rc = MagickInfo(data, size, req.magick, req.name, fi);
     if (rc != KIT_SUCCESS) return rc;
     rc = KitCheckDimensions(fi.width, fi.height, 32);
     if (rc != KIT_SUCCESS) return rc;
@@ -133,13 +184,17 @@ int kit::MagickLoad(const uint8_t* data, size_t size, const LoadRequest& req, Ki
   }
   Session s;
   if (!s.info) return KIT_NO_MEMORY;
-  s.Hint(req.hint);
-  s.image = BlobToImage(s.info, data, size, &s.exception);
+  s.Coder(req.magick);
+  {
+    Confined confined;
+    s.image = BlobToImage(s.info, data, size, &s.exception);
+  }
   if (!s.image) {
-    ReportMessage(Words(s.exception));
+    ReportMessage(Words(s.exception, req.name));
     return KIT_INVALID_FORMAT;
   }
-  if (ReadInPart(s.exception)) ReportIncomplete(Words(s.exception));
+  if (!FromCoder(s.image, req.magick)) return KIT_INVALID_FORMAT;
+  if (ReadInPart(s.exception)) ReportIncomplete(Words(s.exception, req.name));
   const Image* img = GetImageFromList(s.image, req.page);
   if (!img) return KIT_INVALID_PARAMETER;
   int rc = KitCheckDimensions(int64_t(img->columns), int64_t(img->rows), 32);

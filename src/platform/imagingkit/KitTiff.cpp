@@ -123,7 +123,38 @@ int DpiOf(TIFF* tif, ttag_t tag) {
   return int(res + 0.5f);
 }
 
+// The page's Orientation tag, 1 (upright) when absent or out of range.
+int OrientationOf(TIFF* tif) {
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  if (!TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) || orientation < 1 || orientation > 8) return 1;
+  return orientation;
+}
+
 }  // namespace
+
+int kit::TiffPages(const uint8_t* data, size_t size, KitPageLayout& layout) {
+  MemStream s;
+  s.rdata = data;
+  s.size = size;
+  TiffHandle t;
+  int rc = OpenRead(t, s);
+  if (rc != KIT_SUCCESS) return rc;
+  KitPageLayout out;
+  do {
+    uint32_t w = 0, h = 0;
+    TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &h);
+    KitPageInfo page;
+    const bool swap = OrientationSwapsSides(OrientationOf(t.tif));
+    page.width = int(std::min<uint32_t>(swap ? h : w, 0x7FFFFFFF));
+    page.height = int(std::min<uint32_t>(swap ? w : h, 0x7FFFFFFF));
+    out.pages.push_back(page);
+  } while (TIFFReadDirectory(t.tif));
+  out.width = out.pages[0].width;
+  out.height = out.pages[0].height;
+  layout = std::move(out);
+  return KIT_SUCCESS;
+}
 
 int kit::TiffInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   MemStream s;
@@ -158,6 +189,8 @@ int kit::TiffInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
     info.format = compression == COMPRESSION_LZW ? KIT_FORMAT_TIFF_CMYK_LZW
                   : compression == COMPRESSION_PACKBITS ? KIT_FORMAT_TIFF_CMYK_PACKBITS : KIT_FORMAT_TIFF_CMYK;
   }
+  // The sides of the picture as it is shown, upright.
+  if (OrientationSwapsSides(OrientationOf(t.tif))) std::swap(w, h);
   info.width = int(std::min<uint32_t>(w, 0x7FFFFFFF));
   info.height = int(std::min<uint32_t>(h, 0x7FFFFFFF));
   int b = int(std::min<uint16_t>(bps, 8)) * spp;
@@ -221,7 +254,9 @@ int kit::TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
     // alpha premultiplied, which is undone here.
     char emsg[1024];
     if (!TIFFRGBAImageOK(t.tif, emsg)) return KIT_UNSUPPORTED;
-    if (!TIFFReadRGBAImageOriented(t.tif, w, h, reinterpret_cast<uint32_t*>(bmp.pixels), ORIENTATION_TOPLEFT, 0))
+    // Asked for the page's own orientation, libtiff leaves the rows as
+    // stored; they are turned upright below, rotations included.
+    if (!TIFFReadRGBAImageOriented(t.tif, w, h, reinterpret_cast<uint32_t*>(bmp.pixels), OrientationOf(t.tif), 0))
       return KIT_INVALID_FORMAT;
     if (alpha) {
       for (uint32_t y = 0; y < h; ++y) {
@@ -236,6 +271,8 @@ int kit::TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   }
   bmp.xResolution = DpiOf(t.tif, TIFFTAG_XRESOLUTION);
   bmp.yResolution = DpiOf(t.tif, TIFFTAG_YRESOLUTION);
+  rc = ApplyOrientation(bmp, OrientationOf(t.tif));
+  if (rc != KIT_SUCCESS) return rc;
   int natural = alpha ? 32 : 24;
   int target = req.bitsPerPixel == 32 ? 32 : req.bitsPerPixel == 24 ? 24 : natural;
   if (target == 32) {
