@@ -298,15 +298,21 @@ TEST(EnhMetafileTest, UserStylePensDrawTheirDashes)
             {37, 12, 1},
             {27, 16, 0, 50},
             {54, 16, 100, 50},
+            {43, 24, 10, 70, 91, 91},  // Rectangle: its outline dashed too
         });
         QImage img = PlayOnWhite(bytes);
-        int on = 0;
-        for (int x = 0; x < 100; ++x)
+        int on = 0, edge = 0;
+        for (int x = 0; x < 100; ++x) {
             on += Px(img, x, 50) == 0;
+            edge += x >= 10 && x <= 90 && Px(img, x, 70) == 0;
+        }
         EXPECT_GT(on, 30);
         EXPECT_LT(on, 80);
         EXPECT_EQ(Px(img, 5, 50), 0u);
         EXPECT_EQ(Px(img, 15, 50), 0xFFFFFFu);
+        EXPECT_GT(edge, 25);
+        EXPECT_LT(edge, 70);
+        EXPECT_EQ(Px(img, 50, 80), 0xFFFFFFu);  // filled with the white brush
     }
 }
 
