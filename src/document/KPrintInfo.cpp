@@ -17,6 +17,8 @@ IMPLEMENT_DYNAMIC(CKPrintInfo, CObject)
 
 const char* const kNoPrintableAreaMessage =
     "The printer reports no printable area.\nCheck the printer's settings and try again.";
+const char* const kOverlapTooLargeMessage =
+    "The tile overlap leaves less than a tenth of the page\nfor each tile. Please choose a smaller overlap.";
 
 namespace {
 
@@ -251,6 +253,16 @@ void CKPrintInfo::StoreSharedSwitches() const
 
 void CKPrintInfo::ResetSharedSwitches() { g_sharedSwitches = {}; }
 
+bool CKPrintInfo::OverlapTooLarge(int overlapX, int overlapY) const
+{
+    if (!m_bTile || m_bReduceToFit)
+        return false;
+    auto tooLarge = [](int overlap, int printable) {
+        return printable > 0 && (int64_t(printable) - overlap) * 10 < printable;
+    };
+    return tooLarge(overlapX, m_sizePrintable.cx) || tooLarge(overlapY, m_sizePrintable.cy);
+}
+
 bool CKPrintInfo::ComputePageLayout(const PrinterDescription& printer, const CPrintInfo* pInfo)
 {
     if (!m_pDoc)
@@ -328,6 +340,7 @@ bool CKPrintInfo::ComputePageLayout(const PrinterDescription& printer, const CPr
     }
 
     m_sizePaper = paper;
+    m_sizePrintable = printable;
     m_sizeImage = image;
     m_ptPrintableOffset = offset;
     m_sizeOverlap = overlap;

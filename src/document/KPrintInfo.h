@@ -52,6 +52,8 @@ bool ParseScreenSet(const char* text, double angles[4], double frequencies[4]);
 
 // The message shown when the printer gives nothing to lay out on.
 extern const char* const kNoPrintableAreaMessage;
+// The message shown when the tile overlap leaves too little of each page.
+extern const char* const kOverlapTooLargeMessage;
 
 class CKPrintInfo : public CObject {
     DECLARE_DYNAMIC(CKPrintInfo)
@@ -84,6 +86,11 @@ public:
     // user, when the printer reports no resolution or no printable area;
     // the layout is then left as it was.
     bool ComputePageLayout(const PrinterDescription& printer, const CPrintInfo* pInfo);
+    // Tiling (not reduced to fit) with an overlap, as the layout last found
+    // the printable area, that leaves less than a tenth of its width or
+    // height to each tile: such a job would run to thousands of pages.
+    bool OverlapTooLarge() const { return OverlapTooLarge(m_nOverlapX, m_nOverlapY); }
+    bool OverlapTooLarge(int overlapX, int overlapY) const;
 
     // The process-wide separations and further mark switches: every new
     // settings object starts from them and the Options button stores them.
@@ -112,6 +119,7 @@ public:
     // --- Layout.
     CRect m_rcPaper;             // the sheet in device units, printable area at 0,0
     CSize m_sizePaper;           // the sheet in document pixels at the print scale
+    CSize m_sizePrintable;       // the printable area in document pixels at the print scale
     CSize m_sizeImage;           // the printed image with its mark margin
     CPoint m_ptPrintableOffset;  // physical offsets in document pixels
     CSize m_sizeOverlap;         // the overlap the tiles were counted with

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdio>
+
 #include "Libraries/General/RegistryKey.h"
 #include "Libraries/General/ResString.h"
 #include "document/AppServices.h"
@@ -40,6 +42,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
+#include "shell/CrestollViewPrint.h"
 #include "shell/MainFrame.h"
 #include "shell/TWAINSourceManager.h"
 #include "shell/MainWnd.h"
@@ -326,6 +329,13 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
             for (CView* view : std::vector<CView*>(doc->GetViews()))
                 if (auto* crestollView = dynamic_cast<CCrestollView*>(view)) {
                     crestollView->OnFilePrintDirect();
+                    // Nothing is shown: say where the pages went.
+                    const std::string& where = LastPrintDestination();
+                    if (where.empty())
+                        std::fprintf(stderr, "%s was not printed\n", file.toLocal8Bit().constData());
+                    else
+                        std::printf("%s printed to %s\n", file.toLocal8Bit().constData(), where.c_str());
+                    std::fflush(stdout);
                     break;
                 }
         }

@@ -360,7 +360,7 @@ void DrawFileInformation(CDC* pDC, const CCrestollDoc& doc, const CLtGeneral& ti
               {FormatInserts(LoadResourceString(kIdsColour), {LoadResourceString(kPlateNames[plate])}),
                FormatInserts(LoadResourceString(kIdsScreen),
                              {std::to_string(int(settings.m_dScreenFrequency[plate])),
-                              std::to_string(int(settings.m_dScreenAngle[plate]))})});
+                              std::to_string(int(ScreenAngle(settings.m_dScreenAngle[plate])))})});
     }
     pDC->RestoreDC(saved);
 }
@@ -403,7 +403,15 @@ BOOL CCrestollView::OnPreparePrinting(CPrintInfo* pInfo)
 
     PrinterDescription printer = m_pPrintDialog->DescribePrinter();
     const short orientation = printer.orientation;
-    if (!settings.ComputePageLayout(printer, pInfo) || !ConfirmPrintFit(pInfo, printer, pInfo->m_bDirect))
+    if (!settings.ComputePageLayout(printer, pInfo))
+        return abandon();
+    if (settings.OverlapTooLarge()) {
+        // Each tile would add a sliver of the picture: refuse rather than
+        // send thousands of pages.
+        AfxMessageBox(CString(kOverlapTooLargeMessage), MB_OK | MB_ICONEXCLAMATION);
+        return abandon();
+    }
+    if (!ConfirmPrintFit(pInfo, printer, pInfo->m_bDirect))
         return abandon();
     if (printer.orientation != orientation) {
         // The paper was turned: the printer's printable area turns with it.
@@ -590,15 +598,24 @@ void CCrestollView::OnEndPrinting(CDC*, CPrintInfo* pInfo)
 
 namespace {
 
-// Prints every page of the prepared job onto one printer.
-void PrintPages(CCrestollView& view, QPrinter& printer, CPrintInfo& info)
+std::string& LastDestination()
+{
+    static std::string destination;
+    return destination;
+}
+
+// Prints every page of the prepared job onto one printer; false when the
+// printer could not be started.
+bool PrintPages(CCrestollView& view, QPrinter& printer, CPrintInfo& info)
 {
     QPainter painter;
     if (!painter.begin(&printer)) {
         AfxMessageBox(CString("The printer could not be started."), MB_OK | MB_ICONEXCLAMATION);
         view.OnEndPrinting(nullptr, &info);
-        return;
+        return false;
     }
+    // A PDF keeps the picture's pixels: Qt would store them as JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     CPainterDC dc(&painter, QRect(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize()), true,
                   printer.resolution());
     view.OnBeginPrinting(&dc, &info);
@@ -608,12 +625,14 @@ void PrintPages(CCrestollView& view, QPrinter& printer, CPrintInfo& info)
         info.m_nCurPage = page;
         view.OnPrint(&dc, &info);
     }
-    painter.end();
+    const bool ended = painter.end();
     view.OnEndPrinting(&dc, &info);
+    return ended;
 }
 
-// A separation job: the program's own PostScript, sent as one document.
-void PrintPostScript(CCrestollView& view, CKPrintDialog& dialog, CPrintInfo& info)
+// A separation job: the program's own PostScript, sent as one document;
+// false when the printer did not take it.
+bool PrintPostScript(CCrestollView& view, CKPrintDialog& dialog, CPrintInfo& info)
 {
     const PrinterDescription printer = dialog.DescribePrinter();
     const QRect sheet = dialog.GetPrinter()->paperRect(QPrinter::DevicePixel).toRect();
@@ -633,24 +652,30 @@ void PrintPostScript(CCrestollView& view, CKPrintDialog& dialog, CPrintInfo& inf
     }
     dc.EndDoc();
     view.OnEndPrinting(&dc, &info);
-    Sink()(dialog.GetPrinterName().toStdString(), title, dc.GetText());
+    return Sink()(dialog.GetPrinterName().toStdString(), title, dc.GetText());
 }
 
 void RunJob(CCrestollView& view, bool direct)
 {
+    LastDestination().clear();
     CPrintInfo info;
     info.m_bDirect = direct ? TRUE : FALSE;
     if (!view.OnPreparePrinting(&info))
         return;
     CKPrintDialog* dialog = view.GetPrintDialog();
-    if (info.m_bPostScript && info.m_lpUserData->PrintsSeparations()) {
-        PrintPostScript(view, *dialog, info);
-        return;
-    }
-    PrintPages(view, *dialog->GetPrinter(), info);
+    const std::string destination = dialog->IsPdfOutput()
+                                        ? "the PDF file " + dialog->GetOutputFile().toStdString()
+                                        : "the printer " + dialog->GetPrinterName().toStdString();
+    const bool printed = info.m_bPostScript && info.m_lpUserData->PrintsSeparations()
+                             ? PrintPostScript(view, *dialog, info)
+                             : PrintPages(view, *dialog->GetPrinter(), info);
+    if (printed)
+        LastDestination() = destination;
 }
 
 }  // namespace
+
+const std::string& LastPrintDestination() { return LastDestination(); }
 
 void CCrestollView::OnFilePrint() { RunJob(*this, false); }
 

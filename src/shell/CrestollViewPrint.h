@@ -48,3 +48,7 @@ PostScriptSink SetPostScriptSink(PostScriptSink sink);
 // unless replaced (tests pretend; empty puts CUPS back).
 using PostScriptQuery = std::function<bool(const std::string& printer, bool pdfOutput)>;
 PostScriptQuery SetPostScriptQuery(PostScriptQuery query);
+
+// Where the last print job went ("the PDF file /path" or "the printer
+// name"); empty when it printed nothing (cancelled or failed).
+const std::string& LastPrintDestination();

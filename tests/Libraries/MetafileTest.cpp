@@ -47,8 +47,9 @@ struct WmfBuilder {
 };
 
 // A red square on the left half of a 10 x 10 picture, in MM_ANISOTROPIC
-// with the window set by the records, as drawing programs write them.
-std::vector<BYTE> RedHalfWmf()
+// with the window set by the records, as drawing programs write them
+// (without the end record).
+WmfBuilder RedHalfWmfBuilder()
 {
     WmfBuilder b;
     b.Record(0x020C, {10, 10});                   // SetWindowExt (y, x)
@@ -59,7 +60,12 @@ std::vector<BYTE> RedHalfWmf()
     b.Record(0x012D, {1});                        // SelectObject pen
     b.Record(0x0199, {1, 2, 3});                  // unknown record: skipped
     b.Record(0x041B, {10, 5, 0, 0});              // Rectangle (bottom, right, top, left)
-    return b.Finish();
+    return b;
+}
+
+std::vector<BYTE> RedHalfWmf()
+{
+    return RedHalfWmfBuilder().Finish();
 }
 
 std::string TempPath(const char* name)
@@ -130,14 +136,6 @@ TEST(MetafileTest, MalformedRecordsAreRefusedOrSkipped)
     over.Record(0x041B, {10, 5, 0, 0}, 400);
     std::vector<BYTE> bytes = over.Finish();
     EXPECT_EQ(SetMetaFileBitsEx(UINT(bytes.size()), bytes.data()), nullptr);
-    // A size field larger than the bytes given: refused.
-    bytes = RedHalfWmf();
-    METAHEADER h;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    h.mtSize += 100;
-    std::memcpy(bytes.data(), &h, sizeof h);
-    EXPECT_EQ(SetMetaFileBitsEx(UINT(bytes.size()), bytes.data()), nullptr);
-
     // A polygon claiming more points than its record holds is skipped; the
     // records after it still play.
     WmfBuilder poly;
@@ -237,10 +235,52 @@ TEST(MetafileTest, FilesPlaceableAndPlain)
     WriteAll(path, file);
     EXPECT_FALSE(mf.LoadFromFile(path.c_str()));
 
-    // A size field larger than the file is refused.
-    std::vector<BYTE> cut(wmf.begin(), wmf.end() - 6);
-    WriteAll(path, cut);
-    EXPECT_FALSE(mf.LoadFromFile(path.c_str()));
+    fs::remove(path);
+}
+
+// Size fields that count more than the file holds (one writer counts its
+// placeable header too), and files cut short: the records present are
+// read, up to the end record or the last whole record, and the picture
+// saves as a well-formed metafile.
+TEST(MetafileTest, SizeFieldLargerThanTheFileReadsTheRecordsPresent)
+{
+    const std::vector<BYTE> wmf = RedHalfWmf();
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"placeable header counted", WmfBuilder(RedHalfWmfBuilder()).Finish(11)});
+    cases.push_back({"end record cut off", std::vector<BYTE>(wmf.begin(), wmf.end() - 6)});
+    cases.push_back({"last record cut in two", std::vector<BYTE>(wmf.begin(), wmf.end() - 10)});
+    const std::string path = TempPath("oversize.wmf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> file(22, 0);
+        auto head = MakePlaceableHeader(CRect(0, 0, 10, 10), 1440);
+        std::memcpy(file.data(), head.data(), 22);
+        file.insert(file.end(), c.bytes.begin(), c.bytes.end());
+        WriteAll(path, file);
+        CMetafile mf;
+        ASSERT_TRUE(mf.LoadFromFile(path.c_str()));
+        EXPECT_EQ(mf.GetBounds(), CRect(0, 0, 10, 10));
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        CImageDC dc(&img);
+        mf.Draw(&dc, CRect(0, 0, 20, 20));
+        const bool rectanglePresent = c.bytes.size() + 10 > wmf.size();
+        EXPECT_EQ(Px(img, 4, 10), rectanglePresent ? 0xFF0000u : 0xFFFFFFu);
+        EXPECT_EQ(Px(img, 15, 10), 0xFFFFFFu);
+
+        // The saved file states its own length and ends with an end record.
+        ASSERT_TRUE(mf.SaveToFile(path.c_str(), 0, nullptr));
+        std::vector<BYTE> saved = ReadAll(path);
+        ASSERT_GE(saved.size(), 24u);
+        METAHEADER h;
+        std::memcpy(&h, saved.data(), sizeof h);
+        EXPECT_EQ(size_t(h.mtSize) * 2, saved.size());
+        EXPECT_EQ(std::vector<BYTE>(saved.end() - 6, saved.end()), (std::vector<BYTE>{3, 0, 0, 0, 0, 0}));
+    }
     fs::remove(path);
 }
 

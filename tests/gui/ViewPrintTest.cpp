@@ -259,8 +259,8 @@ TEST(PostScriptScreen, NineLinesInTheCLocale)
               "/TamskDict where not {/TamskDict 200 dict def\nTamskDict begin\n/WxSetScreen /setscreen load def\n"
               "/setscreen {pop pop pop} def\nend\n}{pop}ifelse\nTamskDict begin\n"
               "60.000000 45.000000 currentscreen 3 1 roll pop pop WxSetScreen\nend\n");
-    // Out of range values are brought into 1..1000 lpi and 0..360 degrees.
-    EXPECT_EQ(FormatScreenLine(5000, -3), "1000.000000 0.000000 currentscreen 3 1 roll pop pop WxSetScreen\n");
+    // Frequencies are brought into 1..1000 lpi; angles wrap round the circle.
+    EXPECT_EQ(FormatScreenLine(5000, -3), "1000.000000 357.000000 currentscreen 3 1 roll pop pop WxSetScreen\n");
     EXPECT_FALSE(dc.PassThrough(std::string(257, 'x')));
     EXPECT_TRUE(dc.PassThrough(std::string(256, 'x')));
     // Only a PostScript printer takes pass-through lines.

@@ -14,7 +14,8 @@
 
 namespace {
 
-const char kHead[] = "<HTML>\n<HEAD>\n<TITLE>Export Picture</TITLE>\n</HEAD>\n\n"
+const char kHead[] = "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\n"
+                     "<TITLE>Export Picture</TITLE>\n</HEAD>\n\n"
                      "<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\">\n<CENTER>\n";
 
 std::unique_ptr<CImageMap> Rect(int l, int t, int r, int b, const char* link)
@@ -40,6 +41,33 @@ TEST(HtmlPage, PlainPage)
                   "<IMG BORDER=\"0\" SRC=\"pic.jpg\" ALT=\"Exported picture\" USEMAP=\"#PreviewImageMap\" "
                   "ISMAP=\"ISMAP\">\n\n</BODY>\n</HTML>\n");
     EXPECT_EQ(HtmlPagePath("/tmp/a/pic.jpg"), "/tmp/a/pic.htm");
+}
+
+// File names become URL paths: '#' would start a fragment, '%' an escape,
+// and spaces and non-ASCII letters are not URL characters.
+TEST(HtmlPage, FileNamesArePercentEncoded)
+{
+    const struct {
+        const char* name;
+        const char* url;
+    } cases[] = {
+        {"photo #1 100%.jpg", "photo%20%231%20100%25.jpg"},
+        {"Ünïcode-~_.png", "%C3%9Cn%C3%AFcode-~_.png"},
+        {"a&b\"<c>?.gif", "a%26b%22%3Cc%3E%3F.gif"},
+        {"dir/x.gif", "dir/x.gif"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentEncodePath(c.name), c.url) << c.name;
+
+    CCrestollDoc doc;
+    doc.SetSize(100, 50);
+    EXPECT_NE(BuildHtmlPage(doc, "/d/photo #1 100%.jpg", false, false)
+                  .find("SRC=\"photo%20%231%20100%25.jpg\" ALT=\"Exported picture\""),
+              std::string::npos);
+    doc.GetVerticalSlices()->Add(40);
+    doc.AddSliceRowOrColumn(true);
+    const std::string table = BuildHtmlPage(doc, "/d/été #2.gif", true, false);
+    EXPECT_NE(table.find("<IMG SRC=\"%C3%A9t%C3%A9%20%232H0V1.gif\""), std::string::npos) << table;
 }
 
 TEST(HtmlPage, SingleMapEscapedAndInReverseOrder)

@@ -14,6 +14,9 @@
 #include <uemf.h>
 #include <uemf_safe.h>
 
+#include <QPainterPath>
+#include <QPolygonF>
+
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -72,6 +75,10 @@ struct EmfObject {
     enum Kind { None, Pen, Brush, Font } kind = None;
     LOGPEN pen{};
     bool cosmetic = false;
+    // PS_USERSTYLE: dash, gap, dash... in logical units (geometric pens)
+    // or pixels.
+    std::vector<uint32_t> dashes;
+    bool geometric = false;
     LOGFONT font{};
     std::shared_ptr<CBrush> brush;
 };
@@ -97,6 +104,41 @@ bool Fetch(const char* rec, size_t size, T& out)
         return false;
     std::memcpy(&out, rec, sizeof(T));
     return true;
+}
+
+std::vector<QPointF> ToF(const POINT* p, size_t n)
+{
+    std::vector<QPointF> out;
+    for (size_t i = 0; i < n; ++i)
+        out.emplace_back(p[i].x, p[i].y);
+    return out;
+}
+
+std::vector<QPointF> BezierPoints(const std::vector<POINT>& pts)
+{
+    std::vector<QPointF> out;
+    if (pts.size() < 4)
+        return out;
+    QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    for (size_t i = 1; i + 2 < pts.size(); i += 3)
+        path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y),
+                     QPointF(pts[i + 2].x, pts[i + 2].y));
+    for (const QPolygonF& poly : path.toSubpathPolygons())
+        out.insert(out.end(), poly.begin(), poly.end());
+    return out;
+}
+
+std::vector<QPointF> EllipseOutline(const CRect& b)
+{
+    std::vector<QPointF> out;
+    const double rx = (b.Width() - 1) / 2.0, ry = (b.Height() - 1) / 2.0;
+    const double cx = b.left + rx, cy = b.top + ry;
+    const int n = int(std::clamp(std::ceil((rx + ry) * 1.6), 8.0, 4096.0));
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n;
+        out.emplace_back(cx + rx * std::cos(t), cy - ry * std::sin(t));
+    }
+    return out;
 }
 
 class CEmfPlayer {
@@ -137,7 +179,26 @@ private:
         if (ih >= m_objects.size())
             m_objects.resize(ih + 1);
         m_objects[ih] = std::move(obj);
+        Forget(ih);
     }
+    // The pen or font made for the DC from a slot is stale once the slot
+    // is deleted or filled again.
+    void Forget(uint32_t ih)
+    {
+        if (m_realPen == int(ih))
+            m_realPen = -100;
+        if (m_realFont == int(ih))
+            m_realFont = -100;
+    }
+    void PathBezierTo(std::vector<POINT> pts);
+    // With a user-style pen outside a path, strokes the lines (device
+    // pixels) as its dashes and returns true; false leaves the stroke to
+    // the DC. Filled shapes are filled by the caller without the pen first.
+    bool DashedStroke(const std::vector<QPointF>& pts, bool closed);
+    bool Dashing() const { return !m_dashes.empty() && !m_bInPath; }
+    // Fills a shape without the pen; the dashes go round it afterwards.
+    template <typename Fill>
+    void FillWithoutPen(Fill fill);
 
     CDC* m_pDC;
     const std::vector<BYTE>& m_bytes;
@@ -149,10 +210,15 @@ private:
     std::vector<std::unique_ptr<EmfObject>> m_objects;
     std::deque<std::shared_ptr<CGdiObject>> m_made;  // live while the DC may select them
     bool m_bHasClip = false;
+    bool m_bInPath = false;
     CRgn m_startClip;
     // The pen and font made for the DC and what they were made from.
     int m_realPen = -100, m_realFont = -100;
     double m_realScale = -1;
+    // The realised pen's dashes in device pixels; empty for the DC's own
+    // styles, which it draws itself.
+    std::vector<double> m_dashes;
+    CPen* m_pRealPen = nullptr;
 };
 
 Affine CEmfPlayer::Total() const
@@ -215,15 +281,34 @@ void CEmfPlayer::Realise()
     m_realPen = m_s.pen;
     m_realFont = m_s.font;
     m_realScale = scale;
+    m_dashes.clear();
+    m_pRealPen = nullptr;
     if (m_s.pen <= -2) {
-        if (auto* stock = dynamic_cast<CPen*>(GetStockGdiObject(-m_s.pen - 2)))
+        if (auto* stock = dynamic_cast<CPen*>(GetStockGdiObject(-m_s.pen - 2))) {
             m_pDC->SelectObject(stock);
+            m_pRealPen = stock;
+        }
     } else if (EmfObject* o = Obj(uint32_t(m_s.pen)); o && o->kind == EmfObject::Pen) {
         int width = o->cosmetic ? 1 : int(std::lround(std::min(o->pen.lopnWidth.x * scale, 1e6)));
+        int style = int(o->pen.lopnStyle & PS_STYLE_MASK);
+        if (style == PS_USERSTYLE) {
+            // The DC has no user styles: a solid pen draws each dash.
+            bool any = false;
+            for (uint32_t d : o->dashes) {
+                m_dashes.push_back(std::min(o->geometric ? d * scale : double(d), 1e6));
+                any = any || m_dashes.back() >= 0.5;
+            }
+            if (!any)
+                m_dashes.clear();
+            else if (m_dashes.size() % 2)  // an odd count repeats with dashes and gaps swapped
+                m_dashes.insert(m_dashes.end(), m_dashes.begin(), m_dashes.end());
+            style = PS_SOLID;
+        }
         auto pen = std::make_shared<CPen>();
-        if (pen->CreatePen(int(o->pen.lopnStyle & PS_STYLE_MASK), width, o->pen.lopnColor)) {
+        if (pen->CreatePen(style, width, o->pen.lopnColor)) {
             m_pDC->SelectObject(pen.get());
             m_made.push_back(pen);
+            m_pRealPen = pen.get();
         }
     }
     if (m_s.font <= -2) {
@@ -299,10 +384,20 @@ void CEmfPlayer::Polys(uint32_t type, const char* rec, size_t size)
         if (sum > nPoints)
             return;
         std::vector<POINT> pts = MapPoints(rec + pointsAt, nPoints, b16);
-        if (type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16)
+        const bool polygons = type == U_EMR_POLYPOLYGON || type == U_EMR_POLYPOLYGON16;
+        if (Dashing()) {
+            if (polygons)
+                FillWithoutPen([&] { dc->PolyPolygon(pts.data(), counts.data(), int(nPolys)); });
+            size_t at = 0;
+            for (uint32_t i = 0; i < nPolys; ++i) {
+                DashedStroke(ToF(pts.data() + at, dcounts[i]), polygons);
+                at += dcounts[i];
+            }
+        } else if (polygons) {
             dc->PolyPolygon(pts.data(), counts.data(), int(nPolys));
-        else
+        } else {
             dc->PolyPolyline(pts.data(), dcounts.data(), int(nPolys));
+        }
         return;
     }
     uint32_t n;
@@ -313,32 +408,133 @@ void CEmfPlayer::Polys(uint32_t type, const char* rec, size_t size)
     switch (type) {
     case U_EMR_POLYGON:
     case U_EMR_POLYGON16:
-        dc->Polygon(pts.data(), int(n));
+        if (Dashing()) {
+            FillWithoutPen([&] { dc->Polygon(pts.data(), int(n)); });
+            DashedStroke(ToF(pts.data(), n), true);
+        } else {
+            dc->Polygon(pts.data(), int(n));
+        }
         break;
     case U_EMR_POLYLINE:
     case U_EMR_POLYLINE16:
-        dc->Polyline(pts.data(), int(n));
+        if (!DashedStroke(ToF(pts.data(), n), false))
+            dc->Polyline(pts.data(), int(n));
         break;
     case U_EMR_POLYBEZIER:
     case U_EMR_POLYBEZIER16:
-        dc->PolyBezier(pts.data(), int(n));
+        if (!DashedStroke(BezierPoints(pts), false))
+            dc->PolyBezier(pts.data(), int(n));
         break;
     case U_EMR_POLYLINETO:
     case U_EMR_POLYLINETO16:
-        for (const POINT& p : pts)
-            dc->LineTo(p.x, p.y);
+        if (!pts.empty() && Dashing()) {
+            pts.insert(pts.begin(), dc->GetCurrentPosition());
+            DashedStroke(ToF(pts.data(), pts.size()), false);
+            dc->MoveTo(pts.back().x, pts.back().y);
+        } else {
+            for (const POINT& p : pts)
+                dc->LineTo(p.x, p.y);
+        }
         break;
     case U_EMR_POLYBEZIERTO:
     case U_EMR_POLYBEZIERTO16:
-        if (!pts.empty()) {
+        if (m_bInPath)
+            PathBezierTo(std::move(pts));
+        else if (!pts.empty()) {
             pts.insert(pts.begin(), dc->GetCurrentPosition());
-            dc->PolyBezier(pts.data(), int(pts.size()));
+            if (!DashedStroke(BezierPoints(pts), false))
+                dc->PolyBezier(pts.data(), int(pts.size()));
             dc->MoveTo(pts.back().x, pts.back().y);
         }
         break;
     default:
         break;
     }
+}
+
+bool CEmfPlayer::DashedStroke(const std::vector<QPointF>& input, bool closed)
+{
+    if (!Dashing())
+        return false;
+    std::vector<QPointF> pts = input;
+    if (pts.size() < 2)
+        return true;
+    if (closed)
+        pts.push_back(pts.front());
+    auto draw = [this](const std::vector<QPointF>& piece) {
+        if (piece.size() < 2)
+            return;
+        std::vector<POINT> p;
+        for (const QPointF& q : piece)
+            p.push_back(POINT{int(std::lround(q.x())), int(std::lround(q.y()))});
+        m_pDC->Polyline(p.data(), int(p.size()));
+    };
+    // The pattern runs on across corners.
+    size_t index = 0;
+    double left = m_dashes[0];
+    std::vector<QPointF> piece;
+    if (left > 0)
+        piece.push_back(pts[0]);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        QPointF a = pts[i];
+        const QPointF b = pts[i + 1];
+        double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        while (length > 0) {
+            const bool on = index % 2 == 0;
+            if (left >= length) {
+                left -= length;
+                if (on)
+                    piece.push_back(b);
+                break;
+            }
+            a += (b - a) * (left / length);
+            length -= left;
+            if (on) {
+                piece.push_back(a);
+                draw(piece);
+                piece.clear();
+            } else {
+                piece = {a};
+            }
+            index = (index + 1) % m_dashes.size();
+            left = m_dashes[index];
+        }
+    }
+    if (index % 2 == 0)
+        draw(piece);
+    return true;
+}
+
+template <typename Fill>
+void CEmfPlayer::FillWithoutPen(Fill fill)
+{
+    if (auto* none = dynamic_cast<CPen*>(GetStockGdiObject(NULL_PEN)))
+        m_pDC->SelectObject(none);
+    fill();
+    if (m_pRealPen)
+        m_pDC->SelectObject(m_pRealPen);
+}
+
+// Inside a path, curves continue the figure that the records before them
+// began (a figure may be built from many records), so they go in as lines
+// from the current position.
+void CEmfPlayer::PathBezierTo(std::vector<POINT> pts)
+{
+    if (pts.size() < 3)
+        return;
+    POINT start = m_pDC->GetCurrentPosition();
+    QPainterPath path(QPointF(start.x, start.y));
+    for (size_t i = 0; i + 2 < pts.size(); i += 3)
+        path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y),
+                     QPointF(pts[i + 2].x, pts[i + 2].y));
+    const QList<QPolygonF> polys = path.toSubpathPolygons();
+    if (polys.isEmpty())
+        return;
+    const QPolygonF& poly = polys.front();
+    for (qsizetype i = 1; i < poly.size(); ++i)
+        m_pDC->LineTo(int(std::lround(poly[i].x())), int(std::lround(poly[i].y())));
+    const POINT& end = pts[(pts.size() / 3) * 3 - 1];
+    m_pDC->LineTo(end.x, end.y);
 }
 
 void CEmfPlayer::Text(const char* rec, size_t size)
@@ -585,11 +781,15 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         if (!Fetch(rec, size, r))
             return;
         POINT p = Map(r.ptl.x, r.ptl.y);
-        if (type == U_EMR_MOVETOEX)
+        if (type == U_EMR_MOVETOEX) {
             dc->MoveTo(p.x, p.y);
-        else {
+        } else {
             Realise();
-            dc->LineTo(p.x, p.y);
+            const POINT from = dc->GetCurrentPosition();
+            if (DashedStroke({QPointF(from.x, from.y), QPointF(p.x, p.y)}, false))
+                dc->MoveTo(p.x, p.y);
+            else
+                dc->LineTo(p.x, p.y);
         }
         return;
     }
@@ -608,10 +808,23 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
             return;
         Realise();
         CRect b = MapRect(r.rclBox);
+        auto shape = [&] {
+            if (type == U_EMR_RECTANGLE)
+                dc->Rectangle(b.left, b.top, b.right, b.bottom);
+            else
+                dc->Ellipse(b.left, b.top, b.right, b.bottom);
+        };
+        if (!Dashing()) {
+            shape();
+            return;
+        }
+        FillWithoutPen(shape);
+        // The outline runs along the shape's outer pixels.
+        const double r2 = b.right - 1, b2 = b.bottom - 1;
         if (type == U_EMR_RECTANGLE)
-            dc->Rectangle(b.left, b.top, b.right, b.bottom);
+            DashedStroke({QPointF(b.left, b.top), QPointF(r2, b.top), QPointF(r2, b2), QPointF(b.left, b2)}, true);
         else
-            dc->Ellipse(b.left, b.top, b.right, b.bottom);
+            DashedStroke(EllipseOutline(b), true);
         return;
     }
     case U_EMR_ROUNDRECT: {
@@ -662,10 +875,10 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
     case U_EMR_POLYPOLYGON16:
         Polys(type, rec, size);
         return;
-    case U_EMR_BEGINPATH: dc->BeginPath(); return;
-    case U_EMR_ENDPATH: dc->EndPath(); return;
+    case U_EMR_BEGINPATH: m_bInPath = dc->BeginPath(); return;
+    case U_EMR_ENDPATH: m_bInPath = false; dc->EndPath(); return;
     case U_EMR_CLOSEFIGURE: dc->CloseFigure(); return;
-    case U_EMR_ABORTPATH: dc->AbortPath(); return;
+    case U_EMR_ABORTPATH: m_bInPath = false; dc->AbortPath(); return;
     case U_EMR_FILLPATH: Realise(); dc->FillPath(); return;
     case U_EMR_STROKEPATH: Realise(); dc->StrokePath(); return;
     case U_EMR_STROKEANDFILLPATH: Realise(); dc->StrokeAndFillPath(); return;
@@ -740,6 +953,7 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
             if (m_s.font == int(r.ihObject))
                 m_s.font = -(SYSTEM_FONT + 2);
             m_objects[r.ihObject].reset();
+            Forget(r.ihObject);
         }
         return;
     }
@@ -765,7 +979,17 @@ void CEmfPlayer::PlayRecord(uint32_t type, const char* rec, size_t size)
         if (r.elp.elpBrushStyle == BS_NULL)
             style = PS_NULL;
         o->cosmetic = !(r.elp.elpPenStyle & PS_GEOMETRIC) || r.elp.elpWidth <= 1;
+        o->geometric = r.elp.elpPenStyle & PS_GEOMETRIC;
         o->pen = LOGPEN{style, POINT{LONG(std::min<uint32_t>(r.elp.elpWidth, 1 << 20)), 0}, Colour(r.elp.elpColor)};
+        const size_t entriesAt = offsetof(U_EMREXTCREATEPEN, elp) + U_SIZE_EXTLOGPEN;
+        if ((style & PS_STYLE_MASK) == PS_USERSTYLE && Inside(size, entriesAt, uint64_t(r.elp.elpNumEntries) * 4)) {
+            // More entries than any pattern needs are not kept.
+            o->dashes.resize(std::min<size_t>(r.elp.elpNumEntries, 64));
+            if (!o->dashes.empty())
+                std::memcpy(o->dashes.data(), rec + entriesAt, o->dashes.size() * 4);
+            for (uint32_t& d : o->dashes)
+                d = std::min<uint32_t>(d, 1u << 20);
+        }
         Store(r.ihPen, std::move(o));
         return;
     }

@@ -196,9 +196,10 @@ bool CMetafile::ReadStandard(FILE* fp, long offset, long fileLength)
         return false;
     if ((h.mtVersion != 0x0100 && h.mtVersion != 0x0300) || (h.mtType != 1 && h.mtType != 2))
         return false;
-    // The size field must agree with the bytes the file holds.
-    uint64_t size = uint64_t(h.mtSize) * 2;
-    if (size < sizeof h || size > uint64_t(fileLength - offset) || std::fseek(fp, offset, SEEK_SET) != 0)
+    // A size field larger than the file is not refused: some writers count
+    // the placeable header too. The records present are read.
+    uint64_t size = std::min(uint64_t(h.mtSize) * 2, uint64_t(fileLength - offset));
+    if (size < sizeof h || std::fseek(fp, offset, SEEK_SET) != 0)
         return false;
     std::vector<BYTE> bytes;
     try {

@@ -68,8 +68,11 @@ enum : DWORD { ENHMETA_SIGNATURE = 0x464D4520 };
 // ---- Windows metafiles ----------------------------------------------------
 
 // A metafile made from a copy of the bytes; null when they do not start
-// with a valid METAHEADER, its size field (in 64 bits) is larger than the
-// bytes, or the records up to the end record do not fit.
+// with a valid METAHEADER or, when the size field fits the bytes, the
+// records up to the end record do not fit it. A size field larger than the
+// bytes keeps the records present up to the end record or the last whole
+// record (an end record is added when missing); the copy's size field is
+// its own length.
 HMETAFILE SetMetaFileBitsEx(UINT nSize, const BYTE* lpData);
 // The metafile's byte count when lpData is null; otherwise copies the
 // bytes when nSize holds them all and returns their count, else 0.
@@ -87,7 +90,12 @@ BOOL PlayMetaFile(CDC* pDC, HMETAFILE hMF);
 // ---- Enhanced metafiles ---------------------------------------------------
 
 // A metafile made from a copy of the bytes; null unless they start with a
-// valid EMF header whose byte count fits and every record fits.
+// valid EMF header. When the header's byte count is not the length of
+// whole records within the bytes, and differs from nSize, the records
+// present are kept up to the end-of-file record or the last whole record
+// (an end-of-file record is added when missing) and the copy's header
+// counts them; a count equal to nSize with a record running past it is
+// refused.
 HENHMETAFILE SetEnhMetaFileBits(UINT nSize, const BYTE* lpData);
 // Reads a whole .emf file; null when it cannot be read or is not valid.
 HENHMETAFILE GetEnhMetaFile(LPCTSTR lpszPath);
@@ -108,6 +116,7 @@ const std::vector<BYTE>* GetEnhMetaFileBytes(HENHMETAFILE hEMF);
 // Wrap bytes already checked by the recorder.
 HMETAFILE MakeMetaFileHandle(std::vector<BYTE> bytes);
 HENHMETAFILE MakeEnhMetaFileHandle(std::vector<BYTE> bytes);
-// Structure checks shared by the makers and the players.
+// Structure checks of bytes as the makers keep them (counts exact), for
+// the players.
 bool IsValidMetaFileBytes(const BYTE* p, size_t n);
 bool IsValidEnhMetaFileBytes(const BYTE* p, size_t n);

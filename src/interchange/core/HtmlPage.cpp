@@ -44,6 +44,10 @@ std::string FileName(const std::string& path)
 
 std::string Esc(const CString& text) { return HtmlEscape(text.GetString()); }
 
+// A file we wrote, as the page refers to it: a URL path, then escaped for
+// the attribute.
+std::string FileRef(const std::string& name) { return HtmlEscape(PercentEncodePath(name)); }
+
 int GuideCount(const CSlices* slices) { return slices ? int(slices->GetSize()) : 0; }
 
 void WriteArea(std::string& out, const CImageMap& map, int dx, int dy)
@@ -135,11 +139,30 @@ std::string HtmlEscape(const std::string& text)
     return out;
 }
 
+std::string PercentEncodePath(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (unreserved) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 void CHtmlPageWriter::WriteSliceCell(std::string& out, const CCrestollDoc& doc, const std::string& picturePath,
                                      const CRect& rect, int nRow, int nColumn)
 {
     const std::string file = NameSliceFile(picturePath, nRow, nColumn);
-    const std::string name = HtmlEscape(FileName(file));
+    const std::string name = FileRef(FileName(file));
     const std::string title = HtmlEscape(SplitPath(file).title);
     const CImageSlice* cell = CellOf(doc, nRow, nColumn);
     const std::string link = cell ? Esc(cell->m_strLink) : std::string();
@@ -222,14 +245,15 @@ void CHtmlPageWriter::WriteSliceImageMaps(std::string& out, const CCrestollDoc& 
 std::string CHtmlPageWriter::BuildHtmlPage(const CCrestollDoc& doc, const std::string& picturePath, bool sliceTable,
                                            bool preview)
 {
-    std::string out = "<HTML>\n<HEAD>\n";
+    // Names, links and alternate texts are UTF-8.
+    std::string out = "<HTML>\n<HEAD>\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">\n";
     out += preview ? "<TITLE>Preview in Browser</TITLE>\n" : "<TITLE>Export Picture</TITLE>\n";
     out += "</HEAD>\n\n<BODY BGCOLOR=\"#ffffff\" TEXT=\"#000000\">\n<CENTER>\n";
     const bool table = sliceTable && doc.HasSliceGuides();
     if (table)
         WriteSliceTable(out, doc, picturePath);
     else
-        out += "<IMG BORDER=\"0\" SRC=\"" + HtmlEscape(FileName(picturePath)) +
+        out += "<IMG BORDER=\"0\" SRC=\"" + FileRef(FileName(picturePath)) +
                "\" ALT=\"Exported picture\" USEMAP=\"#PreviewImageMap\" ISMAP=\"ISMAP\">\n\n";
     if (doc.GetImageMapCount() > 0) {
         if (table)

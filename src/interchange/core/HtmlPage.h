@@ -23,6 +23,10 @@ CRect GetSliceRect(const CCrestollDoc& doc, int nRow, int nColumn);
 
 // '&', '<', '>' and '"' as entities; everything else unchanged.
 std::string HtmlEscape(const std::string& text);
+// A file name as a relative URL: every byte of its UTF-8 but the unreserved
+// characters (letters, digits, '-', '.', '_', '~') and '/' as %XX, so that
+// '#', '%', '?' and spaces name the file rather than end or change the URL.
+std::string PercentEncodePath(const std::string& path);
 
 // The page's parts, each appended to out. The file controller is one of
 // these writers: it writes the page beside the pictures it exports.

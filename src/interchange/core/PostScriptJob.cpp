@@ -56,6 +56,36 @@ std::string Literal(const std::string& text)
     return out + ")";
 }
 
+// A value for a DSC comment: one line whatever the text holds. Control
+// characters would end the comment and start PostScript of their own, so
+// they go; text that is not plain printable ASCII is written as a string
+// literal, which the conventions allow for any text value.
+std::string DscText(const std::string& text)
+{
+    std::string kept;
+    bool plain = true;
+    for (unsigned char c : text) {
+        if (c < 32 || c == 127)
+            continue;
+        kept += char(c);
+        plain = plain && c < 127;
+    }
+    // Comment lines are at most 255 characters.
+    constexpr size_t kMaxValue = 200;
+    if (kept.size() > kMaxValue) {
+        kept.resize(kMaxValue);
+        // Not in the middle of a UTF-8 sequence.
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80)
+            kept.pop_back();
+        if (!kept.empty() && static_cast<unsigned char>(kept.back()) >= 0xC0)
+            kept.pop_back();
+    }
+    if (plain && (kept.empty() || kept.front() != '('))
+        return kept;
+    std::string literal = Literal(kept);
+    return literal.size() <= kMaxValue + 50 ? literal : Literal(kept.substr(0, kMaxValue / 4));
+}
+
 void AppendHex(std::string& out, const uint8_t* bytes, size_t count)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -69,11 +99,21 @@ void AppendHex(std::string& out, const uint8_t* bytes, size_t count)
 
 }  // namespace
 
+double ScreenAngle(double angle)
+{
+    // An angle is a direction: -15 degrees is 345, 375 is 15.
+    angle = std::isfinite(angle) ? std::fmod(angle, 360.0) : 0.0;
+    if (angle < 0)
+        angle += 360.0;
+    // Adding zero turns the -0 of fmod(-360, 360) into 0.
+    return angle >= 360.0 ? 0.0 : angle + 0.0;
+}
+
 std::string FormatScreenLine(double frequency, double angle)
 {
-    // NaN becomes the lowest value of each range.
+    // NaN becomes the lowest frequency.
     frequency = std::isnan(frequency) ? 1.0 : std::clamp(frequency, 1.0, 1000.0);
-    angle = std::isnan(angle) ? 0.0 : std::clamp(angle, 0.0, 360.0);
+    angle = ScreenAngle(angle);
     return Format("%f %f currentscreen 3 1 roll pop pop WxSetScreen\n", frequency, angle);
 }
 
@@ -96,7 +136,8 @@ void CPostScriptDC::StartDoc(const std::string& title)
     const double points = 72.0 / m_nDpi;
     m_text.clear();
     m_nPages = 0;
-    Append("%%!PS-Adobe-3.0\n%%%%Creator: Lumarbo\n%%%%Title: %s\n%%%%Pages: (atend)\n", title.c_str());
+    Append("%%!PS-Adobe-3.0\n%%%%Creator: %s\n%%%%Title: %s\n%%%%Pages: (atend)\n", DscText("Lumarbo").c_str(),
+           DscText(title).c_str());
     Append("%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", int(std::lround(m_sheet.cx * points)),
            int(std::lround(m_sheet.cy * points)));
 }

@@ -15,9 +15,13 @@
 // Longest line a pass-through takes, in bytes.
 constexpr size_t kMaxPassThroughLine = 256;
 
+// A screen angle in degrees as the printer takes it: modulo 360, in
+// [0, 360); not a number gives 0.
+double ScreenAngle(double angle);
+
 // The line that sets a plate's screen with the printer's own spot function,
 // in the C locale whatever the user's: the frequency is brought into 1..1000
-// lines per inch and the angle into 0..360 degrees.
+// lines per inch and the angle goes through ScreenAngle.
 std::string FormatScreenLine(double frequency, double angle);
 
 class CPostScriptDC : public CDC {
@@ -26,6 +30,8 @@ public:
     // offset: where the printable area (the DC's 0, 0) lies on it.
     CPostScriptDC(int dpi, const CSize& sheet, const CPoint& offset, const CSize& printable);
 
+    // The title goes into the job's comments as one line of text, however
+    // the document is named.
     void StartDoc(const std::string& title);
     void StartPage();
     void EndPage();

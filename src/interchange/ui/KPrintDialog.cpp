@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "document/Preferences.h"
+#include "platform/framework/MessageBox.h"
 #include "interchange/core/PrintFit.h"
 #include "interchange/ui/PrintOptionsSheet.h"
 #include "platform/ui/TUIHelp.h"
@@ -157,6 +158,9 @@ CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFl
     rangeGroup->setVisible(!bPrintSetupOnly);
     m_pCopies->setEnabled(!bPrintSetupOnly);
 
+    m_pPageCount = new QLabel(this);
+    layout->addWidget(m_pPageCount);
+
     auto* buttons = new QHBoxLayout;
     m_pOk = new QPushButton("OK", this);
     m_pOk->setDefault(true);
@@ -174,7 +178,9 @@ CKPrintDialog::CKPrintDialog(BOOL bPrintSetupOnly, CPrintInfo* pInfo, DWORD dwFl
     connect(m_pHelp, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_pProperties, &QPushButton::clicked, this, [this] { OnProperties(); });
     connect(m_pPrinterBox, &QComboBox::currentIndexChanged, this, [this] { OnPrinterChanged(); });
+    connect(m_pSelection, &QRadioButton::toggled, this, [this] { UpdatePageCount(); });
     ApplyPrinter();
+    UpdatePageCount();
 }
 
 CKPrintDialog::~CKPrintDialog() = default;
@@ -210,6 +216,7 @@ void CKPrintDialog::OnPrinterChanged()
 {
     ApplyPrinter();
     RelabelCancelAsClose();
+    UpdatePageCount();
 }
 
 void CKPrintDialog::OnProperties()
@@ -217,6 +224,53 @@ void CKPrintDialog::OnProperties()
     ApplyPrinter();
     Properties()(*this, m_pPrinter.get());
     RelabelCancelAsClose();
+    UpdatePageCount();
+}
+
+int CKPrintDialog::CountPages(bool* pOverlapTooLarge)
+{
+    if (pOverlapTooLarge)
+        *pOverlapTooLarge = false;
+    if (!m_pInfo || !m_pInfo->m_lpUserData || !m_pInfo->m_lpUserData->m_pDoc)
+        return 0;
+    // Laid out on copies: the job lays itself out again when it starts.
+    CKPrintInfo layout = *m_pInfo->m_lpUserData;
+    CPrintInfo record = *m_pInfo;
+    if (PrintSelection())
+        record.m_dwFlags |= PD_SELECTION;
+    else
+        record.m_dwFlags &= ~PD_SELECTION;
+    // The job reports a printer without a printable area when it starts.
+    MessageBoxHandler previous = SetMessageBoxHandler([](const CString&, UINT, UINT) { return IDOK; });
+    const bool laidOut = layout.ComputePageLayout(DescribePrinter(), &record);
+    SetMessageBoxHandler(previous);
+    if (!laidOut)
+        return 0;
+    if (layout.OverlapTooLarge()) {
+        if (pOverlapTooLarge)
+            *pOverlapTooLarge = true;
+        return 0;
+    }
+    int pages = layout.GetTileCount(&record);
+    if (layout.PrintsSeparations() && IsPostScriptPrinter())
+        pages *= layout.CountSeparations();
+    return pages;
+}
+
+void CKPrintDialog::UpdatePageCount()
+{
+    if (!m_pInfo || !m_pInfo->m_lpUserData || !m_pInfo->m_lpUserData->m_pDoc) {
+        m_pPageCount->clear();
+        return;
+    }
+    bool overlapTooLarge = false;
+    const int pages = CountPages(&overlapTooLarge);
+    if (pages > 0)
+        m_pPageCount->setText(pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+    else if (overlapTooLarge)
+        m_pPageCount->setText(QStringLiteral("The tile overlap is too large for the paper"));
+    else
+        m_pPageCount->setText(QStringLiteral("Nothing to print on this printer"));
 }
 
 void CKPrintDialog::OnOptions()
@@ -240,6 +294,7 @@ void CKPrintDialog::OnOptions()
     prefs->SetPrintCropMarks(settings.m_bCropMarks);
     prefs->SetPrintTile(settings.m_bTile);
     prefs->SetScreen(settings.m_strScreenName);
+    UpdatePageCount();
 }
 
 void CKPrintDialog::OnHelp() { TUIHelp::ShowContext(kHelpContext); }

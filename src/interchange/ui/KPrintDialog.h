@@ -12,6 +12,7 @@
 #include "document/KPrintInfo.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -74,6 +75,12 @@ public:
     void OnHelp();
     // Cancel becomes "Close" and ends the dialog as OK does.
     void RelabelCancelAsClose();
+    // The number of pages the job prints with the printer and settings as
+    // they stand, shown above the buttons; 0 when nothing would print (no
+    // printable area, or an overlap too large for the paper, which
+    // *pOverlapTooLarge then tells).
+    int CountPages(bool* pOverlapTooLarge = nullptr);
+    void UpdatePageCount();
 
     QComboBox* PrinterBox() const { return m_pPrinterBox; }
     QSpinBox* CopiesBox() const { return m_pCopies; }
@@ -85,6 +92,7 @@ public:
     QPushButton* PropertiesButton() const { return m_pProperties; }
     QPushButton* HelpButton() const { return m_pHelp; }
     QLineEdit* FileEdit() const { return m_pFile; }
+    QLabel* PageCountLabel() const { return m_pPageCount; }
 
     static const char* const kPdfEntry;
     static const char* const kCloseText;
@@ -107,4 +115,5 @@ private:
     QPushButton* m_pOptions = nullptr;
     QPushButton* m_pProperties = nullptr;
     QPushButton* m_pHelp = nullptr;
+    QLabel* m_pPageCount = nullptr;
 };

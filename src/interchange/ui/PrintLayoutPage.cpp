@@ -186,6 +186,8 @@ BOOL CPrintLayoutPage::OnInitDialog()
     m_bLoading = true;
     const BOOL result = CDialog::OnInitDialog();
     m_bLoading = false;
+    m_strOverlapShown = m_pOverlap->text();
+    m_nOverlapShown = m_nOverlap;
     UpdateControls();
     return result;
 }
@@ -199,6 +201,8 @@ void CPrintLayoutPage::DoDataExchange(CDataExchange* pDX)
         m_pScale->DDV_Range(pDX, m_nScale, 1, 10000);
     DDX_Check(pDX, IDC_TILE, m_bTile);
     m_pOverlap->DDX_Int(pDX, IDC_OVERLAP, m_nOverlap, kUnitDefault);
+    if (pDX->m_bSaveAndValidate)
+        m_nOverlap = OverlapFromEdit(m_nOverlap);
     if (!pDX->m_bSaveAndValidate || m_bTile)
         m_pOverlap->DDV_Range(pDX, m_nOverlap, 0, 14400);
     if (pDX->m_bSaveAndValidate) {
@@ -206,7 +210,17 @@ void CPrintLayoutPage::DoDataExchange(CDataExchange* pDX)
         m_pSettings->m_nScale = std::clamp(m_nScale, 1, 10000);
         m_pSettings->m_nOverlapX = m_pSettings->m_nOverlapY = std::clamp(m_nOverlap, 0, 14400);
         m_pSettings->m_bTile = m_bTile != 0;
+        if (m_pSettings->m_bTile && !m_pSettings->m_bReduceToFit && m_pPane->Relayout().OverlapTooLarge()) {
+            AfxMessageBox(CString(kOverlapTooLargeMessage), MB_OK | MB_ICONEXCLAMATION);
+            pDX->PrepareEditCtrl(IDC_OVERLAP);
+            pDX->Fail();
+        }
     }
+}
+
+int CPrintLayoutPage::OverlapFromEdit(int parsed) const
+{
+    return m_pOverlap->text() == m_strOverlapShown ? m_nOverlapShown : parsed;
 }
 
 void CPrintLayoutPage::UpdateControls()
@@ -223,7 +237,7 @@ void CPrintLayoutPage::TakeControls()
     if (m_pScale->GetValue(value))
         m_pSettings->m_nScale = std::clamp(int(value), 1, 10000);
     if (m_pOverlap->GetValue(value))
-        m_pSettings->m_nOverlapX = m_pSettings->m_nOverlapY = std::clamp(int(value), 0, 14400);
+        m_pSettings->m_nOverlapX = m_pSettings->m_nOverlapY = std::clamp(OverlapFromEdit(int(value)), 0, 14400);
 }
 
 void CPrintLayoutPage::OnChange()
