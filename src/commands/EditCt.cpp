@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "commands/LayerCt.h"
 #include "document/CrestollDoc.h"
 #include "document/CrestollSrvrItem.h"
 #include "document/Frame.h"
@@ -22,6 +23,7 @@
 #include "shell/CrestollApp.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellFactories.h"
+#include "tools/MoveMt.h"
 
 IMPLEMENT_DYNAMIC(CEditCt, CBaseCt)
 
@@ -53,6 +55,19 @@ void SendLayerChanged(CCrestollDoc* doc, CLayer* layer, bool limitToSelection)
     doc->UpdateAllViewsAndItems(kHintOperationDone, &named);
 }
 
+// The frames picked in the Frames tab (the frame on screen when none is).
+std::vector<CFrame*> PickedFrames(CCrestollDoc* doc)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(CBaseCt::GetMainFrame()))
+        for (const auto& controller : frame->GetControllers())
+            if (auto* layers = dynamic_cast<CLayerCt*>(controller.get()))
+                return layers->GetSelectedFrames(doc);
+    std::vector<CFrame*> frames;
+    if (CFrame* current = doc->GetCurrentFrame())
+        frames.push_back(current);
+    return frames;
+}
+
 std::unique_ptr<CUndoDiff> NewDiffEvent(CCrestollDoc* doc)
 {
     std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoDiff);
@@ -68,6 +83,9 @@ std::unique_ptr<CUndoDiff> NewDiffEvent(CCrestollDoc* doc)
 CEditCt::CEditCt(TUIBroadcast* pFrame)
 {
     RegisterWith(pFrame);
+    // A whole-layer drag moves the layer in every picked frame, as a paste
+    // adds it to each.
+    CMoveMt::SetSelectedFramesQuery(PickedFrames);
 
     MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
     MapCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
@@ -106,6 +124,8 @@ CEditCt::CEditCt(TUIBroadcast* pFrame)
         ui->Enable(doc && HasSelection(doc) && !IsTextLayer(doc->GetCurrentLayer()) && ClipboardHasPicture());
     });
 }
+
+CEditCt::~CEditCt() { CMoveMt::SetSelectedFramesQuery({}); }
 
 void CEditCt::UpdateUndoRedo(CCmdUI* pCmdUI, bool redo)
 {
@@ -263,9 +283,9 @@ void CEditCt::OnEditPasteNewLayer()
 
     doc->BeginUndoGroup();
     CLayer* added = doc->AddLayer(std::move(layer));
-    // Only the frame being edited shows the new layer.
+    // Only the frames picked in the Frames tab show the new layer.
     if (doc->IsAnimation())
-        if (CFrame* frame = doc->GetCurrentFrame())
+        for (CFrame* frame : PickedFrames(doc))
             frame->IncludeLayer(added->GetId(), 0, 0, 100);
     std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoAddLayer);
     if (auto* record = dynamic_cast<CUndoAddLayer*>(event.get())) {

@@ -29,6 +29,7 @@ public:
 
     // Observes the main frame (null is skipped).
     explicit CEditCt(TUIBroadcast* pFrame);
+    ~CEditCt() override;
 
     void OnEditUndo();
     void OnEditRedo();

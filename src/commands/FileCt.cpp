@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
@@ -241,8 +242,41 @@ int CFileCt::KitCodeOf(int nFilter) const
     CFilter* filter = list ? list->GetExportFilter(nFilter) : nullptr;
     if (!filter)
         return 0;
-    // The built-in PNG writer carries no kit code of its own.
-    return filter->GetFormatNumber() == 5 ? KIT_FORMAT_PNG : filter->GetKitCode();
+    // The built-in PNG writer carries no kit code of its own, and the other
+    // built-in and library filters (the metafiles) have none at all: their
+    // descriptor's number is no imaging-kit format.
+    if (filter->GetTypeLetter() == '-' && filter->GetFormatNumber() == 5)
+        return KIT_FORMAT_PNG;
+    return filter->GetTypeLetter() == 'L' ? filter->GetKitCode() : 0;
+}
+
+CString CFileCt::ExportTarget(int nFilter, const CString& path, int nFormat) const
+{
+    if (m_bAnimation)
+        return WithFormatExtension(path, EXPORT_ANIMATED_GIF);
+    CFilterList* list = GetFilterList();
+    CFilter* chosen = list ? list->GetExportFilter(nFilter) : nullptr;
+    if (!chosen)
+        return WithFormatExtension(path, nFormat);
+    // A name that already carries an extension of the chosen format (jpeg
+    // for JPEG, tiff for TIFF) is written as typed.
+    const int typed = list->FindExportFilter(path.GetString());
+    if (typed >= 0) {
+        CFilter* named = list->GetExportFilter(typed);
+        const int kit = KitCodeOf(nFilter);
+        if (typed == nFilter || (kit != 0 && KitCodeOf(typed) == kit) ||
+            (kit == 0 && named->GetExtension().CompareNoCase(chosen->GetExtension()) == 0))
+            return path;
+    }
+    if (KitCodeOf(nFilter) == 0) {
+        // Formats outside the export-format table are named by their own
+        // descriptor.
+        std::string extension = chosen->GetExtension().GetString();
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return WithExtension(path, extension);
+    }
+    return WithFormatExtension(path, nFormat);
 }
 
 void CFileCt::Export(BOOL bOfferOptimizer)
@@ -277,7 +311,7 @@ void CFileCt::Export(BOOL bOfferOptimizer)
             Report(IDS_FILTER_NOT_FOUND);
             return;
         }
-        const CString path = GetFileNameWithFilterExtension(&dlg);
+        const CString path = GetExportPathAndFilter(&dlg, nullptr);
         const BOOL slices = dlg.m_bCreateSlices && doc->HasSliceGuides() && !m_bAnimation;
         const BOOL html = dlg.m_bCreateHtml || dlg.m_bCreateSlices;
         CString written = path;
@@ -290,7 +324,7 @@ void CFileCt::Export(BOOL bOfferOptimizer)
                 o.Reset();
                 LoadExportOptions(o);
                 SetExportFormat(KitCodeOf(filter), o);
-                written = WithFormatExtension(path, o.nFormat);
+                written = ExportTarget(filter, path, o.nFormat);
             } else {
                 ok = ExportPicture(filter, path, FALSE, CRect(0, 0, 0, 0), &written);
             }
@@ -368,16 +402,19 @@ INT_PTR CFileCt::ExportOptimizer(BOOL bFromMenu)
     return result;
 }
 
-CString CFileCt::WithFormatExtension(const CString& path, int nFormat)
+CString CFileCt::WithExtension(const CString& path, const std::string& extension)
 {
-    const ExportFormatInfo* info = GetExportFormatInfo(nFormat);
-    if (!info)
-        return path;
     const std::string p = path.GetString();
     const size_t slash = p.rfind('/');
     const size_t dot = p.rfind('.');
     const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? p.substr(0, dot) : p;
-    return CString(stem + "." + info->pszExtension);
+    return CString(stem + "." + extension);
+}
+
+CString CFileCt::WithFormatExtension(const CString& path, int nFormat)
+{
+    const ExportFormatInfo* info = GetExportFormatInfo(nFormat);
+    return info ? WithExtension(path, info->pszExtension) : path;
 }
 
 int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, const CRect& area, CString* pWritten)
@@ -403,7 +440,7 @@ int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, cons
         SaveExportOptions(options);
     }
 
-    const CString target = WithFormatExtension(path, m_bAnimation ? int(EXPORT_ANIMATED_GIF) : options.nFormat);
+    const CString target = ExportTarget(nFilter, path, options.nFormat);
     if (pWritten)
         *pWritten = target;
 

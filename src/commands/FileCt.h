@@ -81,6 +81,12 @@ public:
 
     // The path with its extension replaced by the format index's.
     static CString WithFormatExtension(const CString& path, int nFormat);
+    static CString WithExtension(const CString& path, const std::string& extension);
+    // The path an export through filter nFilter writes: as typed when its
+    // extension is one of the filter's format, else with the format's
+    // extension (the filter's own for formats outside the table, gif for an
+    // animation).
+    CString ExportTarget(int nFilter, const CString& path, int nFormat) const;
     // The folder Preview in Browser writes into (made on first use, 0700).
     const std::string& GetPreviewFolder();
 

@@ -11,6 +11,7 @@
 
 #include "Libraries/General/RegistryKey.h"
 #include "document/CrestollDoc.h"
+#include "document/FrameRender.h"
 #include "document/ImageInfo.h"
 #include "document/Layer.h"
 #include "document/NativeFormat.h"
@@ -207,7 +208,8 @@ bool BuildFrameList(CCrestollDoc& doc, KitBitmapList& list)
     list.height = doc.GetHeight();
     for (int i = 0; i < doc.GetFrameCount(); ++i) {
         CFrame* frame = doc.GetFrame(i);
-        std::unique_ptr<CLayer> composite = doc.CompositeFrame(frame);
+        // With its transparency, as File > Export writes it.
+        std::unique_ptr<CLayer> composite = RenderFramePicture(doc, *frame);
         if (!composite || !composite->GetImage())
             return false;
         KitBitmap bitmap;

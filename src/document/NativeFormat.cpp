@@ -381,6 +381,15 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
 
 // --- The body
 
+namespace {
+
+// The trailer after the frames: the animation settings the older body has
+// no field for.
+constexpr int kAnimationTrailerTag = 0x504F4F4C;  // "LOOP"
+constexpr int kTrailerFixedLoop = 1;
+
+}  // namespace
+
 void CCrestollDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -409,6 +418,8 @@ void CCrestollDoc::Serialize(CArchive& ar)
         ar << frames;
         for (int i = 0; i < frames; ++i)
             ar << static_cast<const CObject*>(GetFrame(i));
+        // After everything older readers take, so they stop before it.
+        ar << kAnimationTrailerTag << int(m_bFixedLoop ? kTrailerFixedLoop : 0);
         return;
     }
 
@@ -491,6 +502,17 @@ void CCrestollDoc::Serialize(CArchive& ar)
             if (!frame)
                 ThrowFormat("The document is damaged: a frame is missing.");
             AddFrame(std::move(frame));
+        }
+        // Files written before the trailer existed end here.
+        CFile* file = ar.GetFile();
+        if (!ar.IsBufferEmpty() || (file && file->GetPosition() < file->GetLength())) {
+            int tag = 0;
+            ar >> tag;
+            if (tag == kAnimationTrailerTag) {
+                int flags = 0;
+                ar >> flags;
+                m_bFixedLoop = (flags & kTrailerFixedLoop) != 0;
+            }
         }
     }
 

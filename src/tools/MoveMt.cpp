@@ -299,6 +299,28 @@ void CMoveMt::OnDragUpdate(UINT)
     m_ptLast = now;
 }
 
+namespace {
+
+CMoveMt::FramesQuery& FramesQueryHook()
+{
+    static CMoveMt::FramesQuery query;
+    return query;
+}
+
+}  // namespace
+
+void CMoveMt::SetSelectedFramesQuery(FramesQuery query) { FramesQueryHook() = std::move(query); }
+
+std::vector<CFrame*> CMoveMt::SelectedFrames(CCrestollDoc* doc)
+{
+    if (const FramesQuery& query = FramesQueryHook())
+        return query(doc);
+    std::vector<CFrame*> frames;
+    if (CFrame* frame = doc->GetCurrentFrame())
+        frames.push_back(frame);
+    return frames;
+}
+
 void CMoveMt::StepLayers(CCrestollDoc* doc, CPoint step)
 {
     // Held so that no moved layer leaves the range layer records hold.
@@ -315,6 +337,7 @@ void CMoveMt::StepLayers(CCrestollDoc* doc, CPoint step)
     m_ptTotal.Offset(step.x, step.y);
     doc->UpdateAllViewsAndItems(kHintOutlineChanging);
     const bool animation = doc->IsAnimation();
+    const std::vector<CFrame*> frames = animation ? SelectedFrames(doc) : std::vector<CFrame*>();
     const bool ctrl = (GetToolManager()->GetKeyState() & ToolManager::KEY_CONTROL) != 0;
     CRect dirty;
     int lastId = -1;
@@ -326,24 +349,26 @@ void CMoveMt::StepLayers(CCrestollDoc* doc, CPoint step)
         const CPoint old = layer->GetPosition();
         const CPoint moved(old.x + step.x, old.y + step.y);
         if (animation) {
-            // The frame being edited follows: its own position moved by the
-            // step with Ctrl, else the layer's new position.
-            CFrameEntry* entry = nullptr;
-            if (CFrame* frame = doc->GetCurrentFrame()) {
-                const int index = frame->GetLayerIndex(id);
-                if (index >= 0 && frame->GetEntry(index)->included)
-                    entry = frame->GetEntry(index);
-            }
-            const CPoint entryWas = entry ? CPoint(entry->x, entry->y) : CPoint(0, 0);
-            if (entry) {
+            // Every frame picked in the Frames pane that shows the layer
+            // follows: its own position moved by the step with Ctrl, else the
+            // layer's new position.
+            std::vector<std::pair<CFrameEntry*, CPoint>> entries;
+            for (CFrame* frame : frames) {
+                const int index = frame ? frame->GetLayerIndex(id) : -1;
+                if (index < 0 || !frame->GetEntry(index)->included)
+                    continue;
+                CFrameEntry* entry = frame->GetEntry(index);
+                entries.emplace_back(entry, CPoint(entry->x, entry->y));
                 entry->x = ctrl ? entry->x + step.x : moved.x;
                 entry->y = ctrl ? entry->y + step.y : moved.y;
             }
             if (layer->IsTextLayer()) {
                 layer->SetPosition(moved);
-            } else if (!Rebase(doc, layer, moved) && entry) {
-                entry->x = entryWas.x;
-                entry->y = entryWas.y;
+            } else if (!Rebase(doc, layer, moved)) {
+                for (const auto& [entry, was] : entries) {
+                    entry->x = was.x;
+                    entry->y = was.y;
+                }
             }
             continue;
         } else {

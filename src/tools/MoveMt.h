@@ -8,6 +8,7 @@
 // layer: any other change, a drag elsewhere or a tool change commits it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     const CLayer* GetFloatingLayer() const { return m_pFloating.get(); }
     const LockedLTB* GetFloatingMask() const { return m_pFloatingMask.get(); }
     CPoint GetTotalOffset() const { return m_ptTotal; }
+
+    // The frames of an animation a layer move applies to: those picked in
+    // the Frames pane (the shell installs the query). Without a query, the
+    // current frame.
+    using FramesQuery = std::function<std::vector<CFrame*>(CCrestollDoc*)>;
+    static void SetSelectedFramesQuery(FramesQuery query);
+    static std::vector<CFrame*> SelectedFrames(CCrestollDoc* doc);
 
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     BOOL GetToolCursor(QCursor* cursor) override;

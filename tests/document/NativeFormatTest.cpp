@@ -657,4 +657,24 @@ TEST_F(NativeFormatTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 
+// The fixed-loop flag comes back from a native file, on or off; the loop
+// count with it.
+TEST_F(NativeFormatTest, FixedLoopFlagSurvivesSaving)
+{
+    for (bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed);
+        auto doc = NewPicture(8, 6, CCrestollDoc::kBackgroundWhite, true);
+        doc->SetLoopCount(2);
+        doc->SetFixedLoop(fixed);
+        const std::string path = Path("loop.vkp");
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+        CCrestollDoc loaded;
+        loaded.SetFixedLoop(!fixed);
+        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << (messages_.empty() ? "" : messages_.back());
+        EXPECT_EQ(loaded.IsFixedLoop(), fixed);
+        EXPECT_EQ(loaded.GetLoopCount(), 2);
+        EXPECT_EQ(loaded.GetFrameCount(), doc->GetFrameCount());
+    }
+}
+
 }  // namespace

@@ -146,17 +146,21 @@ TEST_F(ExportFidelityTest, PngHonoursDepthAndResolution)
     struct Case {
         int depth;
         int pngDepth;
-        int colourType;  // 3 palette, 6 RGBA
-    } cases[] = {{1, 1, 3}, {4, 4, 3}, {8, 8, 3}, {24, 8, 6}, {32, 8, 6}};
+        int colourType;  // 3 palette, 2 RGB, 6 RGBA
+        bool hole;       // one transparent pixel
+    } cases[] = {{1, 1, 3, false}, {4, 4, 3, false}, {8, 8, 3, false},
+                 {24, 8, 2, false}, {32, 8, 2, false}, {32, 8, 6, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
-        const std::string path = Picture("depth" + std::to_string(c.depth) + ".png");
+        SCOPED_TRACE(c.hole);
+        const std::string path = Picture("depth" + std::to_string(c.depth) + (c.hole ? "hole" : "") + ".png");
         ExportOptions o;
         o.nBitDepth = c.depth;
         o.nPalette = 1;
         o.nResolution = 300;
         o.png.nBackground = 2;
-        KitBitmap picture = RedBlue(9, 5);
+        // An opaque picture is written without alpha: it reads back as opaque.
+        KitBitmap picture = c.hole ? RedBlue(9, 5, 4, 2) : RedBlue(9, 5);
         ASSERT_EQ(Filter("-,-,PNG,5,5,R")->ExportBitmap(path.c_str(), &picture, 0, &o), FILTER_OK);
         const std::vector<uint8_t> png = ReadBytes(path);
         const std::vector<uint8_t> header = PngChunk(png, "IHDR");

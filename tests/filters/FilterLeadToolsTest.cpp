@@ -202,8 +202,8 @@ TEST(LeadToolsReduce, TransparencyMask)
     KitBitmap mask;
     EXPECT_EQ(CFilterLeadTools::BuildTransparencyMask(mask, alpha), 0);
     alpha.Row(0)[0] = 0;
-    alpha.Row(1)[9] = 0;
-    alpha.Row(1)[8] = 1;  // nearly but not fully transparent
+    alpha.Row(1)[9] = 127;  // below half: transparent
+    alpha.Row(1)[8] = 128;  // half and above: opaque
     ASSERT_EQ(CFilterLeadTools::BuildTransparencyMask(mask, alpha), 1);
     EXPECT_EQ(mask.bitsPerPixel, 1);
     EXPECT_EQ(mask.Row(0)[0], 0x80);

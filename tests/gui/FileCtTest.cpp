@@ -2,7 +2,9 @@
 // read back, alpha kept where the format keeps it, the remembered format,
 // the animated GIF, slices with their page, Open's folder, Preview in
 // Browser, and the Export Optimizer's panes.
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QLabel>
 #include <QSlider>
 #include <QMdiArea>
@@ -10,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "commands/FileCt.h"
@@ -17,6 +20,7 @@
 #include "document/Layer.h"
 #include "document/Slices.h"
 #include "interchange/core/ExportRules.h"
+#include "interchange/filters/Filter.h"
 #include "interchange/filters/FilterList.h"
 #include "interchange/filters/PictureWriters.h"
 #include "interchange/ui/ExportOptionsDialog.h"
@@ -77,13 +81,25 @@ TEST_F(FileCtTest, EveryWritableFormatExportsAndReadsBack)
     CCrestollDoc* doc = StartWithPicture();
     ASSERT_TRUE(doc && m_file);
     CFilterList* list = GetFilterList();
-    for (const char* ext : {"bmp", "gif", "jpg", "png", "tif", "tga", "pcx", "ras", "pct", "psd"}) {
+    for (const char* ext : {"bmp", "gif", "jpg", "png", "tif", "tga", "pcx", "ras", "pct", "psd", "wmf", "emf"}) {
         const int filter = list->FindExportFilter((std::string("x.") + ext).c_str());
         if (filter < 0)
             continue;
         CString written;
         const QString path = Path("out.") + ext;
         ASSERT_TRUE(m_file->ExportPicture(filter, path.toUtf8().constData(), FALSE, CRect(0, 0, 0, 0), &written)) << ext;
+        EXPECT_EQ(written, CString(path.toUtf8().constData())) << ext;
+        if (std::string(ext) == "wmf" || std::string(ext) == "emf") {
+            // Metafiles are the program's own: their signatures say what they are.
+            std::ifstream in(written.GetString(), std::ios::binary);
+            std::vector<unsigned char> head(44);
+            in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+            if (std::string(ext) == "wmf")
+                EXPECT_EQ(head[0] | head[1] << 8 | head[2] << 16 | unsigned(head[3]) << 24, 0x9AC6CDD7u);
+            else
+                EXPECT_EQ(std::string(head.begin() + 40, head.begin() + 44), " EMF");
+            continue;
+        }
         KitBitmap read;
         // The program reads its own Photoshop files; the kit reads the rest.
         const int result = std::string(ext) == "psd" ? ReadPictureFile(written.GetString(), KIT_FORMAT_PSD, read)
@@ -129,6 +145,62 @@ TEST_F(FileCtTest, ExportDialogNamesTheFileAndRemembersTheFormat)
     m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
     EXPECT_TRUE(QFileInfo::exists(Path("pic.gif")));
     EXPECT_EQ(LastExport(), gif + 1);
+}
+
+// Every metafile filter writes its own extension, whatever number its
+// descriptor carries.
+TEST_F(FileCtTest, MetafileFiltersKeepTheirOwnExtension)
+{
+    StartWithPicture();
+    CFilterList* list = GetFilterList();
+    int metafiles = 0;
+    for (int i = 0; i < list->GetExportFilterCount(); ++i) {
+        CFilter* filter = list->GetExportFilter(i);
+        if (filter->GetTypeLetter() != '-' || filter->GetFormatNumber() > 2)
+            continue;
+        ++metafiles;
+        CString written;
+        ASSERT_TRUE(m_file->ExportPicture(i, Path("meta.gif").toUtf8().constData(), FALSE, CRect(0, 0, 0, 0), &written));
+        const std::string expected = "." + QString(filter->GetExtension().GetString()).toLower().toStdString();
+        EXPECT_EQ(QFileInfo(written.GetString()).suffix().prepend('.').toStdString(), expected) << filter->GetName().GetString();
+        EXPECT_TRUE(QFileInfo::exists(written.GetString()));
+    }
+    EXPECT_EQ(metafiles, 3);
+}
+
+// A typed extension of an export format chooses that format; any other
+// extension is part of the name and the listed format's is added.
+TEST_F(FileCtTest, TypedExtensionChoosesTheFormat)
+{
+    StartWithPicture();
+    CFilterList* list = GetFilterList();
+    const int jpeg = list->FindExportFilter("x.jpg");
+    const int png = list->FindExportFilter("x.png");
+    ASSERT_GE(jpeg, 0);
+    ASSERT_GE(png, 0);
+    auto exportAs = [&](const QString& name) {
+        CKFileDialog::SetModalHook([&](CKFileDialog* dlg) {
+            dlg->SetFilterIndex(jpeg + 1);
+            dlg->selectFile(name);
+            dlg->accept();
+        });
+        m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+    };
+    auto magic = [](const QString& path) {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        return head;
+    };
+    exportAs(Path("typed.png"));
+    EXPECT_EQ(magic(Path("typed.png")), "\x89PNG");
+    EXPECT_FALSE(QFileInfo::exists(Path("typed.jpg")));
+    EXPECT_EQ(LastExport(), png + 1);
+
+    exportAs(Path("holiday.v2"));
+    EXPECT_EQ(magic(Path("holiday.v2.jpg")).substr(0, 2), "\xFF\xD8");
+    EXPECT_FALSE(QFileInfo::exists(Path("holiday.jpg")));
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(FileCtTest, SlicesAskBeforeReplacingAndWriteTheirPage)
@@ -254,6 +326,36 @@ TEST_F(FileCtTest, OptimizerPanesCopyAndRestoreFormatSettings)
     m_frame->SendCommand(CFileCt::ID_FILE_EXPORT_OPTIMIZER);
     EXPECT_TRUE(ran);
     EXPECT_EQ(LastExport(), jpg + 1);
+}
+
+// TIFF transparency counts only at 32 bits: ticked there and left ticked
+// when the depth goes down, it asks for nothing.
+TEST_F(FileCtTest, DisabledTiffTransparencyIsNotStored)
+{
+    StartWithPicture();
+    const int tif = GetFilterList()->FindExportFilter("x.tif");
+    ASSERT_GE(tif, 0);
+    GetRegistryKey(0)->WriteDword("Import/Export", "LastGraphicExport", DWORD(tif + 1));
+    bool ran = false;
+    CExportOptionsDialog::SetModalHook([&](CExportOptionsDialog* sheet) {
+        ran = true;
+        ASSERT_EQ(sheet->m_paneOptions[0].nFormat, EXPORT_TIF);
+        sheet->show();  // the depth radios count only while shown
+        CExportOptionsPage* page = sheet->m_pOptionsPage;
+        page->m_pBits[0]->setChecked(true);  // 32 bits
+        ASSERT_TRUE(page->m_pTifTransparency->isEnabled());
+        page->m_pTifTransparency->setChecked(true);
+        EXPECT_EQ(sheet->m_paneOptions[0].bTransparent, 1);
+        page->m_pBits[2]->setChecked(true);  // 8 bits
+        EXPECT_FALSE(page->m_pTifTransparency->isEnabled());
+        EXPECT_EQ(sheet->m_paneOptions[0].nBitDepth, 8);
+        EXPECT_EQ(sheet->m_paneOptions[0].bTransparent, 0);
+        page->m_pBits[0]->setChecked(true);  // back at 32 bits the tick counts again
+        EXPECT_EQ(sheet->m_paneOptions[0].bTransparent, 1);
+        sheet->done(IDCANCEL);
+    });
+    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT_OPTIMIZER);
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct PngWriteJob {
     png_color palette[256];
     png_byte alpha[256];
     int alphaCount;    // tRNS entries, 0 for none
+    bool opaque;       // every pixel opaque: written as RGB without alpha
     png_uint_32 pixelsPerMetre;  // 0: no pHYs
 };
 
@@ -96,7 +97,7 @@ bool RunPngWrite(PngWriteJob& job)
         png_set_compression_level(job.png, job.level);
     const bool indexed = job.colours > 0;
     png_set_IHDR(job.png, job.info, png_uint_32(job.width), png_uint_32(job.height), job.bitDepth,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : job.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                  job.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     if (indexed) {
@@ -117,6 +118,8 @@ bool RunPngWrite(PngWriteJob& job)
     png_write_info(job.png, job.info);
     if (job.blueFirst && !indexed)
         png_set_bgr(job.png);
+    if (job.opaque && !indexed)
+        png_set_filler(job.png, 0, PNG_FILLER_AFTER);  // the rows keep their fourth byte
     png_write_image(job.png, job.rows);
     png_write_end(job.png, nullptr);
     return true;
@@ -230,6 +233,14 @@ BOOL CPngFile::WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteO
             const size_t stride = indexed ? image.nStride : image.nStride ? image.nStride : size_t(job.width) * 4;
             for (int i = 0; i < job.height; ++i)
                 job.rows[i] = const_cast<png_bytep>(image.pPixels + stride * size_t(i));
+            // A picture without any transparency is written as what it is.
+            job.opaque = !indexed;
+            for (int i = 0; i < job.height && job.opaque; ++i)
+                for (int x = 0; x < job.width; ++x)
+                    if (job.rows[i][size_t(x) * 4 + 3] != 255) {
+                        job.opaque = false;
+                        break;
+                    }
             ok = RunPngWrite(job);
         }
         png_destroy_write_struct(&job.png, job.info ? &job.info : nullptr);

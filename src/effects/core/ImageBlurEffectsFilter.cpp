@@ -214,8 +214,8 @@ std::unique_ptr<ImageFilter> ImageSpecialBlurFilter::Interpolate(const ImageFilt
         return nullptr;
     std::unique_ptr<ImageFilter> copy = Clone();
     auto* mid = static_cast<ImageSpecialBlurFilter*>(copy.get());
-    mid->m_nIntensity = m_nIntensity + int(float(other->m_nIntensity - m_nIntensity) * 0.01f * t);
-    mid->m_nAngle = m_nAngle + int(float(other->m_nAngle - m_nAngle) * 0.01f * t);
+    mid->m_nIntensity = InterpolateValue(m_nIntensity, other->m_nIntensity, t);
+    mid->m_nAngle = InterpolateValue(m_nAngle, other->m_nAngle, t);
     return copy;
 }
 

@@ -29,8 +29,6 @@ uint8_t* PixelAt(LockedBitmap* b, int x, int y)
 
 bool Is32(const LockedBitmap* b) { return b && b->pixels && b->surface.bitsPerPixel == 32; }
 
-int Step(int from, int to, float t) { return from + int(float(to - from) * 0.01f * t); }
-
 }  // namespace
 
 // --- Hue, saturation and lightness.
@@ -59,9 +57,9 @@ std::unique_ptr<ImageFilter> ImageAdjustHSVFilter::Interpolate(const ImageFilter
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageAdjustHSVFilter>();
-    result->m_nHue = Step(m_nHue, other->m_nHue, t);
-    result->m_nSaturation = Step(m_nSaturation, other->m_nSaturation, t);
-    result->m_nLightness = Step(m_nLightness, other->m_nLightness, t);
+    result->m_nHue = InterpolateValue(m_nHue, other->m_nHue, t);
+    result->m_nSaturation = InterpolateValue(m_nSaturation, other->m_nSaturation, t);
+    result->m_nLightness = InterpolateValue(m_nLightness, other->m_nLightness, t);
     CopyTargetTo(*result);
     return result;
 }
@@ -124,8 +122,8 @@ std::unique_ptr<ImageFilter> ImageBrightnessAndContrastFilter::Interpolate(const
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageBrightnessAndContrastFilter>();
-    result->m_nBrightness = Step(m_nBrightness, other->m_nBrightness, t);
-    result->m_nContrast = Step(m_nContrast, other->m_nContrast, t);
+    result->m_nBrightness = InterpolateValue(m_nBrightness, other->m_nBrightness, t);
+    result->m_nContrast = InterpolateValue(m_nContrast, other->m_nContrast, t);
     CopyTargetTo(*result);
     return result;
 }
@@ -193,9 +191,9 @@ std::unique_ptr<ImageFilter> ImageGammaFilter::Interpolate(const ImageFilter* en
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageGammaFilter>();
-    result->m_fRed = m_fRed + (other->m_fRed - m_fRed) * 0.01f * t;
-    result->m_fGreen = m_fGreen + (other->m_fGreen - m_fGreen) * 0.01f * t;
-    result->m_fBlue = m_fBlue + (other->m_fBlue - m_fBlue) * 0.01f * t;
+    result->m_fRed = InterpolateValue(m_fRed, other->m_fRed, t);
+    result->m_fGreen = InterpolateValue(m_fGreen, other->m_fGreen, t);
+    result->m_fBlue = InterpolateValue(m_fBlue, other->m_fBlue, t);
     CopyTargetTo(*result);
     return result;
 }
@@ -255,7 +253,7 @@ std::unique_ptr<ImageFilter> ImageFadeFilter::Interpolate(const ImageFilter* end
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageFadeFilter>();
-    result->m_fOpacity = m_fOpacity + (other->m_fOpacity - m_fOpacity) * 0.01f * t;
+    result->m_fOpacity = InterpolateValue(m_fOpacity, other->m_fOpacity, t);
     CopyTargetTo(*result);
     return result;
 }

@@ -44,9 +44,12 @@ std::unique_ptr<ImageFilter> InterpolateWarp(const T& start, const ImageFilter* 
     auto* result = static_cast<T*>(copy.get());
     const CPoint a = start.GetCentre();
     const CPoint b = other->GetCentre();
-    result->SetCentre(a.x + int(t * float(b.x - a.x) * 0.01f), a.y + int(t * float(b.y - a.y) * 0.01f));
+    result->SetCentre(InterpolateValue(int(a.x), int(b.x), t), InterpolateValue(int(a.y), int(b.y), t));
     auto mix = [&](float from, float to) {
-        return truncatedSteps ? from + float(int((to - from) * 0.01f * t)) : from + (to - from) * 0.01f * t;
+        // The twirl steps in whole units, its step truncated like an integer one.
+        if (truncatedSteps)
+            return from + float(std::trunc((double(to) - double(from)) * double(t) / 100.0));
+        return InterpolateValue(from, to, t);
     };
     result->SetAngle(mix(start.GetAngle(), other->GetAngle()));
     result->SetIntensity(mix(start.GetIntensity(), other->GetIntensity()));

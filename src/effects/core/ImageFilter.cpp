@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "document/CrestollDoc.h"
@@ -54,6 +55,38 @@ ImageFilterWaitCursor::~ImageFilterWaitCursor()
 {
     if (m_bShown)
         QGuiApplication::restoreOverrideCursor();
+}
+
+int InterpolateValue(int start, int end, float t)
+{
+    if (!std::isfinite(t))
+        return start;
+    // t = mantissa * 2^exponent exactly, the mantissa a 24-bit integer.
+    int exponent = 0;
+    const float fraction = std::frexp(t, &exponent);
+    const int64_t mantissa = int64_t(std::ldexp(fraction, 24));
+    exponent -= 24;
+    const int64_t difference = int64_t(end) - int64_t(start);
+    int64_t numerator = difference * mantissa;  // below 2^57 in magnitude
+    int64_t denominator = 100;
+    if (exponent >= 0) {
+        // Effects are interpolated between 0 and a few hundred percent; a
+        // step that leaves the int range is clamped there.
+        if (exponent > 5)
+            return difference == 0 ? start : (numerator > 0 ? INT32_MAX : INT32_MIN);
+        numerator *= int64_t(1) << exponent;
+    } else {
+        if (-exponent >= 50)  // the denominator passes every numerator: no step
+            return start;
+        denominator <<= -exponent;
+    }
+    const int64_t value = int64_t(start) + numerator / denominator;  // truncates toward zero
+    return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+float InterpolateValue(float start, float end, float t)
+{
+    return float(double(start) + (double(end) - double(start)) * double(t) / 100.0);
 }
 
 ImageFilter::ImageFilter() = default;

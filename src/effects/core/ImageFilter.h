@@ -21,6 +21,15 @@ class CImagePreviewWnd;
 class CSelection;
 struct CFrameEntry;
 
+// The value t percent of the way from start to end: start + (end - start) *
+// t / 100 with the step truncated toward zero. Worked exactly in integers
+// (t is split into an integer mantissa and a power of two), so t = 100 gives
+// end and no in-between frame is nudged by single-precision rounding.
+int InterpolateValue(int start, int end, float t);
+// The same for a fractional parameter, worked in double precision so that
+// t = 100 gives end exactly.
+float InterpolateValue(float start, float end, float t);
+
 // What an effect asks of the parameter dialog that owns it. The filter
 // dialog implements it; effects driven without a dialog have none.
 class ImageFilterOwner {

@@ -75,8 +75,8 @@ std::unique_ptr<ImageFilter> ImageLeadToolsFilter::Interpolate(const ImageFilter
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageLeadToolsFilter>(m_nType);
-    result->m_nIntensity = m_nIntensity + int(float(other->m_nIntensity - m_nIntensity) * 0.01f * t);
-    result->m_nSecondValue = m_nSecondValue + int(float(other->m_nSecondValue - m_nSecondValue) * 0.01f * t);
+    result->m_nIntensity = InterpolateValue(m_nIntensity, other->m_nIntensity, t);
+    result->m_nSecondValue = InterpolateValue(m_nSecondValue, other->m_nSecondValue, t);
     CopyTargetTo(*result);
     return result;
 }

@@ -213,9 +213,9 @@ std::unique_ptr<ImageFilter> ImageLensFlaresFilter::Interpolate(const ImageFilte
         return nullptr;
     auto result = std::make_unique<ImageLensFlaresFilter>();
     result->m_nLensType = m_nLensType;
-    result->m_nCentreX = m_nCentreX + int(float(other->m_nCentreX - m_nCentreX) * 0.01f * t);
-    result->m_nCentreY = m_nCentreY + int(float(other->m_nCentreY - m_nCentreY) * 0.01f * t);
-    result->m_fBrightness = m_fBrightness + t * (other->m_fBrightness - m_fBrightness) * 0.01f;
+    result->m_nCentreX = InterpolateValue(m_nCentreX, other->m_nCentreX, t);
+    result->m_nCentreY = InterpolateValue(m_nCentreY, other->m_nCentreY, t);
+    result->m_fBrightness = InterpolateValue(m_fBrightness, other->m_fBrightness, t);
     CopyTargetTo(*result);
     return result;
 }

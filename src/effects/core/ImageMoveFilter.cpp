@@ -41,8 +41,8 @@ std::unique_ptr<ImageFilter> ImageMoveFilter::Interpolate(const ImageFilter* end
     if (!other)
         return nullptr;
     auto result = std::make_unique<ImageMoveFilter>();
-    result->m_nOffsetX = m_nOffsetX + int(float(other->m_nOffsetX - m_nOffsetX) * 0.01f * t);
-    result->m_nOffsetY = m_nOffsetY + int(float(other->m_nOffsetY - m_nOffsetY) * 0.01f * t);
+    result->m_nOffsetX = InterpolateValue(m_nOffsetX, other->m_nOffsetX, t);
+    result->m_nOffsetY = InterpolateValue(m_nOffsetY, other->m_nOffsetY, t);
     CopyTargetTo(*result);
     return result;
 }

@@ -1,6 +1,6 @@
-// One animation frame as a picture: the layers the frame includes, each at
-// the frame's position and opacity, over an opaque layer, with the pixels
-// no layer covers left transparent. The document is left as it was.
+// One animation frame as a picture for the animated export: the same
+// picture a saved animation gets (RenderFramePicture), so that exporting and
+// saving back write the same frames.
 #pragma once
 
 #include <memory>

@@ -49,6 +49,9 @@ bool ReduceForPreview(KitBitmap& bitmap, const ExportOptions& o, bool animation)
     const bool stillGif = o.nFormat == EXPORT_GIF && !animation;
     reduce.nNumColours = stillGif ? o.nNumColours : 0;
     reduce.nBitDepth = GetEstimateBits(o, animation);
+    // As the export: only GIF and PNG palettes keep a transparent entry.
+    if (o.nFormat != EXPORT_GIF && o.nFormat != EXPORT_ANIMATED_GIF && o.nFormat != EXPORT_PNG)
+        reduce.bTransparent = 0;
     return CFilterLeadTools::ReduceColours(bitmap, reduce) != 0;
 }
 

@@ -77,6 +77,8 @@ bool ExpandMask(const KitBitmap& mask, KitBitmap& out)
     return true;
 }
 
+bool KeepsPaletteTransparency(int nKitCode) { return nKitCode == KIT_FORMAT_GIF || nKitCode == KIT_FORMAT_PNG; }
+
 bool IsMonochromeFormat(int nKitCode)
 {
     return nKitCode == KIT_FORMAT_MACPAINT || nKitCode == KIT_FORMAT_MSP || nKitCode == KIT_FORMAT_GEM_IMG;
@@ -181,7 +183,7 @@ int CFilterLeadTools::BuildTransparencyMask(KitBitmap& mask, const KitBitmap& al
         const uint8_t* a = alpha.Row(y);
         uint8_t* m = out.Row(y);
         for (int x = 0; x < alpha.width; ++x) {
-            if (a[x] == 0) {
+            if (a[x] < kOpaqueFrom) {
                 m[x >> 3] |= uint8_t(0x80 >> (x & 7));
                 any = true;
             }
@@ -189,6 +191,23 @@ int CFilterLeadTools::BuildTransparencyMask(KitBitmap& mask, const KitBitmap& al
     }
     mask = std::move(out);
     return any ? 1 : 0;
+}
+
+void CFilterLeadTools::ComposeOnBackground(KitBitmap& bitmap)
+{
+    if (bitmap.bitsPerPixel != 32)
+        return;
+    for (int y = 0; y < bitmap.height; ++y) {
+        uint8_t* p = bitmap.Row(y);
+        for (int x = 0; x < bitmap.width; ++x, p += 4) {
+            const int a = p[3];
+            if (a == 255)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t((p[c] * a + 255 * (255 - a) + 127) / 255);
+            p[3] = 255;
+        }
+    }
 }
 
 int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& options)
@@ -215,6 +234,9 @@ int CFilterLeadTools::ReduceColours(KitBitmap& bitmap, const ExportOptions& opti
             return 0;
         reserveTransparent = any > 0;
     }
+    // A palette keeps no partial alpha: what stays opaque shows as it does
+    // over the background, not in its bare colour.
+    ComposeOnBackground(bitmap);
 
     std::vector<KitRGBQuad> palette(256);
     int flags = 0;
@@ -315,8 +337,16 @@ int CFilterLeadTools::ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int,
         ExportOptions reduce = options;
         if (IsMonochromeFormat(m_nKitCode))
             reduce.nPalette = 0;
+        // Only a GIF or PNG marks a palette entry transparent; any other palette
+        // file would show that entry's colour, so its picture is composed on
+        // the background instead.
+        if (!KeepsPaletteTransparency(m_nKitCode))
+            reduce.bTransparent = 0;
         if (!ReduceColours(bitmap, reduce))
             return FILTER_FAILED;
+    } else if (GetSaveBitsPerPixel(m_nKitCode, options) < 32) {
+        // The alpha is dropped on saving: the picture as it shows.
+        ComposeOnBackground(bitmap);
     }
 
     KitSaveOptions save;

@@ -18,6 +18,9 @@ struct KitBitmapList;
 
 // The entry kept for transparent pixels in a reduced palette.
 constexpr KitRGBQuad kTransparentEntry{127, 0, 127, 1};
+// A palette picture keeps pixels with at least this alpha, opaque; the
+// others become its transparent entry.
+constexpr int kOpaqueFrom = 128;
 
 class CFilterLeadTools : public CFilter {
 public:
@@ -44,13 +47,16 @@ public:
 
     // Reduces the bitmap to the options' depth and colours in place; 1 or 0.
     // Palette 0 takes the fixed palette of the depth (black and white for
-    // two colours), Palette 1 the picture's own colours. With Transparent on,
-    // the last entry is given to the fully transparent pixels, and only when
-    // there are any.
+    // two colours), Palette 1 the picture's own colours. A 32-bit picture is
+    // composed on the white background first. With Transparent on, the last
+    // entry is given to the pixels below half alpha, and only when there are
+    // any.
     static int ReduceColours(KitBitmap& bitmap, const ExportOptions& options);
+    // A 32-bit picture composed on the white background, every pixel opaque.
+    static void ComposeOnBackground(KitBitmap& bitmap);
     // A 1-bit mask of the alpha bitmap (8-bit) with a set bit, most
-    // significant first, where alpha is 0: 1 when any pixel is fully
-    // transparent, 0 when none, -1 when the mask could not be made.
+    // significant first, where alpha is below kOpaqueFrom: 1 when there is
+    // any such pixel, 0 when none, -1 when the mask could not be made.
     static int BuildTransparencyMask(KitBitmap& mask, const KitBitmap& alpha);
 
     // The kit format a save uses for a kit code and the options.

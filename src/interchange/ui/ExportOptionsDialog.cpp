@@ -36,6 +36,9 @@
 
 namespace {
 
+// A TIFF keeps transparency only as 32-bit RGBA.
+bool TifTransparencyAllowed(int depth, bool cmyk) { return depth == 32 && !cmyk; }
+
 CExportOptionsDialog::ModalHook& Hook()
 {
     static CExportOptionsDialog::ModalHook hook;
@@ -352,7 +355,7 @@ void CExportOptionsPage::UpdateControls()
     m_pDither[1]->setEnabled(depth < 24 && webSafe);
     m_pColours->setEnabled(m_pPalette[1]->isChecked());
     m_pTransparent->setEnabled(depth != 1);
-    m_pTifTransparency->setEnabled(depth == 32 && !m_pCMYK->isChecked());
+    m_pTifTransparency->setEnabled(TifTransparencyAllowed(depth, m_pCMYK->isChecked()));
     m_pCompression->setEnabled(m_nFormat != EXPORT_BMP || depth == 8 || depth == 4);
 }
 
@@ -400,10 +403,16 @@ void CExportOptionsPage::StoreRecord(ExportOptions& o) const
     o.nPalette = m_pPalette[1]->isChecked() ? 1 : 0;
     o.bAntiAliased = m_pAntiAliased->isChecked();
     o.bInterlaced = m_pInterlaced->isChecked();
-    o.bTransparent = (m_nFormat == EXPORT_TIF ? m_pTifTransparency : m_pTransparent)->isChecked();
     if (m_pCompression->count())
         o.nCompression = m_pCompression->currentIndex();
     o.bCMYK = m_pCMYK->isChecked();
+    // A box its depth disables (TIFF transparency below 32 bits) keeps its
+    // tick for later but asks for nothing now. The depth just stored
+    // decides: the controls follow it only after this.
+    if (m_nFormat == EXPORT_TIF)
+        o.bTransparent = m_pTifTransparency->isChecked() && TifTransparencyAllowed(o.nBitDepth, o.bCMYK != 0);
+    else
+        o.bTransparent = m_pTransparent->isChecked();
     bool number = false;
     const int n = m_pColours->currentText().toInt(&number);
     o.nNumColours = number ? n : 0;

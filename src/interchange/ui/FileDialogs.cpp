@@ -236,6 +236,35 @@ CString GetFileNameWithFilterExtension(const CKFileDialog* pDialog)
     return path + "." + extension;
 }
 
+CString GetExportPathAndFilter(const CExportDlg* pDialog, int* pFilter)
+{
+    if (pFilter)
+        *pFilter = pDialog->GetFilterIndex() - 1;
+    CFilterList* list = GetFilterList();
+    CString path = pDialog->GetPathName();
+    if (pDialog->m_nKind != CExportDlg::KIND_PICTURE || !list || path.IsEmpty())
+        return GetFileNameWithFilterExtension(pDialog);
+    // A name ending in a dot is taken as it is, as the plain dialog does.
+    if (path.GetString()[path.GetLength() - 1] == '.')
+        return path;
+    // A typed extension of an export format chooses that format, unless the
+    // list's own filter already writes it (two metafile filters share wmf).
+    const bool typedSuffix = !QFileInfo(Q(path)).suffix().isEmpty();
+    const int typed = typedSuffix ? list->FindExportFilter(path.GetString()) : -1;
+    const int listed = pDialog->GetFilterIndex() - 1;
+    CFilter* chosen = list->GetExportFilter(listed);
+    if (typed >= 0) {
+        if (pFilter && !(chosen && chosen->GetExtension().CompareNoCase(list->GetExportFilter(typed)->GetExtension()) == 0))
+            *pFilter = typed;
+        return path;
+    }
+    // No extension, or one that names no export format and so is part of the
+    // name: the list's format is added.
+    if (!chosen)
+        return path;
+    return path + "." + CString(Q(chosen->GetExtension()).toLower().toUtf8().constData());
+}
+
 // --- CExportDlg -------------------------------------------------------------
 
 CExportDlg::CExportDlg(QWidget* parent, BOOL bCreateSlices, int nKind) : CKFileDialog(parent, FALSE), m_nKind(nKind)
@@ -306,7 +335,9 @@ void CExportDlg::OnOK()
                                QFileInfo(Q(GetPathName())).absolutePath().toUtf8().constData());
     WriteInt(kImportExport, "Show Filter Options", m_bCreateHtml ? 1 : 0);
     if (m_nKind == KIND_PICTURE) {
-        m_nFilterIndex = GetFilterIndex();
+        int filter = GetFilterIndex() - 1;
+        GetExportPathAndFilter(this, &filter);
+        m_nFilterIndex = filter + 1;
         WriteInt(kImportExport, "LastGraphicExport", m_nFilterIndex);
     }
 }
@@ -334,7 +365,7 @@ BOOL CExportDialog::OnFileNameOK()
 {
     if (!CKFileDialog::OnFileNameOK())
         return FALSE;
-    CString path = GetFileNameWithFilterExtension(this);
+    CString path = GetExportPathAndFilter(this, nullptr);
     if (m_pSlicesBox->isChecked())
         path = CString(NameSliceFile(path.GetString(), 0, 0));
     if (QFileInfo::exists(Q(path))) {

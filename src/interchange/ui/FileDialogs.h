@@ -97,6 +97,12 @@ protected:
     QWidget* m_pExtraRow = nullptr;
 };
 
+// The path an export dialog chose and, in *pFilter, its 0-based export
+// filter: a typed extension of an export format chooses that format; any
+// other extension (or none) keeps the list's format and gets its extension.
+// Animation and plain dialogs answer as GetFileNameWithFilterExtension.
+CString GetExportPathAndFilter(const CExportDlg* pDialog, int* pFilter);
+
 class CExportDialog : public CExportDlg {
 public:
     static constexpr UINT ID_OPTIMIZER = 422;

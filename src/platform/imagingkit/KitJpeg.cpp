@@ -200,6 +200,13 @@ int Encode(Encoder& e, const KitBitmap& b, int quality, bool progressive) {
   }
   jpeg_set_defaults(&e.cinfo);
   jpeg_set_quality(&e.cinfo, quality, TRUE);
+  // At the high qualities the colour keeps its full resolution (4:4:4):
+  // halving it would cost more than the quantizing saves.
+  if (quality >= 90)
+    for (int c = 0; c < e.cinfo.num_components; ++c) {
+      e.cinfo.comp_info[c].h_samp_factor = 1;
+      e.cinfo.comp_info[c].v_samp_factor = 1;
+    }
   if (progressive) jpeg_simple_progression(&e.cinfo);
   e.cinfo.density_unit = 1;
   e.cinfo.X_density = UINT16(b.xResolution > 0 && b.xResolution < 65536 ? b.xResolution : 96);
