@@ -138,13 +138,16 @@ CString RefusalReason(const char* plain, int kitResult)
 }
 
 // A picture that decoded only in part opens, but the user is told, since a
-// save would write the blank remainder over the file.
+// save would write the blank remainder over the file; so does one read whole
+// from a file whose header contradicts it.
 void WarnIfIncomplete(const char* path, const KitLoadReport& report)
 {
-    if (!report.incomplete)
+    if (!report.incomplete && !report.warning)
         return;
     CString text(path);
-    text += "\nThe picture is incomplete: only part of it could be read, and the rest is left blank.";
+    text += report.incomplete
+                ? "\nThe picture is incomplete: only part of it could be read, and the rest is left blank."
+                : "\nThe picture was read, but its file is damaged:";
     if (!report.message.empty())
         text += CString("\n") + CString(report.message.c_str());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -433,12 +434,25 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
         bool opens;
         const char* words;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"crc.png", badCrc, false, "IDAT: CRC error"},
         {"cut.jpg", cutJpeg, true, "The picture is incomplete"},
         // Whole frames, partly off the screen: nothing to warn of.
         {"outside.gif", outside, true, nullptr},
     };
+    // Damaged files of the public BMP suite, when it lies beside the checkout.
+    const std::string suite = std::string(LUMARBO_SOURCE_DIR) + "/../shared/testdata/bmpsuite/b/";
+    const std::pair<const char*, const char*> bmps[] = {
+        {"badrle.bmp", "The picture is incomplete"},
+        {"pal8badindex.bmp", "colours the palette does not have"},
+        {"badfilesize.bmp", "its file is damaged"},
+        {"baddens1.bmp", "resolution"},
+    };
+    for (const auto& [file, words] : bmps) {
+        std::ifstream in(suite + file, std::ios::binary);
+        if (in)
+            cases.push_back({file, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), true, words});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = Path(c.file);
