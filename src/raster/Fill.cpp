@@ -183,40 +183,6 @@ WinRXFillBlend::WinRXFillBlend()
     type = kFillTypeBlend;
 }
 
-WinRXFillBlend::~WinRXFillBlend()
-{
-    DeleteParts();
-}
-
-void WinRXFillBlend::DeleteParts()
-{
-    delete first;
-    delete second;
-    first = second = nullptr;
-}
-
-void WinRXFillBlend::SetParts(std::unique_ptr<WinRXFill> newFirst, std::unique_ptr<WinRXFill> newSecond)
-{
-    DeleteParts();
-    first = newFirst.release();
-    second = newSecond.release();
-}
-
-void WinRXFillBlend::Serialize(CArchive& ar)
-{
-    WinRXFill::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<const CObject*>(first) << static_cast<const CObject*>(second);
-        ar << amount;
-        return;
-    }
-    fillarchive::NestingGuard guard(ar);
-    DeleteParts();
-    first = fillarchive::ReadOwnedPart<WinRXFill>(ar);
-    second = fillarchive::ReadOwnedPart<WinRXFill>(ar);
-    ar >> amount;
-}
-
 bool WinRXFillBlend::UsesColour(const CString& name) const
 {
     return (first && first->UsesColour(name)) || (second && second->UsesColour(name));
@@ -235,14 +201,6 @@ void WinRXFillBlend::RenameColour(const CString& oldName, const CString& newName
         second->RenameColour(oldName, newName);
 }
 
-void WinRXFillBlend::Transform(const Affine2D& matrix)
-{
-    if (first)
-        first->Transform(matrix);
-    if (second)
-        second->Transform(matrix);
-}
-
 bool WinRXFillBlend::PrepareBitmap()
 {
     const bool a = !first || first->PrepareBitmap();
@@ -258,14 +216,3 @@ void WinRXFillBlend::SetTint(int newTint)
         second->SetTint(newTint);
 }
 
-void WinRXFillBlend::Assign(const WinRXFill& other)
-{
-    const auto* blend = dynamic_cast<const WinRXFillBlend*>(&other);
-    if (!blend || blend == this)
-        return;
-    // Clone before deleting: other may be one of this blend's own parts.
-    std::unique_ptr<WinRXFill> newFirst = blend->first ? blend->first->Clone() : nullptr;
-    std::unique_ptr<WinRXFill> newSecond = blend->second ? blend->second->Clone() : nullptr;
-    SetParts(std::move(newFirst), std::move(newSecond));
-    amount = blend->amount;
-}

@@ -17,6 +17,7 @@
 #include "platform/framework/String.h"
 #include "raster/Affine2D.h"
 #include "raster/RefColour.h"
+#include "raster/TwoPartBlend.h"
 
 class CRefBitmap;
 class LockedBitmap;
@@ -135,31 +136,15 @@ public:
     CRefColour colour;
 };
 
-class WinRXFillBlend : public WinRXFill {
+// Two fills mixed by an amount: what one part uses, the blend uses.
+class WinRXFillBlend : public TwoPartBlend<WinRXFill> {
     DECLARE_SERIAL(WinRXFillBlend)
 public:
     WinRXFillBlend();
-    ~WinRXFillBlend() override;
-
-    // Base part, first, second (objects; either may be null), amount.
-    void Serialize(CArchive& ar) override;
 
     bool UsesColour(const CString& name) const override;
     bool UsesBitmap(const CRefBitmap& refBitmap) const override;
     void RenameColour(const CString& oldName, const CString& newName) override;
-    void Transform(const Affine2D& matrix) override;
     bool PrepareBitmap() override;
     void SetTint(int newTint) override;
-    // Copies the sub-fills and amount of another blend; type and tint stay.
-    void Assign(const WinRXFill& other) override;
-
-    // Takes ownership of both parts (either may be null).
-    void SetParts(std::unique_ptr<WinRXFill> newFirst, std::unique_ptr<WinRXFill> newSecond);
-
-    WinRXFill* first = nullptr;   // owned
-    WinRXFill* second = nullptr;  // owned
-    int32_t amount = 0;           // percent of the second fill
-
-private:
-    void DeleteParts();
 };

@@ -235,16 +235,6 @@ WinRXFillLinear::WinRXFillLinear(const CRect* rect)
         SetPointList({{0, 500}, {1000, 500}});
 }
 
-void WinRXFillLinear::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Linear>(r);
-}
-
-void WinRXFillLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Linear>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXFillRadial
 
 WinRXFillRadial::WinRXFillRadial(const CRect* rect)
@@ -254,16 +244,6 @@ WinRXFillRadial::WinRXFillRadial(const CRect* rect)
         FitToRect(*rect);
     else
         SetPointList({{500, 500}, {1000, 500}});
-}
-
-void WinRXFillRadial::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Radial>(r);
-}
-
-void WinRXFillRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Radial>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillConical
@@ -277,16 +257,6 @@ WinRXFillConical::WinRXFillConical(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}});
 }
 
-void WinRXFillConical::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Conical>(r);
-}
-
-void WinRXFillConical::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Conical>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXFillEllipse
 
 WinRXFillEllipse::WinRXFillEllipse(const CRect* rect)
@@ -298,16 +268,6 @@ WinRXFillEllipse::WinRXFillEllipse(const CRect* rect)
         SetPointList({{500, 500}, {1000, 500}, {500, 1000}});
 }
 
-void WinRXFillEllipse::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Ellipse>(r);
-}
-
-void WinRXFillEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Ellipse>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXFillSquare
 
 WinRXFillSquare::WinRXFillSquare(const CRect* rect)
@@ -317,16 +277,6 @@ WinRXFillSquare::WinRXFillSquare(const CRect* rect)
         FitToRect(*rect);
     else
         SetPointList({{500, 500}, {1000, 500}, {500, 1000}});
-}
-
-void WinRXFillSquare::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Square>(r);
-}
-
-void WinRXFillSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Square>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXFillFourColour

@@ -106,6 +106,17 @@ protected:
     }
 };
 
+// A kind drawn by one of the shared shapes: fitted and rendered by it.
+template <class Shape>
+class FillShapeKind : public FillGradientPoints<Shape::kPoints> {
+public:
+    void FitToRect(const CRect& rect) override { this->template FitShape<Shape>(rect); }
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool) override
+    {
+        this->template RenderKind<Shape>(target, rampPreview, useOwnPoints);
+    }
+};
+
 // Declares the overrides every geometric gradient kind writes for itself.
 #define WINRX_FILL_GEOMETRIC_KIND(class_name)                                                       \
     DECLARE_SERIAL(class_name)                                                                      \
@@ -115,28 +126,38 @@ public:                                                                         
     void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
 
 // P0 start, P1 end.
-class WinRXFillLinear : public FillGradientPoints<2> {
-    WINRX_FILL_GEOMETRIC_KIND(WinRXFillLinear)
+class WinRXFillLinear : public FillShapeKind<gradientshape::Linear> {
+    DECLARE_SERIAL(WinRXFillLinear)
+public:
+    explicit WinRXFillLinear(const CRect* rect = nullptr);
 };
 
 // P0 centre, P1 a point on the circle.
-class WinRXFillRadial : public FillGradientPoints<2> {
-    WINRX_FILL_GEOMETRIC_KIND(WinRXFillRadial)
+class WinRXFillRadial : public FillShapeKind<gradientshape::Radial> {
+    DECLARE_SERIAL(WinRXFillRadial)
+public:
+    explicit WinRXFillRadial(const CRect* rect = nullptr);
 };
 
 // P0 centre, P1 the direction of the first stop.
-class WinRXFillConical : public FillGradientPoints<2> {
-    WINRX_FILL_GEOMETRIC_KIND(WinRXFillConical)
+class WinRXFillConical : public FillShapeKind<gradientshape::Conical> {
+    DECLARE_SERIAL(WinRXFillConical)
+public:
+    explicit WinRXFillConical(const CRect* rect = nullptr);
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
-class WinRXFillEllipse : public FillGradientPoints<3> {
-    WINRX_FILL_GEOMETRIC_KIND(WinRXFillEllipse)
+class WinRXFillEllipse : public FillShapeKind<gradientshape::Ellipse> {
+    DECLARE_SERIAL(WinRXFillEllipse)
+public:
+    explicit WinRXFillEllipse(const CRect* rect = nullptr);
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes; last stop at the centre.
-class WinRXFillSquare : public FillGradientPoints<3> {
-    WINRX_FILL_GEOMETRIC_KIND(WinRXFillSquare)
+class WinRXFillSquare : public FillShapeKind<gradientshape::Square> {
+    DECLARE_SERIAL(WinRXFillSquare)
+public:
+    explicit WinRXFillSquare(const CRect* rect = nullptr);
 };
 
 // Four corners: rendered from origin P0 along P0-P3 and P0-P1 (P2 is only

@@ -16,6 +16,7 @@
 #include "platform/framework/Rect.h"
 #include "raster/Affine2D.h"
 #include "raster/Fill.h"
+#include "raster/TwoPartBlend.h"
 
 class CRefBitmap;
 class LockedBitmap;
@@ -92,26 +93,9 @@ public:
     int32_t level = 0;
 };
 
-class WinRXTransBlend : public WinRXTrans {
+// Two transparencies mixed by an amount.
+class WinRXTransBlend : public TwoPartBlend<WinRXTrans> {
     DECLARE_SERIAL(WinRXTransBlend)
 public:
     WinRXTransBlend();
-    ~WinRXTransBlend() override;
-
-    // Base part, first, second (objects; either may be null), amount.
-    void Serialize(CArchive& ar) override;
-
-    void Transform(const Affine2D& matrix) override;
-    // Copies of another blend's parts, and its amount.
-    void Assign(const WinRXTrans& other) override;
-
-    // Takes ownership of both parts (either may be null).
-    void SetParts(std::unique_ptr<WinRXTrans> newFirst, std::unique_ptr<WinRXTrans> newSecond);
-
-    WinRXTrans* first = nullptr;   // owned
-    WinRXTrans* second = nullptr;  // owned
-    int32_t amount = 0;            // percent of the second transparency
-
-private:
-    void DeleteParts();
 };

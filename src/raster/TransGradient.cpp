@@ -78,32 +78,12 @@ WinRXTransLinear::WinRXTransLinear()
     SetPointList({{0, 0}, {1000, 0}});
 }
 
-void WinRXTransLinear::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Linear>(r);
-}
-
-void WinRXTransLinear::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Linear>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXTransRadial
 
 WinRXTransRadial::WinRXTransRadial()
 {
     type = kFillTypeRadial;
     SetPointList({{0, 0}, {1000, 0}});
-}
-
-void WinRXTransRadial::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Radial>(r);
-}
-
-void WinRXTransRadial::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Radial>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransConical
@@ -114,16 +94,6 @@ WinRXTransConical::WinRXTransConical()
     SetPointList({{0, 0}, {1000, 0}});
 }
 
-void WinRXTransConical::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Conical>(r);
-}
-
-void WinRXTransConical::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Conical>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXTransEllipse
 
 WinRXTransEllipse::WinRXTransEllipse()
@@ -132,32 +102,12 @@ WinRXTransEllipse::WinRXTransEllipse()
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
 }
 
-void WinRXTransEllipse::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Ellipse>(r);
-}
-
-void WinRXTransEllipse::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Ellipse>(target, rampPreview, useOwnPoints);
-}
-
 // --- WinRXTransSquare
 
 WinRXTransSquare::WinRXTransSquare()
 {
     type = kFillTypeSquare;
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
-}
-
-void WinRXTransSquare::FitToRect(const CRect& r)
-{
-    FitShape<gradientshape::Square>(r);
-}
-
-void WinRXTransSquare::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
-{
-    RenderKind<gradientshape::Square>(target, rampPreview, useOwnPoints);
 }
 
 // --- WinRXTransFourColour

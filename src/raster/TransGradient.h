@@ -70,14 +70,16 @@ protected:
     }
 };
 
-// Declares the overrides every geometric transparency kind writes for
-// itself; the four- and three-level kinds also store and copy their levels.
-#define WINRX_TRANS_GEOMETRIC_KIND(class_name)                                                      \
-    DECLARE_SERIAL(class_name)                                                                      \
-public:                                                                                             \
-    class_name();                                                                                   \
-    void FitToRect(const CRect& rect) override;                                                     \
-    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
+// A kind drawn by one of the shared shapes: fitted and rendered by it.
+template <class Shape>
+class TransShapeKind : public TransGradientPoints<Shape::kPoints> {
+public:
+    void FitToRect(const CRect& rect) override { this->template FitShape<Shape>(rect); }
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool) override
+    {
+        this->template RenderKind<Shape>(target, rampPreview, useOwnPoints);
+    }
+};
 
 #define WINRX_TRANS_KIND(class_name)                                                                \
     DECLARE_SERIAL(class_name)                                                                      \
@@ -89,28 +91,38 @@ public:                                                                         
     void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
 
 // P0 start, P1 end.
-class WinRXTransLinear : public TransGradientPoints<2> {
-    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransLinear)
+class WinRXTransLinear : public TransShapeKind<gradientshape::Linear> {
+    DECLARE_SERIAL(WinRXTransLinear)
+public:
+    WinRXTransLinear();
 };
 
 // P0 centre, P1 a point on the circle.
-class WinRXTransRadial : public TransGradientPoints<2> {
-    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransRadial)
+class WinRXTransRadial : public TransShapeKind<gradientshape::Radial> {
+    DECLARE_SERIAL(WinRXTransRadial)
+public:
+    WinRXTransRadial();
 };
 
 // P0 centre, P1 the direction of the start level.
-class WinRXTransConical : public TransGradientPoints<2> {
-    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransConical)
+class WinRXTransConical : public TransShapeKind<gradientshape::Conical> {
+    DECLARE_SERIAL(WinRXTransConical)
+public:
+    WinRXTransConical();
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
-class WinRXTransEllipse : public TransGradientPoints<3> {
-    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransEllipse)
+class WinRXTransEllipse : public TransShapeKind<gradientshape::Ellipse> {
+    DECLARE_SERIAL(WinRXTransEllipse)
+public:
+    WinRXTransEllipse();
 };
 
 // P0 centre, P1 and P2 the ends of the two half-axes.
-class WinRXTransSquare : public TransGradientPoints<3> {
-    WINRX_TRANS_GEOMETRIC_KIND(WinRXTransSquare)
+class WinRXTransSquare : public TransShapeKind<gradientshape::Square> {
+    DECLARE_SERIAL(WinRXTransSquare)
+public:
+    WinRXTransSquare();
 };
 
 // Four corners with a level each; rendered from origin P0 along P0-P1 and
