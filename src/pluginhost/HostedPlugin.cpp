@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPainter>
 
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -75,9 +77,21 @@ struct HostState {
     HostedServices services;
     bool progress = false;
     PlaneBuffer input, output, mask;
+    // The working copy: the picture with the plug-in's results. A row is
+    // copied from the source only when first written; until then the
+    // source row stands for it.
     std::unique_ptr<uint32_t[]> working;
     size_t workingCapacity = 0;
+    std::vector<uint8_t> rowWritten;
+    bool anyRowWritten = false;
     Held inputHeld, outputHeld;
+    // The last continue call's result, written at finish straight into the
+    // picture (the host's last transfer of the run).
+    struct {
+        bool valid = false;
+        PIRect rect{0, 0, 0, 0};
+        int lo = 0, hi = 0, rowBytes = 0;
+    } pending;
 };
 
 HostState& Host()
@@ -313,11 +327,44 @@ ImageServicesProcs g_imageServices{1, 2, Interpolate1D, Interpolate2D};
 PropertyProcs g_propertyProcs{1, 2, GetProperty, SetProperty};
 
 // Rows of pixels to and from plane bytes; the common whole-pixel layouts
-// get loops the compiler can keep tight.
-void PixelsToPlanes(uint8_t* out, const uint32_t* px, int count, int step, int lo, int hi)
+// get loops of their own, with byte shuffles where the processor has them.
+__attribute__((target("ssse3"))) int PixelsToRGBShuffled(uint8_t* __restrict out, const uint32_t* __restrict px,
+                                                         int count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int i = 0;
+    // Each store writes 16 bytes for 12: the spare 4 lie in the next pixels'
+    // place, which the next step writes, and never past the row.
+    for (; i + 6 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(p, order));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) int RGBToPixelsShuffled(uint32_t* __restrict px, const uint8_t* __restrict in,
+                                                         int count)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    // Each load reads 16 bytes for 12, still inside the row's bytes.
+    for (; i + 6 <= count; i += 4) {
+        const __m128i planes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        const __m128i merged = _mm_or_si128(_mm_and_si128(old, alpha), _mm_shuffle_epi8(planes, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), merged);
+    }
+    return i;
+}
+
+const bool kHaveShuffles = __builtin_cpu_supports("ssse3");
+
+void PixelsToPlanes(uint8_t* __restrict out, const uint32_t* __restrict px, int count, int step, int lo, int hi)
 {
     if (step == 1 && lo == 0 && hi == 2) {
-        for (int i = 0; i < count; ++i) {
+        const int done = kHaveShuffles ? PixelsToRGBShuffled(out, px, count) : 0;
+        for (int i = done; i < count; ++i) {
             const uint32_t p = px[i];
             out[3 * i] = uint8_t(p >> 16);
             out[3 * i + 1] = uint8_t(p >> 8);
@@ -338,10 +385,11 @@ void PixelsToPlanes(uint8_t* out, const uint32_t* px, int count, int step, int l
     }
 }
 
-void PlanesToPixels(uint32_t* px, const uint8_t* in, int count, int step, int lo, int hi)
+void PlanesToPixels(uint32_t* __restrict px, const uint8_t* __restrict in, int count, int step, int lo, int hi)
 {
     if (step == 1 && lo == 0 && hi == 2) {
-        for (int i = 0; i < count; ++i)
+        const int done = kHaveShuffles ? RGBToPixelsShuffled(px, in, count) : 0;
+        for (int i = done; i < count; ++i)
             px[i] = (px[i] & 0xFF000000u) | (uint32_t(in[3 * i]) << 16) | (uint32_t(in[3 * i + 1]) << 8) |
                     uint32_t(in[3 * i + 2]);
         return;
@@ -482,7 +530,9 @@ int HostedPlugin::Prepare()
     if (!h.working || !h.input.Reserve(pixels * size_t(planes)) || !h.output.Reserve(pixels * size_t(planes)) ||
         (m_image.mask && !h.mask.Reserve(pixels)))
         return kHostOutOfMemory;
-    std::memcpy(h.working.get(), m_source, pixels * 4);
+    h.rowWritten.assign(size_t(m_height), 0);
+    h.anyRowWritten = false;
+    h.pending.valid = false;
 
     FilterRecord& r = m_record;
     const bool whole = m_image.rect[0] == 0 && m_image.rect[1] == 0 && m_image.rect[2] == m_width &&
@@ -502,8 +552,10 @@ int HostedPlugin::Prepare()
     r.maxSpace = 83643196;
     r.inRowBytes = m_width * planes;
     r.outRowBytes = m_width * planes;
+    // The record is kept between runs: a run without a mask must not show
+    // the last run's flag with no mask behind it.
+    r.haveMask = m_image.mask ? 1 : 0;
     if (m_image.mask) {
-        r.haveMask = 1;
         r.maskData = h.mask.Get();
         r.maskRowBytes = m_width;
     }
@@ -537,37 +589,37 @@ bool HostedPlugin::ClipTransfer(PIRect& rect, int& lo, int& hi, int step) const
     return !IsEmpty(rect) && lo <= hi;
 }
 
+bool HostedPlugin::PrepareTransfer(PIRect& rect, int& lo, int& hi, int step, int rowBytes, size_t bufferSize) const
+{
+    if (!ClipTransfer(rect, lo, hi, step) || rowBytes < 0)
+        return false;
+    const int cols = rect.right - rect.left;
+    const int rows = rect.bottom - rect.top;
+    const uint64_t need = uint64_t(rows - 1) * uint64_t(rowBytes) + uint64_t(cols) * uint64_t(hi - lo + 1);
+    return need <= bufferSize;
+}
+
 void HostedPlugin::ReadPlanes(uint8_t* buffer, const uint32_t* pixels, const PIRect& rectIn, int lo, int hi,
                               int step, int rowBytes, size_t bufferSize) const
 {
     PIRect rect = rectIn;
-    if (!buffer || !pixels || !ClipTransfer(rect, lo, hi, step) || rowBytes < 0)
-        return;
-    const int cols = rect.right - rect.left;
-    const int rows = rect.bottom - rect.top;
-    const uint64_t need = uint64_t(rows - 1) * uint64_t(rowBytes) + uint64_t(cols) * uint64_t(hi - lo + 1);
-    if (need > bufferSize)
+    if (!buffer || !pixels || !PrepareTransfer(rect, lo, hi, step, rowBytes, bufferSize))
         return;
     for (int r = rect.top; r < rect.bottom; ++r)
         PixelsToPlanes(buffer + size_t(r - rect.top) * size_t(rowBytes),
-                       pixels + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width)), cols, step, lo,
-                       hi);
+                       pixels + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width)),
+                       rect.right - rect.left, step, lo, hi);
 }
 
 void HostedPlugin::WritePlanes(const uint8_t* buffer, uint32_t* pixels, const PIRect& rectIn, int lo, int hi,
                                int step, int rowBytes, size_t bufferSize) const
 {
     PIRect rect = rectIn;
-    if (!buffer || !pixels || !ClipTransfer(rect, lo, hi, step) || rowBytes < 0)
-        return;
-    const int cols = rect.right - rect.left;
-    const int rows = rect.bottom - rect.top;
-    const uint64_t need = uint64_t(rows - 1) * uint64_t(rowBytes) + uint64_t(cols) * uint64_t(hi - lo + 1);
-    if (need > bufferSize)
+    if (!buffer || !pixels || !PrepareTransfer(rect, lo, hi, step, rowBytes, bufferSize))
         return;
     for (int r = rect.top; r < rect.bottom; ++r)
         PlanesToPixels(pixels + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width)),
-                       buffer + size_t(r - rect.top) * size_t(rowBytes), cols, step, lo, hi);
+                       buffer + size_t(r - rect.top) * size_t(rowBytes), rect.right - rect.left, step, lo, hi);
 }
 
 void HostedPlugin::CopyMask(const PIRect& rectIn, int step, int rowBytes)
@@ -602,23 +654,69 @@ void HostedPlugin::ReadInput(const PIRect& rect, int lo, int hi, int step, int r
     h.inputHeld.Set(rect, lo, hi, step, rowBytes);
 }
 
-void HostedPlugin::ReadOutput(const PIRect& rect, int lo, int hi, int step, int rowBytes)
+const uint32_t* HostedPlugin::WorkingRow(int y) const
 {
-    HostState& h = Host();
-    if (h.outputHeld.Same(rect, lo, hi, step, rowBytes))
-        return;
-    ReadPlanes(h.output.Get(), h.working.get(), rect, lo, hi, step, rowBytes, h.output.size);
-    h.outputHeld.Set(rect, lo, hi, step, rowBytes);
+    const HostState& h = Host();
+    const size_t at = size_t(y) * size_t(m_width);
+    return h.rowWritten[size_t(y)] ? h.working.get() + at : m_source + at;
 }
 
-void HostedPlugin::WriteOutput(const PIRect& rect, int lo, int hi, int step, int rowBytes)
+void HostedPlugin::ReadOutput(const PIRect& rectIn, int loIn, int hiIn, int step, int rowBytes)
 {
     HostState& h = Host();
-    WritePlanes(h.output.Get(), h.working.get(), rect, lo, hi, step, rowBytes, h.output.size);
+    if (h.outputHeld.Same(rectIn, loIn, hiIn, step, rowBytes))
+        return;
+    h.outputHeld.Set(rectIn, loIn, hiIn, step, rowBytes);
+    PIRect rect = rectIn;
+    int lo = loIn, hi = hiIn;
+    if (!PrepareTransfer(rect, lo, hi, step, rowBytes, h.output.size))
+        return;
+    const int rows = rect.bottom - rect.top;
+    // Nothing written yet, and the input holds the same layout: the output
+    // starts as the same bytes.
+    if (!h.anyRowWritten && h.inputHeld.Same(rectIn, loIn, hiIn, step, rowBytes)) {
+        std::memcpy(h.output.Get(), h.input.Get(),
+                    size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1));
+        return;
+    }
+    for (int r = rect.top; r < rect.bottom; ++r)
+        PixelsToPlanes(h.output.Get() + size_t(r - rect.top) * size_t(rowBytes),
+                       WorkingRow(step * r) + size_t(step) * size_t(rect.left), rect.right - rect.left, step, lo,
+                       hi);
+}
+
+void HostedPlugin::WriteOutput(const PIRect& rectIn, int loIn, int hiIn, int step, int rowBytes)
+{
+    HostState& h = Host();
     // The working pixels now match the buffer in this layout; in any other
     // the buffer no longer shows them.
-    if (!h.outputHeld.Same(rect, lo, hi, step, rowBytes))
+    if (!h.outputHeld.Same(rectIn, loIn, hiIn, step, rowBytes))
         h.outputHeld.valid = false;
+    PIRect rect = rectIn;
+    int lo = loIn, hi = hiIn;
+    if (!PrepareTransfer(rect, lo, hi, step, rowBytes, h.output.size))
+        return;
+    const int cols = rect.right - rect.left;
+    for (int r = rect.top; r < rect.bottom; ++r) {
+        const int y = step * r;
+        uint32_t* row = h.working.get() + size_t(y) * size_t(m_width);
+        if (!h.rowWritten[size_t(y)]) {
+            std::memcpy(row, m_source + size_t(y) * size_t(m_width), size_t(m_width) * 4);
+            h.rowWritten[size_t(y)] = 1;
+            h.anyRowWritten = true;
+        }
+        PlanesToPixels(row + size_t(step) * size_t(rect.left), h.output.Get() + size_t(r - rect.top) * size_t(rowBytes),
+                       cols, step, lo, hi);
+    }
+}
+
+void HostedPlugin::ApplyPending()
+{
+    HostState& h = Host();
+    if (!h.pending.valid)
+        return;
+    h.pending.valid = false;
+    WriteOutput(h.pending.rect, h.pending.lo, h.pending.hi, 1, h.pending.rowBytes);
 }
 
 void HostedPlugin::WriteBackLastArea()
@@ -682,10 +780,21 @@ int HostedPlugin::Continue()
         const int result = Call(filterSelectorContinue);
         if (result != 0)
             return result;
-        if (!IsEmpty(requested))
-            WriteOutput(requested, requestedLo, requestedHi, step, rowBytes);
-        else
+        if (!IsEmpty(requested)) {
+            // The call that ends the loop at full resolution: its result goes
+            // into the picture at finish, in one pass.
+            if (step == 1 && IsEmpty(r.inRect) && IsEmpty(r.outRect)) {
+                h.pending.valid = true;
+                h.pending.rect = requested;
+                h.pending.lo = requestedLo;
+                h.pending.hi = requestedHi;
+                h.pending.rowBytes = rowBytes;
+            } else {
+                WriteOutput(requested, requestedLo, requestedHi, step, rowBytes);
+            }
+        } else {
             WriteBackLastArea();
+        }
     }
     return 0;
 }
@@ -694,24 +803,59 @@ int HostedPlugin::Finish(int error)
 {
     HostState& h = Host();
     const int result = Call(filterSelectorFinish);
-    if (result == 0 && error == 0) {
-        const size_t count = size_t(m_width) * size_t(m_height);
-        uint32_t* working = h.working.get();
-        if (m_image.imageMode == 1)
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t px = working[i];
-                const uint32_t red = (px >> 16) & 0xFF;
-                working[i] = (px & 0xFF000000u) | (red << 16) | (red << 8) | red;
-            }
-        if (!m_image.mask) {
-            std::memcpy(m_source, working, count * 4);
-        } else {
-            for (size_t i = 0; i < count; ++i)
-                if (m_image.mask[i] == 0)
-                    m_source[i] = working[i];
-        }
-    }
+    if (result == 0 && error == 0)
+        CommitToPicture();
+    h.pending.valid = false;
     return error != 0 ? error : result;
+}
+
+void HostedPlugin::CommitToPicture()
+{
+    // The picture takes the working copy (greyscale: red into green and
+    // blue), where the mask allows; rows never written are the source
+    // itself, and the last result goes straight in.
+    HostState& h = Host();
+    PIRect pend{0, 0, 0, 0};
+    int lo = 0, hi = 0;
+    const bool pending = h.pending.valid;
+    if (pending) {
+        pend = h.pending.rect;
+        lo = h.pending.lo;
+        hi = h.pending.hi;
+        if (!PrepareTransfer(pend, lo, hi, 1, h.pending.rowBytes, h.output.size))
+            pend = PIRect{0, 0, 0, 0};
+    }
+    const bool grey = m_image.imageMode == 1;
+    std::vector<uint32_t> composed;
+    for (int y = 0; y < m_height; ++y) {
+        const bool written = h.rowWritten[size_t(y)] != 0;
+        const bool inPending = y >= pend.top && y < pend.bottom && pend.right > pend.left;
+        if (!written && !inPending && !grey)
+            continue;
+        uint32_t* picture = m_source + size_t(y) * size_t(m_width);
+        const uint8_t* planes =
+            inPending ? h.output.Get() + size_t(y - pend.top) * size_t(h.pending.rowBytes) : nullptr;
+        if (!m_image.mask && !grey) {
+            if (written)
+                std::memcpy(picture, h.working.get() + size_t(y) * size_t(m_width), size_t(m_width) * 4);
+            if (inPending)
+                PlanesToPixels(picture + pend.left, planes, pend.right - pend.left, 1, lo, hi);
+            continue;
+        }
+        const uint32_t* from = WorkingRow(y);
+        composed.assign(from, from + m_width);
+        if (inPending)
+            PlanesToPixels(composed.data() + pend.left, planes, pend.right - pend.left, 1, lo, hi);
+        if (grey)
+            for (uint32_t& px : composed) {
+                const uint32_t red = (px >> 16) & 0xFF;
+                px = (px & 0xFF000000u) | (red << 16) | (red << 8) | red;
+            }
+        const uint8_t* mask = m_image.mask ? m_image.mask + size_t(y) * size_t(m_width) : nullptr;
+        for (int x = 0; x < m_width; ++x)
+            if (!mask || mask[x] == 0)
+                picture[x] = composed[size_t(x)];
+    }
 }
 
 int HostedPlugin::AdvanceState()
@@ -722,6 +866,7 @@ int HostedPlugin::AdvanceState()
     FilterRecord& r = m_record;
     r.inData = h.input.Get();
     r.outData = h.output.Get();
+    ApplyPending();
     WriteBackLastArea();
     LastArea& a = h.last;
     a.rect = r.outRect;

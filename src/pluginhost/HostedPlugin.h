@@ -100,6 +100,13 @@ private:
     void ReadInput(const PIRect& rect, int lo, int hi, int step, int rowBytes);
     void ReadOutput(const PIRect& rect, int lo, int hi, int step, int rowBytes);
     void WriteOutput(const PIRect& rect, int lo, int hi, int step, int rowBytes);
+    // The rectangle clipped and checked against the buffer; false: nothing
+    // to move.
+    bool PrepareTransfer(PIRect& rect, int& lo, int& hi, int step, int rowBytes, size_t bufferSize) const;
+    // The working copy's row y (the source's while it was never written).
+    const uint32_t* WorkingRow(int y) const;
+    void ApplyPending();
+    void CommitToPicture();
 
     int64_t m_id;
     std::shared_ptr<void> m_module;

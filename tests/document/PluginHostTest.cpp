@@ -28,7 +28,7 @@ std::string Module(const char* name, const char* folder = LUMARBO_TEST_PLUGIN_DI
 
 // Every module runs in the host program built beside the tests.
 const bool kHostProgramNamed = [] {
-    setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 1);
+    setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
     return true;
 }();
 
@@ -134,7 +134,8 @@ TEST(PluginHost, InvertAdvanceStateAndGreyscale)
     PluginModuleList list;
     ASSERT_EQ(list.LoadModule(Module("InvertPlugin").c_str()), 1);
     ASSERT_EQ(list.LoadModule(Module("AdvancePlugin").c_str()), 1);
-    for (const char* name : {"Invert", "Advance Invert"}) {
+    ASSERT_EQ(list.LoadModule(Module("TilesPlugin").c_str()), 1);
+    for (const char* name : {"Invert", "Advance Invert", "Invert Strips"}) {
         CAdobePlugin* e = Find(list, name);
         ASSERT_NE(e, nullptr);
         Dib dib(5, 3);
@@ -158,20 +159,42 @@ TEST(PluginHost, InvertAdvanceStateAndGreyscale)
         }
     }
 
-    // With a mask, pixels not to be filtered keep their values.
-    CAdobePlugin* e = Find(list, "Invert");
-    Dib dib(4, 2);
+    // With a mask, pixels not to be filtered keep their values, in RGB and
+    // in greyscale.
+    for (const char* name : {"Invert", "Invert Strips"})
+        for (int mode : {3, 1}) {
+            CAdobePlugin* e = Find(list, name);
+            Dib dib(4, 3);
+            Dib original = dib;
+            std::vector<BYTE> mask = {0, 0xFF, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF};
+            e->SetDIB(dib.Header());
+            e->SetFilterRect(0, 0, 4, 3);
+            e->SetMask(mask.data());
+            e->SetImageMode(mode);
+            ASSERT_EQ(e->Run(), 0);
+            for (int i = 0; i < 12; ++i) {
+                const uint32_t o = original.Pixels()[i];
+                const uint32_t red = 255 - ((o >> 16) & 0xFF);
+                const uint32_t filtered = mode == 3 ? ~o : (red << 16) | (red << 8) | red;
+                EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu, (mask[size_t(i)] ? o : filtered) & 0xFFFFFFu)
+                    << name << " mode " << mode << " " << i;
+            }
+        }
+    // In a rectangle, strips change only what lies inside it.
+    CAdobePlugin* strips = Find(list, "Invert Strips");
+    Dib dib(6, 7);
     Dib original = dib;
-    std::vector<BYTE> mask = {0, 0xFF, 0, 0xFF, 0xFF, 0, 0xFF, 0};
-    e->SetDIB(dib.Header());
-    e->SetFilterRect(0, 0, 4, 2);
-    e->SetMask(mask.data());
-    e->SetImageMode(3);
-    ASSERT_EQ(e->Run(), 0);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu,
-                  (mask[size_t(i)] ? original.Pixels()[i] : ~original.Pixels()[i]) & 0xFFFFFFu)
-            << i;
+    strips->SetDIB(dib.Header());
+    strips->SetFilterRect(1, 2, 4, 7);
+    strips->SetMask(nullptr);
+    strips->SetImageMode(3);
+    ASSERT_EQ(strips->Run(), 0);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t o = original.Pixels()[y * 6 + x];
+            const bool inside = x >= 1 && x < 4 && y >= 2;
+            EXPECT_EQ(dib.Pixels()[y * 6 + x], inside ? (o & 0xFF000000u) | (~o & 0xFFFFFFu) : o) << x << "," << y;
+        }
 }
 
 TEST(PluginHost, RunsOfChangingSizesKeepTheEntrysState)
