@@ -94,23 +94,32 @@ BITMAPINFOHEADER* CAdobePlugin::SharedDIB(int width, int height)
     return PluginHostProcess::Instance().SharedDib(width, height);
 }
 
-bool CAdobePlugin::EnsureInHost()
+int CAdobePlugin::EnsureInHost()
 {
     PluginHostProcess& host = PluginHostProcess::Instance();
     if (host.IsAlive() && host.Generation() == m_hostGeneration)
-        return true;
+        return 0;
     // The host program that read the module has gone: a new one reads it
     // again and this filter takes its place in the same resource order.
     std::vector<PluginHostProcess::LoadedEntry> entries;
-    if (host.Load(m_path.GetStdString(), entries) != PluginHostProcess::Outcome::Ok ||
-        m_indexInModule >= int(entries.size()))
-        return false;
+    switch (host.Load(m_path.GetStdString(), entries)) {
+    case PluginHostProcess::Outcome::Ok:
+        break;
+    case PluginHostProcess::Outcome::Unavailable:
+        return kPluginHostUnavailable;
+    case PluginHostProcess::Outcome::Hung:
+        return kPluginModuleHung;
+    default:
+        return kPluginModuleCrashed;
+    }
+    if (m_indexInModule >= int(entries.size()))
+        return kPluginCannotProcess;
     for (int i = 0; i < int(entries.size()); ++i)
         if (i != m_indexInModule)
             host.Release(entries[size_t(i)].id, host.Generation());
     m_hostId = entries[size_t(m_indexInModule)].id;
     m_hostGeneration = host.Generation();
-    return true;
+    return 0;
 }
 
 int CAdobePlugin::RunWithDialog()
@@ -160,10 +169,8 @@ int CAdobePlugin::RunInHost(bool withDialog)
     if (h.services.filtering)
         h.services.filtering(true);
     int result;
-    PluginHostProcess::Outcome outcome = PluginHostProcess::Outcome::Unavailable;
-    if (!EnsureInHost()) {
-        result = host.IsAlive() ? kPluginCannotProcess : kPluginHostUnavailable;
-    } else {
+    result = EnsureInHost();
+    if (result == 0) {
         pluginhost::RunRequest request{};
         request.entry = m_hostId;
         request.withDialog = withDialog ? 1 : 0;
@@ -182,8 +189,7 @@ int CAdobePlugin::RunInHost(bool withDialog)
         };
         hooks.grace = std::chrono::milliseconds(h.graceMs);
         PluginHostProcess::RunAnswer answer;
-        outcome = host.Run(request, hooks, answer);
-        switch (outcome) {
+        switch (host.Run(request, hooks, answer)) {
         case PluginHostProcess::Outcome::Ok:
             result = answer.result;
             std::memcpy(m_record, answer.record, sizeof m_record);

@@ -92,8 +92,8 @@ public:
 private:
     int RunInHost(bool withDialog);
     // Loads the module again in a host program started after the one that
-    // read it; false when that fails.
-    bool EnsureInHost();
+    // read it; 0, or the result code of the failure.
+    int EnsureInHost();
 
     CString m_path;
     int m_indexInModule = 0;

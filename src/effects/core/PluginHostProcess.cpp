@@ -206,10 +206,11 @@ uint8_t* PluginHostProcess::SharedMask(int width, int height)
     return m_region + SharedMaskOffset(width, height);
 }
 
-bool PluginHostProcess::IsShared(const void* p) const
+bool PluginHostProcess::IsShared(const void* dib) const
 {
-    const auto* b = static_cast<const uint8_t*>(p);
-    return m_region && b >= m_region && b < m_region + m_regionSize;
+    // Only the shared picture's own place: the host program reads its
+    // header there.
+    return m_region && dib == m_region + kSharedDibOffset;
 }
 
 bool PluginHostProcess::ShareRegion()

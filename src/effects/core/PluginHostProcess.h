@@ -73,7 +73,8 @@ public:
     // cannot be had.
     BITMAPINFOHEADER* SharedDib(int width, int height);
     uint8_t* SharedMask(int width, int height);
-    bool IsShared(const void* p) const;
+    // True for the picture SharedDib gave.
+    bool IsShared(const void* dib) const;
 
     Outcome Run(const pluginhost::RunRequest& request, const RunHooks& hooks, RunAnswer& answer);
 
