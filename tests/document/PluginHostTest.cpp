@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/Progress.h"
 #include "effects/core/AdobePlugin.h"
 #include "effects/core/PluginCrashList.h"
 #include "effects/core/PluginFilter.h"
@@ -232,6 +233,47 @@ TEST(PluginHost, RunsOfChangingSizesKeepTheEntrysState)
     ASSERT_EQ(e->Run(), 0);
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(pixels[i], 0x80FFFFFFu - uint32_t(i)) << i;
+}
+
+TEST(PluginHost, TheColourPickerAndProgressReachTheEditor)
+{
+    struct Progress : CProgressHandler {
+        std::vector<std::pair<WPARAM, LPARAM>> steps;
+        void SetProgressText(const char*) override {}
+        void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(step, total); }
+        void EndProgress() override {}
+    } progress;
+    CProgressHandler* previous = SetProgressHandler(&progress);
+    PluginHostServices services;
+    COLORREF offered = 1;
+    services.pickColour = [&offered](COLORREF& colour) {
+        offered = colour;
+        colour = RGB(10, 20, 30);
+        return true;
+    };
+    SetPluginHostServices(services);
+    PluginModuleList list;
+    ASSERT_EQ(list.LoadModule(Module("ColourPlugin").c_str()), 1);
+    CAdobePlugin* e = list.GetAt(0);
+    Dib dib(4, 3);
+    e->SetDIB(dib.Header());
+    e->SetFilterRect(0, 0, 4, 3);
+    e->SetMask(nullptr);
+    e->SetImageMode(3);
+    CAdobePlugin::SetProgressMessage(kProgressMessage);
+    EXPECT_EQ(e->RunWithDialog(), 0);
+    EXPECT_EQ(offered, 0u); // the picker starts from black
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu, 0x0A141Eu) << i;
+    const std::vector<std::pair<WPARAM, LPARAM>> rows = {{1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(progress.steps, rows);
+    // Without a progress message nothing is sent.
+    progress.steps.clear();
+    CAdobePlugin::SetProgressMessage(0);
+    EXPECT_EQ(e->Run(), 0);
+    EXPECT_TRUE(progress.steps.empty());
+    SetPluginHostServices({});
+    SetProgressHandler(previous);
 }
 
 TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
