@@ -1,9 +1,12 @@
-// A filter plug-in inverting a 6000 x 4000 picture through the host, as a
-// ratio to one memcpy of the picture's bytes (the host copies the pixels
-// into planes, the plug-in works, the host copies them back).
+// A filter plug-in inverting a 6000 x 4000 picture through the plug-in host
+// program, as a ratio to one memcpy of the picture's bytes. The host copies
+// the pixels into planes, the plug-in works, the host copies them back; the
+// picture lies in memory both processes share, as a plug-in filter command
+// makes it ("Shared"), or is copied there and back ("Copied").
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,49 +16,70 @@ namespace {
 
 constexpr int W = 6000, H = 4000;
 
-std::vector<uint8_t> MakeDib()
+void FillDib(uint8_t* bytes)
 {
-    std::vector<uint8_t> bytes(40 + size_t(W) * H * 4, 0x5A);
-    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
+    std::memset(bytes + 40, 0x5A, size_t(W) * H * 4);
+    auto* hdr = reinterpret_cast<BITMAPINFOHEADER*>(bytes);
     std::memset(hdr, 0, sizeof *hdr);
     hdr->biSize = 40;
     hdr->biWidth = W;
     hdr->biHeight = -H;
     hdr->biPlanes = 1;
     hdr->biBitCount = 32;
-    return bytes;
 }
 
 void BM_MemcpyPicture(benchmark::State& state)
 {
-    std::vector<uint8_t> a = MakeDib(), b(a.size());
+    std::vector<uint8_t> a(40 + size_t(W) * H * 4), b(a.size());
+    FillDib(a.data());
     for (auto _ : state) {
         std::memcpy(b.data(), a.data(), a.size());
         benchmark::DoNotOptimize(b.data());
     }
 }
 
-void BM_InvertPlugin(benchmark::State& state)
+void InvertPlugin(benchmark::State& state, bool shared)
 {
-#ifdef LUMARBO_TEST_PLUGIN_DIR
+#if defined(LUMARBO_TEST_PLUGIN_DIR) && defined(LUMARBO_PLUGIN_HOST_PROGRAM)
+    setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
     PluginModuleList list;
     if (!list.LoadModule(LUMARBO_TEST_PLUGIN_DIR "/InvertPlugin.8bf")) {
         state.SkipWithError("InvertPlugin.8bf not built");
         return;
     }
     CAdobePlugin* entry = list.GetAt(0);
-    std::vector<uint8_t> dib = MakeDib();
-    entry->SetDIB(reinterpret_cast<BITMAPINFOHEADER*>(dib.data()));
+    std::vector<uint8_t> own;
+    BITMAPINFOHEADER* dib = nullptr;
+    if (shared) {
+        dib = CAdobePlugin::SharedDIB(W, H);
+    } else {
+        own.resize(40 + size_t(W) * H * 4);
+        dib = reinterpret_cast<BITMAPINFOHEADER*>(own.data());
+    }
+    FillDib(reinterpret_cast<uint8_t*>(dib));
+    entry->SetDIB(dib);
     entry->SetFilterRect(0, 0, W, H);
     entry->SetImageMode(3);
     for (auto _ : state)
         benchmark::DoNotOptimize(entry->Run());
 #else
-    state.SkipWithError("built without the test plug-ins");
+    (void)shared;
+    state.SkipWithError("built without the test plug-ins or the plug-in host");
 #endif
+}
+
+void BM_InvertPluginShared(benchmark::State& state)
+{
+    InvertPlugin(state, true);
+}
+
+void BM_InvertPluginCopied(benchmark::State& state)
+{
+    InvertPlugin(state, false);
 }
 
 } // namespace
 
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvertPlugin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvertPluginShared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvertPluginCopied)->Unit(benchmark::kMillisecond);

@@ -108,7 +108,8 @@ private:
 
 // While a plug-in filters, Escape asks it to stop and every other input
 // waits: the run is synchronous, so the windows must not act on events
-// meanwhile. Its own parameters dialog runs before, with input as usual.
+// meanwhile. The plug-in runs in its host program (its own dialog too), and
+// the wait keeps this window painted.
 class AbortFilter : public QObject {
 public:
     static AbortFilter& Instance()
@@ -362,7 +363,7 @@ int CFilterCt::RunFilter(CPluginFilter& filter, const char* stepName)
 
     const int result = filter.Apply(bitmap);
     if (result != 0) {
-        Report(result, masked);
+        Report(result, masked, filter.GetEntry() ? filter.GetEntry()->GetPath() : filter.GetName());
     } else {
         if (layer->GetEffectCount() > 0)
             layer->RenderEffects();
@@ -382,15 +383,30 @@ int CFilterCt::RunFilter(CPluginFilter& filter, const char* stepName)
     return result;
 }
 
-void CFilterCt::Report(int result, bool masked) const
+void CFilterCt::Report(int result, bool masked, const CString& module) const
 {
     if (result >= 0 || result == kPluginUserCancelled || result == kPluginCancelled)
         return;
+    const std::string name = module.GetStdString();
     if (result == kPluginBadMode)
         AfxMessageBox(CString("Plugin filter does not support this image mode"));
     else if (result == kPluginCannotProcess)
         AfxMessageBox(CString(masked ? "Plugin filter cannot process the selection"
                                      : "Plugin filter cannot process the image"));
+    else if (result == kPluginModuleCrashed)
+        AfxMessageBox(CString(("The plug-in module " + name + " stopped unexpectedly. The picture was not changed.")
+                                  .c_str()),
+                      MB_OK | MB_ICONWARNING);
+    else if (result == kPluginModuleHung)
+        AfxMessageBox(CString(("The plug-in module " + name +
+                               " did not stop when it was cancelled and was ended. The picture was not changed.")
+                                  .c_str()),
+                      MB_OK | MB_ICONWARNING);
+    else if (result == kPluginHostUnavailable)
+        AfxMessageBox(CString(("The plug-in module " + name +
+                               " could not be run: the plug-in host program lumarbo-plugin-host is missing.")
+                                  .c_str()),
+                      MB_OK | MB_ICONWARNING);
     else
         AfxMessageBox(CString(("Plugin filter failed: " + std::to_string(result)).c_str()));
 }

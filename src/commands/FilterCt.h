@@ -50,7 +50,8 @@ private:
     void OnPlugin(UINT nID);
     void OnDistort(UINT nID);
     void OnUpdatePlugin(CCmdUI* pCmdUI);
-    void Report(int result, bool masked) const;
+    // The module names the file whose process crashed or hung.
+    void Report(int result, bool masked, const CString& module) const;
 
     std::vector<BYTE> m_mask;
 };

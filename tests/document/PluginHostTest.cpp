@@ -1,27 +1,37 @@
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "document/Progress.h"
 #include "effects/core/AdobePlugin.h"
+#include "effects/core/PluginCrashList.h"
 #include "effects/core/PluginFilter.h"
+#include "effects/core/PluginHostProcess.h"
 #include "effects/core/PluginManager.h"
 #include "platform/framework/Archive.h"
 #include "platform/framework/Exception.h"
 #include "platform/framework/MemFile.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/settings/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Module(const char* name)
+std::string Module(const char* name, const char* folder = LUMARBO_TEST_PLUGIN_DIR)
 {
-    return std::string(LUMARBO_TEST_PLUGIN_DIR) + "/" + name + ".8bf";
+    return std::string(folder) + "/" + name + ".8bf";
 }
+
+// Every module runs in the host program built beside the tests.
+const bool kHostProgramNamed = [] {
+    setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
+    return true;
+}();
 
 struct Dib {
     std::vector<uint8_t> bytes;
@@ -105,16 +115,18 @@ TEST(PluginHost, RecordImageAfterPrepare)
         EXPECT_EQ(At<uint32_t>(image, 4), 0u); // pointer slots stay 0
     }
 
-    // Greyscale on an RGB-only entry: refused before any call.
-    CAdobePlugin* rgbOnly = Find(list, "Fail -5");
-    auto* calls = static_cast<int*>(dlsym(rgbOnly->GetModule(), "TestPluginCalls"));
-    ASSERT_NE(calls, nullptr);
-    const int before = *calls;
+    // Greyscale on an RGB-only entry: refused before any call, so its
+    // record never gets the host's signature.
+    PluginModuleList fresh;
+    ASSERT_EQ(fresh.LoadModule(Module("ErrorsPlugin").c_str()), 1);
+    CAdobePlugin* rgbOnly = Find(fresh, "Fail -5");
     Dib dib(4, 4);
     rgbOnly->SetDIB(dib.Header());
     rgbOnly->SetImageMode(1);
     EXPECT_EQ(rgbOnly->RunWithDialog(), kPluginBadMode);
-    EXPECT_EQ(*calls, before);
+    uint8_t image[kFilterRecordImageSize];
+    rgbOnly->GetRecordImage(image);
+    EXPECT_EQ(At<uint32_t>(image, 120), 0u);
 }
 
 TEST(PluginHost, InvertAdvanceStateAndGreyscale)
@@ -123,7 +135,8 @@ TEST(PluginHost, InvertAdvanceStateAndGreyscale)
     PluginModuleList list;
     ASSERT_EQ(list.LoadModule(Module("InvertPlugin").c_str()), 1);
     ASSERT_EQ(list.LoadModule(Module("AdvancePlugin").c_str()), 1);
-    for (const char* name : {"Invert", "Advance Invert"}) {
+    ASSERT_EQ(list.LoadModule(Module("TilesPlugin").c_str()), 1);
+    for (const char* name : {"Invert", "Advance Invert", "Invert Strips"}) {
         CAdobePlugin* e = Find(list, name);
         ASSERT_NE(e, nullptr);
         Dib dib(5, 3);
@@ -147,44 +160,166 @@ TEST(PluginHost, InvertAdvanceStateAndGreyscale)
         }
     }
 
-    // With a mask, pixels not to be filtered keep their values.
-    CAdobePlugin* e = Find(list, "Invert");
-    Dib dib(4, 2);
+    // With a mask, pixels not to be filtered keep their values, in RGB and
+    // in greyscale.
+    for (const char* name : {"Invert", "Invert Strips"})
+        for (int mode : {3, 1}) {
+            CAdobePlugin* e = Find(list, name);
+            Dib dib(4, 3);
+            Dib original = dib;
+            std::vector<BYTE> mask = {0, 0xFF, 0, 0xFF, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF};
+            e->SetDIB(dib.Header());
+            e->SetFilterRect(0, 0, 4, 3);
+            e->SetMask(mask.data());
+            e->SetImageMode(mode);
+            ASSERT_EQ(e->Run(), 0);
+            for (int i = 0; i < 12; ++i) {
+                const uint32_t o = original.Pixels()[i];
+                const uint32_t red = 255 - ((o >> 16) & 0xFF);
+                const uint32_t filtered = mode == 3 ? ~o : (red << 16) | (red << 8) | red;
+                EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu, (mask[size_t(i)] ? o : filtered) & 0xFFFFFFu)
+                    << name << " mode " << mode << " " << i;
+            }
+        }
+    // In a rectangle, strips change only what lies inside it.
+    CAdobePlugin* strips = Find(list, "Invert Strips");
+    Dib dib(6, 7);
     Dib original = dib;
-    std::vector<BYTE> mask = {0, 0xFF, 0, 0xFF, 0xFF, 0, 0xFF, 0};
-    e->SetDIB(dib.Header());
-    e->SetFilterRect(0, 0, 4, 2);
-    e->SetMask(mask.data());
-    e->SetImageMode(3);
-    ASSERT_EQ(e->Run(), 0);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu,
-                  (mask[size_t(i)] ? original.Pixels()[i] : ~original.Pixels()[i]) & 0xFFFFFFu)
-            << i;
+    strips->SetDIB(dib.Header());
+    strips->SetFilterRect(1, 2, 4, 7);
+    strips->SetMask(nullptr);
+    strips->SetImageMode(3);
+    ASSERT_EQ(strips->Run(), 0);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t o = original.Pixels()[y * 6 + x];
+            const bool inside = x >= 1 && x < 4 && y >= 2;
+            EXPECT_EQ(dib.Pixels()[y * 6 + x], inside ? (o & 0xFF000000u) | (~o & 0xFFFFFFu) : o) << x << "," << y;
+        }
 }
 
-TEST(PluginHost, PlaneTransfersStayInsideTheirBuffers)
+TEST(PluginHost, RunsOfChangingSizesKeepTheEntrysState)
 {
     PluginModuleList list;
     ASSERT_EQ(list.LoadModule(Module("InvertPlugin").c_str()), 1);
     CAdobePlugin* e = list.GetAt(0);
+    e->SetImageMode(3);
+    e->SetMask(nullptr);
+    // Small, large, small again: the shared memory grows once and is reused;
+    // the plug-in's data value persists between runs in the host program.
+    const int64_t before = e->GetPluginData();
+    int runs = 0;
+    for (const auto& [w, h] : {std::pair{5, 3}, std::pair{300, 200}, std::pair{7, 2}}) {
+        Dib dib(w, h);
+        Dib original = dib;
+        e->SetDIB(dib.Header());
+        e->SetFilterRect(0, 0, w, h);
+        ASSERT_EQ(runs == 0 ? e->RunWithDialog() : e->Run(), 0) << w;
+        ++runs;
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_EQ(dib.Pixels()[i] & 0xFFFFFFu, ~original.Pixels()[i] & 0xFFFFFFu) << w << " " << i;
+        EXPECT_EQ(dib.Pixels()[0] >> 24, original.Pixels()[0] >> 24);
+    }
+    EXPECT_EQ(e->GetPluginData(), before + runs);
+
+    // A picture made in the shared memory is filtered where it lies.
+    BITMAPINFOHEADER* shared = CAdobePlugin::SharedDIB(6, 4);
+    ASSERT_NE(shared, nullptr);
+    auto* pixels = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(shared) + 40);
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = 0x80000000u | uint32_t(i);
+    e->SetDIB(shared);
+    e->SetFilterRect(0, 0, 6, 4);
+    ASSERT_EQ(e->Run(), 0);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(pixels[i], 0x80FFFFFFu - uint32_t(i)) << i;
+}
+
+TEST(PluginHost, TheColourPickerAndProgressReachTheEditor)
+{
+    struct Progress : CProgressHandler {
+        std::vector<std::pair<WPARAM, LPARAM>> steps;
+        void SetProgressText(const char*) override {}
+        void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(step, total); }
+        void EndProgress() override {}
+    } progress;
+    CProgressHandler* previous = SetProgressHandler(&progress);
+    PluginHostServices services;
+    COLORREF offered = 1;
+    services.pickColour = [&offered](COLORREF& colour) {
+        offered = colour;
+        colour = RGB(10, 20, 30);
+        return true;
+    };
+    SetPluginHostServices(services);
+    PluginModuleList list;
+    ASSERT_EQ(list.LoadModule(Module("ColourPlugin").c_str()), 1);
+    CAdobePlugin* e = list.GetAt(0);
     Dib dib(4, 3);
     e->SetDIB(dib.Header());
     e->SetFilterRect(0, 0, 4, 3);
-    e->SetImageMode(1);
-    // A run sets the size the transfers clip to.
-    ASSERT_EQ(e->Run(), 0);
-    // Greyscale: one plane per pixel; a plug-in asking for planes 0..2 and a
-    // rectangle past the image must not write beyond 12 bytes.
-    std::vector<uint8_t> buffer(12 + 16, 0xEE);
-    const PIRect tooBig{-2, -2, 10, 10};
-    e->ReadPlanes(buffer.data(), dib.Pixels(), tooBig, 0, 2, 1, 4, 12);
-    for (size_t i = 12; i < buffer.size(); ++i)
-        EXPECT_EQ(buffer[i], 0xEE) << i;
-    // Row bytes that would run past the buffer: nothing moves.
-    std::vector<uint8_t> small(12, 0xEE);
-    e->ReadPlanes(small.data(), dib.Pixels(), PIRect{0, 0, 3, 4}, 0, 0, 1, 100, small.size());
-    EXPECT_EQ(small, std::vector<uint8_t>(12, 0xEE));
+    e->SetMask(nullptr);
+    e->SetImageMode(3);
+    CAdobePlugin::SetProgressMessage(kProgressMessage);
+    EXPECT_EQ(e->RunWithDialog(), 0);
+    EXPECT_EQ(offered, 0u); // the picker starts from black
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(dib.Pixels()[i] & 0xFFFFFFu, 0x0A141Eu) << i;
+    const std::vector<std::pair<WPARAM, LPARAM>> rows = {{1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(progress.steps, rows);
+    // Without a progress message nothing is sent.
+    progress.steps.clear();
+    CAdobePlugin::SetProgressMessage(0);
+    EXPECT_EQ(e->Run(), 0);
+    EXPECT_TRUE(progress.steps.empty());
+    SetPluginHostServices({});
+    SetProgressHandler(previous);
+}
+
+TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
+{
+    PluginModuleList list;
+    ASSERT_EQ(list.LoadModule(Module("CrashEntryHostile", LUMARBO_TEST_HOSTILE_DIR).c_str()), 1);
+    ASSERT_EQ(list.LoadModule(Module("HangHostile", LUMARBO_TEST_HOSTILE_DIR).c_str()), 1);
+    ASSERT_EQ(list.LoadModule(Module("InvertPlugin").c_str()), 1);
+    SetPluginCancelGrace(300);
+    // The user cancels at once; a module that keeps going past the grace
+    // has its process ended.
+    PluginHostServices services;
+    services.abortTest = [] { return true; };
+    SetPluginHostServices(services);
+    const struct {
+        const char* name;
+        int result;
+    } cases[] = {
+        {"Crash", kPluginModuleCrashed},
+        {"Hang", kPluginModuleHung},
+        {"Until Cancelled", kPluginUserCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAdobePlugin* e = Find(list, c.name);
+        ASSERT_NE(e, nullptr);
+        Dib dib(8, 8);
+        Dib original = dib;
+        e->SetDIB(dib.Header());
+        e->SetFilterRect(0, 0, 8, 8);
+        e->SetImageMode(3);
+        EXPECT_EQ(e->RunWithDialog(), c.result);
+        EXPECT_EQ(dib.bytes, original.bytes);
+        EXPECT_FALSE(CAdobePlugin::IsRunning());
+
+        // A well-behaved module runs afterwards, in a new host program when
+        // the old one was ended.
+        CAdobePlugin* invert = Find(list, "Invert");
+        invert->SetDIB(dib.Header());
+        invert->SetFilterRect(0, 0, 8, 8);
+        invert->SetImageMode(3);
+        ASSERT_EQ(invert->Run(), 0);
+        EXPECT_EQ(dib.Pixels()[9] & 0xFFFFFFu, ~original.Pixels()[9] & 0xFFFFFFu);
+    }
+    SetPluginHostServices({});
+    SetPluginCancelGrace(2000);
 }
 
 TEST(PluginHost, ModulesAndResources)
@@ -267,10 +402,10 @@ protected:
         root_ = pattern;
     }
     void TearDown() override { fs::remove_all(root_); }
-    void Copy(const char* module, const fs::path& to)
+    void Copy(const char* module, const fs::path& to, const char* folder = LUMARBO_TEST_PLUGIN_DIR)
     {
         fs::create_directories(to.parent_path());
-        fs::copy_file(Module(module), to);
+        fs::copy_file(Module(module, folder), to);
     }
     fs::path root_;
 };
@@ -327,6 +462,56 @@ TEST_F(PluginTree, CategoriesMenusIdsAndLinks)
 
     EXPECT_EQ(manager.FindPlugin("Old Style", "Mid Grey"), manager.GetPlugin(1));
     EXPECT_EQ(manager.FindPlugin("Old Style", "mid grey"), nullptr);
+}
+
+TEST_F(PluginTree, AModuleThatCrashesTheScanIsSkippedUntilItChanges)
+{
+    const fs::path settings = root_ / "settings";
+    fs::create_directories(settings);
+    setenv("LUMARBO_SETTINGS_ROOT", settings.c_str(), 1);
+    SettingsStore::ResetForTests();
+    std::vector<std::string> messages;
+    SetMessageBoxHandler([&](const CString& text, UINT, UINT) {
+        messages.push_back(text.GetStdString());
+        return IDOK;
+    });
+    const fs::path crashing = root_ / "tree" / "a" / "crash.8bf";
+    Copy("LoadCrashHostile", crashing, LUMARBO_TEST_HOSTILE_LOAD_DIR);
+    Copy("InvertPlugin", root_ / "tree" / "b" / "invert.8bf");
+    const CString tree((root_ / "tree").string().c_str());
+
+    const struct {
+        bool touch;
+        const char* message;
+    } starts[] = {
+        {false, "crashed while it was being loaded"},
+        {false, "was skipped: it crashed when the plug-ins were last loaded"},
+        {true, "crashed while it was being loaded"},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.message);
+        if (start.touch)
+            fs::last_write_time(crashing, fs::last_write_time(crashing) + std::chrono::hours(1));
+        messages.clear();
+        CPluginManager manager("None", "Default", 32930);
+        manager.Scan(tree);
+        // The scan goes on past the module, and the next module runs.
+        ASSERT_EQ(manager.GetPluginCount(), 1);
+        EXPECT_STREQ(manager.GetPlugin(0)->GetName(), "Invert");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(crashing.string()), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(start.message), std::string::npos) << messages[0];
+        EXPECT_TRUE(CPluginCrashList::IsListed(crashing.string()));
+        Dib dib(3, 3);
+        CAdobePlugin* invert = manager.GetPlugin(0);
+        invert->SetDIB(dib.Header());
+        invert->SetFilterRect(0, 0, 3, 3);
+        invert->SetImageMode(3);
+        EXPECT_EQ(invert->Run(), 0);
+    }
+    SetMessageBoxHandler(nullptr);
+    unsetenv("LUMARBO_SETTINGS_ROOT");
+    SettingsStore::ResetForTests();
 }
 
 TEST_F(PluginTree, EmptyTreeKeepsOnlyTheFixedCategories)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -27,6 +28,7 @@ protected:
     {
         TestApp();
         ToolFixture::SetUp();
+        setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
         DestroyPluginManager();
         CreatePluginManager("None", "Default", 32930);
         GetPluginManager()->Scan(LUMARBO_TEST_PLUGIN_DIR);
@@ -161,6 +163,52 @@ TEST_F(FilterCtTest, ErrorCodesBecomeMessagesAndLeaveNoStep)
             EXPECT_TRUE(messages.empty());
         }
     }
+}
+
+TEST_F(FilterCtTest, AModuleThatCrashesOrHangsLeavesTheLayerAndTheUndoList)
+{
+    CPluginManager* manager = GetPluginManager();
+    const std::string crash = LUMARBO_TEST_HOSTILE_DIR "/CrashEntryHostile.8bf";
+    const std::string hang = LUMARBO_TEST_HOSTILE_DIR "/HangHostile.8bf";
+    ASSERT_EQ(manager->GetModuleList().LoadModule(crash.c_str()), 1);
+    ASSERT_EQ(manager->GetModuleList().LoadModule(hang.c_str()), 1);
+    manager->RebuildCategories();
+    SetPluginCancelGrace(300);
+    QObject target;
+    const struct {
+        const char* name;
+        bool escape;
+        const std::string* module;
+        const char* message;
+    } cases[] = {
+        {"Crash", false, &crash, "stopped unexpectedly. The picture was not changed."},
+        {"Hang", true, &hang, "did not stop when it was cancelled and was ended."},
+        {"Until Cancelled", true, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::vector<uint32_t> before = Pixels(layer);
+        const int steps = doc->GetUndoStack()->GetUndoCount();
+        // The user's Escape, seen while the run waits.
+        if (c.escape)
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_NE(Run("Hostile", c.name), 0);
+        EXPECT_EQ(Pixels(layer), before);
+        EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("The plug-in module " + *c.module), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        // The next plug-in runs as usual.
+        ASSERT_EQ(Run("Lumarbo Tests", "Invert"), 0);
+        EXPECT_EQ(Pixels(layer)[7], Inverted(before[7]));
+        doc->Undo();
+    }
+    SetPluginCancelGrace(2000);
 }
 
 TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)

@@ -243,18 +243,24 @@ int CPluginFilter::Apply(LockedBitmap* surface)
     const int H = surface->GetHeight();
     if (W <= 0 || H <= 0)
         return 1;
-    const uint64_t size = sizeof(BITMAPINFOHEADER) + uint64_t(W) * uint64_t(H) * 4u;
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(size)]);
-    if (!block)
-        return m_entry ? kPluginOutOfMemory : 1;
-    auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(block.get());
-    std::memset(dib, 0, sizeof *dib);
-    dib->biSize = sizeof(BITMAPINFOHEADER);
-    dib->biWidth = W;
-    dib->biHeight = -H;
-    dib->biPlanes = 1;
-    dib->biBitCount = 32;
-    dib->biCompression = 0;
+    // A plug-in's picture is made straight in the memory its host program
+    // shares, so the run moves no pixels between the processes.
+    BITMAPINFOHEADER* dib = m_entry ? CAdobePlugin::SharedDIB(W, H) : nullptr;
+    std::unique_ptr<uint8_t[]> block;
+    if (!dib) {
+        const uint64_t size = sizeof(BITMAPINFOHEADER) + uint64_t(W) * uint64_t(H) * 4u;
+        block.reset(new (std::nothrow) uint8_t[size_t(size)]);
+        if (!block)
+            return m_entry ? kPluginOutOfMemory : 1;
+        dib = reinterpret_cast<BITMAPINFOHEADER*>(block.get());
+        std::memset(dib, 0, sizeof *dib);
+        dib->biSize = sizeof(BITMAPINFOHEADER);
+        dib->biWidth = W;
+        dib->biHeight = -H;
+        dib->biPlanes = 1;
+        dib->biBitCount = 32;
+        dib->biCompression = 0;
+    }
     CopyToDib(surface, dib);
 
     if (m_entry) {

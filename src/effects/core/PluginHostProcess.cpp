@@ -1,0 +1,351 @@
+#include "effects/core/PluginHostProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+using namespace pluginhost;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kProgramName = "lumarbo-plugin-host";
+// How often a waiting run looks at the user's cancel.
+constexpr int kTickMs = 20;
+
+} // namespace
+
+PluginHostProcess& PluginHostProcess::Instance()
+{
+    // Never destroyed: entries of the plug-in manager release themselves
+    // through it during process exit. The host program ends with us.
+    static PluginHostProcess* process = new PluginHostProcess;
+    return *process;
+}
+
+PluginHostProcess::~PluginHostProcess()
+{
+    Stop();
+    if (m_region)
+        munmap(m_region, m_regionSize);
+    if (m_regionFd >= 0)
+        close(m_regionFd);
+}
+
+std::string PluginHostProcess::ProgramPath()
+{
+    if (const char* env = std::getenv("LUMARBO_PLUGIN_HOST"); env && *env)
+        return env;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return kProgramName;
+    for (const fs::path& candidate :
+         {self.parent_path() / kProgramName, self.parent_path().parent_path() / "pluginhost" / kProgramName})
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    return (self.parent_path() / kProgramName).string();
+}
+
+bool PluginHostProcess::Start()
+{
+    if (m_pid > 0)
+        return true;
+    const std::string program = ProgramPath();
+    if (access(program.c_str(), X_OK) != 0)
+        return false;
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return false;
+    // The child's end becomes its descriptor 3; a duplicate keeps dup2 from
+    // meeting the same number (which would leave close-on-exec set).
+    int child = sv[1];
+    if (child == 3) {
+        child = fcntl(sv[1], F_DUPFD_CLOEXEC, 10);
+        close(sv[1]);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, child, 3);
+    const std::string parent = std::to_string(getpid());
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(child);
+    if (rc != 0) {
+        close(sv[0]);
+        return false;
+    }
+    m_pid = pid;
+    m_socket = sv[0];
+    fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+    m_incoming.clear();
+    ++m_generation;
+    return true;
+}
+
+void PluginHostProcess::Stop()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    m_pid = -1;
+    m_incoming.clear();
+}
+
+bool PluginHostProcess::Send(const std::vector<uint8_t>& bytes, int fd)
+{
+    if (m_socket < 0 || !SendAll(m_socket, bytes, fd)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+PluginHostProcess::Outcome PluginHostProcess::Load(const std::string& path, std::vector<LoadedEntry>& entries,
+                                                   std::chrono::milliseconds time)
+{
+    entries.clear();
+    if (!Start())
+        return Outcome::Unavailable;
+    MessageWriter out(Msg::Load);
+    out.PutString(path);
+    if (!Send(out.Bytes()))
+        return Outcome::Crashed;
+    std::vector<uint8_t> body;
+    const Outcome outcome = Await(Msg::Loaded, body, nullptr, time);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    MessageReader in(body.data(), body.size());
+    const uint32_t count = in.Get<uint32_t>();
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        LoadedEntry e;
+        e.id = in.Get<int64_t>();
+        e.category = in.GetString();
+        e.name = in.GetString();
+        e.grey = in.Get<uint8_t>() != 0;
+        e.rgb = in.Get<uint8_t>() != 0;
+        e.owns = in.Get<uint8_t>() != 0;
+        if (!in.Failed())
+            entries.push_back(std::move(e));
+    }
+    return Outcome::Ok;
+}
+
+void PluginHostProcess::Release(int64_t id, uint64_t generation)
+{
+    if (m_pid <= 0 || generation != m_generation)
+        return;
+    MessageWriter out(Msg::Release);
+    out.Put(id);
+    Send(out.Bytes());
+}
+
+BITMAPINFOHEADER* PluginHostProcess::SharedDib(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    const size_t size = SharedRegionSize(width, height);
+    if (size > m_regionSize) {
+        if (m_region)
+            munmap(m_region, m_regionSize);
+        if (m_regionFd >= 0)
+            close(m_regionFd);
+        m_region = nullptr;
+        m_regionSize = 0;
+        m_sharedWith = 0;
+        m_regionFd = memfd_create("lumarbo-plugin-planes", MFD_CLOEXEC);
+        if (m_regionFd < 0)
+            return nullptr;
+        void* p = MAP_FAILED;
+        if (ftruncate(m_regionFd, off_t(size)) == 0)
+            p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, m_regionFd, 0);
+        if (p == MAP_FAILED) {
+            close(m_regionFd);
+            m_regionFd = -1;
+            return nullptr;
+        }
+        m_region = static_cast<uint8_t*>(p);
+        m_regionSize = size;
+    }
+    auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(m_region + kSharedDibOffset);
+    std::memset(dib, 0, sizeof *dib);
+    dib->biSize = sizeof(BITMAPINFOHEADER);
+    dib->biWidth = width;
+    dib->biHeight = -height;
+    dib->biPlanes = 1;
+    dib->biBitCount = 32;
+    return dib;
+}
+
+uint8_t* PluginHostProcess::SharedMask(int width, int height)
+{
+    if (!m_region || SharedRegionSize(width, height) > m_regionSize)
+        return nullptr;
+    return m_region + SharedMaskOffset(width, height);
+}
+
+bool PluginHostProcess::IsShared(const void* dib) const
+{
+    // Only the shared picture's own place: the host program reads its
+    // header there.
+    return m_region && dib == m_region + kSharedDibOffset;
+}
+
+bool PluginHostProcess::ShareRegion()
+{
+    if (m_sharedWith == m_generation)
+        return true;
+    MessageWriter out(Msg::Share);
+    out.Put(uint64_t(m_regionSize));
+    if (!Send(out.Bytes(), m_regionFd))
+        return false;
+    m_sharedWith = m_generation;
+    return true;
+}
+
+PluginHostProcess::Outcome PluginHostProcess::Run(const RunRequest& request, const RunHooks& hooks,
+                                                  RunAnswer& answer)
+{
+    if (!m_region)
+        return Outcome::Crashed;
+    if (!Start())
+        return Outcome::Unavailable;
+    reinterpret_cast<SharedControl*>(m_region)->abortRequested = 0;
+    if (!ShareRegion())
+        return Outcome::Crashed;
+    MessageWriter out(Msg::Run);
+    out.Put(request);
+    if (!Send(out.Bytes()))
+        return Outcome::Crashed;
+    std::vector<uint8_t> body;
+    const Outcome outcome = Await(Msg::Result, body, &hooks, std::chrono::milliseconds::max());
+    if (outcome != Outcome::Ok)
+        return outcome;
+    MessageReader in(body.data(), body.size());
+    answer.result = in.Get<int32_t>();
+    const std::string record = in.GetString();
+    answer.pluginData = in.Get<int64_t>();
+    if (in.Failed() || record.size() != sizeof answer.record) {
+        Stop();
+        return Outcome::Crashed;
+    }
+    std::memcpy(answer.record, record.data(), sizeof answer.record);
+    return Outcome::Ok;
+}
+
+PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_t>& body, const RunHooks* hooks,
+                                                    std::chrono::milliseconds time)
+{
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastTick = start;
+    Clock::time_point cancelledAt{};
+    bool cancelled = false;
+    for (;;) {
+        // Every complete message in what has arrived.
+        size_t pos = 0;
+        bool found = false;
+        Outcome failed = Outcome::Ok;
+        while (m_incoming.size() - pos >= sizeof(MessageHeader)) {
+            MessageHeader header;
+            std::memcpy(&header, m_incoming.data() + pos, sizeof header);
+            if (header.length > kMaxMessageBytes) {
+                failed = Outcome::Crashed;
+                break;
+            }
+            if (m_incoming.size() - pos < sizeof header + header.length)
+                break;
+            const uint8_t* data = m_incoming.data() + pos + sizeof header;
+            pos += sizeof header + header.length;
+            MessageReader in(data, header.length);
+            if (Msg(header.type) == type) {
+                body.assign(data, data + header.length);
+                found = true;
+                break;
+            }
+            if (Msg(header.type) == Msg::Progress && hooks) {
+                const int32_t done = in.Get<int32_t>();
+                const int32_t total = in.Get<int32_t>();
+                if (!in.Failed() && hooks->progress)
+                    hooks->progress(done, total);
+            } else if (Msg(header.type) == Msg::PickColour) {
+                COLORREF colour = in.Get<uint32_t>();
+                const bool ok = hooks && hooks->pickColour && hooks->pickColour(colour);
+                MessageWriter answer(Msg::Colour);
+                answer.Put(uint8_t(ok)).Put(uint32_t(colour));
+                if (!SendAll(m_socket, answer.Bytes())) {
+                    failed = Outcome::Crashed;
+                    break;
+                }
+            }
+        }
+        if (failed != Outcome::Ok) {
+            Stop();
+            return failed;
+        }
+        m_incoming.erase(m_incoming.begin(), m_incoming.begin() + ptrdiff_t(pos));
+        if (found)
+            return Outcome::Ok;
+
+        const Clock::time_point now = Clock::now();
+        if (hooks) {
+            if (!cancelled && now - lastTick >= std::chrono::milliseconds(kTickMs)) {
+                lastTick = now;
+                if (hooks->cancelled && hooks->cancelled()) {
+                    cancelled = true;
+                    cancelledAt = Clock::now();
+                    if (m_region)
+                        reinterpret_cast<volatile SharedControl*>(m_region)->abortRequested = 1;
+                }
+            }
+            if (cancelled && Clock::now() - cancelledAt > hooks->grace) {
+                Stop();
+                return Outcome::Hung;
+            }
+        } else if (time != std::chrono::milliseconds::max() && now - start > time) {
+            Stop();
+            return Outcome::Hung;
+        }
+
+        pollfd p{m_socket, POLLIN, 0};
+        const int ready = poll(&p, 1, kTickMs);
+        if (ready < 0 && errno != EINTR) {
+            Stop();
+            return Outcome::Crashed;
+        }
+        if (ready <= 0)
+            continue;
+        uint8_t chunk[65536];
+        const ssize_t n = recv(m_socket, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            m_incoming.insert(m_incoming.end(), chunk, chunk + n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        // The host program closed its end: it died.
+        Stop();
+        return Outcome::Crashed;
+    }
+}
