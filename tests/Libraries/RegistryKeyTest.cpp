@@ -6,7 +6,7 @@
 #include "Libraries/General/Configurable.h"
 #include "Libraries/General/FileName.h"
 #include "Libraries/General/RegistryKey.h"
-#include "SettingsFolder.h"
+#include "support/SettingsFolder.h"
 #include "TestObjects.h"
 #include "platform/framework/ValueArrays.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SettingsFolder.h"
+#include "support/SettingsFolder.h"
 #include "platform/common/TCFFDoc.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/MemFile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SettingsFolder.h"
+#include "support/SettingsFolder.h"
 #include "platform/common/TCAppRegistry.h"
 #include "platform/common/TCFileName.h"
 #include "platform/common/TCResString.h"

@@ -1,5 +1,7 @@
 #include "platform/settings/RegistryFile.h"
 
+#include "platform/framework/TextEncoding.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -20,49 +22,19 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16LE units to UTF-8; unpaired surrogates become U+FFFD. Stops at a
 // zero unit when stopAtNul is set (registry strings end there).
 std::string Utf16LeToUtf8(const uint8_t* p, size_t bytes, bool stopAtNul)
 {
-    std::string out;
-    out.reserve(bytes / 2);
-    size_t units = bytes / 2;
-    for (size_t i = 0; i < units; ++i) {
-        uint32_t u = uint32_t(p[2 * i]) | (uint32_t(p[2 * i + 1]) << 8);
+    std::u16string units;
+    units.reserve(bytes / 2);
+    for (size_t i = 0; i < bytes / 2; ++i) {
+        const char16_t u = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
         if (u == 0 && stopAtNul)
             break;
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            uint32_t v = uint32_t(p[2 * i + 2]) | (uint32_t(p[2 * i + 3]) << 8);
-            if (v >= 0xDC00 && v < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u < 0xE000)
-            u = 0xFFFD;
-        AppendUtf8(out, u);
+        units += u;
     }
-    return out;
+    return Utf8FromUtf16(units);
 }
 
 int HexDigit(char c)

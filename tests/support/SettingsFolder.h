@@ -13,7 +13,7 @@ class SettingsFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "lumarbo-libraries-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "lumarbo-settings-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         folder_ = tmpl;
         setenv("LUMARBO_SETTINGS_ROOT", folder_.c_str(), 1);
