@@ -23,6 +23,7 @@ QString ReadPage(const QString& path)
 
 QString TitleOf(const QString& html)
 {
+    TestApp();
     QTextDocument doc;
     doc.setHtml(html);
     return doc.metaInformation(QTextDocument::DocumentTitle);
