@@ -249,16 +249,15 @@ frame's delay.</li>
 def tool(f, t, body): page("tool-" + f, t + " tool", [], "Tools", body)
 
 tool("paintbrush", "Paintbrush", """<p>Drag on the picture to paint with the foreground colour using
-the current <a href="brush-tip-tab.html">brush tip</a>. Its option bar sets the opacity and the blend mode.</p>""")
+the current <a href="brush-tip-tab.html">brush tip</a>. Its option bar sets the opacity, the fade (how the stroke thins out along its length) and what a tablet stylus's pressure changes.</p>""")
 tool("airbrush", "Airbrush", """<p>Sprays the foreground colour softly: paint builds up the longer
-you hold the button in one place. Its option bar sets the flow (pressure) and opacity.</p>""")
+you hold the button in one place. Its option bar sets the pressure (how fast the paint builds up) and the opacity.</p>""")
 tool("eraser", "Eraser", """<p>Drag to erase to transparency, or to the background colour on a layer
 without transparency. It uses the current <a href="brush-tip-tab.html">brush tip</a>.</p>""")
 tool("smudge", "Smudge", """<p>Drag to push the colours along the stroke, like a finger in wet paint.
-The option bar sets the strength.</p>""")
+Its option bar is in the Tool Properties pane.</p>""")
 tool("clone", "Clone", """<p>Copies one part of the picture onto another. First Shift-click the place
-to copy from, then paint where the copy should go: the source follows the brush at the same
-distance.</p>""")
+to copy from, then paint where the copy should go. With <b>Aligned</b> checked the source follows the brush at the same distance for every stroke; unchecked, each stroke starts again from the source point.</p>""")
 tool("select", "Select", """<p>Selects a rectangle, an ellipse, a freehand area or a polygon (choose
 from the button's fly-out). Drag to select; for a polygon click vertex by vertex and double-click to
 close it.</p>
@@ -266,7 +265,7 @@ close it.</p>
 <li>Drag inside the selection to move the outline; Ctrl-drag moves the selected pixels; Ctrl+Alt-drag
 moves a copy of them.</li>
 <li>A right-click deselects.</li></ul>
-<p>The option bar sets feathering and anti-aliasing. Many desktops use Alt+drag to move windows;
+<p>The option bar sets the <b>Feather</b> (a soft edge, in pixels) and <b>Antialias</b> (a smooth edge). Many desktops use Alt+drag to move windows;
 change that desktop setting to another key so that Alt reaches the program.</p>""")
 tool("shape-select", "Shape Selection", """<p>Selects one of twenty adjustable shapes (stars, arrows,
 polygons and more; choose from the button's fly-out). Drag a shape out, move it, slide its handles to
@@ -284,13 +283,12 @@ selection instead.</p>""")
 tool("dropper", "Dropper", """<p>Click the picture to make the colour under the pointer the foreground
 colour.</p>""")
 tool("fill", "Fill", """<p>Click to fill the connected pixels of similar colour with the foreground
-colour (or the fill set in the option bar), within the selection. The option bar sets the tolerance, the opacity
-and the blend mode.</p>""")
+colour (or the <b>Fill Type</b> set in the option bar), within the selection. The option bar also sets the <b>Tolerance</b>, the <b>Opacity</b> and, with <b>Use All Layers</b>, whether the similar pixels are judged by all visible layers instead of the current one.</p>""")
 tool("gradient", "Gradient", """<p>Drag across the picture to fill the selection (or the layer) with a
 gradient from the foreground to the background colour: linear, radial, conical or square, chosen in
 the option bar. The drag sets the gradient's start, direction and length.</p>""")
 tool("line", "Line", """<p>Drag to draw a straight line with the foreground colour. The option bar
-sets the pen: width and anti-aliasing.</p>""")
+sets its <b>Weight</b> (width), <b>Opacity</b> and whether it is <b>Anti-aliased</b>.</p>""")
 tool("shape", "Shape", """<p>Draws one of twenty shapes (rectangle, ellipse, star, arrow and more)
 with the pen and fill set in the option bar: drag it out, adjust its handles, then double-click to
 draw it onto the layer.</p>""")
@@ -394,10 +392,13 @@ dlg("layer-properties", "Layer Properties", [66], """<p>Layers &gt; Properties (
 <b>Opacity</b> (0 to 100 percent) and its <b>Blend mode</b>: how its colours mix with the layers
 below (Normal, Multiply, Screen, Overlay and others).</p>""")
 dlg("layer-effects", "Bevel and Drop Shadow", [70], """<p>Layers &gt; Bevel and Layers &gt; Drop Shadow add
-an effect that follows the shape of the layer's pixels and is redrawn when the layer changes.
-<b>Bevel</b> gives the edges a raised look, with a width, angle of light and opacity.
-<b>Drop Shadow</b> casts a shadow at a distance and angle, with its colour, softness and opacity.
-The preview shows the result; both are kept in Lumarbo documents.</p>""")
+an effect that follows the shape of the layer's pixels and is redrawn when the layer changes.</p><ul>
+<li><b>Bevel</b> gives the edges a raised look: its <b>Opacity</b>, <b>Blur</b> (the width of the
+slope), the <b>Angle</b> of the light, and the <b>Highlight Color</b> and <b>Shadow Color</b>.</li>
+<li><b>Drop Shadow</b> casts a shadow: its <b>Opacity</b>, <b>Blur</b>, <b>Depth</b> (how far it
+falls), <b>Angle</b> and colour.</li></ul>
+<p><b>Apply Bevel</b> and <b>Apply Drop Shadow</b> switch the effect on or off for the layer. Both are
+kept in Lumarbo documents.</p>""")
 dlg("select-modify", "Contract, Expand and Feather", [50], """<p>Select &gt; Contract and Select &gt;
 Expand move the selection's edge inwards or outwards by the number of pixels you type. Select &gt;
 Feather softens the edge over that many pixels, so that effects and paint fade out at the edge.</p>""")
@@ -433,36 +434,39 @@ time", or use <a href="preferences.html">Preferences</a> &gt; Startup, to start 
 dlg("about", "About Lumarbo", [], """<p>Help &gt; About Lumarbo shows the program's name and version.</p>""")
 def eff(f, t, ctx, body): page("effect-" + f, t, ctx, "Effects", body)
 
-page("effect-dialog", "Effect dialogs", [], "Effects", """<p>Effects with settings open a dialog
-with a <b>preview</b> of part of the picture beside the settings. Drag in the preview to look at
-another part; the zoom buttons zoom it. Effects that are quick to compute show their result in the
-picture itself while you move the sliders. Each slider has a box where you can type the value.
-<b>OK</b> applies the effect as one undo step; <b>Cancel</b> leaves the picture as it was;
-<b>Help</b> opens the effect's page.</p>""")
+page("effect-dialog", "Effect dialogs", [], "Effects", """<p>Effects with settings open a dialog with a
+<b>preview</b> of the picture beside the settings. <b>Zoom In</b> and <b>Zoom Out</b> zoom the preview;
+<b>Preview Current Layer Only</b> shows the current layer without the layers around it. Effects that
+are quick to compute also show their result in the picture itself while you change the settings.
+Each slider has a box where you can type the value. <b>OK</b> applies the effect as one undo step;
+<b>Cancel</b> leaves the picture as it was; <b>Help</b> opens the effect's page.</p>""")
 
 eff("brightness-contrast", "Brightness and Contrast", [89], """<p>Effects &gt; Adjust &gt;
 Brightness/Contrast makes the picture lighter or darker and its tones further apart or closer
 together. Both sliders go from -100 to 100; 0 leaves the picture unchanged.</p>""")
 eff("hsl", "Hue, Saturation and Lightness", [90], """<p>Effects &gt; Adjust &gt; Hue/Saturation/Lightness
-turns all colours round the colour wheel (hue), makes them stronger or greyer (saturation) and lighter
-or darker (lightness).</p>""")
+turns all colours round the colour wheel (<b>Hue</b>), makes them stronger or greyer
+(<b>Saturation</b>) and lighter or darker (<b>Lightness</b>). <b>Colorize</b> tints the whole
+picture with one hue instead.</p>""")
 eff("replace-colour", "Replace Color", [91], """<p>Effects &gt; Adjust &gt; Replace Color changes only
-the colours you pick: click colours in the preview (or choose hue ranges on the bar) to select them,
-widen the choice with the tolerance, then shift their hue, saturation and lightness. "Show selected
-regions" marks the pixels that will change.</p>""")
+the colours you choose. Pick colours from the picture in the preview (<b>Select</b> takes one range,
+<b>Add</b> adds further ranges) or set the <b>Color Range</b> on its bar, then shift the chosen
+colours' <b>Hue</b>, <b>Saturation</b> and <b>Brightness</b>. <b>Show Selected Regions</b> marks the
+pixels that will change.</p>""")
 eff("gamma", "Gamma", [92], """<p>Effects &gt; Adjust &gt; Gamma brightens or darkens the middle tones
-while keeping black and white, for all channels together or for red, green and blue separately.</p>""")
+while keeping black and white. With <b>Link Channels</b> checked one value moves red, green and blue
+together; unchecked, each has its own.</p>""")
 eff("threshold", "Threshold", [93], """<p>Effects &gt; Adjust &gt; Threshold turns the picture into pure
 black and white: pixels lighter than the threshold become white, the others black.</p>""")
 eff("distort", "Distortions", [97], """<p>The Effects &gt; Distort effects bend the picture around a
 centre, which you can drag in the preview:</p><ul>
-<li><b>Twirl</b> spins the picture round the centre by an angle.</li>
-<li><b>Ripple</b> adds rings like a stone dropped in water.</li>
-<li><b>Wave</b> adds waves with a number of waves and a strength.</li>
+<li><b>Twirl</b> spins the picture round the centre by an <b>Angle</b>.</li>
+<li><b>Ripple</b> adds rings like a stone dropped in water: the number of ripples and their strength.</li>
+<li><b>Wave</b> adds waves: the number of waves and their strength.</li>
 <li><b>Pinch/Punch</b> squeezes the picture towards the centre or bulges it outwards.</li></ul>""")
 eff("blur", "Blur and Sharpen", [98], """<ul>
 <li><b>Blur</b> softens the picture by an amount; <b>Soften</b> does a little of it at once.</li>
-<li><b>Gaussian Blur</b> softens smoothly over a radius.</li>
+<li><b>Gaussian Blur</b> softens smoothly over a <b>Radius</b>, with a <b>Falloff</b>.</li>
 <li><b>Blur Effects</b> blurs in a direction: radial (spinning), zoom (towards the centre), motion
 (along an angle) or fragment (several shifted copies).</li>
 <li><b>Sharpen</b> (under Edge) makes edges crisper.</li></ul>""")
@@ -470,11 +474,14 @@ eff("noise", "Noise and Median", [100], """<p><b>Noise &gt; Add</b> sprinkles ra
 on all channels or on red, green or blue alone. <b>Noise &gt; Median Cut</b> removes specks by giving
 each pixel the middle value of its neighbours.</p>""")
 eff("render", "Lighting, Lens Flare and Diffuse Glow", [101], """<ul>
-<li><b>Lighting Effects</b> shines one or more lights on the picture; add lights, drag their
-position, direction and spread in the preview and set their colour and strength.</li>
-<li><b>Lens Flare</b> adds the bright rings a camera lens makes facing the sun: choose the lens and
-brightness and drag the flare's centre in the preview.</li>
-<li><b>Diffuse Glow</b> makes the light parts glow softly.</li></ul>""")
+<li><b>Lighting Effects</b> shines lights on the picture. <b>Add a light</b> and <b>Delete the
+selected light</b> manage them; in the preview drag a light's position, direction and spread; set its
+<b>Light Type</b> (such as spot or candle), its colour (red, green, blue) and its
+<b>Intensity</b>.</li>
+<li><b>Lens Flare</b> adds the bright rings a camera lens makes facing the sun: choose the
+<b>Lens Type</b> (normal, 35 mm or 105 mm) and the <b>Brightness</b>, and drag the flare's centre in
+the preview.</li>
+<li><b>Diffuse Glow</b> makes the light parts glow softly: set its intensity and tolerance.</li></ul>""")
 eff("posterize-solarize", "Posterize and Solarize", [102], """<p><b>Posterize</b> (under Adjust) reduces each
 channel to a few levels, for a flat, poster-like look. <b>Solarize</b> (under Other) inverts the
 tones above a level, like a photograph exposed to light while developing.</p>""")
@@ -483,12 +490,15 @@ metal or paper: choose the direction of the light and the depth.</p>""")
 eff("mosaic", "Mosaic", [104], """<p>Effects &gt; Other &gt; Mosaic breaks the picture into square tiles
 of one colour each; the slider sets the tile size.</p>""")
 eff("red-eye", "Fix Red Eye", [105], """<p>Effects &gt; Other &gt; Fix Red Eye removes the red glare of a
-flash from eyes. Drag a mask round each eye in the preview, adjust its size and strength, and the red
-inside it is turned dark. "Show outlines" shows the masks.</p>""")
+flash from eyes. Press the add button and drag an outline round each eye in the preview; the red
+inside it is turned dark. <b>Redness Tolerance</b> (loose to strict) sets how red a pixel must be to
+change and <b>Blur Amount</b> (soft to hard) how the fix blends at its edge. The delete button
+removes the selected eye.</p>""")
 eff("custom", "Custom filter", [32], """<p>Effects &gt; Other &gt; Custom applies a filter you define as a
-grid of weights (up to 7 by 7): each pixel becomes the weighted sum of its neighbours, divided by the
-divisor and moved by the offset. Sharpening, edge finding and blurring are all such grids. Name and
-keep your filters to use them again.</p>""")
+<b>Filter Matrix</b> of weights (up to 7 by 7): each pixel becomes the weighted sum of its
+neighbours, divided by the <b>Divisor</b> and moved by the <b>Bias</b>. Sharpening, edge finding and
+blurring are all such matrices. Give the filter a <b>Filter Name</b> and <b>Add</b> it to the list of
+<b>Custom Filters</b> to use it again; <b>Delete</b> removes one.</p>""")
 
 page("effects", "Effects Gallery", [505], "Effects", """<p>Every effect of the Effects menu, with what it
 does. Effects work on the current layer, within the selection; see <a href="effect-dialog.html">Effect
