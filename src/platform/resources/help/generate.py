@@ -363,7 +363,7 @@ the change takes effect at the next start.</li>
 <li><b>Startup</b>: whether the <a href="startup-wizard.html">start-up wizard</a> appears, and how often
 it offers online information.</li></ul>
 <p>Settings are kept in <code>~/.config/Tamsk/</code>.</p>""")
-dlg("image-size", "Image Size", [48], """<p>Image &gt; Image Size changes the picture's size or its printed size.</p>
+dlg("image-size", "Image Size", [48], """<p>Image &gt; Image Size changes the picture's size or its printed size. (The Canvas Size dialog's Help also opens this page: see <a href="canvas-size.html">Canvas Size</a>.)</p>
 <ul><li><b>Pixel size</b>: the new width and height, in pixels or as a percentage.</li>
 <li><b>Print size</b>: the printed width and height (inches, centimetres, points or percent) and the
 <b>Resolution</b>.</li>
@@ -412,7 +412,8 @@ for it (the alternate text). See <a href="tool-image-map.html">Image map tools</
 dlg("slice-link", "Slice link", [54], """<p>Sets the link of one slice cell: the <b>URL</b> and the
 alternate <b>Text</b> for that cell's picture in the HTML page. See <a href="tool-slice.html">Slice
 tool</a>.</p>""")
-dlg("animation-effects", "Animation Effects", [68], """<p>Makes in-between frames for an animation. Pick an
+dlg("animation-effects", "Animation Effects", [68], """<p>(The Animation Options dialog's Help also opens this page: see <a href="animation-options.html">Animation Options</a>.)</p>
+<p>Makes in-between frames for an animation. Pick an
 effect from the list (move, fade or one of the image effects), set its <b>Start</b> state and its
 <b>End</b> state (for the move effect, drag the layer to its start and end places), the
 <b>Number of Frames</b> and the <b>Frame Delay</b>. <b>Create as new frames</b> adds frames instead
