@@ -123,6 +123,12 @@ TEST(HelpWindow, ContentsContextsAndDialogHelpShowInTheProgramsWindow)
     TUIHelp::ShowContext(9999);
     EXPECT_EQ(window->CurrentUrl(), TUIHelp::ContentsUrl());
 
+    // So does a help folder of one's own that lacks the page and the contents.
+    TUIHelp::SetBaseUrl(QUrl(QStringLiteral("file:///nonexistent-help/")));
+    TUIHelp::ShowContext(50);
+    EXPECT_EQ(window->PageTitle(), QStringLiteral("Lumarbo Help"));
+    TUIHelp::SetBaseUrl(QUrl());
+
     TUIHelp::ShowUrl(TUIHelp::IndexUrl());
     EXPECT_EQ(window->PageTitle(), QStringLiteral("Index"));
     window->close();

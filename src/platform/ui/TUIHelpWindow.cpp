@@ -103,6 +103,9 @@ void TUIHelpWindow::ShowUrl(const QUrl& url)
     QUrl target = url;
     if (LocalPageMissing(target))
         target = TUIHelp::ContentsUrl();
+    // A help folder of one's own without a contents page: the built-in one.
+    if (LocalPageMissing(target))
+        target = QUrl(QStringLiteral("qrc:/help/contents.html"));
     if (m_pBrowser->source() != target)
         m_pBrowser->setSource(target);
     UpdateTitle();
