@@ -541,7 +541,7 @@ for s in sections:
     c.append('</ul>')
 write('contents', 'Lumarbo Help', '\n'.join(c))
 # index: every page and the commands, options and terms named in bold on it
-STOP = {'ok', 'cancel', 'help', 'text', 'url', 'new', 'edit', 'delete', 'options', 'start', 'end', 'play', 'export', 'optimizer', 'background', 'foreground'}
+STOP = {'ok', 'cancel', 'help', 'back', 'forward', 'text', 'url', 'new', 'edit', 'delete', 'options', 'start', 'end', 'play', 'export', 'optimizer', 'background', 'foreground'}
 entries = {}
 for f, t, ctx, sec, body in P:
     entries.setdefault(t, set()).add((f, t))
