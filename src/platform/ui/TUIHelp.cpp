@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "platform/ui/TUIHelpWindow.h"
+
 #include <cstdlib>
 
 namespace {
@@ -30,7 +32,7 @@ QUrl TUIHelp::GetBaseUrl()
             text += '/';
         return QUrl::fromUserInput(text);
     }
-    return QUrl(QStringLiteral("file:///usr/share/doc/lumarbo/help/"));
+    return QUrl(QStringLiteral("qrc:/help/"));
 }
 
 void TUIHelp::SetBaseUrl(const QUrl& base)
@@ -45,12 +47,12 @@ QUrl TUIHelp::ContextUrl(UINT nContext)
 
 QUrl TUIHelp::ContentsUrl()
 {
-    return GetBaseUrl().resolved(QUrl(QStringLiteral("index.html")));
+    return GetBaseUrl().resolved(QUrl(QStringLiteral("contents.html")));
 }
 
 QUrl TUIHelp::IndexUrl()
 {
-    return GetBaseUrl().resolved(QUrl(QStringLiteral("search.html")));
+    return GetBaseUrl().resolved(QUrl(QStringLiteral("index.html")));
 }
 
 bool TUIHelp::ShowContext(UINT nContext)
@@ -62,6 +64,12 @@ bool TUIHelp::ShowUrl(const QUrl& url)
 {
     if (OpenerRef())
         return OpenerRef()(url);
+    // Help pages show in the program's own window; web addresses go to the
+    // desktop's browser.
+    if (url.scheme() == QLatin1String("qrc") || url.isLocalFile()) {
+        TUIHelpWindow::Instance()->ShowUrl(url);
+        return true;
+    }
     return QDesktopServices::openUrl(url);
 }
 

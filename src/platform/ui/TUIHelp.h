@@ -1,7 +1,7 @@
-// Help: the help page of a context number, opened in the user's browser.
-// Pages live under a base URL (default file:///usr/share/doc/lumarbo/help/,
-// or $LUMARBO_HELP_URL) as "context-<number>.html"; the contents and index
-// pages are "index.html" and "search.html".
+// Help: the help page of a context number, shown in the program's help
+// window. Pages live under a base URL (default qrc:/help/, the pages built
+// into the program, or $LUMARBO_HELP_URL) as "context-<number>.html"; the
+// contents and index pages are "contents.html" and "index.html".
 #pragma once
 
 #include <QUrl>
@@ -20,7 +20,7 @@ public:
     static QUrl ContentsUrl();
     static QUrl IndexUrl();
 
-    // Opens the context's page; false when the browser could not be started.
+    // Opens the context's page; false when a web address could not be opened.
     static bool ShowContext(UINT nContext);
     static bool ShowUrl(const QUrl& url);
 
