@@ -234,16 +234,26 @@ GdiResult CInterceptingDC::Apply(const GdiCall& c)
 
 // ---- the members, each packed into one call ---------------------------------
 
-CPen* CInterceptingDC::SelectObject(CPen* p) { return static_cast<CPen*>(Intercept(GdiCall(GdiOp::SelectPen).Object(p)).object); }
+CPen* CInterceptingDC::SelectObject(CPen* p)
+{
+    return static_cast<CPen*>(Intercept(GdiCall(GdiOp::SelectPen).Object(p)).object);
+}
+
 CBrush* CInterceptingDC::SelectObject(CBrush* p)
 {
     return static_cast<CBrush*>(Intercept(GdiCall(GdiOp::SelectBrush).Object(p)).object);
 }
-CFont* CInterceptingDC::SelectObject(CFont* p) { return static_cast<CFont*>(Intercept(GdiCall(GdiOp::SelectFont).Object(p)).object); }
+
+CFont* CInterceptingDC::SelectObject(CFont* p)
+{
+    return static_cast<CFont*>(Intercept(GdiCall(GdiOp::SelectFont).Object(p)).object);
+}
+
 CBitmap* CInterceptingDC::SelectObject(CBitmap* p)
 {
     return static_cast<CBitmap*>(Intercept(GdiCall(GdiOp::SelectBitmap).Object(p)).object);
 }
+
 int CInterceptingDC::SelectObject(CRgn* p) { return int(Intercept(GdiCall(GdiOp::SelectRegion).Region(p)).value); }
 CGdiObject* CInterceptingDC::SelectStockObject(int n) { return Intercept({GdiOp::SelectStockObject, {n}}).object; }
 
@@ -271,60 +281,119 @@ CPoint CInterceptingDC::SetViewportOrg(int x, int y) { return Intercept({GdiOp::
 CPoint CInterceptingDC::OffsetViewportOrg(int x, int y) { return Intercept({GdiOp::OffsetViewportOrg, {x, y}}).point; }
 CSize CInterceptingDC::SetWindowExt(int cx, int cy) { return Intercept({GdiOp::SetWindowExt, {cx, cy}}).size; }
 CSize CInterceptingDC::SetViewportExt(int cx, int cy) { return Intercept({GdiOp::SetViewportExt, {cx, cy}}).size; }
-CSize CInterceptingDC::ScaleWindowExt(int a, int b, int c, int d) { return Intercept({GdiOp::ScaleWindowExt, {a, b, c, d}}).size; }
-CSize CInterceptingDC::ScaleViewportExt(int a, int b, int c, int d) { return Intercept({GdiOp::ScaleViewportExt, {a, b, c, d}}).size; }
+CSize CInterceptingDC::ScaleWindowExt(int a, int b, int c, int d)
+{
+    return Intercept({GdiOp::ScaleWindowExt, {a, b, c, d}}).size;
+}
+
+CSize CInterceptingDC::ScaleViewportExt(int a, int b, int c, int d)
+{
+    return Intercept({GdiOp::ScaleViewportExt, {a, b, c, d}}).size;
+}
 
 int CInterceptingDC::SaveDC() { return int(Intercept({GdiOp::SaveDC}).value); }
 BOOL CInterceptingDC::RestoreDC(int n) { return BOOL(Intercept({GdiOp::RestoreDC, {n}}).value); }
 
 int CInterceptingDC::SelectClipRgn(CRgn* p) { return int(Intercept(GdiCall(GdiOp::SelectClipRgn).Region(p)).value); }
-int CInterceptingDC::SelectClipRgn(CRgn* p, int n) { return int(Intercept(GdiCall(GdiOp::SelectClipRgnMode, {n}).Region(p)).value); }
-int CInterceptingDC::IntersectClipRect(int a, int b, int c, int d) { return int(Intercept({GdiOp::IntersectClipRect, {a, b, c, d}}).value); }
-int CInterceptingDC::ExcludeClipRect(int a, int b, int c, int d) { return int(Intercept({GdiOp::ExcludeClipRect, {a, b, c, d}}).value); }
+int CInterceptingDC::SelectClipRgn(CRgn* p, int n)
+{
+    return int(Intercept(GdiCall(GdiOp::SelectClipRgnMode, {n}).Region(p)).value);
+}
+
+int CInterceptingDC::IntersectClipRect(int a, int b, int c, int d)
+{
+    return int(Intercept({GdiOp::IntersectClipRect, {a, b, c, d}}).value);
+}
+
+int CInterceptingDC::ExcludeClipRect(int a, int b, int c, int d)
+{
+    return int(Intercept({GdiOp::ExcludeClipRect, {a, b, c, d}}).value);
+}
+
 int CInterceptingDC::OffsetClipRgn(int x, int y) { return int(Intercept({GdiOp::OffsetClipRgn, {x, y}}).value); }
 
 CPoint CInterceptingDC::MoveTo(int x, int y) { return Intercept({GdiOp::MoveTo, {x, y}}).point; }
 BOOL CInterceptingDC::LineTo(int x, int y) { return BOOL(Intercept({GdiOp::LineTo, {x, y}}).value); }
-BOOL CInterceptingDC::Polyline(const POINT* p, int n) { return BOOL(Intercept(GdiCall(GdiOp::Polyline, {n}).Points(p)).value); }
+BOOL CInterceptingDC::Polyline(const POINT* p, int n)
+{
+    return BOOL(Intercept(GdiCall(GdiOp::Polyline, {n}).Points(p)).value);
+}
+
 BOOL CInterceptingDC::PolyPolyline(const POINT* p, const DWORD* counts, int n)
 {
     return BOOL(Intercept(GdiCall(GdiOp::PolyPolyline, {n}).Points(p, counts)).value);
 }
-BOOL CInterceptingDC::PolyBezier(const POINT* p, int n) { return BOOL(Intercept(GdiCall(GdiOp::PolyBezier, {n}).Points(p)).value); }
+
+BOOL CInterceptingDC::PolyBezier(const POINT* p, int n)
+{
+    return BOOL(Intercept(GdiCall(GdiOp::PolyBezier, {n}).Points(p)).value);
+}
+
 BOOL CInterceptingDC::Arc(int a, int b, int c, int d, int e, int f, int g, int h)
 {
     return BOOL(Intercept({GdiOp::Arc, {a, b, c, d, e, f, g, h}}).value);
 }
-BOOL CInterceptingDC::Rectangle(int a, int b, int c, int d) { return BOOL(Intercept({GdiOp::Rectangle, {a, b, c, d}}).value); }
+
+BOOL CInterceptingDC::Rectangle(int a, int b, int c, int d)
+{
+    return BOOL(Intercept({GdiOp::Rectangle, {a, b, c, d}}).value);
+}
+
 BOOL CInterceptingDC::RoundRect(int a, int b, int c, int d, int e, int f)
 {
     return BOOL(Intercept({GdiOp::RoundRect, {a, b, c, d, e, f}}).value);
 }
-BOOL CInterceptingDC::Ellipse(int a, int b, int c, int d) { return BOOL(Intercept({GdiOp::Ellipse, {a, b, c, d}}).value); }
+
+BOOL CInterceptingDC::Ellipse(int a, int b, int c, int d)
+{
+    return BOOL(Intercept({GdiOp::Ellipse, {a, b, c, d}}).value);
+}
+
 BOOL CInterceptingDC::Pie(int a, int b, int c, int d, int e, int f, int g, int h)
 {
     return BOOL(Intercept({GdiOp::Pie, {a, b, c, d, e, f, g, h}}).value);
 }
+
 BOOL CInterceptingDC::Chord(int a, int b, int c, int d, int e, int f, int g, int h)
 {
     return BOOL(Intercept({GdiOp::Chord, {a, b, c, d, e, f, g, h}}).value);
 }
-BOOL CInterceptingDC::Polygon(const POINT* p, int n) { return BOOL(Intercept(GdiCall(GdiOp::Polygon, {n}).Points(p)).value); }
+
+BOOL CInterceptingDC::Polygon(const POINT* p, int n)
+{
+    return BOOL(Intercept(GdiCall(GdiOp::Polygon, {n}).Points(p)).value);
+}
+
 BOOL CInterceptingDC::PolyPolygon(const POINT* p, const int* counts, int n)
 {
     return BOOL(Intercept(GdiCall(GdiOp::PolyPolygon, {n}).Points(p, nullptr, counts)).value);
 }
 
 void CInterceptingDC::FillRect(LPCRECT r, CBrush* b) { Intercept(GdiCall(GdiOp::FillRect).Rect(r).Brush(b)); }
-void CInterceptingDC::FillSolidRect(LPCRECT r, COLORREF clr) { Intercept(GdiCall(GdiOp::FillSolidRect, {clr}).Rect(r)); }
+void CInterceptingDC::FillSolidRect(LPCRECT r, COLORREF clr)
+{
+    Intercept(GdiCall(GdiOp::FillSolidRect, {clr}).Rect(r));
+}
+
 void CInterceptingDC::FrameRect(LPCRECT r, CBrush* b) { Intercept(GdiCall(GdiOp::FrameRect).Rect(r).Brush(b)); }
 void CInterceptingDC::InvertRect(LPCRECT r) { Intercept(GdiCall(GdiOp::InvertRect).Rect(r)); }
 void CInterceptingDC::DrawFocusRect(LPCRECT r) { Intercept(GdiCall(GdiOp::DrawFocusRect).Rect(r)); }
-BOOL CInterceptingDC::FillRgn(CRgn* r, CBrush* b) { return BOOL(Intercept(GdiCall(GdiOp::FillRgn).Region(r).Brush(b)).value); }
+BOOL CInterceptingDC::FillRgn(CRgn* r, CBrush* b)
+{
+    return BOOL(Intercept(GdiCall(GdiOp::FillRgn).Region(r).Brush(b)).value);
+}
+
 BOOL CInterceptingDC::PaintRgn(CRgn* r) { return BOOL(Intercept(GdiCall(GdiOp::PaintRgn).Region(r)).value); }
 BOOL CInterceptingDC::InvertRgn(CRgn* r) { return BOOL(Intercept(GdiCall(GdiOp::InvertRgn).Region(r)).value); }
-COLORREF CInterceptingDC::SetPixel(int x, int y, COLORREF c) { return COLORREF(Intercept({GdiOp::SetPixel, {x, y, c}}).value); }
-BOOL CInterceptingDC::SetPixelV(int x, int y, COLORREF c) { return BOOL(Intercept({GdiOp::SetPixelV, {x, y, c}}).value); }
+COLORREF CInterceptingDC::SetPixel(int x, int y, COLORREF c)
+{
+    return COLORREF(Intercept({GdiOp::SetPixel, {x, y, c}}).value);
+}
+
+BOOL CInterceptingDC::SetPixelV(int x, int y, COLORREF c)
+{
+    return BOOL(Intercept({GdiOp::SetPixelV, {x, y, c}}).value);
+}
 
 BOOL CInterceptingDC::BeginPath() { return BOOL(Intercept({GdiOp::BeginPath}).value); }
 BOOL CInterceptingDC::EndPath() { return BOOL(Intercept({GdiOp::EndPath}).value); }
