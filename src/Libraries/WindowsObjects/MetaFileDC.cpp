@@ -4,7 +4,6 @@
 #include "Libraries/WindowsObjects/SafeSave.h"
 
 #include "platform/framework/MulDiv.h"
-#include "platform/gdi/DCDevice.h"
 #include "platform/gdi/Dib.h"
 
 #include <uwmf.h>
@@ -15,18 +14,12 @@
 
 namespace {
 
-// The DC keeps state on a device whose pixels go nowhere.
-class CMetaNullDevice : public CDCDevice {
-public:
-    explicit CMetaNullDevice(const QRect& bounds) : m_bounds(bounds) {}
-    QRect Bounds() const override { return m_bounds; }
-    void Apply(const CCoverage&, const GdiPaint&, const GdiSource*, uint8_t) override {}
-    QPainter* BeginPainter(const QRegion&) override { return nullptr; }
-    void EndPainter() override {}
-
-private:
-    QRect m_bounds;
-};
+GdiResult Result(long long value)
+{
+    GdiResult r;
+    r.value = value;
+    return r;
+}
 
 int16_t S16(long long v)
 {
@@ -66,10 +59,7 @@ const U_RECTL kNoBounds{0, 0, -1, -1};
 
 }  // namespace
 
-CMetaFileDC::CMetaFileDC()
-{
-    AttachDevice(std::make_unique<CMetaNullDevice>(QRect(0, 0, 32767, 32767)));
-}
+CMetaFileDC::CMetaFileDC() : CInterceptingDC(QRect(0, 0, 32767, 32767)) {}
 
 CMetaFileDC::~CMetaFileDC() = default;
 
@@ -456,290 +446,6 @@ void CMetaFileDC::Replace(Kind kind, unsigned slot)
     m_current[kind] = slot;
     m_hasCurrent[kind] = true;
 }
-
-CPen* CMetaFileDC::SelectObject(CPen* pPen)
-{
-    CPen* old = CDC::SelectObject(pPen);
-    if (Recording() && pPen && pPen->IsCreated()) {
-        LOGPEN lp{};
-        pPen->GetLogPen(&lp);
-        Replace(kPen, WritePen(lp));
-    }
-    return old;
-}
-
-CBrush* CMetaFileDC::SelectObject(CBrush* pBrush)
-{
-    CBrush* old = CDC::SelectObject(pBrush);
-    if (Recording() && pBrush && pBrush->IsCreated())
-        Replace(kBrush, WriteBrush(pBrush));
-    return old;
-}
-
-CFont* CMetaFileDC::SelectObject(CFont* pFont)
-{
-    CFont* old = CDC::SelectObject(pFont);
-    if (Recording() && pFont && pFont->IsCreated()) {
-        LOGFONT lf{};
-        pFont->GetLogFont(&lf);
-        Replace(kFont, WriteFont(lf));
-    }
-    return old;
-}
-
-CBitmap* CMetaFileDC::SelectObject(CBitmap*)
-{
-    return nullptr;  // a metafile DC has no bitmap
-}
-
-int CMetaFileDC::SelectObject(CRgn* pRgn)
-{
-    return SelectClipRgn(pRgn);
-}
-
-CGdiObject* CMetaFileDC::SelectStockObject(int nIndex)
-{
-    CGdiObject* stock = GetStockGdiObject(nIndex);
-    if (auto* pen = dynamic_cast<CPen*>(stock))
-        return SelectObject(pen);
-    if (auto* brush = dynamic_cast<CBrush*>(stock))
-        return SelectObject(brush);
-    if (auto* font = dynamic_cast<CFont*>(stock))
-        return SelectObject(font);
-    return CDC::SelectStockObject(nIndex);
-}
-
-// ---- attributes and mapping -----------------------------------------------
-
-COLORREF CMetaFileDC::SetBkColor(COLORREF c)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETBKCOLOR_set(CR(c)) : m_mode == Mode::Emf ? U_EMRSETBKCOLOR_set(CR(c)) : nullptr);
-    return CDC::SetBkColor(c);
-}
-
-COLORREF CMetaFileDC::SetTextColor(COLORREF c)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETTEXTCOLOR_set(CR(c))
-                             : m_mode == Mode::Emf ? U_EMRSETTEXTCOLOR_set(CR(c)) : nullptr);
-    return CDC::SetTextColor(c);
-}
-
-int CMetaFileDC::SetBkMode(int n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETBKMODE_set(uint16_t(n)) : m_mode == Mode::Emf ? U_EMRSETBKMODE_set(n) : nullptr);
-    return CDC::SetBkMode(n);
-}
-
-UINT CMetaFileDC::SetTextAlign(UINT n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETTEXTALIGN_set(uint16_t(n))
-                             : m_mode == Mode::Emf ? U_EMRSETTEXTALIGN_set(n) : nullptr);
-    return CDC::SetTextAlign(n);
-}
-
-int CMetaFileDC::SetROP2(int n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETROP2_set(uint16_t(n)) : m_mode == Mode::Emf ? U_EMRSETROP2_set(n) : nullptr);
-    return CDC::SetROP2(n);
-}
-
-int CMetaFileDC::SetPolyFillMode(int n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETPOLYFILLMODE_set(uint16_t(n))
-                             : m_mode == Mode::Emf ? U_EMRSETPOLYFILLMODE_set(n) : nullptr);
-    return CDC::SetPolyFillMode(n);
-}
-
-int CMetaFileDC::SetStretchBltMode(int n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETSTRETCHBLTMODE_set(uint16_t(n))
-                             : m_mode == Mode::Emf ? U_EMRSETSTRETCHBLTMODE_set(n) : nullptr);
-    return CDC::SetStretchBltMode(n);
-}
-
-CPoint CMetaFileDC::SetBrushOrg(int x, int y)
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRSETBRUSHORGEX_set(PL(x, y)));
-    return CDC::SetBrushOrg(x, y);
-}
-
-int CMetaFileDC::SetArcDirection(int n)
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRSETARCDIRECTION_set(n));
-    return CDC::SetArcDirection(n);
-}
-
-int CMetaFileDC::SetMapMode(int n)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETMAPMODE_set(uint16_t(n)) : m_mode == Mode::Emf ? U_EMRSETMAPMODE_set(n) : nullptr);
-    return CDC::SetMapMode(n);
-}
-
-CPoint CMetaFileDC::SetWindowOrg(int x, int y)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWORG_set(P16(x, y))
-                             : m_mode == Mode::Emf ? U_EMRSETWINDOWORGEX_set(PL(x, y)) : nullptr);
-    return CDC::SetWindowOrg(x, y);
-}
-
-CPoint CMetaFileDC::OffsetWindowOrg(int dx, int dy)
-{
-    CPoint old = CDC::OffsetWindowOrg(dx, dy);
-    CPoint now = GetWindowOrg();
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETWINDOWORG_set(P16(dx, dy))
-                             : m_mode == Mode::Emf ? U_EMRSETWINDOWORGEX_set(PL(now.x, now.y)) : nullptr);
-    return old;
-}
-
-CPoint CMetaFileDC::SetViewportOrg(int x, int y)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTORG_set(P16(x, y))
-                             : m_mode == Mode::Emf ? U_EMRSETVIEWPORTORGEX_set(PL(x, y)) : nullptr);
-    return CDC::SetViewportOrg(x, y);
-}
-
-CPoint CMetaFileDC::OffsetViewportOrg(int dx, int dy)
-{
-    CPoint old = CDC::OffsetViewportOrg(dx, dy);
-    CPoint now = GetViewportOrg();
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETVIEWPORTORG_set(P16(dx, dy))
-                             : m_mode == Mode::Emf ? U_EMRSETVIEWPORTORGEX_set(PL(now.x, now.y)) : nullptr);
-    return old;
-}
-
-CSize CMetaFileDC::SetWindowExt(int cx, int cy)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETWINDOWEXT_set(P16(cx, cy))
-                             : m_mode == Mode::Emf ? U_EMRSETWINDOWEXTEX_set(U_SIZEL{cx, cy}) : nullptr);
-    return CDC::SetWindowExt(cx, cy);
-}
-
-CSize CMetaFileDC::SetViewportExt(int cx, int cy)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSETVIEWPORTEXT_set(P16(cx, cy))
-                             : m_mode == Mode::Emf ? U_EMRSETVIEWPORTEXTEX_set(U_SIZEL{cx, cy}) : nullptr);
-    return CDC::SetViewportExt(cx, cy);
-}
-
-CSize CMetaFileDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSCALEWINDOWEXT_set(P16(xDenom, yDenom), P16(xNum, yNum))
-         : m_mode == Mode::Emf ? U_EMRSCALEWINDOWEXTEX_set(xNum, xDenom, yNum, yDenom)
-                               : nullptr);
-    return CDC::ScaleWindowExt(xNum, xDenom, yNum, yDenom);
-}
-
-CSize CMetaFileDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRSCALEVIEWPORTEXT_set(P16(xDenom, yDenom), P16(xNum, yNum))
-         : m_mode == Mode::Emf ? U_EMRSCALEVIEWPORTEXTEX_set(xNum, xDenom, yNum, yDenom)
-                               : nullptr);
-    return CDC::ScaleViewportExt(xNum, xDenom, yNum, yDenom);
-}
-
-// ---- saved states and clipping ----------------------------------------------
-
-int CMetaFileDC::SaveDC()
-{
-    int level = CDC::SaveDC();
-    if (level && Recording()) {
-        Emit(m_mode == Mode::Wmf ? U_WMRSAVEDC_set() : U_EMRSAVEDC_set());
-        Saved s;
-        std::copy(m_current, m_current + kKinds, s.current);
-        std::copy(m_hasCurrent, m_hasCurrent + kKinds, s.has);
-        m_saved.push_back(s);
-    }
-    return level;
-}
-
-BOOL CMetaFileDC::RestoreDC(int nSavedDC)
-{
-    // Only levels this recording saved are written as relative restores.
-    int depth = int(m_saved.size());
-    int target = nSavedDC < 0 ? depth + nSavedDC : -1;
-    if (!CDC::RestoreDC(nSavedDC))
-        return FALSE;
-    if (Recording() && target >= 0 && target < depth) {
-        int rel = target - depth;
-        Emit(m_mode == Mode::Wmf ? U_WMRRESTOREDC_set(int16_t(rel)) : U_EMRRESTOREDC_set(rel));
-        const Saved& s = m_saved[size_t(target)];
-        std::copy(s.current, s.current + kKinds, m_current);
-        std::copy(s.has, s.has + kKinds, m_hasCurrent);
-        m_saved.resize(size_t(target));
-    }
-    return TRUE;
-}
-
-int CMetaFileDC::SelectClipRgn(CRgn* pRgn)
-{
-    return SelectClipRgn(pRgn, RGN_COPY);
-}
-
-int CMetaFileDC::SelectClipRgn(CRgn* pRgn, int nMode)
-{
-    int result = CDC::SelectClipRgn(pRgn, nMode);
-    if (m_mode != Mode::Emf)
-        return result;
-    std::vector<U_RECTL> rects;
-    QRect box;
-    if (pRgn && pRgn->IsCreated())
-        for (const QRect& q : pRgn->GetRegion()) {
-            rects.push_back(RL(q.left(), q.top(), q.right() + 1, q.bottom() + 1));
-            box |= q;
-        }
-    if (rects.empty() && nMode == RGN_COPY) {
-        Emit(U_EMREXTSELECTCLIPRGN_set(RGN_COPY, nullptr));
-        return result;
-    }
-    U_RGNDATAHEADER rdh = rgndataheader_set(U_NUM_RECTL(rects.size()),
-                                            RL(box.left(), box.top(), box.right() + 1, box.bottom() + 1));
-    PU_RGNDATA data = rgndata_set(rdh, rects.empty() ? nullptr : rects.data());
-    if (data) {
-        Emit(U_EMREXTSELECTCLIPRGN_set(uint32_t(nMode), data));
-        std::free(data);
-    }
-    return result;
-}
-
-int CMetaFileDC::IntersectClipRect(int x1, int y1, int x2, int y2)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRINTERSECTCLIPRECT_set(R16(x1, y1, x2, y2))
-                             : m_mode == Mode::Emf ? U_EMRINTERSECTCLIPRECT_set(RL(x1, y1, x2, y2)) : nullptr);
-    return CDC::IntersectClipRect(x1, y1, x2, y2);
-}
-
-int CMetaFileDC::ExcludeClipRect(int x1, int y1, int x2, int y2)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMREXCLUDECLIPRECT_set(R16(x1, y1, x2, y2))
-                             : m_mode == Mode::Emf ? U_EMREXCLUDECLIPRECT_set(RL(x1, y1, x2, y2)) : nullptr);
-    return CDC::ExcludeClipRect(x1, y1, x2, y2);
-}
-
-int CMetaFileDC::OffsetClipRgn(int x, int y)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMROFFSETCLIPRGN_set(P16(x, y))
-                             : m_mode == Mode::Emf ? U_EMROFFSETCLIPRGN_set(PL(x, y)) : nullptr);
-    return CDC::OffsetClipRgn(x, y);
-}
-
-// ---- lines and shapes -------------------------------------------------------
-
-CPoint CMetaFileDC::MoveTo(int x, int y)
-{
-    Emit(m_mode == Mode::Wmf ? U_WMRMOVETO_set(P16(x, y)) : m_mode == Mode::Emf ? U_EMRMOVETOEX_set(PL(x, y)) : nullptr);
-    return CDC::MoveTo(x, y);
-}
-
-BOOL CMetaFileDC::LineTo(int x, int y)
-{
-    const POINT line[2] = {GetCurrentPosition(), {x, y}};
-    AddDrawnPoints(line, 2, true);
-    Emit(m_mode == Mode::Wmf ? U_WMRLINETO_set(P16(x, y)) : m_mode == Mode::Emf ? U_EMRLINETO_set(PL(x, y)) : nullptr);
-    return CDC::LineTo(x, y);
-}
-
 void CMetaFileDC::WritePoly(int emrType, const POINT* pts, int n)
 {
     if (!Recording() || !pts || n <= 0)
@@ -766,80 +472,6 @@ void CMetaFileDC::WritePoly(int emrType, const POINT* pts, int n)
     }
 }
 
-BOOL CMetaFileDC::Polyline(const POINT* pts, int n)
-{
-    WritePoly(U_EMR_POLYLINE, pts, n);
-    return CDC::Polyline(pts, n);
-}
-
-BOOL CMetaFileDC::Polygon(const POINT* pts, int n)
-{
-    WritePoly(U_EMR_POLYGON, pts, n);
-    // The base draws a polygon as a one-part PolyPolygon.
-    return Unrecorded([&] { return CDC::Polygon(pts, n); });
-}
-
-BOOL CMetaFileDC::PolyBezier(const POINT* pts, int n)
-{
-    WritePoly(U_EMR_POLYBEZIER, pts, n);  // Windows metafiles have no Béziers
-    return CDC::PolyBezier(pts, n);
-}
-
-BOOL CMetaFileDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n)
-{
-    if (!pts || !counts || n <= 0)
-        return FALSE;
-    if (m_mode == Mode::Wmf) {
-        // One polyline each.
-        size_t at = 0;
-        for (int i = 0; i < n; ++i) {
-            WritePoly(U_EMR_POLYLINE, pts + at, int(counts[i]));
-            at += counts[i];
-        }
-    } else if (m_mode == Mode::Emf) {
-        uint64_t total = 0;
-        for (int i = 0; i < n; ++i)
-            total += counts[i];
-        if (total <= 0x7FFFFFFF)
-            AddDrawnPoints(pts, int(total), true);
-        std::vector<U_POINTL> p(total);
-        for (size_t i = 0; i < total; ++i)
-            p[i] = PL(pts[i].x, pts[i].y);
-        std::vector<uint32_t> c(counts, counts + n);
-        Emit(U_EMRPOLYPOLYLINE_set(kNoBounds, uint32_t(n), c.data(), uint32_t(total), p.data()));
-    }
-    return CDC::PolyPolyline(pts, counts, n);
-}
-
-BOOL CMetaFileDC::PolyPolygon(const POINT* pts, const int* counts, int n)
-{
-    if (!pts || !counts || n <= 0)
-        return FALSE;
-    uint64_t total = 0;
-    for (int i = 0; i < n; ++i)
-        total += uint64_t(std::max(counts[i], 0));
-    if (total <= 0x7FFFFFFF)
-        AddDrawnPoints(pts, int(total), true);
-    if (m_mode == Mode::Wmf && total <= 0x7FFF && n <= 0x7FFF) {
-        std::vector<U_POINT16> p(total);
-        for (size_t i = 0; i < total; ++i)
-            p[i] = U_POINT16{S16(pts[i].x), S16(pts[i].y)};
-        std::vector<uint16_t> c(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            c[size_t(i)] = uint16_t(std::max(counts[i], 0));
-        Emit(U_WMRPOLYPOLYGON_set(uint16_t(n), c.data(), p.data()));
-    } else if (m_mode == Mode::Emf) {
-        std::vector<U_POINTL> p(total);
-        for (size_t i = 0; i < total; ++i)
-            p[i] = PL(pts[i].x, pts[i].y);
-        std::vector<uint32_t> c(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            c[size_t(i)] = uint32_t(std::max(counts[i], 0));
-        Emit(U_EMRPOLYPOLYGON_set(kNoBounds, uint32_t(n), c.data(), uint32_t(total), p.data()));
-    }
-    return CDC::PolyPolygon(pts, counts, n);
-}
-
 void CMetaFileDC::WriteRect(int what, int x1, int y1, int x2, int y2)
 {
     AddDrawnBox(x1, y1, x2, y2, true);
@@ -847,28 +479,6 @@ void CMetaFileDC::WriteRect(int what, int x1, int y1, int x2, int y2)
         Emit(what == U_EMR_RECTANGLE ? U_WMRRECTANGLE_set(R16(x1, y1, x2, y2)) : U_WMRELLIPSE_set(R16(x1, y1, x2, y2)));
     else if (m_mode == Mode::Emf)
         Emit(what == U_EMR_RECTANGLE ? U_EMRRECTANGLE_set(RL(x1, y1, x2, y2)) : U_EMRELLIPSE_set(RL(x1, y1, x2, y2)));
-}
-
-BOOL CMetaFileDC::Rectangle(int x1, int y1, int x2, int y2)
-{
-    WriteRect(U_EMR_RECTANGLE, x1, y1, x2, y2);
-    return TRUE;
-}
-
-BOOL CMetaFileDC::Ellipse(int x1, int y1, int x2, int y2)
-{
-    WriteRect(U_EMR_ELLIPSE, x1, y1, x2, y2);
-    return TRUE;
-}
-
-BOOL CMetaFileDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
-{
-    AddDrawnBox(x1, y1, x2, y2, true);
-    if (m_mode == Mode::Wmf)
-        Emit(U_WMRROUNDRECT_set(S16(x3), S16(y3), R16(x1, y1, x2, y2)));
-    else if (m_mode == Mode::Emf)
-        Emit(U_EMRROUNDRECT_set(RL(x1, y1, x2, y2), U_SIZEL{x3, y3}));
-    return TRUE;
 }
 
 void CMetaFileDC::WriteArc(int what, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -884,26 +494,6 @@ void CMetaFileDC::WriteArc(int what, int x1, int y1, int x2, int y2, int x3, int
         Emit(what == U_EMR_ARC ? U_EMRARC_set(r, s, e) : what == U_EMR_PIE ? U_EMRPIE_set(r, s, e) : U_EMRCHORD_set(r, s, e));
     }
 }
-
-BOOL CMetaFileDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-{
-    WriteArc(U_EMR_ARC, x1, y1, x2, y2, x3, y3, x4, y4);
-    return TRUE;
-}
-
-BOOL CMetaFileDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-{
-    WriteArc(U_EMR_PIE, x1, y1, x2, y2, x3, y3, x4, y4);
-    return TRUE;
-}
-
-BOOL CMetaFileDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-{
-    WriteArc(U_EMR_CHORD, x1, y1, x2, y2, x3, y3, x4, y4);
-    return TRUE;
-}
-
-// ---- rectangles, regions, pixels ---------------------------------------------
 
 void CMetaFileDC::WriteBrushBlt(const CRect& r, CBrush* pBrush, DWORD rop)
 {
@@ -926,114 +516,6 @@ void CMetaFileDC::WriteBrushBlt(const CRect& r, CBrush* pBrush, DWORD rop)
     WriteDelete(slot);
 }
 
-void CMetaFileDC::FillRect(LPCRECT lpRect, CBrush* pBrush)
-{
-    if (lpRect && pBrush && pBrush->IsCreated())
-        WriteBrushBlt(CRect(*lpRect), pBrush, PATCOPY);
-}
-
-void CMetaFileDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
-{
-    if (!lpRect)
-        return;
-    CDC::FillSolidRect(lpRect, clr);  // sets the background colour, recorded
-    CBrush brush(clr);
-    WriteBrushBlt(CRect(*lpRect), &brush, PATCOPY);
-}
-
-void CMetaFileDC::FrameRect(LPCRECT lpRect, CBrush* pBrush)
-{
-    if (!lpRect || !pBrush)
-        return;
-    CRect r(*lpRect);
-    r.NormalizeRect();
-    if (r.IsRectEmpty())
-        return;
-    WriteBrushBlt(CRect(r.left, r.top, r.right, r.top + 1), pBrush, PATCOPY);
-    WriteBrushBlt(CRect(r.left, r.bottom - 1, r.right, r.bottom), pBrush, PATCOPY);
-    WriteBrushBlt(CRect(r.left, r.top, r.left + 1, r.bottom), pBrush, PATCOPY);
-    WriteBrushBlt(CRect(r.right - 1, r.top, r.right, r.bottom), pBrush, PATCOPY);
-}
-
-void CMetaFileDC::InvertRect(LPCRECT lpRect)
-{
-    if (lpRect)
-        PatBlt(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, DSTINVERT);
-}
-
-BOOL CMetaFileDC::FillRgn(CRgn* pRgn, CBrush* pBrush)
-{
-    if (!pRgn || !pRgn->IsCreated() || !pBrush)
-        return FALSE;
-    for (const QRect& q : pRgn->GetRegion()) {
-        CRect r(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
-        DPtoLP(&r);
-        WriteBrushBlt(r, pBrush, PATCOPY);
-    }
-    return TRUE;
-}
-
-BOOL CMetaFileDC::PaintRgn(CRgn* pRgn)
-{
-    return FillRgn(pRgn, nullptr);
-}
-
-BOOL CMetaFileDC::InvertRgn(CRgn* pRgn)
-{
-    if (!pRgn || !pRgn->IsCreated())
-        return FALSE;
-    for (const QRect& q : pRgn->GetRegion()) {
-        CRect r(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
-        DPtoLP(&r);
-        PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT);
-    }
-    return TRUE;
-}
-
-COLORREF CMetaFileDC::SetPixel(int x, int y, COLORREF c)
-{
-    SetPixelV(x, y, c);
-    return c & 0x00FFFFFF;
-}
-
-BOOL CMetaFileDC::SetPixelV(int x, int y, COLORREF c)
-{
-    const POINT at{x, y};
-    AddDrawnPoints(&at, 1, false);
-    Emit(m_mode == Mode::Wmf ? U_WMRSETPIXEL_set(CR(c), P16(x, y))
-                             : m_mode == Mode::Emf ? U_EMRSETPIXELV_set(PL(x, y), CR(c)) : nullptr);
-    return TRUE;
-}
-
-// ---- paths (enhanced metafiles only) ------------------------------------------
-
-BOOL CMetaFileDC::BeginPath()
-{
-    if (m_mode == Mode::Emf) {
-        Emit(U_EMRBEGINPATH_set());
-        m_bInPath = true;
-        m_bPathHasDrawn = false;
-    }
-    return CDC::BeginPath();
-}
-
-BOOL CMetaFileDC::EndPath()
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRENDPATH_set());
-    m_bInPath = false;
-    return CDC::EndPath();
-}
-
-BOOL CMetaFileDC::AbortPath()
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRABORTPATH_set());
-    m_bInPath = false;
-    m_bPathHasDrawn = false;
-    return CDC::AbortPath();
-}
-
 void CMetaFileDC::AddPathDrawn(bool stroked)
 {
     if (!m_bPathHasDrawn || m_bInPath)
@@ -1043,65 +525,6 @@ void CMetaFileDC::AddPathDrawn(bool stroked)
         r.InflateRect(StrokePadding(), StrokePadding());
     m_bPathHasDrawn = false;
     AddDrawn(r);
-}
-
-BOOL CMetaFileDC::CloseFigure()
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRCLOSEFIGURE_set());
-    return CDC::CloseFigure();
-}
-
-// The base class ends a used path through AbortPath and selects a clip
-// path through SelectClipRgn: those inner calls must not record.
-BOOL CMetaFileDC::FillPath()
-{
-    if (m_mode == Mode::Emf) {
-        Emit(U_EMRFILLPATH_set(kNoBounds));
-        AddPathDrawn(false);
-    }
-    return Unrecorded([this] { return CDC::FillPath(); });
-}
-
-BOOL CMetaFileDC::StrokePath()
-{
-    if (m_mode == Mode::Emf) {
-        Emit(U_EMRSTROKEPATH_set(kNoBounds));
-        AddPathDrawn(true);
-    }
-    return Unrecorded([this] { return CDC::StrokePath(); });
-}
-
-BOOL CMetaFileDC::StrokeAndFillPath()
-{
-    if (m_mode == Mode::Emf) {
-        Emit(U_EMRSTROKEANDFILLPATH_set(kNoBounds));
-        AddPathDrawn(true);
-    }
-    return Unrecorded([this] { return CDC::StrokeAndFillPath(); });
-}
-
-BOOL CMetaFileDC::SelectClipPath(int nMode)
-{
-    if (m_mode == Mode::Emf)
-        Emit(U_EMRSELECTCLIPPATH_set(uint32_t(nMode)));
-    m_bPathHasDrawn = false;
-    return Unrecorded([this, nMode] { return CDC::SelectClipPath(nMode); });
-}
-
-// ---- bitmaps ----------------------------------------------------------------------
-
-BOOL CMetaFileDC::PatBlt(int x, int y, int w, int h, DWORD rop)
-{
-    AddDrawnBox(x, y, x + w, y + h, false);
-    if (m_mode == Mode::Wmf) {
-        Emit(U_WMRPATBLT_set(P16(x, y), P16(w, h), rop));
-    } else if (m_mode == Mode::Emf) {
-        U_XFORM identity = xform_set(1, 0, 0, 1, 0, 0);
-        Emit(U_EMRBITBLT_set(kNoBounds, PL(x, y), PL(w, h), PL(0, 0), identity, CR(0), DIB_RGB_COLORS, rop, nullptr,
-                             0, nullptr));
-    }
-    return TRUE;
 }
 
 void CMetaFileDC::WriteDib(const CRect& dest, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight, const BYTE* info,
@@ -1125,21 +548,86 @@ void CMetaFileDC::WriteDib(const CRect& dest, int xSrc, int ySrc, int nSrcWidth,
     }
 }
 
-BOOL CMetaFileDC::BitBlt(int x, int y, int w, int h, CDC* pSrcDC, int xSrc, int ySrc, DWORD rop)
+GdiResult CMetaFileDC::WriteClipRegion(const GdiCall& c)
 {
-    return StretchBlt(x, y, w, h, pSrcDC, xSrc, ySrc, w, h, rop);
+    CRgn* pRgn = c.region;
+    const int nMode = c.I(0);
+    int result = int(Apply(c).value);
+    if (m_mode != Mode::Emf)
+        return Result(result);
+    std::vector<U_RECTL> rects;
+    QRect box;
+    if (pRgn && pRgn->IsCreated())
+        for (const QRect& q : pRgn->GetRegion()) {
+            rects.push_back(RL(q.left(), q.top(), q.right() + 1, q.bottom() + 1));
+            box |= q;
+        }
+    if (rects.empty() && nMode == RGN_COPY) {
+        Emit(U_EMREXTSELECTCLIPRGN_set(RGN_COPY, nullptr));
+        return Result(result);
+    }
+    U_RGNDATAHEADER rdh = rgndataheader_set(U_NUM_RECTL(rects.size()),
+                                            RL(box.left(), box.top(), box.right() + 1, box.bottom() + 1));
+    PU_RGNDATA data = rgndata_set(rdh, rects.empty() ? nullptr : rects.data());
+    if (data) {
+        Emit(U_EMREXTSELECTCLIPRGN_set(uint32_t(nMode), data));
+        std::free(data);
+    }
+    return Result(result);
 }
 
-BOOL CMetaFileDC::StretchBlt(int x, int y, int w, int h, CDC* pSrcDC, int xSrc, int ySrc, int ws, int hs, DWORD rop)
+// Several polylines or polygons in one call. A Windows metafile has no
+// poly-polyline record: it takes one polyline each.
+GdiResult CMetaFileDC::WritePolyPoly(const GdiCall& c)
 {
+    const bool lines = c.op == GdiOp::PolyPolyline;
+    const POINT* pts = c.points;
+    const int n = c.I(0);
+    if (!pts || (lines ? !c.lineCounts : !c.polyCounts) || n <= 0)
+        return Result(FALSE);
+    std::vector<uint32_t> parts(static_cast<size_t>(n));
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        parts[size_t(i)] = lines ? uint32_t(c.lineCounts[i]) : uint32_t(std::max(c.polyCounts[i], 0));
+        total += parts[size_t(i)];
+    }
+    if (total <= 0x7FFFFFFF)
+        AddDrawnPoints(pts, int(total), true);
+    if (m_mode == Mode::Wmf && lines) {
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            WritePoly(U_EMR_POLYLINE, pts + at, int(c.lineCounts[i]));
+            at += c.lineCounts[i];
+        }
+    } else if (m_mode == Mode::Wmf && total <= 0x7FFF && n <= 0x7FFF) {
+        std::vector<U_POINT16> p(total);
+        for (size_t i = 0; i < total; ++i)
+            p[i] = U_POINT16{S16(pts[i].x), S16(pts[i].y)};
+        std::vector<uint16_t> parts16(parts.begin(), parts.end());
+        Emit(U_WMRPOLYPOLYGON_set(uint16_t(n), parts16.data(), p.data()));
+    } else if (m_mode == Mode::Emf) {
+        std::vector<U_POINTL> p(total);
+        for (size_t i = 0; i < total; ++i)
+            p[i] = PL(pts[i].x, pts[i].y);
+        Emit(lines ? U_EMRPOLYPOLYLINE_set(kNoBounds, uint32_t(n), parts.data(), uint32_t(total), p.data())
+                   : U_EMRPOLYPOLYGON_set(kNoBounds, uint32_t(n), parts.data(), uint32_t(total), p.data()));
+    }
+    return Result(Apply(c).value);
+}
+
+GdiResult CMetaFileDC::WriteStretchBlt(const GdiCall& c)
+{
+    const int x = c.I(0), y = c.I(1), w = c.I(2), h = c.I(3), xSrc = c.I(4), ySrc = c.I(5), ws = c.I(6), hs = c.I(7);
+    const DWORD rop = DWORD(c[8]);
+    CDC* pSrcDC = c.source;
     if (!pSrcDC)
-        return PatBlt(x, y, w, h, rop);
+        return Result(PatBlt(x, y, w, h, rop));
     // The source's pixels go into the record as a DIB of the part used.
     CRect src(xSrc, ySrc, xSrc + ws, ySrc + hs);
     pSrcDC->LPtoDP(&src);
     src.NormalizeRect();
     if (src.IsRectEmpty() || src.Width() > 16384 || src.Height() > 16384)
-        return FALSE;
+        return Result(FALSE);
     QImage image(src.Width(), src.Height(), QImage::Format_RGB32);
     const CBitmap* bmp = pSrcDC->GetCurrentBitmap();
     if (pSrcDC->IsMemoryDC() && bmp && bmp->GetImage()) {
@@ -1149,59 +637,52 @@ BOOL CMetaFileDC::StretchBlt(int x, int y, int w, int h, CDC* pSrcDC, int xSrc, 
             for (int xx = 0; xx < src.Width(); ++xx) {
                 CPoint p(src.left + xx, src.top + yy);
                 pSrcDC->DPtoLP(&p);
-                COLORREF c = pSrcDC->GetPixel(p.x, p.y);
-                if (c == CLR_INVALID)
-                    c = 0;
-                image.setPixel(xx, yy, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+                COLORREF colour = pSrcDC->GetPixel(p.x, p.y);
+                if (colour == CLR_INVALID)
+                    colour = 0;
+                image.setPixel(xx, yy, qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
             }
     }
     std::vector<BYTE> dib = MetaImageToDib(image);
     WriteDib(CRect(x, y, x + w, y + h), 0, 0, image.width(), image.height(), dib.data(), sizeof(BITMAPINFOHEADER),
              dib.data() + sizeof(BITMAPINFOHEADER), dib.size() - sizeof(BITMAPINFOHEADER), rop);
-    return TRUE;
+    return Result(TRUE);
 }
 
-int CMetaFileDC::StretchDIBits(int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
-                               const void* lpBits, size_t cbBits, const BITMAPINFO* lpInfo, size_t cbInfo,
-                               UINT iUsage, DWORD rop)
+GdiResult CMetaFileDC::WriteStretchDIBits(const GdiCall& c)
 {
+    const int xDest = c.I(0), yDest = c.I(1), wDest = c.I(2), hDest = c.I(3);
+    const int xSrc = c.I(4), ySrc = c.I(5), wSrc = c.I(6), hSrc = c.I(7);
+    const void* lpBits = c.bits;
+    const size_t cbBits = c.cbBits;
+    const BITMAPINFO* lpInfo = c.info;
+    const size_t cbInfo = c.cbInfo;
+    const UINT iUsage = UINT(c[8]);
+    const DWORD rop = DWORD(c[9]);
     GdiDibInfo di;
     if (!lpBits || !lpInfo || !GdiReadDibInfo(lpInfo, cbInfo, iUsage, di))
-        return 0;
+        return Result(0);
     size_t need = di.stride * size_t(di.height);
     if (cbBits < need)
-        return 0;
+        return Result(0);
     // The header block as it lies: header, masks and colours.
     size_t infoSize = MetaDibInfoSize(reinterpret_cast<const BYTE*>(lpInfo), cbInfo);
     if (!infoSize)
-        return 0;
+        return Result(0);
     WriteDib(CRect(xDest, yDest, xDest + wDest, yDest + hDest), xSrc, ySrc, wSrc, hSrc,
              reinterpret_cast<const BYTE*>(lpInfo), infoSize, static_cast<const BYTE*>(lpBits), need, rop);
-    return di.height;
+    return Result(di.height);
 }
 
-int CMetaFileDC::SetDIBitsToDevice(int xDest, int yDest, DWORD nWidth, DWORD nHeight, int xSrc, int ySrc,
-                                   UINT nStartScan, UINT nNumScans, const void* lpBits, size_t cbBits,
-                                   const BITMAPINFO* lpInfo, size_t cbInfo, UINT iUsage)
+GdiResult CMetaFileDC::WriteText(const GdiCall& c)
 {
-    GdiDibInfo di;
-    if (!lpInfo || !GdiReadDibInfo(lpInfo, cbInfo, iUsage, di) || nStartScan != 0 || int(nNumScans) != di.height)
-        return 0;
-    return StretchDIBits(xDest, yDest, int(nWidth), int(nHeight), xSrc, ySrc, int(nWidth), int(nHeight), lpBits,
-                         cbBits, lpInfo, cbInfo, iUsage, SRCCOPY);
-}
-
-// ---- text ---------------------------------------------------------------------
-
-BOOL CMetaFileDC::TextOut(int x, int y, const CString& str)
-{
-    return ExtTextOut(x, y, 0, nullptr, str, nullptr);
-}
-
-BOOL CMetaFileDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, const int* lpDx)
-{
+    const int x = c.I(0), y = c.I(1);
+    const UINT nOptions = UINT(c[2]);
+    const RECT* lpRect = c.rect;
+    const CString& str = *c.str;
+    const int* lpDx = c.dx;
     if (!Recording())
-        return TRUE;
+        return Result(TRUE);
     CRect r = lpRect ? CRect(*lpRect) : CRect(0, 0, 0, 0);
     UINT options = lpRect ? nOptions & (ETO_OPAQUE | ETO_CLIPPED) : 0;
     if (m_mode == Mode::Emf) {
@@ -1254,13 +735,13 @@ BOOL CMetaFileDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const 
     if (m_mode == Mode::Wmf) {
         std::string ansi = MetaUtf8ToAnsi(str);
         if (ansi.size() > 0x7FFF)
-            return FALSE;
+            return Result(FALSE);
         std::vector<int16_t> dx(ansi.size());
         for (size_t i = 0; i < dx.size(); ++i)
             dx[i] = S16(i < advances.size() ? advances[i] : 0);
         Emit(U_WMREXTTEXTOUT_set(P16(x, y), int16_t(ansi.size()), uint16_t(options), ansi.c_str(),
                                  lpDx ? dx.data() : nullptr, R16(r.left, r.top, r.right, r.bottom)));
-        return TRUE;
+        return Result(TRUE);
     }
     std::vector<uint16_t> wide(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -1272,18 +753,21 @@ BOOL CMetaFileDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const 
     char* et = emrtext_set(PL(x, y), U_NUM_STR(wide.size()), 2, wide.data(), fOptions,
                            RL(r.left, r.top, r.right, r.bottom), dx.data());
     if (!et)
-        return FALSE;
+        return Result(FALSE);
     Emit(U_EMREXTTEXTOUTW_set(kNoBounds, U_GM_COMPATIBLE, 1.0f, 1.0f, reinterpret_cast<PU_EMRTEXT>(et)));
     std::free(et);
-    return TRUE;
+    return Result(TRUE);
 }
 
-int CMetaFileDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
+GdiResult CMetaFileDC::WriteDrawText(const GdiCall& c)
 {
+    const CString& str = *c.str;
+    RECT* lpRect = c.rect;
+    const UINT nFormat = UINT(c[0]);
     if (!lpRect)
-        return 0;
+        return Result(0);
     if (nFormat & DT_CALCRECT || !Recording())
-        return CDC::DrawText(str, lpRect, nFormat);
+        return Result(Apply(c).value);
     // Lines as given (no wrapping), placed in the rectangle by the format.
     TEXTMETRIC tm{};
     GetTextMetrics(&tm);
@@ -1326,5 +810,357 @@ int CMetaFileDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
         y += lineHeight;
     }
     SetTextAlign(oldAlign);
-    return total;
+    return Result(total);
+}
+
+// The record of a call that only sets a state, or null (no such record in
+// this kind of metafile, or not a state call).
+char* CMetaFileDC::StateRecord(const GdiCall& c) const
+{
+    const COLORREF colour = COLORREF(c[0]);
+    const uint16_t word = uint16_t(c[0]);
+    const int n = c.I(0);
+    const U_POINT16 p16 = P16(c[0], c[1]);
+    const U_POINTL pl = PL(c[0], c[1]);
+    const U_SIZEL size{c.I(0), c.I(1)};
+    if (m_mode == Mode::Wmf) {
+        switch (c.op) {
+        case GdiOp::SetBkColor: return U_WMRSETBKCOLOR_set(CR(colour));
+        case GdiOp::SetTextColor: return U_WMRSETTEXTCOLOR_set(CR(colour));
+        case GdiOp::SetBkMode: return U_WMRSETBKMODE_set(word);
+        case GdiOp::SetTextAlign: return U_WMRSETTEXTALIGN_set(word);
+        case GdiOp::SetROP2: return U_WMRSETROP2_set(word);
+        case GdiOp::SetPolyFillMode: return U_WMRSETPOLYFILLMODE_set(word);
+        case GdiOp::SetStretchBltMode: return U_WMRSETSTRETCHBLTMODE_set(word);
+        case GdiOp::SetMapMode: return U_WMRSETMAPMODE_set(word);
+        case GdiOp::SetWindowOrg: return U_WMRSETWINDOWORG_set(p16);
+        case GdiOp::SetViewportOrg: return U_WMRSETVIEWPORTORG_set(p16);
+        case GdiOp::SetWindowExt: return U_WMRSETWINDOWEXT_set(p16);
+        case GdiOp::SetViewportExt: return U_WMRSETVIEWPORTEXT_set(p16);
+        // The arguments are xNum, xDenom, yNum, yDenom.
+        case GdiOp::ScaleWindowExt: return U_WMRSCALEWINDOWEXT_set(P16(c[1], c[3]), P16(c[0], c[2]));
+        case GdiOp::ScaleViewportExt: return U_WMRSCALEVIEWPORTEXT_set(P16(c[1], c[3]), P16(c[0], c[2]));
+        case GdiOp::IntersectClipRect: return U_WMRINTERSECTCLIPRECT_set(R16(c[0], c[1], c[2], c[3]));
+        case GdiOp::ExcludeClipRect: return U_WMREXCLUDECLIPRECT_set(R16(c[0], c[1], c[2], c[3]));
+        case GdiOp::OffsetClipRgn: return U_WMROFFSETCLIPRGN_set(p16);
+        case GdiOp::MoveTo: return U_WMRMOVETO_set(p16);
+        default: return nullptr;  // no brush origin or arc direction records
+        }
+    }
+    if (m_mode != Mode::Emf)
+        return nullptr;
+    switch (c.op) {
+    case GdiOp::SetBkColor: return U_EMRSETBKCOLOR_set(CR(colour));
+    case GdiOp::SetTextColor: return U_EMRSETTEXTCOLOR_set(CR(colour));
+    case GdiOp::SetBkMode: return U_EMRSETBKMODE_set(n);
+    case GdiOp::SetTextAlign: return U_EMRSETTEXTALIGN_set(UINT(c[0]));
+    case GdiOp::SetROP2: return U_EMRSETROP2_set(n);
+    case GdiOp::SetPolyFillMode: return U_EMRSETPOLYFILLMODE_set(n);
+    case GdiOp::SetStretchBltMode: return U_EMRSETSTRETCHBLTMODE_set(n);
+    case GdiOp::SetBrushOrg: return U_EMRSETBRUSHORGEX_set(pl);
+    case GdiOp::SetArcDirection: return U_EMRSETARCDIRECTION_set(n);
+    case GdiOp::SetMapMode: return U_EMRSETMAPMODE_set(n);
+    case GdiOp::SetWindowOrg: return U_EMRSETWINDOWORGEX_set(pl);
+    case GdiOp::SetViewportOrg: return U_EMRSETVIEWPORTORGEX_set(pl);
+    case GdiOp::SetWindowExt: return U_EMRSETWINDOWEXTEX_set(size);
+    case GdiOp::SetViewportExt: return U_EMRSETVIEWPORTEXTEX_set(size);
+    case GdiOp::ScaleWindowExt: return U_EMRSCALEWINDOWEXTEX_set(c.I(0), c.I(1), c.I(2), c.I(3));
+    case GdiOp::ScaleViewportExt: return U_EMRSCALEVIEWPORTEXTEX_set(c.I(0), c.I(1), c.I(2), c.I(3));
+    case GdiOp::IntersectClipRect: return U_EMRINTERSECTCLIPRECT_set(RL(c[0], c[1], c[2], c[3]));
+    case GdiOp::ExcludeClipRect: return U_EMREXCLUDECLIPRECT_set(RL(c[0], c[1], c[2], c[3]));
+    case GdiOp::OffsetClipRgn: return U_EMROFFSETCLIPRGN_set(pl);
+    case GdiOp::MoveTo: return U_EMRMOVETOEX_set(pl);
+    default: return nullptr;
+    }
+}
+
+// ---- the calls ------------------------------------------------------------------
+
+// Each call writes its record (when one is being recorded) and keeps the
+// DC's state as a plain DC would; shapes, fills, blits and text change no
+// state and are only written.
+GdiResult CMetaFileDC::Intercept(const GdiCall& c)
+{
+    const bool wmf = m_mode == Mode::Wmf, emf = m_mode == Mode::Emf;
+    GdiResult done;
+    switch (c.op) {
+    case GdiOp::SelectPen:
+    case GdiOp::SelectBrush:
+    case GdiOp::SelectFont:
+        // The object is written anew each time it is selected.
+        done = Apply(c);
+        if (!Recording() || !c.object || !c.object->IsCreated())
+            return done;
+        if (c.op == GdiOp::SelectPen) {
+            LOGPEN lp{};
+            static_cast<CPen*>(c.object)->GetLogPen(&lp);
+            Replace(kPen, WritePen(lp));
+        } else if (c.op == GdiOp::SelectBrush) {
+            Replace(kBrush, WriteBrush(static_cast<CBrush*>(c.object)));
+        } else {
+            LOGFONT lf{};
+            static_cast<CFont*>(c.object)->GetLogFont(&lf);
+            Replace(kFont, WriteFont(lf));
+        }
+        return done;
+    case GdiOp::SelectBitmap:
+        return done;  // a metafile DC has no bitmap
+    case GdiOp::SelectRegion:
+        done.value = SelectClipRgn(c.region);
+        return done;
+    case GdiOp::SelectStockObject: {
+        CGdiObject* stock = GetStockGdiObject(c.I(0));
+        if (auto* pen = dynamic_cast<CPen*>(stock))
+            done.object = SelectObject(pen);
+        else if (auto* brush = dynamic_cast<CBrush*>(stock))
+            done.object = SelectObject(brush);
+        else if (auto* font = dynamic_cast<CFont*>(stock))
+            done.object = SelectObject(font);
+        else
+            return Apply(c);
+        return done;
+    }
+
+    // ---- attributes and mapping ----
+    case GdiOp::OffsetWindowOrg:
+    case GdiOp::OffsetViewportOrg: {
+        // An enhanced metafile has no offset record: the new origin is set.
+        const bool window = c.op == GdiOp::OffsetWindowOrg;
+        done = Apply(c);
+        CPoint now = window ? GetWindowOrg() : GetViewportOrg();
+        if (wmf)
+            Emit(window ? U_WMROFFSETWINDOWORG_set(P16(c[0], c[1])) : U_WMROFFSETVIEWPORTORG_set(P16(c[0], c[1])));
+        else if (emf)
+            Emit(window ? U_EMRSETWINDOWORGEX_set(PL(now.x, now.y)) : U_EMRSETVIEWPORTORGEX_set(PL(now.x, now.y)));
+        return done;
+    }
+
+    // ---- saved states and clipping ----
+    case GdiOp::SaveDC:
+        done = Apply(c);
+        if (done.value && Recording()) {
+            Emit(wmf ? U_WMRSAVEDC_set() : U_EMRSAVEDC_set());
+            Saved s;
+            std::copy(m_current, m_current + kKinds, s.current);
+            std::copy(m_hasCurrent, m_hasCurrent + kKinds, s.has);
+            m_saved.push_back(s);
+        }
+        return done;
+    case GdiOp::RestoreDC: {
+        // Only levels this recording saved are written as relative restores.
+        const int nSavedDC = c.I(0);
+        int depth = int(m_saved.size());
+        int target = nSavedDC < 0 ? depth + nSavedDC : -1;
+        done = Apply(c);
+        if (!done.value)
+            return done;
+        if (Recording() && target >= 0 && target < depth) {
+            int rel = target - depth;
+            Emit(wmf ? U_WMRRESTOREDC_set(int16_t(rel)) : U_EMRRESTOREDC_set(rel));
+            const Saved& s = m_saved[size_t(target)];
+            std::copy(s.current, s.current + kKinds, m_current);
+            std::copy(s.has, s.has + kKinds, m_hasCurrent);
+            m_saved.resize(size_t(target));
+        }
+        done.value = TRUE;
+        return done;
+    }
+    case GdiOp::SelectClipRgn:
+        done.value = SelectClipRgn(c.region, RGN_COPY);
+        return done;
+    case GdiOp::SelectClipRgnMode:
+        return WriteClipRegion(c);
+
+    // ---- lines and shapes ----
+    case GdiOp::LineTo: {
+        const POINT line[2] = {GetCurrentPosition(), {c.I(0), c.I(1)}};
+        AddDrawnPoints(line, 2, true);
+        Emit(wmf ? U_WMRLINETO_set(P16(c[0], c[1])) : emf ? U_EMRLINETO_set(PL(c[0], c[1])) : nullptr);
+        return Apply(c);
+    }
+    case GdiOp::Polyline:
+        WritePoly(U_EMR_POLYLINE, c.points, c.I(0));
+        return Apply(c);
+    case GdiOp::Polygon:
+        WritePoly(U_EMR_POLYGON, c.points, c.I(0));
+        // The base draws a polygon as a one-part PolyPolygon.
+        return Unrecorded([&] { return Apply(c); });
+    case GdiOp::PolyBezier:
+        WritePoly(U_EMR_POLYBEZIER, c.points, c.I(0));  // Windows metafiles have no Béziers
+        return Apply(c);
+    case GdiOp::PolyPolyline:
+    case GdiOp::PolyPolygon:
+        return WritePolyPoly(c);
+    case GdiOp::Rectangle:
+        WriteRect(U_EMR_RECTANGLE, c.I(0), c.I(1), c.I(2), c.I(3));
+        done.value = TRUE;
+        return done;
+    case GdiOp::Ellipse:
+        WriteRect(U_EMR_ELLIPSE, c.I(0), c.I(1), c.I(2), c.I(3));
+        done.value = TRUE;
+        return done;
+    case GdiOp::RoundRect:
+        AddDrawnBox(c.I(0), c.I(1), c.I(2), c.I(3), true);
+        if (wmf)
+            Emit(U_WMRROUNDRECT_set(S16(c[4]), S16(c[5]), R16(c[0], c[1], c[2], c[3])));
+        else if (emf)
+            Emit(U_EMRROUNDRECT_set(RL(c[0], c[1], c[2], c[3]), U_SIZEL{c.I(4), c.I(5)}));
+        done.value = TRUE;
+        return done;
+    case GdiOp::Arc:
+    case GdiOp::Pie:
+    case GdiOp::Chord:
+        WriteArc(c.op == GdiOp::Arc ? U_EMR_ARC : c.op == GdiOp::Pie ? U_EMR_PIE : U_EMR_CHORD, c.I(0), c.I(1), c.I(2),
+                 c.I(3), c.I(4), c.I(5), c.I(6), c.I(7));
+        done.value = TRUE;
+        return done;
+
+    // ---- rectangles, regions, pixels ----
+    case GdiOp::FillRect:
+        if (c.rect && c.brush && c.brush->IsCreated())
+            WriteBrushBlt(CRect(*c.rect), c.brush, PATCOPY);
+        return done;
+    case GdiOp::FillSolidRect: {
+        if (!c.rect)
+            return done;
+        const COLORREF clr = COLORREF(c[0]);
+        CDC::FillSolidRect(c.rect, clr);  // sets the background colour, recorded
+        CBrush brush(clr);
+        WriteBrushBlt(CRect(*c.rect), &brush, PATCOPY);
+        return done;
+    }
+    case GdiOp::FrameRect: {
+        if (!c.rect || !c.brush)
+            return done;
+        CRect r(*c.rect);
+        r.NormalizeRect();
+        if (r.IsRectEmpty())
+            return done;
+        WriteBrushBlt(CRect(r.left, r.top, r.right, r.top + 1), c.brush, PATCOPY);
+        WriteBrushBlt(CRect(r.left, r.bottom - 1, r.right, r.bottom), c.brush, PATCOPY);
+        WriteBrushBlt(CRect(r.left, r.top, r.left + 1, r.bottom), c.brush, PATCOPY);
+        WriteBrushBlt(CRect(r.right - 1, r.top, r.right, r.bottom), c.brush, PATCOPY);
+        return done;
+    }
+    case GdiOp::InvertRect:
+        if (const RECT* r = c.rect)
+            PatBlt(r->left, r->top, r->right - r->left, r->bottom - r->top, DSTINVERT);
+        return done;
+    case GdiOp::PaintRgn:
+        done.value = FillRgn(c.region, nullptr);
+        return done;
+    case GdiOp::FillRgn:
+    case GdiOp::InvertRgn: {
+        // A region is written as the blits of its rectangles.
+        CRgn* pRgn = c.region;
+        const bool invert = c.op == GdiOp::InvertRgn;
+        if (!pRgn || !pRgn->IsCreated() || (!invert && !c.brush))
+            return done;
+        for (const QRect& q : pRgn->GetRegion()) {
+            CRect r(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+            DPtoLP(&r);
+            if (invert)
+                PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT);
+            else
+                WriteBrushBlt(r, c.brush, PATCOPY);
+        }
+        done.value = TRUE;
+        return done;
+    }
+    case GdiOp::SetPixel:
+        SetPixelV(c.I(0), c.I(1), COLORREF(c[2]));
+        done.value = COLORREF(c[2]) & 0x00FFFFFF;
+        return done;
+    case GdiOp::SetPixelV: {
+        const POINT at{c.I(0), c.I(1)};
+        AddDrawnPoints(&at, 1, false);
+        Emit(wmf ? U_WMRSETPIXEL_set(CR(COLORREF(c[2])), P16(c[0], c[1]))
+                 : emf ? U_EMRSETPIXELV_set(PL(c[0], c[1]), CR(COLORREF(c[2]))) : nullptr);
+        done.value = TRUE;
+        return done;
+    }
+
+    // ---- paths (enhanced metafiles only) ----
+    case GdiOp::BeginPath:
+    case GdiOp::EndPath:
+    case GdiOp::AbortPath:
+    case GdiOp::CloseFigure: {
+        const GdiOp op = c.op;
+        if (emf)
+            Emit(op == GdiOp::BeginPath ? U_EMRBEGINPATH_set()
+                 : op == GdiOp::EndPath ? U_EMRENDPATH_set()
+                 : op == GdiOp::AbortPath ? U_EMRABORTPATH_set()
+                                          : U_EMRCLOSEFIGURE_set());
+        // Inside the bracket shapes count towards the path's bounds, not
+        // the drawing's; an aborted path adds nothing.
+        if (op == GdiOp::BeginPath && emf)
+            m_bInPath = true;
+        else if (op == GdiOp::EndPath || op == GdiOp::AbortPath)
+            m_bInPath = false;
+        if ((op == GdiOp::BeginPath && emf) || op == GdiOp::AbortPath)
+            m_bPathHasDrawn = false;
+        return Apply(c);
+    }
+    // The base class ends a used path through AbortPath and selects a clip
+    // path through SelectClipRgn: those inner calls must not record.
+    case GdiOp::FillPath:
+    case GdiOp::StrokePath:
+    case GdiOp::StrokeAndFillPath:
+        if (emf) {
+            Emit(c.op == GdiOp::FillPath     ? U_EMRFILLPATH_set(kNoBounds)
+                 : c.op == GdiOp::StrokePath ? U_EMRSTROKEPATH_set(kNoBounds)
+                                             : U_EMRSTROKEANDFILLPATH_set(kNoBounds));
+            AddPathDrawn(c.op != GdiOp::FillPath);
+        }
+        return Unrecorded([&] { return Apply(c); });
+    case GdiOp::SelectClipPath:
+        if (emf)
+            Emit(U_EMRSELECTCLIPPATH_set(uint32_t(c[0])));
+        m_bPathHasDrawn = false;
+        return Unrecorded([&] { return Apply(c); });
+
+    // ---- bitmaps ----
+    case GdiOp::PatBlt: {
+        const int x = c.I(0), y = c.I(1), w = c.I(2), h = c.I(3);
+        const DWORD rop = DWORD(c[4]);
+        AddDrawnBox(x, y, x + w, y + h, false);
+        if (wmf) {
+            Emit(U_WMRPATBLT_set(P16(x, y), P16(w, h), rop));
+        } else if (emf) {
+            U_XFORM identity = xform_set(1, 0, 0, 1, 0, 0);
+            Emit(U_EMRBITBLT_set(kNoBounds, PL(x, y), PL(w, h), PL(0, 0), identity, CR(0), DIB_RGB_COLORS, rop,
+                                 nullptr, 0, nullptr));
+        }
+        done.value = TRUE;
+        return done;
+    }
+    case GdiOp::BitBlt:
+        done.value = StretchBlt(c.I(0), c.I(1), c.I(2), c.I(3), c.source, c.I(4), c.I(5), c.I(2), c.I(3), DWORD(c[6]));
+        return done;
+    case GdiOp::StretchBlt:
+        return WriteStretchBlt(c);
+    case GdiOp::StretchDIBits:
+        return WriteStretchDIBits(c);
+    case GdiOp::SetDIBitsToDevice: {
+        GdiDibInfo di;
+        if (!c.info || !GdiReadDibInfo(c.info, c.cbInfo, UINT(c[8]), di) || c[6] != 0 || int(UINT(c[7])) != di.height)
+            return done;
+        done.value = StretchDIBits(c.I(0), c.I(1), int(DWORD(c[2])), int(DWORD(c[3])), c.I(4), c.I(5),
+                                   int(DWORD(c[2])), int(DWORD(c[3])), c.bits, c.cbBits, c.info, c.cbInfo,
+                                   UINT(c[8]), SRCCOPY);
+        return done;
+    }
+
+    // ---- text ----
+    case GdiOp::TextOut:
+        done.value = ExtTextOut(c.I(0), c.I(1), 0, nullptr, *c.str, nullptr);
+        return done;
+    case GdiOp::ExtTextOut:
+        return WriteText(c);
+    case GdiOp::DrawText:
+        return WriteDrawText(c);
+    default:
+        Emit(StateRecord(c));
+        return Apply(c);
+    }
 }

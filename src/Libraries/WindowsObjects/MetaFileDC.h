@@ -12,12 +12,12 @@
 
 #include "Libraries/WindowsObjects/MetafileHandles.h"
 
-#include "platform/gdi/DC.h"
+#include "platform/gdi/InterceptingDC.h"
 
 #include <string>
 #include <vector>
 
-class CMetaFileDC : public CDC {
+class CMetaFileDC : public CInterceptingDC {
 public:
     CMetaFileDC();
     ~CMetaFileDC() override;
@@ -49,89 +49,8 @@ public:
     void SetTextJustification(int nBreakExtra, int nBreakCount);
     void SetTextCharacterExtra(int nCharExtra);
 
-    CPen* SelectObject(CPen* pPen) override;
-    CBrush* SelectObject(CBrush* pBrush) override;
-    CFont* SelectObject(CFont* pFont) override;
-    CBitmap* SelectObject(CBitmap* pBitmap) override;
-    int SelectObject(CRgn* pRgn) override;
-    CGdiObject* SelectStockObject(int nIndex) override;
-
-    COLORREF SetBkColor(COLORREF crColor) override;
-    int SetBkMode(int nBkMode) override;
-    COLORREF SetTextColor(COLORREF crColor) override;
-    UINT SetTextAlign(UINT nFlags) override;
-    int SetROP2(int nDrawMode) override;
-    int SetPolyFillMode(int nPolyFillMode) override;
-    int SetStretchBltMode(int nStretchMode) override;
-    CPoint SetBrushOrg(int x, int y) override;
-    int SetArcDirection(int nArcDirection) override;
-
-    int SetMapMode(int nMapMode) override;
-    CPoint SetWindowOrg(int x, int y) override;
-    CPoint OffsetWindowOrg(int nWidth, int nHeight) override;
-    CPoint SetViewportOrg(int x, int y) override;
-    CPoint OffsetViewportOrg(int nWidth, int nHeight) override;
-    CSize SetWindowExt(int cx, int cy) override;
-    CSize SetViewportExt(int cx, int cy) override;
-    CSize ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) override;
-    CSize ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) override;
-
-    int SaveDC() override;
-    BOOL RestoreDC(int nSavedDC) override;
-
-    int SelectClipRgn(CRgn* pRgn) override;
-    int SelectClipRgn(CRgn* pRgn, int nMode) override;
-    int IntersectClipRect(int x1, int y1, int x2, int y2) override;
-    int ExcludeClipRect(int x1, int y1, int x2, int y2) override;
-    int OffsetClipRgn(int x, int y) override;
-
-    CPoint MoveTo(int x, int y) override;
-    BOOL LineTo(int x, int y) override;
-    BOOL Polyline(const POINT* lpPoints, int nCount) override;
-    BOOL PolyPolyline(const POINT* lpPoints, const DWORD* lpPolyPoints, int nCount) override;
-    BOOL PolyBezier(const POINT* lpPoints, int nCount) override;
-    BOOL Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
-    BOOL Rectangle(int x1, int y1, int x2, int y2) override;
-    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) override;
-    BOOL Ellipse(int x1, int y1, int x2, int y2) override;
-    BOOL Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
-    BOOL Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
-    BOOL Polygon(const POINT* lpPoints, int nCount) override;
-    BOOL PolyPolygon(const POINT* lpPoints, const int* lpPolyCounts, int nCount) override;
-
-    void FillRect(LPCRECT lpRect, CBrush* pBrush) override;
-    void FillSolidRect(LPCRECT lpRect, COLORREF clr) override;
-    void FrameRect(LPCRECT lpRect, CBrush* pBrush) override;
-    void InvertRect(LPCRECT lpRect) override;
-    BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) override;
-    BOOL PaintRgn(CRgn* pRgn) override;
-    BOOL InvertRgn(CRgn* pRgn) override;
-    COLORREF SetPixel(int x, int y, COLORREF crColor) override;
-    BOOL SetPixelV(int x, int y, COLORREF crColor) override;
-
-    BOOL BeginPath() override;
-    BOOL EndPath() override;
-    BOOL AbortPath() override;
-    BOOL CloseFigure() override;
-    BOOL FillPath() override;
-    BOOL StrokePath() override;
-    BOOL StrokeAndFillPath() override;
-    BOOL SelectClipPath(int nMode) override;
-
-    BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) override;
-    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) override;
-    BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
-                    int nSrcHeight, DWORD dwRop) override;
-    int StretchDIBits(int xDest, int yDest, int nDestWidth, int nDestHeight, int xSrc, int ySrc, int nSrcWidth,
-                      int nSrcHeight, const void* lpBits, size_t cbBits, const BITMAPINFO* lpBitsInfo, size_t cbInfo,
-                      UINT iUsage, DWORD dwRop) override;
-    int SetDIBitsToDevice(int xDest, int yDest, DWORD nWidth, DWORD nHeight, int xSrc, int ySrc, UINT nStartScan,
-                          UINT nNumScans, const void* lpBits, size_t cbBits, const BITMAPINFO* lpBitsInfo,
-                          size_t cbInfo, UINT iUsage) override;
-
-    BOOL TextOut(int x, int y, const CString& str) override;
-    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, const int* lpDxWidths) override;
-    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) override;
+protected:
+    GdiResult Intercept(const GdiCall& call) override;
 
 private:
     enum class Mode { None, Wmf, Emf };
@@ -157,6 +76,14 @@ private:
     void WritePoly(int emrType, const POINT* pts, int n);
     void WriteRect(int what, int x1, int y1, int x2, int y2);
     void WriteArc(int what, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    char* StateRecord(const GdiCall& c) const;
+    // The calls whose records take more than a few lines.
+    GdiResult WriteClipRegion(const GdiCall& c);
+    GdiResult WritePolyPoly(const GdiCall& c);
+    GdiResult WriteStretchBlt(const GdiCall& c);
+    GdiResult WriteStretchDIBits(const GdiCall& c);
+    GdiResult WriteText(const GdiCall& c);
+    GdiResult WriteDrawText(const GdiCall& c);
     void ResetRecording();
     // Runs a base-class call with recording suspended, so that the virtual
     // calls it makes on this DC do not write their records a second time.
