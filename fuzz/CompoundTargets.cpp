@@ -5,7 +5,7 @@
 #include "document/SnapGrid.h"
 #include "platform/common/TCCompressedObject.h"
 #include "platform/common/TCFFDoc.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/framework/Document.h"
 #include "platform/imagingkit/KitBitmap.h"
 

@@ -16,7 +16,7 @@
 #include "effects/core/ImageDropShadowFilter.h"
 #include "platform/common/TCFF.h"
 #include "platform/common/TCFFStorage.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/framework/MessageBox.h"
 #include "raster/LockedLTB.h"
 

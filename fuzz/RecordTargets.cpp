@@ -15,7 +15,7 @@
 #include "effects/core/ImageBevelFilter.h"
 #include "effects/core/ImageDropShadowFilter.h"
 #include "effects/core/Matrix3x3.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/LockedLTB.h"
 #include "tools/BrushTable.h"
 

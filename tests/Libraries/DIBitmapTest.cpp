@@ -8,7 +8,7 @@
 #include "Libraries/WindowsObjects/StandardPalette.h"
 #include "Libraries/WindowsObjects/StdObjects.h"
 #include "Libraries/WindowsObjects/TransparentBitmap.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/RecordingDC.h"
 

@@ -4,7 +4,7 @@
 #include "Libraries/WindowsObjects/KFont.h"
 #include "Libraries/WindowsObjects/StandardPalette.h"
 #include "Libraries/WindowsObjects/StdObjects.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/RecordingDC.h"
 #include "platform/resources/ResourceStringTable.h"

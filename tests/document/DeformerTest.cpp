@@ -7,7 +7,7 @@
 #include "raster/Selection.h"
 #include "effects/core/Quad.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/RasterSurface.h"
 #include "tamsk2d/T2DOutline.h"
 

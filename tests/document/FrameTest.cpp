@@ -1,6 +1,6 @@
 #include "document/Frame.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

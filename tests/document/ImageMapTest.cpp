@@ -1,6 +1,6 @@
 #include "document/ImageMap.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "document/ImageSlice.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "document/Layer.h"
 #include "effects/core/ImageInsertFilter.h"
 #include "platform/common/TCFF.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/framework/Exception.h"
 #include "raster/LockedLTB.h"
 #include "raster/Selection.h"

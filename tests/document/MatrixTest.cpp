@@ -2,7 +2,7 @@
 #include "effects/core/Matrix2x2.h"
 #include "effects/core/Matrix3x3.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

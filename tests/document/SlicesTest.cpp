@@ -2,7 +2,7 @@
 
 #include "Libraries/Geometry/LtScale.h"
 #include "Libraries/Geometry/LtTranslate.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

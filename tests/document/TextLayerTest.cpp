@@ -7,7 +7,7 @@
 #include "effects/core/DeformerCrestoll.h"
 #include "effects/core/Quad.h"
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/LockedLTB.h"
 #include "tamsk2d/T2DOutline.h"
 

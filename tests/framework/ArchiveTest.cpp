@@ -1,5 +1,5 @@
 #include "platform/framework/Archive.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/framework/File.h"
 #include "platform/framework/MemFile.h"
 #include "platform/framework/PtrArray.h"

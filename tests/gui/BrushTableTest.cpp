@@ -10,7 +10,7 @@
 
 #include "Libraries/General/ObjectFile.h"
 #include "Libraries/General/RegistryKey.h"
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/settings/SettingsStore.h"
 #include "raster/BrushTip.h"

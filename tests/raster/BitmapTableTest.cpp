@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/BitmapTable.h"
 #include "raster/FillBitmap.h"
 #include "raster/LockedLTB.h"

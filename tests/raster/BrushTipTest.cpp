@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/BrushTip.h"
 
 using namespace ArchiveBytes;

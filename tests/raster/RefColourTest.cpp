@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/ColourTable.h"
 #include "raster/RefColour.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/PolygonRasterizer.h"
 #include "raster/Selection.h"
 #include "SelectionTestSupport.h"

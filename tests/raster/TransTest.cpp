@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "raster/BitmapTable.h"
 #include "raster/LockedDIB.h"
 #include "raster/TransBitmap.h"

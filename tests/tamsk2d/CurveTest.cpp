@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "tamsk2d/T2DCurve.h"
 #include "tamsk2d/T2DFCurve.h"
 #include "tamsk2d/T2DLtScale.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/common/TCAngle.h"
 #include "platform/framework/Archive.h"
 #include "tamsk2d/T2DArrayPoint.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "tamsk2d/T2DLtScale.h"
 #include "tamsk2d/T2DLtTranslate.h"
 #include "tamsk2d/T2DOutline.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "tamsk2d/T2DFlexShapes.h"
 #include "tamsk2d/T2DFlexShapesLibrary.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/framework/ArchiveBytes.h"
+#include "support/ArchiveBytes.h"
 #include "tamsk2d/T2DArrayPoint.h"
 #include "tamsk2d/T2DLtGeneral.h"
 #include "tamsk2d/T2DLtRotate.h"
