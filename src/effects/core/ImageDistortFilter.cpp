@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <omp.h>
+
 #include "platform/gdi/DC.h"
 #include "raster/LockedLTB.h"
 
@@ -138,17 +140,26 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
 
     ShowProgress(bottom - top);
     auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    for (int y = top, r = 0; y < bottom; y += s, ++r) {
-        for (int x = left, c = 0; x < right; x += s, ++c) {
-            const size_t tl = size_t(r) * size_t(cols) + size_t(c);
-            const size_t bl = tl + size_t(cols);
-            const size_t tr = tl + 1;
-            const size_t br = bl + 1;
-            dest.MapQuad(CRect(x, y, std::min(right, x + s), std::min(bottom, y + s)), bitmap, fixed(gx[tl]),
-                         fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]), fixed(gx[br]),
-                         fixed(gy[br]));
+    // Rows of quads write rows of their own, so they go to the cores a band
+    // at a time; between bands this thread reports how far the work has come.
+    const int quadRows = (bottom - top + s - 1) / s;
+    const int band = std::max(1, 64 / s) * omp_get_max_threads();
+    for (int r0 = 0; r0 < quadRows; r0 += band) {
+        const int r1 = std::min(quadRows, r0 + band);
+#pragma omp parallel for schedule(dynamic, 1)
+        for (int r = r0; r < r1; ++r) {
+            const int y = top + r * s;
+            for (int x = left, c = 0; x < right; x += s, ++c) {
+                const size_t tl = size_t(r) * size_t(cols) + size_t(c);
+                const size_t bl = tl + size_t(cols);
+                const size_t tr = tl + 1;
+                const size_t br = bl + 1;
+                dest.MapQuad(CRect(x, y, std::min(right, x + s), std::min(bottom, y + s)), bitmap, fixed(gx[tl]),
+                             fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]),
+                             fixed(gx[br]), fixed(gy[br]));
+            }
         }
-        SetProgress(y - top);
+        SetProgress((r1 - 1) * s);
     }
     EndProgress();
     CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);

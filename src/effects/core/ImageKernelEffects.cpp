@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
 #include "Libraries/General/RegistryKey.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -213,41 +215,49 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
     ShowProgress(work.Height());
     // 32-bit sums whenever no sum can overflow them; a double quotient of two
     // 32-bit integers truncates to the integer quotient exactly.
-    if (reach * 255 <= INT32_MAX) {
-        std::vector<int32_t> sum(n);
-        const double divisor = kernel.divisor;
-        for (int y = work.top; y < work.bottom; ++y) {
-            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
-            std::fill(sum.begin(), sum.end(), 0);
+    const bool narrow = reach * 255 <= INT32_MAX;
+    auto filterRow = [&](int y, int32_t* sum32, int64_t* sum64) {
+        const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
+        uint8_t* dst = out.data() + y * stride + work.left * bytes;
+        if (narrow) {
+            std::fill(sum32, sum32 + n, 0);
             for (const Tap& tap : taps) {
                 const uint8_t* src = centre + tap.offset;
                 const int32_t w = tap.weight;
                 for (size_t i = 0; i < n; ++i)
-                    sum[i] += w * int32_t(src[i]);
+                    sum32[i] += w * int32_t(src[i]);
             }
-            uint8_t* dst = out.data() + y * stride + work.left * bytes;
+            const double divisor = kernel.divisor;
             for (size_t i = 0; i < n; ++i) {
-                const int32_t q = int32_t(double(sum[i]) / divisor);
+                const int32_t q = int32_t(double(sum32[i]) / divisor);
                 dst[i] = uint8_t(std::clamp(int64_t(q) + kernel.bias, int64_t(0), int64_t(255)));
             }
-            SetProgress(y - work.top + 1);
+            return;
         }
-    } else {
-        std::vector<int64_t> sum(n);
-        for (int y = work.top; y < work.bottom; ++y) {
-            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
-            std::fill(sum.begin(), sum.end(), 0);
-            for (const Tap& tap : taps) {
-                const uint8_t* src = centre + tap.offset;
-                const int64_t w = tap.weight;
-                for (size_t i = 0; i < n; ++i)
-                    sum[i] += w * src[i];
-            }
-            uint8_t* dst = out.data() + y * stride + work.left * bytes;
+        std::fill(sum64, sum64 + n, 0);
+        for (const Tap& tap : taps) {
+            const uint8_t* src = centre + tap.offset;
+            const int64_t w = tap.weight;
             for (size_t i = 0; i < n; ++i)
-                dst[i] = uint8_t(std::clamp<long long>(sum[i] / kernel.divisor + kernel.bias, 0, 255));
-            SetProgress(y - work.top + 1);
+                sum64[i] += w * src[i];
         }
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = uint8_t(std::clamp<long long>(sum64[i] / kernel.divisor + kernel.bias, 0, 255));
+    };
+    // Rows go to the cores a band at a time; between bands this thread
+    // reports how far the work has come.
+    const int band = std::max(32, 4 * omp_get_max_threads());
+    for (int y0 = work.top; y0 < work.bottom; y0 += band) {
+        const int y1 = std::min(y0 + band, int(work.bottom));
+#pragma omp parallel
+        {
+            std::vector<int32_t> sum32(narrow ? n : 0);
+            std::vector<int64_t> sum64(narrow ? 0 : n);
+#pragma omp for schedule(static)
+            for (int y = y0; y < y1; ++y)
+                filterRow(y, sum32.data(), sum64.data());
+        }
+        SetProgress(y1 - work.top);
     }
     std::copy(out.begin(), out.end(), padded->pixels);
     CopyBackFromPadded();
