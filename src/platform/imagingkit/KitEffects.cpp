@@ -335,39 +335,93 @@ void StoreRow(const KitBitmap& b, int y, const uint8_t* result) {
   }
 }
 
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+
+// Sorts the columns of three at bytes [from, to) of the rows into lo, mid
+// and hi, 32 at a time.
+__attribute__((target_clones("avx2", "default")))
+void SortColumns(uint8_t* lo, uint8_t* mid, uint8_t* hi, const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                 size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Bytes32 x, y, z;
+    std::memcpy(&x, r0 + i, 32);
+    std::memcpy(&y, r1 + i, 32);
+    std::memcpy(&z, r2 + i, 32);
+    const Bytes32 a = x < y ? x : y, c = x < y ? y : x;
+    const Bytes32 m = c < z ? c : z, h = c < z ? z : c;
+    const Bytes32 l = a < m ? a : m, d = a < m ? m : a;
+    std::memcpy(lo + i, &l, 32);
+    std::memcpy(mid + i, &d, 32);
+    std::memcpy(hi + i, &h, 32);
+  }
+  for (; i < n; ++i) {
+    uint8_t a = Min8(r0[i], r1[i]), c = Max8(r0[i], r1[i]), m = Min8(c, r2[i]);
+    hi[i] = Max8(c, r2[i]);
+    lo[i] = Min8(a, m);
+    mid[i] = Max8(a, m);
+  }
+}
+
+// The median of each window of three sorted columns, `step` bytes apart:
+// the median of the largest low, the middle middle and the smallest high.
+__attribute__((target_clones("avx2", "default")))
+void MedianOfColumns(uint8_t* out, const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, size_t step, size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Bytes32 v[3][3];  // lo, mid, hi of the three columns
+    const uint8_t* rows[3] = {lo, mid, hi};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) std::memcpy(&v[k][j], rows[k] + i + size_t(j) * step, 32);
+    Bytes32 l = v[0][0] < v[0][1] ? v[0][1] : v[0][0];
+    l = l < v[0][2] ? v[0][2] : l;
+    Bytes32 u = v[2][0] < v[2][1] ? v[2][0] : v[2][1];
+    u = u < v[2][2] ? u : v[2][2];
+    const Bytes32 mLow = v[1][0] < v[1][1] ? v[1][0] : v[1][1], mHigh = v[1][0] < v[1][1] ? v[1][1] : v[1][0];
+    const Bytes32 mCap = mHigh < v[1][2] ? mHigh : v[1][2];
+    const Bytes32 m = mLow < mCap ? mCap : mLow;
+    const Bytes32 low = l < m ? l : m, high = l < m ? m : l;
+    const Bytes32 cap = high < u ? high : u;
+    const Bytes32 r = low < cap ? cap : low;
+    std::memcpy(out + i, &r, 32);
+  }
+  for (; i < n; ++i) {
+    uint8_t l = Max8(Max8(lo[i], lo[i + step]), lo[i + 2 * step]);
+    uint8_t m = Median3(mid[i], mid[i + step], mid[i + 2 * step]);
+    uint8_t u = Min8(Min8(hi[i], hi[i + step]), hi[i + 2 * step]);
+    out[i] = Median3(l, m, u);
+  }
+}
+
 // 3 x 3 median: each column of three is sorted once and shared by three
 // windows; the median of nine is then the median of the largest low, the
 // middle middle and the smallest high.
 void Median3x3(KitBitmap& b, const KitBitmap& src) {
   const int w = b.width, h = b.height, bpp = Bpp(b);
   const size_t n = size_t(w) * size_t(bpp), padded = n + 2 * size_t(bpp);
+  const bool direct = b.region.empty() && Channels(b) == bpp;
 #pragma omp parallel
   {
-    std::vector<uint8_t> rows(3 * padded), lo(padded), mid(padded), hi(padded), result(n);
+    std::vector<uint8_t> lo(padded), mid(padded), hi(padded), result(n);
 #pragma omp for schedule(static)
     for (int y = 0; y < h; ++y) {
-      for (int k = 0; k < 3; ++k) {
-        uint8_t* r = rows.data() + k * padded;
-        const uint8_t* s = src.Row(std::clamp(y - 1 + k, 0, h - 1));
-        std::memcpy(r, s, size_t(bpp));
-        std::memcpy(r + bpp, s, n);
-        std::memcpy(r + bpp + n, s + n - bpp, size_t(bpp));
+      const uint8_t* r0 = src.Row(std::max(y - 1, 0));
+      const uint8_t* r1 = src.Row(y);
+      const uint8_t* r2 = src.Row(std::min(y + 1, h - 1));
+      // The border column repeats on both sides.
+      SortColumns(lo.data() + bpp, mid.data() + bpp, hi.data() + bpp, r0, r1, r2, n);
+      std::memcpy(lo.data(), lo.data() + bpp, size_t(bpp));
+      std::memcpy(mid.data(), mid.data() + bpp, size_t(bpp));
+      std::memcpy(hi.data(), hi.data() + bpp, size_t(bpp));
+      std::memcpy(lo.data() + bpp + n, lo.data() + n, size_t(bpp));
+      std::memcpy(mid.data() + bpp + n, mid.data() + n, size_t(bpp));
+      std::memcpy(hi.data() + bpp + n, hi.data() + n, size_t(bpp));
+      if (direct) {
+        MedianOfColumns(b.Row(y), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
+      } else {
+        MedianOfColumns(result.data(), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
+        StoreRow(b, y, result.data());
       }
-      const uint8_t *r0 = rows.data(), *r1 = r0 + padded, *r2 = r1 + padded;
-      for (size_t i = 0; i < padded; ++i) {
-        uint8_t a = Min8(r0[i], r1[i]), c = Max8(r0[i], r1[i]);
-        uint8_t m = Min8(c, r2[i]);
-        hi[i] = Max8(c, r2[i]);
-        lo[i] = Min8(a, m);
-        mid[i] = Max8(a, m);
-      }
-      for (size_t i = 0; i < n; ++i) {
-        uint8_t l = Max8(Max8(lo[i], lo[i + bpp]), lo[i + 2 * bpp]);
-        uint8_t m = Median3(mid[i], mid[i + bpp], mid[i + 2 * bpp]);
-        uint8_t u = Min8(Min8(hi[i], hi[i + bpp]), hi[i + 2 * bpp]);
-        result[i] = Median3(l, m, u);
-      }
-      StoreRow(b, y, result.data());
     }
   }
 }
