@@ -70,8 +70,9 @@ TEST_F(ParallelEffectsTest, CustomKernelAndGaussianBlurMatchOneThread)
         kernel->Weight(1, -1) = k.side;
         kernel->divisor = k.divisor;
         filter.SetCurrentKernel(kernel);
-        ExpectSameOnAnyThreadCount([&](LockedLTB* b) { filter.Process(0, 0, 75, 301, b); }, 75, 301);
-        ExpectSameOnAnyThreadCount([&](LockedLTB* b) { filter.Process(5, 40, 60, 233, b); }, 75, 301);
+        // Large enough for the rows to be split.
+        ExpectSameOnAnyThreadCount([&](LockedLTB* b) { filter.Process(0, 0, 300, 900, b); }, 300, 900);
+        ExpectSameOnAnyThreadCount([&](LockedLTB* b) { filter.Process(5, 40, 290, 897, b); }, 300, 900);
         filter.RemoveKernel("parallel");
     }
     for (int radius : {3, 20}) {
@@ -83,8 +84,8 @@ TEST_F(ParallelEffectsTest, CustomKernelAndGaussianBlurMatchOneThread)
     }
     ImageTwirlDistortFilter twirl;
     twirl.SetAngle(90);
-    ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(0, 0, 90, 260, b); }, 90, 260);
-    ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(7, 21, 80, 233, b); }, 90, 260);
+    ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(0, 0, 300, 900, b); }, 300, 900);
+    ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(2, 1, 299, 898, b); }, 300, 900);
 }
 
 }  // namespace

@@ -140,14 +140,18 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
 
     ShowProgress(bottom - top);
     auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    // Rows of quads write rows of their own, so they go to the cores a band
-    // at a time; between bands this thread reports how far the work has come.
+    // Rows of quads write rows of their own, so they go to the cores in small
+    // chunks dealt out in turn; this thread reports the rows it has reached,
+    // the same values whatever the timing. Small pictures (the previews) stay
+    // on this thread, where starting the others costs more.
     const int quadRows = (bottom - top + s - 1) / s;
-    const int band = std::max(1, 64 / s) * omp_get_max_threads();
-    for (int r0 = 0; r0 < quadRows; r0 += band) {
-        const int r1 = std::min(quadRows, r0 + band);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int r = r0; r < r1; ++r) {
+    const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
+    const int chunk = std::max(1, 8 / s);
+#pragma omp parallel if (split)
+    {
+        const bool reporter = omp_get_thread_num() == 0;
+#pragma omp for schedule(static, chunk)
+        for (int r = 0; r < quadRows; ++r) {
             const int y = top + r * s;
             for (int x = left, c = 0; x < right; x += s, ++c) {
                 const size_t tl = size_t(r) * size_t(cols) + size_t(c);
@@ -158,8 +162,9 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
                              fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]),
                              fixed(gx[br]), fixed(gy[br]));
             }
+            if (reporter)
+                SetProgress(y - top);
         }
-        SetProgress((r1 - 1) * s);
     }
     EndProgress();
     CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);

@@ -244,20 +244,22 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
         for (size_t i = 0; i < n; ++i)
             dst[i] = uint8_t(std::clamp<long long>(sum64[i] / kernel.divisor + kernel.bias, 0, 255));
     };
-    // Rows go to the cores a band at a time; between bands this thread
-    // reports how far the work has come.
-    const int band = std::max(32, 4 * omp_get_max_threads());
-    for (int y0 = work.top; y0 < work.bottom; y0 += band) {
-        const int y1 = std::min(y0 + band, int(work.bottom));
-#pragma omp parallel
-        {
-            std::vector<int32_t> sum32(narrow ? n : 0);
-            std::vector<int64_t> sum64(narrow ? 0 : n);
-#pragma omp for schedule(static)
-            for (int y = y0; y < y1; ++y)
-                filterRow(y, sum32.data(), sum64.data());
+    // Rows go to the cores in small chunks dealt out in turn, so all threads
+    // move down the picture together; this thread reports the rows it has
+    // reached, the same values whatever the timing. Small pictures (the
+    // previews) stay on this thread, where starting the others costs more.
+    const bool split = int64_t(work.Height()) * int64_t(n) >= (int64_t(1) << 20);
+#pragma omp parallel if (split)
+    {
+        std::vector<int32_t> sum32(narrow ? n : 0);
+        std::vector<int64_t> sum64(narrow ? 0 : n);
+        const bool reporter = omp_get_thread_num() == 0;
+#pragma omp for schedule(static, 4)
+        for (int y = work.top; y < work.bottom; ++y) {
+            filterRow(y, sum32.data(), sum64.data());
+            if (reporter)
+                SetProgress(y - work.top + 1);
         }
-        SetProgress(y1 - work.top);
     }
     std::copy(out.begin(), out.end(), padded->pixels);
     CopyBackFromPadded();
