@@ -86,6 +86,10 @@ TEST_F(ParallelEffectsTest, CustomKernelAndGaussianBlurMatchOneThread)
     twirl.SetAngle(90);
     ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(0, 0, 300, 900, b); }, 300, 900);
     ExpectSameOnAnyThreadCount([&](LockedLTB* b) { twirl.Process(2, 1, 299, 898, b); }, 300, 900);
+    ImageRippleDistortFilter ripple;
+    ripple.SetAngle(30);
+    ripple.SetIntensity(10);
+    ExpectSameOnAnyThreadCount([&](LockedLTB* b) { ripple.Process(0, 0, 300, 900, b); }, 300, 900);
 }
 
 }  // namespace

@@ -120,6 +120,10 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
     const int cols = (right - left) / s + 3;
     std::vector<float> gx(size_t(rows) * size_t(cols));
     std::vector<float> gy(gx.size());
+    // Mapping a point changes nothing in the filter, so the grid's rows go to
+    // the cores too.
+    const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
+#pragma omp parallel for if (split) schedule(static)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const float px = float(std::min<int64_t>(int64_t(left) + int64_t(c) * s, right));
@@ -145,7 +149,6 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
     // the same values whatever the timing. Small pictures (the previews) stay
     // on this thread, where starting the others costs more.
     const int quadRows = (bottom - top + s - 1) / s;
-    const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
     const int chunk = std::max(1, 8 / s);
 #pragma omp parallel if (split)
     {
