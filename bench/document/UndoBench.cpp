@@ -118,7 +118,8 @@ uint64_t PeakRssBytes()
     return uint64_t(usage.ru_maxrss) * 1024;
 }
 
-void Report(benchmark::State& state, Picture& picture, int edits, uint64_t largestStep)
+// editPixels: the pixels one edit changes, for the rate.
+void Report(benchmark::State& state, Picture& picture, int edits, uint64_t largestStep, double editPixels)
 {
     const uint64_t budget = CUndoStack::GetMemoryBudget();
     state.counters["undo_MB"] = double(CUndoStack::s_totalSize) / 1e6;
@@ -126,7 +127,7 @@ void Report(benchmark::State& state, Picture& picture, int edits, uint64_t large
     state.counters["budget_MB"] = double(budget) / 1e6;
     state.counters["within_budget"] = CUndoStack::s_totalSize <= budget + largestStep ? 1 : 0;
     state.counters["peak_rss_MB"] = double(PeakRssBytes()) / 1e6;
-    state.counters["MP/s"] = benchmark::Counter(double(edits) * kWidth * kHeight / 1e6,
+    state.counters["MP/s"] = benchmark::Counter(double(edits) * editPixels / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -147,7 +148,7 @@ void BM_BrushEdits(benchmark::State& state)
             picture.Idle();
         }
         state.PauseTiming();
-        Report(state, picture, kEdits, largest);
+        Report(state, picture, kEdits, largest, double(kBrush) * kBrush);
         picture.doc.reset();
         state.ResumeTiming();
     }
@@ -169,7 +170,7 @@ void BM_FullLayerEdits(benchmark::State& state)
             picture.Idle();
         }
         state.PauseTiming();
-        Report(state, picture, kEdits, largest);
+        Report(state, picture, kEdits, largest, double(kWidth) * kHeight);
         picture.doc.reset();
         state.ResumeTiming();
     }

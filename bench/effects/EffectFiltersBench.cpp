@@ -1,8 +1,8 @@
 // The custom kernel, gamma and twirl effects over a 6000 x 4000 layer, in
-// megapixels per second (gamma, a table per channel, also against a memcpy
-// of the same bytes), and the same three on the 400 x 300 picture the
-// effect host previews, whose time per iteration is the time a preview
-// takes.
+// megapixels per second and as a multiple of a memcpy of the layer's bytes
+// timed beside each row, on one thread and on every core (argument 0), and
+// the same three on the 400 x 300 picture the effect host previews, whose
+// time per iteration is the time a preview takes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "../document/MemcpyReference.h"
 #include "Libraries/General/RegistryKey.h"
 #include "document/Layer.h"
 #include "effects/core/ImageColourAdjustFilters.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageKernelEffects.h"
+#include "platform/imagingkit/KitThreads.h"
 #include "platform/settings/SettingsStore.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
@@ -87,7 +89,7 @@ std::unique_ptr<ImageFilter> Make(Effect effect, CLayer* layer)
     return nullptr;
 }
 
-void Run(benchmark::State& state, Effect effect, int width, int height)
+void Run(benchmark::State& state, Effect effect, int width, int height, int threads = 0)
 {
     Settings();
     std::unique_ptr<CLayer> layer = Picture(width, height);
@@ -95,39 +97,47 @@ void Run(benchmark::State& state, Effect effect, int width, int height)
         state.SkipWithError("no bitmap");
         return;
     }
+    KitSetWorkerThreads(threads);
     std::unique_ptr<ImageFilter> filter = Make(effect, layer.get());
+    LockedLTB* image = layer->GetImage();
+    const size_t rowBytes = size_t(width) * 4;
+    const std::vector<uint8_t> before(image->pixels + size_t(height / 2) * rowBytes,
+                                      image->pixels + size_t(height / 2 + 1) * rowBytes);
+    double seconds = 0, copy = 0;
     for (auto _ : state) {
-        filter->Process(0, 0, width, height, layer->GetImage());
+        copy += bench_memcpy::Seconds64MiB();
+        const auto t0 = std::chrono::steady_clock::now();
+        filter->Process(0, 0, width, height, image);
         benchmark::ClobberMemory();
+        const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(dt);
+        seconds += dt;
     }
+    KitSetWorkerThreads(0);
+    if (std::memcmp(before.data(), image->pixels + size_t(height / 2) * rowBytes, rowBytes) == 0)
+        state.SkipWithError("the effect changed nothing");
     if (auto* custom = dynamic_cast<ImageCustomFilter*>(filter.get()))
         custom->RemoveKernel(custom->GetCurrentKernel()->name);
-    const double pixels = double(width) * height * double(state.iterations());
+    const double iterations = double(state.iterations());
+    const double pixels = double(width) * height * iterations;
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
-    if (effect == kGamma) {
-        // A copy of the same bytes, timed the same way, for the ratio.
-        const size_t bytes = size_t(width) * size_t(height) * 4;
-        std::vector<uint8_t> from(bytes, 1), to(bytes);
-        const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        const double copy = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.counters["memcpy MP/s"] = double(width) * height / copy / 1e6;
-    }
+    state.counters["x_memcpy"] =
+        seconds / bench_memcpy::SecondsFor(double(width) * height * 4, copy / iterations) / iterations;
 }
 
-void BM_CustomKernel6000x4000(benchmark::State& state) { Run(state, kCustom, 6000, 4000); }
-void BM_Gamma6000x4000(benchmark::State& state) { Run(state, kGamma, 6000, 4000); }
-void BM_Twirl6000x4000(benchmark::State& state) { Run(state, kTwirl, 6000, 4000); }
+// Argument: threads, 1 or 0 for every core.
+void BM_CustomKernel6000x4000(benchmark::State& state) { Run(state, kCustom, 6000, 4000, int(state.range(0))); }
+void BM_Gamma6000x4000(benchmark::State& state) { Run(state, kGamma, 6000, 4000, int(state.range(0))); }
+void BM_Twirl6000x4000(benchmark::State& state) { Run(state, kTwirl, 6000, 4000, int(state.range(0))); }
 void BM_CustomKernelPreview400x300(benchmark::State& state) { Run(state, kCustom, 400, 300); }
 void BM_GammaPreview400x300(benchmark::State& state) { Run(state, kGamma, 400, 300); }
 void BM_TwirlPreview400x300(benchmark::State& state) { Run(state, kTwirl, 400, 300); }
 
 }  // namespace
 
-BENCHMARK(BM_CustomKernel6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Gamma6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Twirl6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CustomKernelPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GammaPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TwirlPreview400x300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CustomKernel6000x4000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Gamma6000x4000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Twirl6000x4000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CustomKernelPreview400x300)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GammaPreview400x300)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TwirlPreview400x300)->Unit(benchmark::kMillisecond)->UseManualTime();

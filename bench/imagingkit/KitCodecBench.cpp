@@ -1,6 +1,8 @@
 // Decoding and encoding through the kit against the bare library call on the
 // same bytes, so that the layer's own cost shows as the ratio of the two.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -89,11 +91,25 @@ void BM_KitJpegDecode(benchmark::State& state) {
   Megapixels(state, int64_t(kW) * kH);
 }
 
+// The bare decoders write into memory touched beforehand, so they time the
+// library alone and not the first-touch page faults of a fresh buffer (the
+// kit's surfaces come from huge pages and hardly fault).
+std::vector<uint8_t>& DecodeTarget() {
+  static std::vector<uint8_t> out(size_t(kW) * kH * 4, 0);
+  std::memset(out.data(), 0, out.size());
+  return out;
+}
+
+// The middle row of a decoded picture is not all 0: the decoder did its work.
+bool Decoded(const std::vector<uint8_t>& out) {
+  const uint8_t* row = out.data() + size_t(kH / 2) * kW * 4;
+  return std::any_of(row, row + size_t(kW) * 4, [](uint8_t v) { return v != 0; });
+}
+
 void BM_BareJpegDecode(benchmark::State& state) {
   const auto& data = Encoded(KIT_FORMAT_JPEG);
+  std::vector<uint8_t>& out = DecodeTarget();
   for (auto _ : state) {
-    // Every decoded picture needs memory of its own, as the kit's does.
-    std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(kW) * kH * 4]);
     jpeg_decompress_struct c;
     jpeg_error_mgr e;
     c.err = jpeg_std_error(&e);
@@ -103,13 +119,14 @@ void BM_BareJpegDecode(benchmark::State& state) {
     c.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&c);
     while (c.output_scanline < c.output_height) {
-      JSAMPROW row = out.get() + size_t(c.output_scanline) * kW * 4;
+      JSAMPROW row = out.data() + size_t(c.output_scanline) * kW * 4;
       jpeg_read_scanlines(&c, &row, 1);
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
-    benchmark::DoNotOptimize(out.get());
+    benchmark::DoNotOptimize(out.data());
   }
+  if (!Decoded(out)) state.SkipWithError("nothing decoded");
   Megapixels(state, int64_t(kW) * kH);
 }
 
@@ -167,16 +184,17 @@ void BM_KitPngDecode(benchmark::State& state) {
 
 void BM_BarePngDecode(benchmark::State& state) {
   const auto& data = Encoded(KIT_FORMAT_PNG);
+  std::vector<uint8_t>& out = DecodeTarget();
   for (auto _ : state) {
-    std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(kW) * kH * 4]);
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     png_image_begin_read_from_memory(&img, data.data(), data.size());
     img.format = PNG_FORMAT_BGRA;
-    png_image_finish_read(&img, nullptr, out.get(), 0, nullptr);
-    benchmark::DoNotOptimize(out.get());
+    png_image_finish_read(&img, nullptr, out.data(), 0, nullptr);
+    benchmark::DoNotOptimize(out.data());
   }
+  if (!Decoded(out)) state.SkipWithError("nothing decoded");
   Megapixels(state, int64_t(kW) * kH);
 }
 

@@ -6,6 +6,7 @@
 // ratio of the two sums is reported (x_djpeg, x_memset), so a loaded
 // machine weighs on both alike.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <jpeglib.h>
 #include <unistd.h>
 
@@ -46,22 +47,36 @@ void BM_KitJpegOpen(benchmark::State& state) {
   state.counters["x_djpeg"] = total / bare;
 }
 
+// A surface's first write against the first write of plain fresh memory
+// (small pages, mapped and given back each time, as a plain allocation of
+// this size is).
 void BM_SurfaceFirstWrite(benchmark::State& state) {
-  std::vector<uint8_t> touched(kBytes, 1);
   double total = 0, bare = 0;
+  bool written = true;
   for (auto _ : state) {
-    bare += Seconds([&] { std::memset(touched.data(), 0x5A, kBytes); });
+    bare += Seconds([&] {
+      void* fresh = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (fresh == MAP_FAILED) {
+        state.SkipWithError("mmap");
+        return;
+      }
+      std::memset(fresh, 0x5A, kBytes);
+      benchmark::DoNotOptimize(fresh);
+      munmap(fresh, kBytes);
+    });
     // Freeing counts too: every surface is given back.
     const double dt = Seconds([&] {
       KitBitmap b;
       if (KitCreateBitmap(b, kW, kH, 32) != KIT_SUCCESS) state.SkipWithError("create");
       std::memset(b.pixels, 0x5A, b.ByteSize());
       benchmark::DoNotOptimize(b.pixels);
+      written = written && b.pixels[b.ByteSize() - 1] == 0x5A;
     });
     state.SetIterationTime(dt);
     total += dt;
   }
-  state.counters["x_memset"] = total / bare;
+  if (!written) state.SkipWithError("the surface was not written");
+  state.counters["x_fresh_memset"] = total / bare;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Separable blurs and the feather over 4096 x 4096 planes.
+// Separable blurs and the feather over 4096 x 4096 planes. The separable
+// blurs run on one thread and on every core (second argument 0).
 #include <chrono>
 #include <vector>
 
 #include "CoverBenchSupport.h"
+#include "platform/imagingkit/KitThreads.h"
 #include "raster/BlurKernels.h"
 
 namespace {
@@ -23,6 +25,7 @@ std::vector<uint8_t> Pattern(size_t n)
 void BM_BlurPlane32(benchmark::State& state)
 {
     const int radius = int(state.range(0));
+    KitSetWorkerThreads(int(state.range(1)));
     auto bytes = Pattern(size_t(kSide) * kSide * 4);
     std::vector<uint32_t> px(size_t(kSide) * kSide);
     std::memcpy(px.data(), bytes.data(), bytes.size());
@@ -32,13 +35,15 @@ void BM_BlurPlane32(benchmark::State& state)
         BlurPlane32(px.data(), 0, 0, kSide, kSide, kSide, kSide, radius, nullptr, kFeatherExponent);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    KitSetWorkerThreads(0);
     coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide * 4);
 }
-BENCHMARK(BM_BlurPlane32)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurPlane32)->ArgsProduct({{2, 10, 50, 100}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlurPlaneCircular(benchmark::State& state)
 {
     const int radius = int(state.range(0));
+    KitSetWorkerThreads(int(state.range(1)));
     auto px = Pattern(size_t(kSide) * kSide);
     double seconds = 0;
     for (auto _ : state) {
@@ -46,9 +51,10 @@ void BM_BlurPlaneCircular(benchmark::State& state)
         BlurPlaneCircular(px.data(), 0, 0, kSide, kSide, kSide, kSide, radius, nullptr, kFeatherExponent);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    KitSetWorkerThreads(0);
     coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide);
 }
-BENCHMARK(BM_BlurPlaneCircular)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurPlaneCircular)->ArgsProduct({{2, 10, 50}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FeatherMask8(benchmark::State& state)
 {

@@ -81,10 +81,9 @@ Scene& TheScene(int layers)
     return layers == 1 ? one : two;
 }
 
-void BM_NavigatorRebuild(benchmark::State& state)
+int RunNavigator(benchmark::State& state, int layers, DWORD hint)
 {
-    Scene& s = TheScene(int(state.range(0)));
-    const DWORD hint = DWORD(state.range(1));
+    Scene& s = TheScene(layers);
     const int before = s.navigator->GetRebuildCount();
     for (auto _ : state) {
         s.navigator->SetView(s.doc.get(), s.view.get(), hint);
@@ -92,18 +91,32 @@ void BM_NavigatorRebuild(benchmark::State& state)
     }
     const int rebuilds = s.navigator->GetRebuildCount() - before;
     state.counters["rebuilds"] = benchmark::Counter(rebuilds, benchmark::Counter::kAvgIterations);
+    return rebuilds;
+}
+
+// Every update with pixels draws the picture again: one rebuild per call.
+void BM_NavigatorRebuild(benchmark::State& state)
+{
+    const int rebuilds = RunNavigator(state, int(state.range(0)), 0);
+    if (rebuilds != int(state.iterations()))
+        state.SkipWithError("not every call rebuilt the picture");
     // Picture pixels drawn per second, in megapixels.
-    const double pixels = double(s.navigator->width()) * s.navigator->height() * rebuilds;
+    const CNavigator& navigator = *TheScene(int(state.range(0))).navigator;
+    const double pixels = double(navigator.width()) * navigator.height() * rebuilds;
     state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
-// layers (opaque photo, then a transparent stroke layer over it), hint
-// (0 draws the picture, 0x100 moves the rectangle only).
-BENCHMARK(BM_NavigatorRebuild)
-    ->ArgNames({"layers", "hint"})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({2, 0x100})
-    ->Unit(benchmark::kMillisecond);
+// A zoom or scroll moves the rectangle over the picture already drawn.
+void BM_NavigatorRectangleMove(benchmark::State& state)
+{
+    Scene& s = TheScene(int(state.range(0)));
+    s.navigator->SetView(s.doc.get(), s.view.get(), 0);  // the picture to move over
+    if (RunNavigator(state, int(state.range(0)), 0x100) != 0)
+        state.SkipWithError("the rectangle-only update rebuilt the picture");
+}
 
 }  // namespace
+
+// layers: an opaque photo, then a transparent stroke layer over it.
+BENCHMARK(BM_NavigatorRebuild)->ArgNames({"layers"})->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavigatorRectangleMove)->ArgNames({"layers"})->Arg(2)->Unit(benchmark::kMillisecond);

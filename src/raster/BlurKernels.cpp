@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include <omp.h>
+
 #include "raster/BlurSupport.h"
 #include "raster/Fourier2D.h"
 
@@ -181,74 +183,154 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
     const int64_t C = channels;
     const int64_t cols = x1 - x0;
     const int64_t rowLen = C * cols;
-    const int64_t ya = std::max<int64_t>(0, int64_t(y0) - radius);
-    const int64_t yb = std::min<int64_t>(height, int64_t(y1) + radius);
     const int64_t srcLo = std::max<int64_t>(0, int64_t(x0) - radius);
     const int64_t srcHi = std::min<int64_t>(width, int64_t(x1) + radius);
 
-    // Pass-1 rows live in a ring of 2R + 1 rows: pass 2 of row y needs rows
-    // y - R .. y + R, and writing row y back never disturbs a row pass 1
-    // has still to read.
-    const int64_t ringRows = std::min<int64_t>(2 * int64_t(radius) + 1, yb - ya);
-    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(rowLen));
-    auto padded = AllocZeroed<uint8_t>(uint64_t(C) * uint64_t(cols + 2 * int64_t(radius)));
-    auto acc = AllocZeroed<int32_t>(uint64_t(rowLen));
+    const int64_t rows = y1 - y0;
+    const size_t stride = size_t(C) * size_t(width);
     auto divX = AllocZeroed<double>(uint64_t(rowLen));
     auto zeros = AllocZeroed<uint8_t>(uint64_t(rowLen));
-    if (!ring || !padded || !acc || !divX || !zeros)
+    if (!divX || !zeros)
         return false;
-
     for (int64_t x = x0; x < x1; ++x) {
         const double dv = AsDivisor(LineWeightSum(cum, radius, x, width));
         for (int64_t c = 0; c < C; ++c)
             divX[size_t((x - x0) * C + c)] = dv;
     }
 
-    const int64_t rows = y1 - y0;
-    const size_t stride = size_t(C) * size_t(width);
-    auto ringRow = [&](int64_t y) { return ring.get() + size_t((y - ya) % ringRows) * size_t(rowLen); };
-    // The two passes interleave, so progress is reported as the k-th value
-    // of the pass-by-pass sequence after the k-th row of work.
-    int64_t work = 0;
-    auto reportWork = [&]() {
-        ++work;
-        if (!progress)
-            return;
-        progress(int32_t(work <= rows ? 50 * work / rows : 50 + 50 * (work - rows) / rows));
+    // Pass 1 of one row: the horizontal blur into dst.
+    auto pass1 = [&](int64_t y, uint8_t* dst, uint8_t* padded, int32_t* acc) {
+        const uint8_t* src = data + size_t(y) * stride;
+        std::memcpy(padded + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
+                    size_t((srcHi - srcLo) * C));
+        AccumulateLine(acc, padded, w.data(), radius, channels, size_t(rowLen));
+        DivideRow(dst, acc, divX.get(), size_t(rowLen));
     };
 
-    int64_t next1 = ya;  // next row for pass 1
-    for (int64_t y = y0; y < y1; ++y) {
-        for (; next1 < std::min(yb, y + radius + 1); ++next1) {
-            const uint8_t* src = data + size_t(next1) * stride;
-            uint8_t* dst = ringRow(next1);
-            if (next1 < y0 || next1 >= y1) {
-                // Outside the rectangle pass 2 reads the rows unblurred.
-                std::memcpy(dst, src + size_t(x0) * size_t(C), size_t(rowLen));
+    // The rows go to the cores in bands of at least R rows. Pass 2 writes
+    // its band in place, so the pass-1 rows a neighbour needs (R at each
+    // inner edge) are made before any band writes.
+    struct Band {
+        int64_t y0 = 0, y1 = 0;
+        std::unique_ptr<uint8_t[]> ring, padded, top, bottom;
+        std::unique_ptr<int32_t[]> acc;
+        int64_t ringRows = 0;
+    };
+    int64_t bandCount = std::clamp<int64_t>(std::min<int64_t>(omp_get_max_threads(), rows / std::max<int64_t>(radius, 8)), 1,
+                                            256);
+    std::vector<Band> bands;
+    const auto allocate = [&]() {
+        bands.clear();
+        bands.resize(size_t(bandCount));
+        for (int64_t k = 0; k < bandCount; ++k) {
+            Band& b = bands[size_t(k)];
+            b.y0 = y0 + rows * k / bandCount;
+            b.y1 = y0 + rows * (k + 1) / bandCount;
+            // Pass-1 rows live in a ring of 2R + 1 rows: pass 2 of row y needs
+            // rows y - R .. y + R, and writing row y back never disturbs a row
+            // pass 1 has still to read.
+            b.ringRows = std::min<int64_t>(2 * int64_t(radius) + 1,
+                                           std::min<int64_t>(height, b.y1 + radius) - std::max<int64_t>(0, b.y0 - radius));
+            b.ring = AllocZeroed<uint8_t>(uint64_t(b.ringRows) * uint64_t(rowLen));
+            b.padded = AllocZeroed<uint8_t>(uint64_t(C) * uint64_t(cols + 2 * int64_t(radius)));
+            b.acc = AllocZeroed<int32_t>(uint64_t(rowLen));
+            if (!b.ring || !b.padded || !b.acc)
+                return false;
+            if (k > 0 && !(b.top = AllocZeroed<uint8_t>(uint64_t(radius) * uint64_t(rowLen))))
+                return false;
+            if (k + 1 < bandCount && !(b.bottom = AllocZeroed<uint8_t>(uint64_t(radius) * uint64_t(rowLen))))
+                return false;
+        }
+        return true;
+    };
+    if (!allocate()) {
+        bandCount = 1;
+        if (!allocate())
+            return false;
+    }
+
+    // The pass-1 row y made ahead of time, or null.
+    auto madeAhead = [&](int64_t y, int64_t k) -> const uint8_t* {
+        for (int64_t j = std::max<int64_t>(0, k - 1); j <= std::min(bandCount - 1, k + 1); ++j) {
+            const Band& b = bands[size_t(j)];
+            if (y < b.y0 || y >= b.y1)
                 continue;
+            if (b.top && y < b.y0 + radius)
+                return b.top.get() + size_t(y - b.y0) * size_t(rowLen);
+            if (b.bottom && y >= b.y1 - radius)
+                return b.bottom.get() + size_t(y - (b.y1 - radius)) * size_t(rowLen);
+        }
+        return nullptr;
+    };
+
+    auto runBand = [&](int64_t k, bool report) {
+        Band& band = bands[size_t(k)];
+        const int64_t bya = std::max<int64_t>(0, band.y0 - radius);
+        const int64_t byb = std::min<int64_t>(height, band.y1 + radius);
+        auto ringRow = [&](int64_t y) { return band.ring.get() + size_t((y - bya) % band.ringRows) * size_t(rowLen); };
+        const int64_t bandRows = band.y1 - band.y0;
+        // The two passes interleave, so progress is reported as the k-th value
+        // of the pass-by-pass sequence after the k-th row of work.
+        int64_t work = 0;
+        auto reportWork = [&]() {
+            ++work;
+            if (!report || !progress)
+                return;
+            progress(int32_t(work <= bandRows ? 50 * work / bandRows : 50 + 50 * (work - bandRows) / bandRows));
+        };
+        int64_t next1 = bya;  // next row for pass 1
+        for (int64_t y = band.y0; y < band.y1; ++y) {
+            for (; next1 < std::min(byb, y + radius + 1); ++next1) {
+                uint8_t* dst = ringRow(next1);
+                if (next1 < y0 || next1 >= y1) {
+                    // Outside the rectangle pass 2 reads the rows unblurred.
+                    std::memcpy(dst, data + size_t(next1) * stride + size_t(x0) * size_t(C), size_t(rowLen));
+                    continue;
+                }
+                if (const uint8_t* made = madeAhead(next1, k))
+                    std::memcpy(dst, made, size_t(rowLen));
+                else
+                    pass1(next1, dst, band.padded.get(), band.acc.get());
+                if (next1 >= band.y0 && next1 < band.y1)
+                    reportWork();
             }
-            std::memcpy(padded.get() + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
-                        size_t((srcHi - srcLo) * C));
-            AccumulateLine(acc.get(), padded.get(), w.data(), radius, channels, size_t(rowLen));
-            DivideRow(dst, acc.get(), divX.get(), size_t(rowLen));
+            auto line = [&](int64_t yy) -> const uint8_t* {
+                return (yy < 0 || yy >= height) ? zeros.get() : ringRow(yy);
+            };
+            for (int64_t b = 0; b < rowLen; b += int64_t(kBlock)) {
+                const size_t len = size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b));
+                int32_t* a = band.acc.get() + b;
+                std::fill(a, a + len, 0);
+                if (w[0])
+                    AddTap32(a, line(y) + b, w[0], len);
+                for (int32_t d = 1; d <= radius; ++d)
+                    if (w[size_t(d)])
+                        AddTapPair32(a, line(y + d) + b, line(y - d) + b, w[size_t(d)], len);
+            }
+            DivideRowBy(data + size_t(y) * stride + size_t(x0) * size_t(C), band.acc.get(),
+                        AsDivisor(LineWeightSum(cum, radius, y, height)), size_t(rowLen));
             reportWork();
         }
-        auto line = [&](int64_t yy) -> const uint8_t* {
-            return (yy < 0 || yy >= height) ? zeros.get() : ringRow(yy);
-        };
-        for (int64_t b = 0; b < rowLen; b += int64_t(kBlock)) {
-            const size_t len = size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b));
-            int32_t* a = acc.get() + b;
-            std::fill(a, a + len, 0);
-            if (w[0])
-                AddTap32(a, line(y) + b, w[0], len);
-            for (int32_t d = 1; d <= radius; ++d)
-                if (w[size_t(d)])
-                    AddTapPair32(a, line(y + d) + b, line(y - d) + b, w[size_t(d)], len);
+    };
+
+    if (bandCount == 1) {
+        runBand(0, true);
+        return true;
+    }
+    // Only the calling thread reports progress, for its own band.
+#pragma omp parallel
+    {
+        const int64_t team = omp_get_num_threads(), me = omp_get_thread_num();
+        for (int64_t k = me; k < bandCount; k += team) {
+            Band& b = bands[size_t(k)];
+            for (int64_t i = 0; b.top && i < radius; ++i)
+                pass1(b.y0 + i, b.top.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
+            for (int64_t i = 0; b.bottom && i < radius; ++i)
+                pass1(b.y1 - radius + i, b.bottom.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
         }
-        DivideRowBy(data + size_t(y) * stride + size_t(x0) * size_t(C), acc.get(),
-                    AsDivisor(LineWeightSum(cum, radius, y, height)), size_t(rowLen));
-        reportWork();
+#pragma omp barrier
+        for (int64_t k = me; k < bandCount; k += team)
+            runBand(k, me == 0 && k == 0);
     }
     return true;
 }

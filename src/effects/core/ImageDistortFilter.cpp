@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include <omp.h>
+
 #include "platform/gdi/DC.h"
 #include "raster/LockedLTB.h"
 
@@ -118,6 +120,10 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
     const int cols = (right - left) / s + 3;
     std::vector<float> gx(size_t(rows) * size_t(cols));
     std::vector<float> gy(gx.size());
+    // Mapping a point changes nothing in the filter, so the grid's rows go to
+    // the cores too.
+    const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
+#pragma omp parallel for if (split) schedule(static)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const float px = float(std::min<int64_t>(int64_t(left) + int64_t(c) * s, right));
@@ -138,17 +144,30 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
 
     ShowProgress(bottom - top);
     auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    for (int y = top, r = 0; y < bottom; y += s, ++r) {
-        for (int x = left, c = 0; x < right; x += s, ++c) {
-            const size_t tl = size_t(r) * size_t(cols) + size_t(c);
-            const size_t bl = tl + size_t(cols);
-            const size_t tr = tl + 1;
-            const size_t br = bl + 1;
-            dest.MapQuad(CRect(x, y, std::min(right, x + s), std::min(bottom, y + s)), bitmap, fixed(gx[tl]),
-                         fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]), fixed(gx[br]),
-                         fixed(gy[br]));
+    // Rows of quads write rows of their own, so they go to the cores in small
+    // chunks dealt out in turn; this thread reports the rows it has reached,
+    // the same values whatever the timing. Small pictures (the previews) stay
+    // on this thread, where starting the others costs more.
+    const int quadRows = (bottom - top + s - 1) / s;
+    const int chunk = std::max(1, 8 / s);
+#pragma omp parallel if (split)
+    {
+        const bool reporter = omp_get_thread_num() == 0;
+#pragma omp for schedule(static, chunk)
+        for (int r = 0; r < quadRows; ++r) {
+            const int y = top + r * s;
+            for (int x = left, c = 0; x < right; x += s, ++c) {
+                const size_t tl = size_t(r) * size_t(cols) + size_t(c);
+                const size_t bl = tl + size_t(cols);
+                const size_t tr = tl + 1;
+                const size_t br = bl + 1;
+                dest.MapQuad(CRect(x, y, std::min(right, x + s), std::min(bottom, y + s)), bitmap, fixed(gx[tl]),
+                             fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]),
+                             fixed(gx[br]), fixed(gy[br]));
+            }
+            if (reporter)
+                SetProgress(y - top);
         }
-        SetProgress(y - top);
     }
     EndProgress();
     CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);

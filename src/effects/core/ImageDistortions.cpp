@@ -154,8 +154,9 @@ void ImageRippleDistortFilter::MapPoint(float& x, float& y)
 {
     const float d = WholeDistance(x, y, m_fCentreX, m_fCentreY);
     const float ripples = m_fIntensity;
-    m_fTheta = m_fAngle + 0.25f * (ripples + 5.0f) * std::sin(ripples * m_fDegToRad * 0.25f * d);
-    Rotate(x, y, m_fCentreX, m_fCentreY, HundredthsIndex(m_fTheta));
+    // A local angle: grid points are mapped on several threads at once.
+    const float theta = m_fAngle + 0.25f * (ripples + 5.0f) * std::sin(ripples * m_fDegToRad * 0.25f * d);
+    Rotate(x, y, m_fCentreX, m_fCentreY, HundredthsIndex(theta));
 }
 
 // --- Twirl.

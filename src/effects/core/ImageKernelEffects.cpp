@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <omp.h>
 
 #include "Libraries/General/RegistryKey.h"
 #include "platform/gdi/DC.h"
@@ -173,6 +176,58 @@ CString ImageCustomFilter::UniqueName(const CString& name) const
     }
 }
 
+namespace {
+
+// Row loops of the custom kernel, compiled twice so that machines with AVX2
+// use it; integer sums and exact double quotients give the same bytes
+// either way.
+using Int32x8 = int32_t __attribute__((vector_size(32)));
+using Int32x4 = int32_t __attribute__((vector_size(16)));
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+using Double4 = double __attribute__((vector_size(32)));
+
+__attribute__((target_clones("avx2", "default")))
+void AddTapRow(int32_t* sum, const uint8_t* src, int32_t w, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Bytes8 b;
+        Int32x8 acc;
+        std::memcpy(&b, src + i, sizeof b);
+        std::memcpy(&acc, sum + i, sizeof acc);
+        acc += w * __builtin_convertvector(b, Int32x8);
+        std::memcpy(sum + i, &acc, sizeof acc);
+    }
+    for (; i < n; ++i)
+        sum[i] += w * int32_t(src[i]);
+}
+
+// dst = clamp(trunc(sum / divisor) + bias, 0, 255). The quotient of two
+// 32-bit integers truncates exactly in doubles and fits 32 bits; adding the
+// bias and clamping stay exact in doubles too.
+__attribute__((target_clones("avx2", "default")))
+void DivideRow(uint8_t* dst, const int32_t* sum, double divisor, double bias, size_t n)
+{
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Int32x4 s;
+        std::memcpy(&s, sum + i, sizeof s);
+        const Int32x4 q = __builtin_convertvector(__builtin_convertvector(s, Double4) / divisor, Int32x4);
+        Double4 v = __builtin_convertvector(q, Double4) + bias;
+        v = v < 0.0 ? Double4{} : v;
+        v = v > 255.0 ? Double4{} + 255.0 : v;
+        const Bytes4 out = __builtin_convertvector(__builtin_convertvector(v, Int32x4), Bytes4);
+        std::memcpy(dst + i, &out, sizeof out);
+    }
+    for (; i < n; ++i) {
+        const int32_t q = int32_t(double(sum[i]) / divisor);
+        dst[i] = uint8_t(std::clamp(int64_t(q) + int64_t(bias), int64_t(0), int64_t(255)));
+    }
+}
+
+}  // namespace
+
 void ImageCustomFilter::Process(int left, int top, int right, int bottom, LockedBitmap* bitmap)
 {
     if (!m_pCurrent || !bitmap)
@@ -195,7 +250,15 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
     }
     const int bytes = padded->surface.bitsPerPixel / 8;
     const ptrdiff_t stride = GetSurfaceStride(&padded->surface);
-    std::vector<uint8_t> out(padded->pixels, padded->pixels + stride * ph);
+    // Results go straight to the picture; the padded copy keeps the source.
+    // Only the part of the work inside the picture is kept, so only that is
+    // computed.
+    const int border = m_nBorder;
+    const int keepLeft = std::max<int>(work.left, border);
+    const int keepRight = std::min<int>(work.right, border + bitmap->GetWidth());
+    const int keepTop = std::max<int>(work.top, border);
+    const int keepBottom = std::min<int>(work.bottom, border + bitmap->GetHeight());
+    const ptrdiff_t targetStride = GetSurfaceStride(&bitmap->surface);
     // Only the taps with a weight count; rows are summed whole, tap by tap.
     struct Tap {
         ptrdiff_t offset;
@@ -209,48 +272,51 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
                 taps.push_back({dy * stride + dx * bytes, w});
                 reach += std::abs(int64_t(w));
             }
-    const size_t n = size_t(work.Width()) * size_t(bytes);
+    const size_t n = size_t(std::max(keepRight - keepLeft, 0)) * size_t(bytes);
     ShowProgress(work.Height());
     // 32-bit sums whenever no sum can overflow them; a double quotient of two
     // 32-bit integers truncates to the integer quotient exactly.
-    if (reach * 255 <= INT32_MAX) {
-        std::vector<int32_t> sum(n);
-        const double divisor = kernel.divisor;
-        for (int y = work.top; y < work.bottom; ++y) {
-            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
-            std::fill(sum.begin(), sum.end(), 0);
-            for (const Tap& tap : taps) {
-                const uint8_t* src = centre + tap.offset;
-                const int32_t w = tap.weight;
-                for (size_t i = 0; i < n; ++i)
-                    sum[i] += w * int32_t(src[i]);
-            }
-            uint8_t* dst = out.data() + y * stride + work.left * bytes;
-            for (size_t i = 0; i < n; ++i) {
-                const int32_t q = int32_t(double(sum[i]) / divisor);
-                dst[i] = uint8_t(std::clamp(int64_t(q) + kernel.bias, int64_t(0), int64_t(255)));
-            }
-            SetProgress(y - work.top + 1);
+    const bool narrow = reach * 255 <= INT32_MAX;
+    auto filterRow = [&](int y, int32_t* sum32, int64_t* sum64) {
+        if (y < keepTop || y >= keepBottom || n == 0)
+            return;
+        const uint8_t* centre = padded->pixels + y * stride + keepLeft * bytes;
+        uint8_t* dst = bitmap->pixels + (y - border) * targetStride + ptrdiff_t(keepLeft - border) * bytes;
+        if (narrow) {
+            std::fill(sum32, sum32 + n, 0);
+            for (const Tap& tap : taps)
+                AddTapRow(sum32, centre + tap.offset, tap.weight, n);
+            DivideRow(dst, sum32, double(kernel.divisor), double(kernel.bias), n);
+            return;
         }
-    } else {
-        std::vector<int64_t> sum(n);
-        for (int y = work.top; y < work.bottom; ++y) {
-            const uint8_t* centre = padded->pixels + y * stride + work.left * bytes;
-            std::fill(sum.begin(), sum.end(), 0);
-            for (const Tap& tap : taps) {
-                const uint8_t* src = centre + tap.offset;
-                const int64_t w = tap.weight;
-                for (size_t i = 0; i < n; ++i)
-                    sum[i] += w * src[i];
-            }
-            uint8_t* dst = out.data() + y * stride + work.left * bytes;
+        std::fill(sum64, sum64 + n, 0);
+        for (const Tap& tap : taps) {
+            const uint8_t* src = centre + tap.offset;
+            const int64_t w = tap.weight;
             for (size_t i = 0; i < n; ++i)
-                dst[i] = uint8_t(std::clamp<long long>(sum[i] / kernel.divisor + kernel.bias, 0, 255));
-            SetProgress(y - work.top + 1);
+                sum64[i] += w * src[i];
+        }
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = uint8_t(std::clamp<long long>(sum64[i] / kernel.divisor + kernel.bias, 0, 255));
+    };
+    // Rows go to the cores in small chunks dealt out in turn, so all threads
+    // move down the picture together; this thread reports the rows it has
+    // reached, the same values whatever the timing. Small pictures (the
+    // previews) stay on this thread, where starting the others costs more.
+    const bool split = int64_t(work.Height()) * int64_t(n) >= (int64_t(1) << 20);
+#pragma omp parallel if (split)
+    {
+        std::vector<int32_t> sum32(narrow ? n : 0);
+        std::vector<int64_t> sum64(narrow ? 0 : n);
+        const bool reporter = omp_get_thread_num() == 0;
+#pragma omp for schedule(static, 4)
+        for (int y = work.top; y < work.bottom; ++y) {
+            filterRow(y, sum32.data(), sum64.data());
+            if (reporter)
+                SetProgress(y - work.top + 1);
         }
     }
-    std::copy(out.begin(), out.end(), padded->pixels);
-    CopyBackFromPadded();
+    m_pPadded.reset();
     EndProgress();
 }
 

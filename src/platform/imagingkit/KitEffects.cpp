@@ -27,6 +27,7 @@ inline uint8_t Clamp(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 // Applies a table to every colour channel.
 int ApplyTable(KitBitmap& b, const uint8_t table[3][256]) {
   int bpp = Bpp(b), ch = Channels(b);
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < b.height; ++y) {
     uint8_t* p = b.Row(y);
     for (int x = 0; x < b.width; ++x, p += bpp) {
@@ -51,6 +52,8 @@ int ApplyNeighbourhood(KitBitmap& b, F f) {
   int rc = KitCopyBitmap(src, b);
   if (rc != KIT_SUCCESS) return rc;
   int bpp = Bpp(b), ch = Channels(b);
+  // Every pixel reads the unchanged copy only: rows go to the cores.
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < b.height; ++y) {
     uint8_t* p = b.Row(y);
     for (int x = 0; x < b.width; ++x, p += bpp) {
@@ -110,6 +113,7 @@ int ApplyHsl(KitBitmap& b, F f) {
   int ro, go, bo;
   RgbOffsets(b, ro, go, bo);
   int bpp = Bpp(b);
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < b.height; ++y) {
     uint8_t* p = b.Row(y);
     for (int x = 0; x < b.width; ++x, p += bpp) {
@@ -280,6 +284,8 @@ int KitAverage(KitBitmap& bitmap, int size) {
   int w = bitmap.width, h = bitmap.height, ch = Channels(bitmap), bpp = Bpp(bitmap);
   int lo = (size - 1) / 2, hi = size / 2;
   std::vector<uint32_t> rowSum(size_t(w) * h * ch);
+  // Rows, then columns, are independent of each other.
+#pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y) {
     const uint8_t* p = bitmap.Row(y);
     for (int c = 0; c < ch; ++c) {
@@ -293,6 +299,7 @@ int KitAverage(KitBitmap& bitmap, int size) {
     }
   }
   uint32_t area = uint32_t(size) * uint32_t(size);
+#pragma omp parallel for schedule(static, 64)
   for (int x = 0; x < w; ++x) {
     for (int c = 0; c < ch; ++c) {
       uint64_t acc = 0;
@@ -307,6 +314,120 @@ int KitAverage(KitBitmap& bitmap, int size) {
   return KIT_SUCCESS;
 }
 
+namespace {
+
+inline uint8_t Min8(uint8_t a, uint8_t b) { return a < b ? a : b; }
+inline uint8_t Max8(uint8_t a, uint8_t b) { return a < b ? b : a; }
+inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) { return Max8(Min8(a, b), Min8(Max8(a, b), c)); }
+
+// Writes the colour channels of a row of results, keeping alpha and the
+// pixels outside the processing region.
+void StoreRow(const KitBitmap& b, int y, const uint8_t* result) {
+  int w = b.width, ch = Channels(b), bpp = Bpp(b);
+  uint8_t* out = b.Row(y);
+  if (b.region.empty() && ch == bpp) {
+    std::memcpy(out, result, size_t(w) * size_t(bpp));
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    if (!InRegion(b, x, y)) continue;
+    for (int c = 0; c < ch; ++c) out[size_t(x) * bpp + c] = result[size_t(x) * bpp + c];
+  }
+}
+
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+
+// Sorts the columns of three at bytes [from, to) of the rows into lo, mid
+// and hi, 32 at a time.
+__attribute__((target_clones("avx2", "default")))
+void SortColumns(uint8_t* lo, uint8_t* mid, uint8_t* hi, const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                 size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Bytes32 x, y, z;
+    std::memcpy(&x, r0 + i, 32);
+    std::memcpy(&y, r1 + i, 32);
+    std::memcpy(&z, r2 + i, 32);
+    const Bytes32 a = x < y ? x : y, c = x < y ? y : x;
+    const Bytes32 m = c < z ? c : z, h = c < z ? z : c;
+    const Bytes32 l = a < m ? a : m, d = a < m ? m : a;
+    std::memcpy(lo + i, &l, 32);
+    std::memcpy(mid + i, &d, 32);
+    std::memcpy(hi + i, &h, 32);
+  }
+  for (; i < n; ++i) {
+    uint8_t a = Min8(r0[i], r1[i]), c = Max8(r0[i], r1[i]), m = Min8(c, r2[i]);
+    hi[i] = Max8(c, r2[i]);
+    lo[i] = Min8(a, m);
+    mid[i] = Max8(a, m);
+  }
+}
+
+// The median of each window of three sorted columns, `step` bytes apart:
+// the median of the largest low, the middle middle and the smallest high.
+__attribute__((target_clones("avx2", "default")))
+void MedianOfColumns(uint8_t* out, const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, size_t step, size_t n) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Bytes32 v[3][3];  // lo, mid, hi of the three columns
+    const uint8_t* rows[3] = {lo, mid, hi};
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 3; ++j) std::memcpy(&v[k][j], rows[k] + i + size_t(j) * step, 32);
+    Bytes32 l = v[0][0] < v[0][1] ? v[0][1] : v[0][0];
+    l = l < v[0][2] ? v[0][2] : l;
+    Bytes32 u = v[2][0] < v[2][1] ? v[2][0] : v[2][1];
+    u = u < v[2][2] ? u : v[2][2];
+    const Bytes32 mLow = v[1][0] < v[1][1] ? v[1][0] : v[1][1], mHigh = v[1][0] < v[1][1] ? v[1][1] : v[1][0];
+    const Bytes32 mCap = mHigh < v[1][2] ? mHigh : v[1][2];
+    const Bytes32 m = mLow < mCap ? mCap : mLow;
+    const Bytes32 low = l < m ? l : m, high = l < m ? m : l;
+    const Bytes32 cap = high < u ? high : u;
+    const Bytes32 r = low < cap ? cap : low;
+    std::memcpy(out + i, &r, 32);
+  }
+  for (; i < n; ++i) {
+    uint8_t l = Max8(Max8(lo[i], lo[i + step]), lo[i + 2 * step]);
+    uint8_t m = Median3(mid[i], mid[i + step], mid[i + 2 * step]);
+    uint8_t u = Min8(Min8(hi[i], hi[i + step]), hi[i + 2 * step]);
+    out[i] = Median3(l, m, u);
+  }
+}
+
+// 3 x 3 median: each column of three is sorted once and shared by three
+// windows; the median of nine is then the median of the largest low, the
+// middle middle and the smallest high.
+void Median3x3(KitBitmap& b, const KitBitmap& src) {
+  const int w = b.width, h = b.height, bpp = Bpp(b);
+  const size_t n = size_t(w) * size_t(bpp), padded = n + 2 * size_t(bpp);
+  const bool direct = b.region.empty() && Channels(b) == bpp;
+#pragma omp parallel
+  {
+    std::vector<uint8_t> lo(padded), mid(padded), hi(padded), result(n);
+#pragma omp for schedule(static)
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* r0 = src.Row(std::max(y - 1, 0));
+      const uint8_t* r1 = src.Row(y);
+      const uint8_t* r2 = src.Row(std::min(y + 1, h - 1));
+      // The border column repeats on both sides.
+      SortColumns(lo.data() + bpp, mid.data() + bpp, hi.data() + bpp, r0, r1, r2, n);
+      std::memcpy(lo.data(), lo.data() + bpp, size_t(bpp));
+      std::memcpy(mid.data(), mid.data() + bpp, size_t(bpp));
+      std::memcpy(hi.data(), hi.data() + bpp, size_t(bpp));
+      std::memcpy(lo.data() + bpp + n, lo.data() + n, size_t(bpp));
+      std::memcpy(mid.data() + bpp + n, mid.data() + n, size_t(bpp));
+      std::memcpy(hi.data() + bpp + n, hi.data() + n, size_t(bpp));
+      if (direct) {
+        MedianOfColumns(b.Row(y), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
+      } else {
+        MedianOfColumns(result.data(), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
+        StoreRow(b, y, result.data());
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int KitMedian(KitBitmap& bitmap, int size) {
   if (!Processable(bitmap)) return KIT_BAD_BITMAP;
   if (size < 0 || size > 1000) return KIT_INVALID_PARAMETER;
@@ -314,19 +435,24 @@ int KitMedian(KitBitmap& bitmap, int size) {
   KitBitmap src;
   int rc = KitCopyBitmap(src, bitmap);
   if (rc != KIT_SUCCESS) return rc;
+  if (size == 3) {
+    Median3x3(bitmap, src);
+    return KIT_SUCCESS;
+  }
   int w = bitmap.width, h = bitmap.height, ch = Channels(bitmap), bpp = Bpp(bitmap);
   int lo = (size - 1) / 2, hi = size / 2;
   int half = size * size / 2;  // the median is the (half+1)-th value
-  for (int c = 0; c < ch; ++c) {
-    for (int y = 0; y < h; ++y) {
-      // Sliding histogram along the row.
+  // Rows are independent: each slides its own histogram along itself.
+#pragma omp parallel for schedule(dynamic, 8)
+  for (int y = 0; y < h; ++y) {
+    uint8_t* out = bitmap.Row(y);
+    for (int c = 0; c < ch; ++c) {
       uint32_t hist[256] = {};
       auto column = [&](int x, int delta) {
         int cx = std::clamp(x, 0, w - 1);
         for (int i = y - lo; i <= y + hi; ++i) hist[src.Row(std::clamp(i, 0, h - 1))[size_t(cx) * bpp + c]] += uint32_t(delta);
       };
       for (int i = -lo; i <= hi; ++i) column(i, 1);
-      uint8_t* out = bitmap.Row(y);
       for (int x = 0; x < w; ++x) {
         if (InRegion(bitmap, x, y)) {
           int acc = 0, v = 0;

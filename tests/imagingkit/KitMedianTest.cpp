@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/imagingkit/KitImageProcessing.h"
+#include "platform/imagingkit/KitThreads.h"
+
+namespace {
+
+KitBitmap Noise(int w, int h, int bits, unsigned seed) {
+  KitBitmap b;
+  EXPECT_EQ(KitCreateBitmap(b, w, h, bits), KIT_SUCCESS);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int i = 0; i < w * bits / 8; ++i) b.Row(y)[i] = uint8_t(rng() % 7 == 0 ? 255 : rng() & 255);
+  return b;
+}
+
+std::vector<uint8_t> Bytes(const KitBitmap& b) {
+  std::vector<uint8_t> v;
+  for (int y = 0; y < b.height; ++y) v.insert(v.end(), b.Row(y), b.Row(y) + b.width * b.bitsPerPixel / 8);
+  return v;
+}
+
+// The (size*size/2 + 1)-th smallest of the window, the border repeated.
+std::vector<uint8_t> Reference(const KitBitmap& b, int size) {
+  std::vector<uint8_t> out = Bytes(b);
+  int bpp = b.bitsPerPixel / 8, ch = bpp == 1 ? 1 : 3, lo = (size - 1) / 2, hi = size / 2;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      if (!b.region.empty() && !b.region[size_t(y) * b.width + x]) continue;
+      for (int c = 0; c < ch; ++c) {
+        std::vector<uint8_t> win;
+        for (int dy = -lo; dy <= hi; ++dy)
+          for (int dx = -lo; dx <= hi; ++dx)
+            win.push_back(b.Row(std::clamp(y + dy, 0, b.height - 1))[std::clamp(x + dx, 0, b.width - 1) * bpp + c]);
+        std::nth_element(win.begin(), win.begin() + size * size / 2, win.end());
+        out[(size_t(y) * b.width + x) * bpp + c] = win[size_t(size * size / 2)];
+      }
+    }
+  return out;
+}
+
+// Every depth, with and without a region, narrow pictures included: the
+// result is the plain median and does not depend on the number of threads.
+TEST(KitMedian, MatchesThePlainMedianOnOneAndManyThreads) {
+  struct Case { int w, h, bits, size; bool region; };
+  const Case cases[] = {{37, 23, 32, 3, false}, {37, 23, 24, 3, true}, {37, 23, 8, 3, false},
+                        {1, 5, 32, 3, false},   {6, 1, 24, 3, false},  {29, 17, 32, 2, false},
+                        {29, 17, 24, 5, true},  {64, 40, 32, 4, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << "x" << k.bits << " size " << k.size);
+    KitBitmap b = Noise(k.w, k.h, k.bits, unsigned(k.w * 131 + k.bits));
+    if (k.region) {
+      ASSERT_EQ(KitSetRegionRect(b, {2, 1, k.w - 3, k.h - 2}), KIT_SUCCESS);
+    }
+    const std::vector<uint8_t> want = Reference(b, k.size);
+    std::vector<uint8_t> got[2];
+    for (int t = 0; t < 2; ++t) {
+      KitBitmap c;
+      ASSERT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
+      KitSetWorkerThreads(t == 0 ? 1 : 7);
+      ASSERT_EQ(KitMedian(c, k.size), KIT_SUCCESS);
+      got[t] = Bytes(c);
+    }
+    KitSetWorkerThreads(0);
+    EXPECT_EQ(got[0], want);
+    EXPECT_EQ(got[1], want);
+  }
+}
+
+}  // namespace
