@@ -160,6 +160,27 @@ void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
         m_pView->UpdateTitle();
 }
 
+void CChildFrame::UpdateModifiedMark()
+{
+    CCrestollDoc* doc = GetDocument();
+    const QString caption = windowTitle();
+    const bool marked = caption.endsWith(QLatin1Char('*'));
+    const bool modified = doc && doc->IsModified();
+    if (modified && !marked)
+        setWindowTitle(caption + QLatin1Char('*'));
+    else if (!modified && marked)
+        setWindowTitle(caption.chopped(1));
+}
+
+bool CChildFrame::event(QEvent* event)
+{
+    const bool handled = QMdiSubWindow::event(event);
+    // The caption is rebuilt without the mark on zoom and mode changes.
+    if (event->type() == QEvent::WindowTitleChange)
+        UpdateModifiedMark();
+    return handled;
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     CCrestollDoc* doc = GetDocument();

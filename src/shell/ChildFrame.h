@@ -40,6 +40,8 @@ public:
     // The caption: the document's title (keeping a window number already
     // shown after it) when addToTitle, then the view's zoom and mode.
     void OnUpdateFrameTitle(BOOL bAddToTitle);
+    // A "*" after the caption while the document has unsaved changes.
+    void UpdateModifiedMark();
 
     // The two process-wide view pointers.
     static CCrestollView* GetLastActivatedView();
@@ -47,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void ForgetView();
