@@ -172,15 +172,6 @@ void CChildFrame::UpdateModifiedMark()
         setWindowTitle(caption.chopped(1));
 }
 
-bool CChildFrame::event(QEvent* event)
-{
-    const bool handled = QMdiSubWindow::event(event);
-    // The caption is rebuilt without the mark on zoom and mode changes.
-    if (event->type() == QEvent::WindowTitleChange)
-        UpdateModifiedMark();
-    return handled;
-}
-
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     CCrestollDoc* doc = GetDocument();

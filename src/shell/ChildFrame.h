@@ -40,7 +40,8 @@ public:
     // The caption: the document's title (keeping a window number already
     // shown after it) when addToTitle, then the view's zoom and mode.
     void OnUpdateFrameTitle(BOOL bAddToTitle);
-    // A "*" after the caption while the document has unsaved changes.
+    // A "*" after the caption while the document has unsaved changes (the
+    // view keeps it when it rebuilds the caption).
     void UpdateModifiedMark();
 
     // The two process-wide view pointers.
@@ -49,7 +50,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void ForgetView();

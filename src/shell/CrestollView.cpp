@@ -652,7 +652,8 @@ void CCrestollView::UpdateTitle()
         return;
     const CString caption = BuildCaption(CString(child->windowTitle().toUtf8().constData()), doc->GetTitle(),
                                          ScaleToView(1000), doc->IsEditingMask());
-    const QString text = QString::fromUtf8(caption.GetString());
+    // The desktop's mark for unsaved changes.
+    const QString text = QString::fromUtf8(caption.GetString()) + (doc->IsModified() ? "*" : "");
     if (child->windowTitle() != text)
         child->setWindowTitle(text);
 }

@@ -87,9 +87,21 @@ CStartupWizardBitmapButton::CStartupWizardBitmapButton(int nID, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     TUISetDlgCtrlID(this, nID);
-    // Space and the accessible press action come through clicked(); the
-    // mouse keeps its own three looks (OnLButtonUp).
-    QObject::connect(this, &QAbstractButton::clicked, this, [this] { Activate(); });
+    // Space and the accessible press action come through clicked(), a
+    // check tile's toggle action through toggled(); the mouse keeps its own
+    // three looks (OnLButtonUp).
+    QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!isCheckable())
+            Activate();
+    });
+    QObject::connect(this, &QAbstractButton::toggled, this, [this] { Activate(); });
+}
+
+void CStartupWizardBitmapButton::SetCheckedQuietly(bool checked)
+{
+    setCheckable(true);
+    const QSignalBlocker quiet(this);
+    setChecked(checked);
 }
 
 void CStartupWizardBitmapButton::Activate()
@@ -246,8 +258,7 @@ void CStartupWizard::UpdateUseWizardPicture()
     if (auto* button = GetButton(IDC_USE_WIZARD)) {
         button->SetPicture(LoadResourcePicture(m_bUseWizard ? kUseWizardSet : kUseWizardClear));
         // A check box to a screen reader.
-        button->setCheckable(true);
-        button->setChecked(m_bUseWizard);
+        button->SetCheckedQuietly(m_bUseWizard);
     }
 }
 

@@ -35,6 +35,8 @@ public:
     void OnMouseMove(const QPoint& point);
     void OnLButtonDown();
     void OnLButtonUp();
+    // Makes the tile a check box showing the state, without acting.
+    void SetCheckedQuietly(bool checked);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

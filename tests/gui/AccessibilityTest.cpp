@@ -5,6 +5,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
@@ -37,18 +38,29 @@ std::set<std::string> Unnamed(QWidget* root)
     for (QWidget* w : widgets) {
         if (!TUIIsNamedControl(w) || !TUIAccessibleNameOf(w).isEmpty())
             continue;
-        QString where = w->metaObject()->className();
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        QString where = QString(w->metaObject()->className()) + " #" + QString::number(TUIGetDlgCtrlID(w));
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            where += QString(" < ") + p->metaObject()->className();
             if (!p->windowTitle().isEmpty() || p->isWindow()) {
-                where += " in " + QString(p->metaObject()->className()) + " \"" + p->windowTitle() + "\"";
+                where += " \"" + p->windowTitle() + "\"";
                 break;
             }
+        }
         missing.insert(where.toStdString());
     }
     return missing;
 }
 
 using AccessibilityTest = FrameTest;
+
+// A press action clicks after a short show of the pressed look.
+void Settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
 {
@@ -63,13 +75,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
 
     // Each dialog as its command shows it, walked and then cancelled.
     std::set<std::string> missing;
-    std::set<std::string> seen;
+    int shown = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
-        seen.insert(dialog->metaObject()->className());
+        ++shown;
         for (const std::string& m : Unnamed(dialog))
             missing.insert(m);
         dialog->reject();
@@ -101,7 +113,7 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
         QCoreApplication::processEvents();
     }
     poll.stop();
-    EXPECT_GE(seen.size(), 10u) << "the dialogs were shown and walked";
+    EXPECT_GE(shown, 25) << "the dialogs were shown and walked";
     EXPECT_TRUE(missing.empty()) << [&] {
         std::string s;
         for (const auto& m : missing)
@@ -134,8 +146,11 @@ TEST_F(AccessibilityTest, WizardTilesAreButtonsForTheKeyboardAndScreenReaders)
              QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b);
              ASSERT_NE(face, nullptr);
              ASSERT_NE(face->actionInterface(), nullptr);
-             EXPECT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-             face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             // A check tile toggles; the others press.
+             const QString action = b->isCheckable() ? QAccessibleActionInterface::toggleAction()
+                                                     : QAccessibleActionInterface::pressAction();
+             EXPECT_TRUE(face->actionInterface()->actionNames().contains(action));
+             face->actionInterface()->doAction(action);
          }},
     };
     for (const auto& way : ways) {
@@ -158,11 +173,11 @@ TEST_F(AccessibilityTest, WizardTilesAreButtonsForTheKeyboardAndScreenReaders)
         CStartupWizardBitmapButton* use = wizard.GetButton(CStartupWizard::IDC_USE_WIZARD);
         ASSERT_TRUE(wizard.GetUseWizard());
         way.press(use);
-        QCoreApplication::processEvents();
+        Settle();
         EXPECT_FALSE(wizard.GetUseWizard());
         EXPECT_FALSE(use->isChecked()) << "read as a cleared check box";
         way.press(wizard.GetButton(CStartupWizard::IDC_CLOSE));
-        QCoreApplication::processEvents();
+        Settle();
         EXPECT_FALSE(wizard.isVisible());
         EXPECT_EQ(wizard.result(), int(IDCANCEL));
     }

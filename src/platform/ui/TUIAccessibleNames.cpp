@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
@@ -77,6 +78,31 @@ QString LabelFor(QWidget* widget)
             if (auto* label = qobject_cast<QLabel*>(item->widget()))
                 return LabelText(label);
         }
+        // A heading over a list.
+        if (row > 0)
+            if (QLayoutItem* item = grid->itemAtPosition(row - 1, column))
+                if (auto* label = qobject_cast<QLabel*>(item->widget()))
+                    return LabelText(label);
+    }
+    // A row of label and box: the label just before it.
+    std::function<QBoxLayout*(QLayout*)> box = [&](QLayout* l) -> QBoxLayout* {
+        if (!l)
+            return nullptr;
+        if (auto* b = qobject_cast<QBoxLayout*>(l); b && b->indexOf(widget) >= 0)
+            return b;
+        for (int i = 0; i < l->count(); ++i)
+            if (QBoxLayout* found = box(l->itemAt(i)->layout()))
+                return found;
+        return nullptr;
+    };
+    if (QBoxLayout* row = box(layout)) {
+        for (int i = row->indexOf(widget) - 1; i >= 0; --i) {
+            QWidget* before = row->itemAt(i)->widget();
+            if (auto* label = qobject_cast<QLabel*>(before))
+                return LabelText(label);
+            if (before)
+                break;
+        }
     }
     return {};
 }
@@ -87,6 +113,10 @@ bool TUIIsNamedControl(const QWidget* widget)
 {
     if (!widget || qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QTabBar*>(widget))
         return false;
+    // A combo box's pop-up list is read as part of the box.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->inherits("QComboBoxPrivateContainer"))
+            return false;
     // The edit inside a spin box or combo box is read as part of it.
     const QWidget* parent = widget->parentWidget();
     if (qobject_cast<const QLineEdit*>(widget) &&
@@ -118,6 +148,9 @@ void TUINameControls(QWidget* root)
         if (!TUIIsNamedControl(w) || !w->accessibleName().isEmpty() || !TUIAccessibleNameOf(w).isEmpty())
             continue;
         QString name = Plain(w->toolTip());
+        // The bar's own button for the tools that do not fit.
+        if (name.isEmpty() && w->inherits("QToolBarExtension"))
+            name = QStringLiteral("More Buttons");
         if (name.isEmpty())
             name = LabelFor(w);
         if (name.isEmpty())
