@@ -160,18 +160,6 @@ void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
         m_pView->UpdateTitle();
 }
 
-void CChildFrame::UpdateModifiedMark()
-{
-    CCrestollDoc* doc = GetDocument();
-    const QString caption = windowTitle();
-    const bool marked = caption.endsWith(QLatin1Char('*'));
-    const bool modified = doc && doc->IsModified();
-    if (modified && !marked)
-        setWindowTitle(caption + QLatin1Char('*'));
-    else if (!modified && marked)
-        setWindowTitle(caption.chopped(1));
-}
-
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
     CCrestollDoc* doc = GetDocument();

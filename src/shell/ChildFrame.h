@@ -40,9 +40,6 @@ public:
     // The caption: the document's title (keeping a window number already
     // shown after it) when addToTitle, then the view's zoom and mode.
     void OnUpdateFrameTitle(BOOL bAddToTitle);
-    // A "*" after the caption while the document has unsaved changes (the
-    // view keeps it when it rebuilds the caption).
-    void UpdateModifiedMark();
 
     // The two process-wide view pointers.
     static CCrestollView* GetLastActivatedView();

@@ -652,8 +652,7 @@ void CCrestollView::UpdateTitle()
         return;
     const CString caption = BuildCaption(CString(child->windowTitle().toUtf8().constData()), doc->GetTitle(),
                                          ScaleToView(1000), doc->IsEditingMask());
-    // The desktop's mark for unsaved changes.
-    const QString text = QString::fromUtf8(caption.GetString()) + (doc->IsModified() ? "*" : "");
+    const QString text = QString::fromUtf8(caption.GetString());
     if (child->windowTitle() != text)
         child->setWindowTitle(text);
 }

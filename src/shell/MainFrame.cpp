@@ -763,9 +763,6 @@ void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject
 void CMainFrame::OnIdleUpdateCmdUI()
 {
     TUIMDIFrameWnd::OnIdleUpdateCmdUI();
-    for (QMdiSubWindow* sub : GetMDIClient()->subWindowList())
-        if (auto* child = dynamic_cast<CChildFrame*>(sub))
-            child->UpdateModifiedMark();
     // Sub-menus too: their items' keys work only while the items are enabled.
     std::function<void(QMenu*)> update = [&](QMenu* menu) {
         UpdateMenu(menu);

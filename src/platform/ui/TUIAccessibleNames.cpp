@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -84,6 +85,30 @@ QString LabelFor(QWidget* widget)
                 if (auto* label = qobject_cast<QLabel*>(item->widget()))
                     return LabelText(label);
     }
+    // Placed by hand: the nearest label to its left on its line, else the
+    // nearest one above it.
+    if (!layout || (!holder(layout) && !qobject_cast<QFormLayout*>(layout))) {
+        const QRect at = widget->geometry();
+        const QLabel* left = nullptr;
+        const QLabel* above = nullptr;
+        for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = label->geometry();
+            if (LabelText(label).isEmpty())
+                continue;
+            const int middle = r.center().y();
+            if (r.right() <= at.left() + 2 && middle >= at.top() - 2 && middle <= at.bottom() + 2) {
+                if (!left || r.right() > left->geometry().right())
+                    left = label;
+            } else if (r.bottom() <= at.top() + 2 && r.left() < at.right() && r.right() > at.left()) {
+                if (!above || r.bottom() > above->geometry().bottom())
+                    above = label;
+            }
+        }
+        if (left)
+            return LabelText(left);
+        if (above && above->geometry().bottom() >= at.top() - 24)
+            return LabelText(above);
+    }
     // A row of label and box: the label just before it.
     std::function<QBoxLayout*(QLayout*)> box = [&](QLayout* l) -> QBoxLayout* {
         if (!l)
@@ -151,6 +176,8 @@ void TUINameControls(QWidget* root)
         // The bar's own button for the tools that do not fit.
         if (name.isEmpty() && w->inherits("QToolBarExtension"))
             name = QStringLiteral("More Buttons");
+        if (name.isEmpty() && qobject_cast<QMenuBar*>(w->parentWidget()))
+            name = QStringLiteral("More Menus");
         if (name.isEmpty())
             name = LabelFor(w);
         if (name.isEmpty())
