@@ -90,6 +90,10 @@ void MapEdit(CBaseCt* ct, UINT id, std::function<bool(TUIDialog*)> accept, std::
         TUIDialog* bar = SenderBar(ct);
         if (!bar || !accept(bar) || !ready())
             return;
+        // Not under the typist: "-" or "" on the way to a number stays, and
+        // the text is put right once the box loses focus.
+        if (QWidget* edit = bar->GetDlgItem(int(id)); edit && edit->hasFocus())
+            return;
         int shown = 0;
         const bool number = ParseSaturatingInt(bar->GetDlgItemText(int(id)), shown);
         if (!number || shown != get())

@@ -1,11 +1,15 @@
 #include "commands/ColourCt.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
 
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIFlatButton.h"
+#include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "shell/ColourPropertiesDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellFactories.h"
@@ -21,7 +25,7 @@ const ControllerRegistration kRegistration("CColourCt", [](CMainFrame* frame) ->
 
 }  // namespace
 
-CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame) : m_pTab(pColourTab)
+CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame) : m_pTab(pColourTab), m_pFrame(pFrame)
 {
     RegisterWith(pFrame);
     RegisterWith(pColourTab);
@@ -39,6 +43,10 @@ CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame) : m_p
         OnSetColourMode();
         return TRUE;
     });
+    MapCommand(ID_TOOL_COLOURS, [this] { OnShowColourTab(); });
+    MapUpdateCommandUI(ID_TOOL_COLOURS, [this](CCmdUI* ui) { OnUpdateColours(ui); });
+    MapCommand(ID_TOOL_SWAP, [this] { OnSwapColours(); });
+    MapUpdateCommandUI(ID_TOOL_SWAP, [](CCmdUI* ui) { ui->Enable(TRUE); });
 }
 
 CColourCt::~CColourCt()
@@ -97,4 +105,56 @@ void CColourCt::OnSetColourMode()
                        : m_pTab->mapToGlobal(QPoint(0, 0));
     at.rx() -= menu->sizeHint().width();
     menu->popup(at);
+}
+
+QPixmap CColourCt::PaintColours(COLORREF fore, COLORREF back, int side)
+{
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const int square = side * 2 / 3;
+    const auto colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    painter.setPen(Qt::black);
+    painter.setBrush(colour(back));
+    painter.drawRect(side - square, side - square, square - 1, square - 1);
+    painter.setBrush(colour(fore));
+    painter.drawRect(0, 0, square - 1, square - 1);
+    return pixmap;
+}
+
+void CColourCt::OnShowColourTab()
+{
+    if (m_pFrame)
+        if (TUITabDlgControlBarMgr* tabs = m_pFrame->GetTabManager())
+            tabs->ShowTab(CMainFrame::TAB_COLOUR);
+}
+
+void CColourCt::OnSwapColours()
+{
+    if (m_pTab) {
+        // The tab announces the swap, which puts both into the preferences.
+        m_pTab->SwapColours();
+        return;
+    }
+    CPreferences* prefs = GetPreferences();
+    const COLORREF fore = prefs->GetForeColour();
+    prefs->SetForeColour(prefs->GetBackColour());
+    prefs->SetBackColour(fore);
+}
+
+void CColourCt::OnUpdateColours(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    QAction* action = pCmdUI->m_pAction;
+    // The menus carry no picture; the bar's button is redrawn only on change.
+    if (!action || pCmdUI->m_pMenu)
+        return;
+    const CPreferences* prefs = GetPreferences();
+    const COLORREF fore = prefs->GetForeColour() & 0xFFFFFF;
+    const COLORREF back = prefs->GetBackColour() & 0xFFFFFF;
+    if (m_nShownFore == fore && m_nShownBack == back)
+        return;
+    m_nShownFore = fore;
+    m_nShownBack = back;
+    action->setIcon(QIcon(PaintColours(fore, back, 16)));
 }

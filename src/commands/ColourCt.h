@@ -3,7 +3,11 @@
 // preferences, where the painting and fill tools take them; a click on the
 // tab's colour-mode button (136) offers the four colour models in a pop-up
 // menu, only "Grayscale" while the active document edits a layer mask.
+// The Tools bar's colour button (32916) shows both colours and opens the
+// Color tab; the button beside it (32917) swaps them.
 #pragma once
+
+#include <QPixmap>
 
 #include <QPointer>
 
@@ -11,6 +15,7 @@
 
 #include "tools/BaseCt.h"
 
+class CCmdUI;
 class CColourPropertiesDlg;
 class CMainFrame;
 class QMenu;
@@ -18,7 +23,7 @@ class QMenu;
 class CColourCt : public CBaseCt {
     DECLARE_DYNAMIC(CColourCt)
 public:
-    enum : UINT { ID_COLOUR_CHANGED = 108, ID_SET_COLOUR_MODE = 136 };
+    enum : UINT { ID_COLOUR_CHANGED = 108, ID_SET_COLOUR_MODE = 136, ID_TOOL_COLOURS = 32916, ID_TOOL_SWAP = 32917 };
 
     CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame);
     ~CColourCt() override;
@@ -29,10 +34,21 @@ public:
     // The menu on screen, or null.
     QMenu* GetModeMenu() const { return m_pMenu; }
 
+    // The colour button's picture: the foreground square over the
+    // background one, as tool boxes show them.
+    static QPixmap PaintColours(COLORREF fore, COLORREF back, int side);
+
 private:
     void OnColourChanged();
     void OnSetColourMode();
+    void OnShowColourTab();
+    void OnSwapColours();
+    void OnUpdateColours(CCmdUI* pCmdUI);
 
     QPointer<CColourPropertiesDlg> m_pTab;
+    QPointer<CMainFrame> m_pFrame;
+    // The colours the button shows now (none yet: -1).
+    long long m_nShownFore = -1;
+    long long m_nShownBack = -1;
     QPointer<QMenu> m_pMenu;
 };

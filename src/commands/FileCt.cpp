@@ -651,9 +651,15 @@ void CFileCt::OnPreviewInBrowser()
     }
     if (!ok || !WriteHtmlPage(written, slices, TRUE))
         return;
-    const QUrl page = QUrl::fromLocalFile(QString::fromStdString(HtmlPagePath(written.GetString())));
-    if (!TUIHelp::ShowUrl(page))
-        AfxMessageBox("Unable to Preview in Browser");
+    const std::string pagePath = HtmlPagePath(written.GetString());
+    if (TUIHelp::ShowUrl(QUrl::fromLocalFile(QString::fromStdString(pagePath))))
+        return;
+    // The page is there all the same: say where, so it can be opened by hand.
+    AfxMessageBox(CString(("Unable to Preview in Browser.\n\nNo program to show web pages was found. The page was "
+                           "written to:\n" +
+                           pagePath)
+                              .c_str()),
+                  MB_ICONEXCLAMATION);
 }
 
 // --- Preferences and scanning ----------------------------------------------

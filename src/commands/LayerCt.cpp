@@ -264,7 +264,9 @@ CLayerCt::CLayerCt(TUIBroadcast* pFrame, TUIDialog* pLayersTab, TUIDialog* pFram
     auto canSink = [](CCmdUI* ui) {
         CCrestollDoc* doc = GetActiveDocument();
         const int index = doc ? doc->GetCurrentLayerIndex() : -1;
-        ui->Enable(index >= 1 && doc->GetLayerCount() >= 2 && !IsBackground(doc, doc->GetLayer(index)));
+        // Just above the background there is nowhere lower to go.
+        const int lowest = IsBackground(doc, doc ? doc->GetLayer(0) : nullptr) ? 1 : 0;
+        ui->Enable(index > lowest && doc->GetLayerCount() >= 2 && !IsBackground(doc, doc->GetLayer(index)));
     };
     MapUpdateCommandUI(ID_LAYER_TO_TOP, canRise);
     MapUpdateCommandUI(ID_LAYER_UP, canRise);

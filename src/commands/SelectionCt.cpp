@@ -58,6 +58,15 @@ void ChangeSelection(CCrestollDoc* doc, const char* name, Change change)
     change(selection);
     doc->UpdateAllViewsAndItems(kHintSelectionReplaced);
     doc->EndUndoGroup();
+    // The new outline at once: the old one's area is repainted first, so
+    // the repaint cannot wipe the new ants (an inverted selection keeps the
+    // old edges) until the next marquee tick.
+    for (CView* v : doc->GetViews())
+        if (auto* view = dynamic_cast<CCrestollView*>(v); view && view->isVisible()) {
+            view->UpdateWindow();
+            view->SetMarqueeDue();
+            view->UpdateMarquee();
+        }
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ int ShownNumber(TUIDialog* bar, UINT id, bool* isNumber = nullptr)
 
 void ShowNumber(TUIDialog* bar, UINT id, int value)
 {
+    // Not under the typist: the text is put right once the box loses focus.
+    if (QWidget* edit = bar->GetDlgItem(int(id)); edit && edit->hasFocus())
+        return;
     bar->SetDlgItemText(int(id), CString(std::to_string(value).c_str()));
 }
 

@@ -26,6 +26,12 @@ BOOL CCanvasSizeCtrl::Create(DWORD, const QRect& rect, QWidget* pParentWnd, UINT
         if (!m_buttons[i]) {
             m_buttons[i] = new CCheckBoxThin(this);
             TUISetDlgCtrlID(m_buttons[i], kButtonId);
+            // Where the picture stays, for the keyboard and screen readers.
+            static const char* const kPlaces[] = {"Top Left",    "Top",    "Top Right",
+                                                  "Left",        "Centre", "Right",
+                                                  "Bottom Left", "Bottom", "Bottom Right"};
+            m_buttons[i]->setAccessibleName(QStringLiteral("Anchor %1").arg(QString::fromUtf8(kPlaces[i])));
+            m_buttons[i]->setToolTip(m_buttons[i]->accessibleName());
         }
         m_buttons[i]->setChecked(i == 0);
         m_buttons[i]->show();

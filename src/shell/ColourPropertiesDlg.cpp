@@ -116,6 +116,7 @@ CColourPropertiesDlg::CColourPropertiesDlg(QWidget* pParent) : TUIDialog(IDD, 32
         RegisterControl(m_pBoxes[i], kBoxIds[i]);
         MapSliderPos(UINT(kSliderIds[i]), [this](UINT, int) { OnSliderScroll(); });
         MapControlNotify(UINT(kBoxIds[i]), EN_CHANGE, [this] { OnBoxChanged(); });
+        QObject::connect(m_pBoxes[i], &QLineEdit::editingFinished, this, [this, i] { OnBoxFinished(i); });
     }
     m_pCaption = new QLabel(this);
     TUISetDlgCtrlID(m_pCaption, IDC_CAPTION);
@@ -413,21 +414,28 @@ void CColourPropertiesDlg::OnSliderScroll()
 void CColourPropertiesDlg::OnBoxChanged()
 {
     for (int i = 0; i < 4; ++i) {
-        const QByteArray text = m_pBoxes[i]->text().toUtf8();
-        if (text.isEmpty())
+        const QByteArray text = m_pBoxes[i]->text().trimmed().toUtf8();
+        // Not a number yet: the channel keeps its value.
+        if (text.isEmpty() || text == "-" || text == "+")
             continue;
         CSliderCtrlEx* slider = m_pSliders[i];
         const int value = std::clamp(ParseSaturating(text.constData()), slider->minimum(), slider->maximum());
+        // The box keeps what is typed until it loses focus ("300" on its
+        // way to "30" is not cut to "255").
         m_strBox[i] = FormatInt(value);
-        const QString shown = QString::fromUtf8(m_strBox[i].GetString());
-        if (m_pBoxes[i]->text() != shown) {
-            const QSignalBlocker quiet(m_pBoxes[i]);
-            m_pBoxes[i]->setText(shown);
-        }
         const QSignalBlocker quiet(slider);
         slider->SetPosAndRedraw(value);
     }
     ApplySliders();
+}
+
+void CColourPropertiesDlg::OnBoxFinished(int index)
+{
+    const QString shown = QString::fromUtf8(m_strBox[index].GetString());
+    if (m_pBoxes[index]->text() != shown) {
+        const QSignalBlocker quiet(m_pBoxes[index]);
+        m_pBoxes[index]->setText(shown);
+    }
 }
 
 void CColourPropertiesDlg::OnColourMode(UINT nID)

@@ -121,6 +121,7 @@ private:
     void ApplySliders();
     void OnSliderScroll();
     void OnBoxChanged();
+    void OnBoxFinished(int index);
     void OnColourMode(UINT nID);
     void ShowModeControls();
     void PaintChannel(int nSliderID, CDC* pDC);

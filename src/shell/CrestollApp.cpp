@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QThread>
 #include <QScreen>
 
 #include <cstdio>
@@ -39,7 +40,9 @@
 #include "platform/ui/TUIIdleDriver.h"
 #include "platform/ui/WindowMessage.h"
 #include "raster/LockedLTB.h"
+#include "raster/Selection.h"
 #include "shell/ChildFrame.h"
+#include "interchange/filters/Filter.h"
 #include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
 #include "shell/CrestollViewPrint.h"
@@ -83,6 +86,8 @@ int ShowMessageBox(const CString& text, UINT type, UINT)
 {
     QMessageBox box(IconOf(type), QStringLiteral("Lumarbo"), QString::fromUtf8(text.GetString()),
                     QMessageBox::NoButton, AfxGetMainWnd());
+    // Prompts carry file names and other outside text: never markup.
+    box.setTextFormat(Qt::PlainText);
     struct B {
         QMessageBox::StandardButton button;
         int answer;
@@ -227,6 +232,17 @@ void CCrestollApp::InstallDocumentHooks()
         SetSaveAsPathProvider(m_previousSaveAs);
     m_previousClipboardSink = SetClipboardSink(PutFormatsOnClipboard);
     SetNewImageDialogRunner(RunNewImageDlg);
+    // The picture filters' progress (imaging kit, Photo CD) goes to the
+    // frame's progress pane like the document's own.
+    SetFilterProgressHandler([](UINT message, WPARAM step, LPARAM total) {
+        TUIMDIFrameWnd* frame = AfxGetMainWnd();
+        if (!frame)
+            return;
+        if (QThread::currentThread() == frame->thread())
+            SendMessageTo(frame, message, step, total);
+        else
+            PostMessageTo(frame, message, step, total);
+    });
 }
 
 int CCrestollApp::RunNewImageDlg(CNewImageValues& values)
@@ -260,6 +276,7 @@ void CCrestollApp::RemoveDocumentHooks()
     SetSaveAsPathProvider(m_previousSaveAs);
     SetClipboardSink(m_previousClipboardSink);
     SetNewImageDialogRunner(nullptr);
+    SetFilterProgressHandler(nullptr);
 }
 
 void CCrestollApp::PostCommand(UINT id)
@@ -436,6 +453,12 @@ bool KeyboardHookProc(QObject* watched, QEvent* event)
 
 bool CCrestollApp::eventFilter(QObject* watched, QEvent* event)
 {
+    // A view's marquee tick only marks the ants due; the idle step draws
+    // them, so the tick must wake it as input does.
+    if (event->type() == QEvent::Timer && m_pIdle)
+        if (auto* view = dynamic_cast<CCrestollView*>(watched))
+            if (CCrestollDoc* doc = view->GetDocument(); doc && doc->GetSelection() && !doc->GetSelection()->IsEmpty())
+                m_pIdle->Restart();
     if (KeyboardHookProc(watched, event))
         return true;
     return QObject::eventFilter(watched, event);

@@ -72,6 +72,7 @@ CEditEx::CEditEx(QWidget* parent) : QWidget(parent)
     m_pEdit->setTextMargins(0, 0, 0, 0);
     m_pEdit->setText(QStringLiteral("0"));
     QObject::connect(m_pEdit, &QLineEdit::textChanged, this, [this] { OnEditChange(); });
+    QObject::connect(m_pEdit, &QLineEdit::editingFinished, this, [this] { OnEditFinished(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(48, 19);
 }
@@ -90,7 +91,14 @@ void CEditEx::paintEvent(QPaintEvent*)
     p.fillRect(rect(), palette().color(QPalette::Button));
 }
 
-int CEditEx::GetValue() const { return ParseSaturating(m_pEdit->text()); }
+int CEditEx::GetValue() const
+{
+    // Text being typed may be out of range or no number yet.
+    const QString text = m_pEdit->text().trimmed();
+    if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+"))
+        return std::clamp(m_nCurrent, m_nMin, m_nMax);
+    return std::clamp(ParseSaturating(text), m_nMin, m_nMax);
+}
 
 void CEditEx::SetValue(int nValue)
 {
@@ -118,24 +126,33 @@ void CEditEx::SendChange(int nOld, int nNew)
 
 void CEditEx::OnEditChange()
 {
-    const QString text = m_pEdit->text();
-    if (text.isEmpty())
+    const QString text = m_pEdit->text().trimmed();
+    // Not a number yet: nothing changes and nothing is rewritten.
+    if (text.isEmpty() || text == QStringLiteral("-") || text == QStringLiteral("+"))
         return;
-    const int number = ParseSaturating(text);
-    const int clamped = std::clamp(number, m_nMin, m_nMax);
+    const int clamped = std::clamp(ParseSaturating(text), m_nMin, m_nMax);
     const QString clampedText = QString::number(clamped);
-    if (clamped != number || clampedText != text) {
-        // Written back quietly: this call reports the clamped number.
-        const bool blocked = m_pEdit->blockSignals(true);
-        m_pEdit->setText(clampedText);
-        m_pEdit->blockSignals(blocked);
-    }
+    m_nCurrent = clamped;
+    // The text itself is put right once typing ends (OnEditFinished).
     if (clampedText != m_strLastNotified && !m_bQuiet && !m_bInternalChange) {
         const int old = ParseSaturating(m_strLastNotified);
         m_strLastNotified = clampedText;
         SendChange(old, clamped);
     }
     m_bInternalChange = false;
+}
+
+void CEditEx::OnEditFinished()
+{
+    const QString text = m_pEdit->text().trimmed();
+    const bool number = !text.isEmpty() && text != QStringLiteral("-") && text != QStringLiteral("+");
+    const QString shown = number ? QString::number(std::clamp(ParseSaturating(text), m_nMin, m_nMax))
+                                 : QString::number(std::clamp(m_nCurrent, m_nMin, m_nMax));
+    if (shown != m_pEdit->text()) {
+        const bool blocked = m_pEdit->blockSignals(true);
+        m_pEdit->setText(shown);
+        m_pEdit->blockSignals(blocked);
+    }
 }
 
 void CEditEx::OnPopup()

@@ -52,6 +52,7 @@ protected:
 
 private:
     void OnEditChange();
+    void OnEditFinished();
     void SendChange(int nOld, int nNew);
 
     QLineEdit* m_pEdit = nullptr;
@@ -62,6 +63,7 @@ private:
     int m_nMin = 0;
     int m_nMax = 100;
     int m_nSliderValue = 0;
+    int m_nCurrent = 0;  // the last whole number the box held
     bool m_bQuiet = false;
     bool m_bInternalChange = false;
     bool m_bSliderReported = false;

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -50,9 +51,41 @@ void CFontComboBox::Fill()
     if (m_bFilled)
         return;
     m_bFilled = true;
-    addItems(QFontDatabase::families());
+    addItems(DisplayFamilies(QFontDatabase::families()));
     const int arial = findText(QStringLiteral("Arial"), Qt::MatchFixedString);
     setCurrentIndex(arial >= 0 ? arial : (count() > 0 ? 0 : -1));
+}
+
+QStringList CFontComboBox::DisplayFamilies(const QStringList& families)
+{
+    // Family (as first seen) -> its real foundries, in order.
+    QStringList order;
+    QHash<QString, QStringList> foundries;
+    for (const QString& entry : families) {
+        QString family = entry;
+        QString foundry;
+        const qsizetype bracket = entry.lastIndexOf(QStringLiteral(" ["));
+        if (bracket > 0 && entry.endsWith(QLatin1Char(']'))) {
+            family = entry.left(bracket);
+            foundry = entry.mid(bracket + 2, entry.size() - bracket - 3);
+        }
+        if (!foundries.contains(family))
+            order << family;
+        QStringList& known = foundries[family];
+        if (!foundry.isEmpty() && foundry.compare(QStringLiteral("UKWN"), Qt::CaseInsensitive) != 0 &&
+            !known.contains(foundry))
+            known << foundry;
+    }
+    QStringList shown;
+    for (const QString& family : order) {
+        const QStringList& known = foundries[family];
+        if (known.size() < 2)
+            shown << family;
+        else
+            for (const QString& foundry : known)
+                shown << family + QStringLiteral(" [") + foundry + QLatin1Char(']');
+    }
+    return shown;
 }
 
 void CFontComboBox::focusOutEvent(QFocusEvent* event)

@@ -10,6 +10,10 @@ public:
 
     // Fills the list once; later calls do nothing.
     void Fill();
+    // The names the list shows for the font database's families: a family
+    // alone, with its foundry ("Family [Foundry]") only where two real
+    // foundries offer it; fontconfig's unknown foundry ("UKWN") is none.
+    static QStringList DisplayFamilies(const QStringList& families);
     bool IsFilled() const { return m_bFilled; }
 
 protected:

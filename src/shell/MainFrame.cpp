@@ -29,6 +29,7 @@
 #include "document/Preferences.h"
 #include "document/UrlHistory.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/ui/TUIAccessibleNames.h"
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIControlBarMgr.h"
 #include "platform/ui/TUICustomStatusBar.h"
@@ -754,6 +755,9 @@ void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject
     for (size_t i = m_controllers.size(); i-- > 0;)
         if (i < m_controllers.size())
             m_controllers[i]->OnUpdate(view, hint, hintObject);
+    // The document, its selection or its current layer changed: menu states
+    // follow at once, not at the next input.
+    RequestCmdUIUpdate();
 }
 
 void CMainFrame::OnIdleUpdateCmdUI()
@@ -790,6 +794,7 @@ void CMainFrame::OnSubWindowActivated()
         newView->OnActivateView(TRUE, newView, oldView);
     }
     CChildFrame::OnMDIActivate(now, before);
+    RequestCmdUIUpdate();
 }
 
 void CMainFrame::ForgetChild(CChildFrame* child)
@@ -958,6 +963,8 @@ bool CMainFrame::event(QEvent* e)
             if (m_bPlaceBarsOnShow)
                 PlaceDefaultBars();
         });
+    if (e->type() == QEvent::Show)
+        TUINameControls(this);
     return TUIMDIFrameWnd::event(e);
 }
 

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -79,10 +82,45 @@ CStartupWizard::StorageTypeProbe& Probe()
 
 // ---- button
 
-CStartupWizardBitmapButton::CStartupWizardBitmapButton(int nID, QWidget* parent) : QWidget(parent), m_nID(nID)
+CStartupWizardBitmapButton::CStartupWizardBitmapButton(int nID, QWidget* parent) : QAbstractButton(parent), m_nID(nID)
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     TUISetDlgCtrlID(this, nID);
+    // Space and the accessible press action come through clicked(), a
+    // check tile's toggle action through toggled(); the mouse keeps its own
+    // three looks (OnLButtonUp).
+    QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!isCheckable())
+            Activate();
+    });
+    QObject::connect(this, &QAbstractButton::toggled, this, [this] { Activate(); });
+}
+
+void CStartupWizardBitmapButton::SetCheckedQuietly(bool checked)
+{
+    setCheckable(true);
+    const QSignalBlocker quiet(this);
+    setChecked(checked);
+}
+
+void CStartupWizardBitmapButton::Activate()
+{
+    if (auto* wizard = dynamic_cast<CStartupWizard*>(parentWidget()))
+        wizard->OnCommand(m_nID);
+    else if (parentWidget())
+        SendMessageTo(parentWidget(), WM_COMMAND, WPARAM(m_nID), 0);
+}
+
+void CStartupWizardBitmapButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->modifiers() || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CStartupWizardBitmapButton::SetPicture(const QImage& picture)
@@ -130,16 +168,26 @@ void CStartupWizardBitmapButton::OnLButtonUp()
     if (m_state != kPressed)
         return;
     SetState(kHot);
-    if (auto* wizard = dynamic_cast<CStartupWizard*>(parentWidget()))
-        wizard->OnCommand(m_nID);
-    else if (parentWidget())
-        SendMessageTo(parentWidget(), WM_COMMAND, WPARAM(m_nID), 0);
+    Activate();
 }
 
 void CStartupWizardBitmapButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, GetStateImage());
+    // Held down by Space: the pressed look.
+    const State shown = isDown() ? kPressed : m_state;
+    if (shown == m_state || m_picture.isNull()) {
+        p.drawImage(0, 0, GetStateImage());
+    } else {
+        const int w = m_picture.width() / 3;
+        p.drawImage(QPoint(0, 0), m_picture.copy(0, 0, w, m_picture.height()));
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
 }
 
 void CStartupWizardBitmapButton::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(event->position().toPoint()); }
@@ -181,6 +229,7 @@ BOOL CStartupWizard::OnInitDialog()
     for (const ButtonPlace& place : kButtons) {
         auto* button = new CStartupWizardBitmapButton(place.id, this);
         button->setAccessibleName(QString::fromUtf8(place.caption));
+        button->setToolTip(QString::fromUtf8(place.caption));
         button->SetPicture(LoadResourcePicture(place.picture));
         button->move(place.position);
         button->show();
@@ -206,8 +255,11 @@ CStartupWizardBitmapButton* CStartupWizard::GetButton(int nID) const
 
 void CStartupWizard::UpdateUseWizardPicture()
 {
-    if (auto* button = GetButton(IDC_USE_WIZARD))
+    if (auto* button = GetButton(IDC_USE_WIZARD)) {
         button->SetPicture(LoadResourcePicture(m_bUseWizard ? kUseWizardSet : kUseWizardClear));
+        // A check box to a screen reader.
+        button->SetCheckedQuietly(m_bUseWizard);
+    }
 }
 
 void CStartupWizard::paintEvent(QPaintEvent*)

@@ -2,19 +2,21 @@
 // "Startup Wizard" preference is on. From it the user opens saved work,
 // makes a new picture or animation, scans, views the samples or the online
 // resources. CStartupWizardBitmapButton is its button: a picture of three
-// looks side by side (pressed, normal, under the mouse).
+// looks side by side (pressed, normal, under the mouse). It is a real
+// button for the keyboard and screen readers: it takes focus with Tab and
+// acts on Return, Enter, Space and the accessible press action.
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <map>
 
 #include "platform/ui/CDialog.h"
 
-class CStartupWizardBitmapButton : public QWidget {
+class CStartupWizardBitmapButton : public QAbstractButton {
 public:
     // The looks: under the mouse, normal, pressed.
     enum State { kHot = 0, kNormal = 1, kPressed = 2 };
@@ -33,9 +35,12 @@ public:
     void OnMouseMove(const QPoint& point);
     void OnLButtonDown();
     void OnLButtonUp();
+    // Makes the tile a check box showing the state, without acting.
+    void SetCheckedQuietly(bool checked);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -43,6 +48,8 @@ protected:
 
 private:
     void SetState(State state);
+    // The button's command, from the mouse, the keyboard or a screen reader.
+    void Activate();
 
     int m_nID;
     State m_state = kNormal;

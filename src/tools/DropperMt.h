@@ -23,8 +23,11 @@ public:
     void OnToolLButtonDown(UINT flags, int x, int y) override;
     void OnToolRButtonDown(UINT flags, int x, int y) override;
 
-    // The status text for an image point of the document.
-    static CString FormatColourAt(CCrestollDoc* doc, CPoint image);
+    // The status text for an image point of the document, in a colour
+    // model (ColourValue's: 0 RGB, 1 CMYK, 2 HSL, 3 grey).
+    static CString FormatColourAt(CCrestollDoc* doc, CPoint image, int model = 0);
+    // The Color tab's model; RGB without the tab.
+    static int WorkingColourModel();
 
 protected:
     void OnHover(UINT flags, int x, int y) override;

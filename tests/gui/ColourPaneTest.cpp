@@ -82,11 +82,14 @@ TEST_F(ColourPaneTest, NumberBoxesSaturateAndAnEmptyBoxChangesNothing)
         const char* typed;
         int red;
         const char* shown;
-    } cases[] = {{"300", 255, "255"}, {"99999999999", 255, "255"}, {"-7", 0, "0"}, {"42", 42, "42"}, {"", 42, ""}};
+    } cases[] = {{"300", 255, "255"}, {"99999999999", 255, "255"}, {"-7", 0, "0"}, {"42", 42, "42"}, {"", 42, "42"}};
     for (const auto& c : cases) {
         const int before = counter.changes;
         m_pane->GetBox(0)->setText(QString::fromUtf8(c.typed));
         EXPECT_EQ(GetRValue(m_pane->GetForeColour()), c.red) << c.typed;
+        // Kept as typed until the box loses focus.
+        EXPECT_EQ(m_pane->GetBox(0)->text().toStdString(), c.typed);
+        emit m_pane->GetBox(0)->editingFinished();
         EXPECT_EQ(m_pane->GetBox(0)->text().toStdString(), c.shown) << c.typed;
         EXPECT_EQ(m_pane->GetSlider(0)->GetPos(), c.red) << c.typed;
         EXPECT_EQ(counter.changes, before + 1) << c.typed;

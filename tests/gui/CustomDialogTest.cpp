@@ -73,6 +73,8 @@ TEST_F(CustomDialogTest, DivisorBiasAndWeightsGoIntoTheSelectedKernel)
     auto* divisor = dlg.GetEdit(CCustomDialog::IDC_DIVISOR);
     auto* bias = dlg.GetEdit(CCustomDialog::IDC_BIAS);
     Type(divisor, "0");
+    // Put right once typing ends, not under the typist.
+    emit divisor->editingFinished();
     EXPECT_EQ(divisor->text(), QStringLiteral("1"));
     EXPECT_EQ(dlg.Custom()->GetCurrentKernel()->divisor, 1);
     EXPECT_TRUE(dlg.IsPreviewTimerActive());

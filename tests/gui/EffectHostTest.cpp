@@ -142,6 +142,8 @@ TEST_F(EffectHostTest, TypedValuesAreHeldToTheRangeAndPreviewOnceAfterTheDelay)
     QLineEdit* edit = pane->GetEdit(kAngleEdit);
     edit->selectAll();
     TypeText(edit, QStringLiteral("500"));
+    // Put right once typing ends.
+    emit edit->editingFinished();
     EXPECT_EQ(edit->text(), QStringLiteral("360"));
     EXPECT_EQ(pane->GetSlider(kAngleSlider)->GetPos(), 360);
     EXPECT_EQ(counter.count, 0);

@@ -169,6 +169,8 @@ TEST_F(KitLensLightDialogsTest, TypedValuesAreClampedAndAnEmptyBoxKeepsTheLast)
         QLineEdit* edit = pane->GetEdit(1137);
         edit->selectAll();
         TypeText(edit, QStringLiteral("300"));
+        // Put right once typing ends.
+        emit edit->editingFinished();
         EXPECT_EQ(edit->text(), QStringLiteral("256"));
         EXPECT_EQ(pane->GetSlider(1136)->GetPos(), 256);
         EXPECT_EQ(f->m_nIntensity, 256);

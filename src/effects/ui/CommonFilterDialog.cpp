@@ -139,24 +139,26 @@ void CImagePreviewWnd::Render()
         layer->DrawImage(&m_buffer, dx, dy, dw, dh, sx, sy, sw, sh);
     }
     SendMessageTo(parentWidget(), WM_PREVIEW_DRAW_OVERLAY, WPARAM(&dc), LPARAM(this));
-    // The caption strip.
+    // The caption strip, as long as its caption needs in the font in use.
+    const CString caption("Image Preview");
+    const int stripWidth = std::max(80, int(dc.GetTextExtent(caption).cx) + 10);
     CBrush blue(0x640000);
     CPen bluePen(0, 1, 0x640000);
     CPen* oldPen = dc.SelectObject(&bluePen);
     CBrush* oldBrush = dc.SelectObject(&blue);
-    CRect strip(0, 0, 80, 16);
+    CRect strip(0, 0, stripWidth, 16);
     dc.FillRect(&strip, &blue);
-    dc.Ellipse(70, 0, 90, 16);
+    dc.Ellipse(stripWidth - 10, 0, stripWidth + 10, 16);
     CPen line(0, 2, 0x640000);
     dc.SelectObject(&line);
-    dc.MoveTo(80, 8);
+    dc.MoveTo(stripWidth, 8);
     dc.LineTo(width(), 8);
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
     dc.SetBkMode(1 /* transparent */);
     dc.SetTextColor(0xFFC8C8);
-    CRect text(5, 0, 80, 16);
-    dc.DrawText(CString("Image Preview"), &text, 0x24 /* vertically centred, one line */);
+    CRect text(5, 0, stripWidth, 16);
+    dc.DrawText(caption, &text, 0x24 /* vertically centred, one line */);
 }
 
 void CImagePreviewWnd::paintEvent(QPaintEvent*)

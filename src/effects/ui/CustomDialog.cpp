@@ -72,6 +72,8 @@ CCustomDialog::CCustomDialog() : CFilterDialog(281, std::make_unique<ImageCustom
     connect(m_pName, &QLineEdit::textEdited, this, [this] { OnNameChanged(); });
     connect(m_pDivisor, &QLineEdit::textEdited, this, [this] { OnDivisorOrBiasChanged(); });
     connect(m_pBias, &QLineEdit::textEdited, this, [this] { OnDivisorOrBiasChanged(); });
+    for (QLineEdit* edit : {m_pDivisor, m_pBias})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { OnDivisorOrBiasFinished(); });
 
     Custom()->SetCurrentKernel(nullptr);
     FillList(CString());
@@ -168,17 +170,32 @@ void CCustomDialog::OnNameChanged()
     FillList(name);
 }
 
+namespace {
+
+// False while the text is no number yet: typing "-" on the way to "-5"
+// must not be taken, nor rewritten.
+bool Typed(const QLineEdit* edit, int& value)
+{
+    const QString t = edit->text().trimmed();
+    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral("+"))
+        return false;
+    value = FilterAtoi(t);
+    return true;
+}
+
+}  // namespace
+
 void CCustomDialog::OnDivisorOrBiasChanged()
 {
     ImageCustomKernel* kernel = Custom()->GetCurrentKernel();
-    if (!kernel || m_pDivisor->text().isEmpty())
+    int divisor = 0;
+    int bias = 0;
+    if (!kernel || !Typed(m_pDivisor, divisor))
         return;
-    int divisor = FilterAtoi(m_pDivisor->text());
-    const int bias = FilterAtoi(m_pBias->text());
-    if (divisor < 1) {
-        divisor = 1;
-        m_pDivisor->setText(QStringLiteral("1"));
-    }
+    if (!Typed(m_pBias, bias))
+        bias = kernel->bias;
+    // The divisor is at least 1; the text is put right once typing ends.
+    divisor = std::max(divisor, 1);
     // Compared with this kernel's own values: another kernel's pair must
     // not hide a change.
     if (divisor == kernel->divisor && bias == kernel->bias)
@@ -186,6 +203,19 @@ void CCustomDialog::OnDivisorOrBiasChanged()
     kernel->divisor = divisor;
     kernel->bias = bias;
     RestartPreviewTimer(1000);
+}
+
+void CCustomDialog::OnDivisorOrBiasFinished()
+{
+    const ImageCustomKernel* kernel = Custom()->GetCurrentKernel();
+    if (!kernel)
+        return;
+    const QString divisor = QString::asprintf("%i", kernel->divisor);
+    const QString bias = QString::asprintf("%i", kernel->bias);
+    if (m_pDivisor->text() != divisor)
+        m_pDivisor->setText(divisor);
+    if (m_pBias->text() != bias)
+        m_pBias->setText(bias);
 }
 
 void CCustomDialog::OnWeightChanged()

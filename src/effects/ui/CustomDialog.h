@@ -36,6 +36,7 @@ public:
     void OnDelete();
     void OnNameChanged();
     void OnDivisorOrBiasChanged();
+    void OnDivisorOrBiasFinished();
     void OnWeightChanged();
 
 private:

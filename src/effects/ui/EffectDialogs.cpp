@@ -1,5 +1,7 @@
 #include "effects/ui/EffectDialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -26,6 +28,35 @@ T* As(ImageFilter* filter)
 }
 
 QString Percent(int v) { return QStringLiteral("%1%").arg(v); }
+
+// A decimal from the start of the text, in hundredths; false until a digit
+// has been typed.
+bool ParseGamma(const QString& text, int& hundredths)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = int(t.size());
+    bool negative = false;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    long long whole = 0;
+    int digits = 0;
+    for (; i < n && t[i].isDigit(); ++i, ++digits)
+        whole = std::min<long long>(whole * 10 + t[i].digitValue(), 1000000);
+    long long fraction = 0;
+    if (i < n && t[i] == '.') {
+        long long scale = 100;
+        for (++i; i < n && t[i].isDigit(); ++i, ++digits) {
+            scale /= 10;
+            fraction += t[i].digitValue() * scale;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const long long v = whole * 100 + fraction;
+    hundredths = int(negative ? -v : v);
+    return true;
+}
 
 }  // namespace
 
@@ -113,20 +144,10 @@ CGammaDialog::CGammaDialog() : CFilterDialog(1265, std::make_unique<ImageGammaFi
         float* target = r.target;
         SliderRow row{r.slider, r.edit, 25, 500, 25, 500, [target](int v) { *target = float(v) * 0.01f; }, shown,
                       shown};
-        SliderRow& added = AddSliderRow(QString::fromUtf8(r.label), std::move(row), 100);
-        // A typed value is a whole gamma: "2.5" is 2.
-        disconnect(added.edit, nullptr, this, nullptr);
-        connect(added.edit, &QLineEdit::textEdited, this, [this, &added] {
-            const QString text = added.edit->text();
-            if (text.isEmpty())
-                return;
-            const long long hundred = (long long)FilterAtoi(text) * 100;
-            const int value = int(std::clamp<long long>(hundred, 25, 500));
-            added.slider->SetPosAndRedraw(value);
-            added.store(value);
-            OnValueChanged(added);
-            RestartPreviewTimer();
-        });
+        // The edits show gammas such as "2.5": a typed one is read the same
+        // way, in hundredths.
+        row.parse = ParseGamma;
+        AddSliderRow(QString::fromUtf8(r.label), std::move(row), 100);
     }
     AddCheck(1354, QStringLiteral("Link Channels"), false, [this](bool on) { m_bLinked = on; });
     m_pGraph = new CGammaGraphWnd(this);
@@ -140,13 +161,13 @@ void CGammaDialog::OnValueChanged(SliderRow& changed)
 {
     const int value = changed.slider->GetPos();
     for (auto& row : m_rows) {
-        if (m_bLinked && row.get() != &changed) {
+        if (row.get() == &changed)
+            continue;  // its edit shows what was typed, or the slider already
+        if (m_bLinked) {
             row->slider->SetPosAndRedraw(value);
             row->store(value);
         }
-        // The edit being typed in keeps its text.
-        if (!row->edit->hasFocus())
-            row->edit->setText(QString::number(double(row->slider->GetPos()) * 0.01, 'g'));
+        row->edit->setText(QString::number(double(row->slider->GetPos()) * 0.01, 'g'));
     }
     const auto* f = As<ImageGammaFilter>(GetFilter());
     m_pGraph->SetGamma(f->m_fRed, f->m_fGreen, f->m_fBlue);

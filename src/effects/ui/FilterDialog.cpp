@@ -205,6 +205,7 @@ CFilterDialog::SliderRow& CFilterDialog::AddSliderRow(const QString& label, Slid
         RegisterControl(r.edit, r.editId);
         m_pGrid->addWidget(r.edit, line, 2);
         connect(r.edit, &QLineEdit::textEdited, this, [this, &r] { OnEditChanged(r); });
+        connect(r.edit, &QLineEdit::editingFinished, this, [this, &r] { OnEditFinished(r); });
     }
     m_rows.push_back(std::move(owned));
     return r;
@@ -238,24 +239,54 @@ void CFilterDialog::OnSliderScroll(SliderRow& row, int code, int position)
         RequestPreview();
 }
 
+bool CFilterDialog::ParseTyped(const SliderRow& row, const QString& text, int& value)
+{
+    if (row.parse)
+        return row.parse(text, value);
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QStringLiteral("-") || t == QStringLiteral("+"))
+        return false;
+    value = FilterAtoi(t);
+    return true;
+}
+
 void CFilterDialog::OnEditChanged(SliderRow& row)
 {
-    const QString text = row.edit->text();
-    if (text.isEmpty())
+    int typed = 0;
+    if (!ParseTyped(row, row.edit->text(), typed))
         return;
-    const int value = std::clamp(FilterAtoi(text), row.editMin, row.editMax);
-    const QString shown = row.typedText ? row.typedText(value) : QString::number(value);
-    if (shown != text) {
-        const int caret = row.edit->cursorPosition();
-        row.edit->setText(shown);
-        row.edit->setCursorPosition(std::min(caret, int(shown.size())));
-    }
+    const int value = std::clamp(typed, row.editMin, row.editMax);
     if (row.slider)
         row.slider->SetPosAndRedraw(std::clamp(value, row.sliderMin, row.sliderMax));
     if (row.store)
         row.store(value);
     OnValueChanged(row);
     RestartPreviewTimer(row.timerMs);
+}
+
+void CFilterDialog::OnEditFinished(SliderRow& row)
+{
+    int typed = 0;
+    QString shown;
+    if (ParseTyped(row, row.edit->text(), typed)) {
+        const int value = std::clamp(typed, row.editMin, row.editMax);
+        shown = row.typedText ? row.typedText(value) : QString::number(value);
+    } else if (row.slider) {
+        // Left unfinished: the value it had comes back.
+        const int value = row.slider->GetPos();
+        shown = row.sliderText ? row.sliderText(value) : QString::number(value);
+    } else {
+        return;
+    }
+    if (shown != row.edit->text())
+        RewriteTyped(row, shown);
+}
+
+void CFilterDialog::RewriteTyped(SliderRow& row, const QString& shown)
+{
+    const int caret = row.edit->cursorPosition();
+    row.edit->setText(shown);
+    row.edit->setCursorPosition(std::min(caret, int(shown.size())));
 }
 
 // The pane has no buttons of its own: Enter is the host's OK (a plain

@@ -114,13 +114,21 @@ protected:
         int timerMs = 500;
         CSliderCtrlEx* slider = nullptr;
         QLineEdit* edit = nullptr;
+        // Reads a typed value; false while the text is no number yet (empty,
+        // a lone sign). Whole numbers like atoi when not given.
+        std::function<bool(const QString&, int&)> parse{};
     };
     SliderRow& AddSliderRow(const QString& label, SliderRow row, int initial);
     QCheckBox* AddCheck(int id, const QString& text, bool checked, std::function<void(bool)> changed);
     QGridLayout* Grid() const { return m_pGrid; }
     // A slider notification (scroll code and position).
     virtual void OnSliderScroll(SliderRow& row, int code, int position);
+    // Typing takes the value at once but leaves the text as typed ("2.",
+    // "-"); the edit is rewritten when it loses focus or Return is pressed.
     virtual void OnEditChanged(SliderRow& row);
+    void OnEditFinished(SliderRow& row);
+    virtual void RewriteTyped(SliderRow& row, const QString& shown);
+    static bool ParseTyped(const SliderRow& row, const QString& text, int& value);
     // After any row changed (graphs and bars follow).
     virtual void OnValueChanged(SliderRow&) {}
 

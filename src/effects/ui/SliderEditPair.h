@@ -1,8 +1,8 @@
 // The slider paired with a numeric edit box that the effect dialogs share.
 // A slider click or release previews at once and the edit shows the
-// position; typing is held to the range, rewritten as a whole number and
-// previews 500 ms after the last keystroke. An empty box (or a lone sign)
-// changes nothing.
+// position; typing is held to the range and previews 500 ms after the last
+// keystroke, and the edit is rewritten as a whole number once typing ends.
+// An empty box (or a lone sign) changes nothing.
 // Dialogs differ only in what the rewrite does to the caret.
 #pragma once
 
@@ -19,7 +19,7 @@ public:
     CSliderEditPairDialog(UINT nIDTemplate, std::unique_ptr<ImageFilter> filter, Caret caret = Caret::AtEnd);
 
 protected:
-    void OnEditChanged(SliderRow& row) override;
+    void RewriteTyped(SliderRow& row, const QString& shown) override;
 
 private:
     Caret m_caret;

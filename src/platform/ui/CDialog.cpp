@@ -1,4 +1,5 @@
 #include "platform/ui/CDialog.h"
+#include "platform/ui/TUIAccessibleNames.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -126,6 +127,7 @@ void CDialog::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         InitDialog();
     QDialog::showEvent(event);
+    TUINameControls(this);
 }
 
 // --- Plain controls.

@@ -77,6 +77,8 @@ void CCmdUI::SetText(LPCTSTR lpszText)
         if (button->text() != text)
             button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(m_pOther)) {
+        // Texts set at run time may name files: shown as typed, never as markup.
+        label->setTextFormat(Qt::PlainText);
         if (label->text() != text)
             label->setText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(m_pOther)) {

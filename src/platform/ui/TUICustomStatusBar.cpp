@@ -44,6 +44,8 @@ BOOL TUICustomStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         p.nID = lpIDArray ? lpIDArray[i] : 0;
         p.nStyle = i == 0 ? SBPS_STRETCH | SBPS_NOBORDERS : SBPS_NORMAL;
         p.label = new QLabel(this);
+        // Panes show file names and hints from outside: never markup.
+        p.label->setTextFormat(Qt::PlainText);
         p.label->setContentsMargins(3, 0, 3, 0);
         TUISetDlgCtrlID(p.label, int(p.nID));
         if (i == 0)

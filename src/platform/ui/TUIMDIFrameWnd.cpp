@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include "platform/ui/TUICustomStatusBar.h"
@@ -85,8 +86,10 @@ void TUIMDIFrameWnd::ConnectCommandAction(QAction* action)
         return;
     action->setProperty(kConnectedProperty, true);
     QObject::connect(action, &QAction::triggered, this, [this, action] {
-        if (const UINT id = TUIGetCommandId(action))
+        if (const UINT id = TUIGetCommandId(action)) {
             SendCommand(id);
+            RequestCmdUIUpdate();
+        }
     });
 }
 
@@ -120,6 +123,17 @@ void TUIMDIFrameWnd::UpdateMenu(QMenu* menu)
         state.m_pAction = action;
         state.DoUpdate(this, TRUE);
     }
+}
+
+void TUIMDIFrameWnd::RequestCmdUIUpdate()
+{
+    if (m_bCmdUIUpdatePending)
+        return;
+    m_bCmdUIUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bCmdUIUpdatePending = false;
+        OnIdleUpdateCmdUI();
+    });
 }
 
 void TUIMDIFrameWnd::OnIdleUpdateCmdUI()

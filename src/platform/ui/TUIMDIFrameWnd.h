@@ -61,6 +61,10 @@ public:
 
     // Update-UI of the bars and dialogs; called at idle.
     virtual void OnIdleUpdateCmdUI();
+    // Runs OnIdleUpdateCmdUI once the current event is done, however many
+    // times it is asked meanwhile: states change without input (a command
+    // run by a screen reader, a document change) and must read true at once.
+    void RequestCmdUIUpdate();
 
     // Control bars.
     void EnableDocking(Qt::DockWidgetAreas areas) { m_dockAreas = areas; }
@@ -82,4 +86,5 @@ private:
     TUICmdRouter* m_pFallback = nullptr;
     TUIMessageMap m_messageMap;
     Qt::DockWidgetAreas m_dockAreas = Qt::AllDockWidgetAreas;
+    bool m_bCmdUIUpdatePending = false;
 };
