@@ -28,8 +28,10 @@ protected:
     std::unique_ptr<CCrestollApp> m_app;
 };
 
-// Hangs under the offscreen platform (the modal box is not found by the
-// poll); kept for a run under a display.
+// The refusal names the file as typed, and the program's own box shows it
+// as plain text (the box is answered from inside its modal loop). Hangs
+// under the offscreen platform (no modal box is found by the poll); kept for
+// a run under a display.
 TEST_F(PlainTextTest, DISABLED_AFileNameWithMarkupIsShownAsTypedWhenItFailsToOpen)
 {
     const QString path = m_dir.path() + "/" + QString::fromUtf8(kHostileName);
@@ -49,13 +51,12 @@ TEST_F(PlainTextTest, DISABLED_AFileNameWithMarkupIsShownAsTypedWhenItFailsToOpe
     int seen = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                ++seen;
-                shown = box->text();
-                format = box->textFormat();
-                box->done(QMessageBox::Ok);
-            }
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++seen;
+            shown = box->text();
+            format = box->textFormat();
+            box->done(QMessageBox::Ok);
+        }
     });
     poll.start(20);
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);

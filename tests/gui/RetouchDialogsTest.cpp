@@ -217,6 +217,8 @@ TEST_F(RetouchDialogsTest, BlurTypeIsSharedAndPreselectedNextTime)
         QLineEdit* intensity = pane->GetEdit(1137);
         intensity->setText(QStringLiteral("99"));
         Q_EMIT intensity->textEdited(intensity->text());
+        // Put right once typing ends.
+        Q_EMIT intensity->editingFinished();
         EXPECT_EQ(intensity->text(), QStringLiteral("40"));
     });
     // The centre stays; the next pane opens on Zoom.

@@ -62,6 +62,8 @@ TEST(EditEx, TypingIsClampedAndReportedOnce)
     BoxParent parent;
     auto* box = new CEditEx(&parent);
     box->resize(60, 19);
+    // While typing the text stays as typed and the clamped number is
+    // reported; once typing ends the text is put right.
     struct Case {
         const char* typed;
         const char* shown;
@@ -70,7 +72,7 @@ TEST(EditEx, TypingIsClampedAndReportedOnce)
         {"150", "100", {{0, 100}}},
         {"50", "50", {{100, 50}}},
         {"50", "50", {}},  // the same number again
-        {"", "", {}},
+        {"", "50", {}},    // no number yet: the last one comes back
         {"99999999999", "100", {{50, 100}}},
         {"7", "7", {{100, 7}}},
     };
@@ -78,8 +80,10 @@ TEST(EditEx, TypingIsClampedAndReportedOnce)
         SCOPED_TRACE(c.typed);
         parent.changes.clear();
         box->GetEdit()->setText(QString::fromLatin1(c.typed));
-        EXPECT_EQ(box->GetEdit()->text().toStdString(), c.shown);
+        EXPECT_EQ(box->GetEdit()->text().toStdString(), c.typed);
         EXPECT_EQ(parent.changes, c.reports);
+        Q_EMIT box->GetEdit()->editingFinished();
+        EXPECT_EQ(box->GetEdit()->text().toStdString(), c.shown);
     }
     parent.changes.clear();
     box->SetValue(70);
