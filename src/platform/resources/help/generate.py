@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # Writes the help pages, the contents and index pages and help.qrc from the
-# page texts below. Edit the texts here and run this script; the HTML files
-# are its output. Each page names the help contexts that open it; help.qrc
+# page texts below into the folder it is given (the build runs it). Edit the
+# texts here; the HTML files are its output. Each page names the help contexts that open it; help.qrc
 # gives every context an alias "context-<n>.html" of its page.
 import html
 import os
 import re
+import sys
 
 P = []
 
@@ -521,7 +522,9 @@ dialogs</a> for the common controls.</p>
 <a href="effect-red-eye.html">Fix Red Eye</a>.</li></ul>
 <h2>Layer effects</h2><ul><li><a href="layer-effects.html">Bevel and Drop Shadow</a> (Layers menu).</li></ul>
 <h2>Plug-ins</h2><ul><li><a href="plugin-filters.html">Plug-in filters</a> (Image menu).</li></ul>""")
-out = os.path.dirname(os.path.abspath(__file__))
+# The build writes the pages into its own tree; by hand they go beside this script.
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+os.makedirs(out, exist_ok=True)
 NAV = '<p class="nav"><a href="contents.html">Contents</a> | <a href="index.html">Index</a></p>\n'
 def write(name, title, body):
     with open(f'{out}/{name}.html', 'w') as f:
@@ -567,4 +570,3 @@ for n in sorted(ctxs):
     q.append(f'    <file alias="context-{n}.html">{ctxs[n]}.html</file>')
 q += ['</qresource>', '</RCC>']
 open(f'{out}/help.qrc', 'w').write('\n'.join(q) + '\n')
-print(len(P), sorted(ctxs))
