@@ -58,14 +58,7 @@ void SendLayerChanged(CCrestollDoc* doc, CLayer* layer, bool limitToSelection)
 // The frames picked in the Frames tab (the frame on screen when none is).
 std::vector<CFrame*> PickedFrames(CCrestollDoc* doc)
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(CBaseCt::GetMainFrame()))
-        for (const auto& controller : frame->GetControllers())
-            if (auto* layers = dynamic_cast<CLayerCt*>(controller.get()))
-                return layers->GetSelectedFrames(doc);
-    std::vector<CFrame*> frames;
-    if (CFrame* current = doc->GetCurrentFrame())
-        frames.push_back(current);
-    return frames;
+    return CLayerCt::PickedFrames(dynamic_cast<CMainFrame*>(CBaseCt::GetMainFrame()), doc);
 }
 
 std::unique_ptr<CUndoDiff> NewDiffEvent(CCrestollDoc* doc)

@@ -321,6 +321,18 @@ CListCtrlEx* CLayerCt::GetList() const
     return m_pLayersTab ? dynamic_cast<CListCtrlEx*>(m_pLayersTab->GetDlgItem(IDC_LAYER_LIST)) : nullptr;
 }
 
+std::vector<CFrame*> CLayerCt::PickedFrames(CMainFrame* frame, CCrestollDoc* doc)
+{
+    if (frame)
+        for (const auto& controller : frame->GetControllers())
+            if (auto* layers = dynamic_cast<CLayerCt*>(controller.get()))
+                return layers->GetSelectedFrames(doc);
+    std::vector<CFrame*> frames;
+    if (CFrame* current = doc->GetCurrentFrame())
+        frames.push_back(current);
+    return frames;
+}
+
 std::vector<CFrame*> CLayerCt::GetSelectedFrames(CCrestollDoc* doc) const
 {
     std::vector<CFrame*> frames;

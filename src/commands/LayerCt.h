@@ -19,6 +19,7 @@ class CLayer;
 class CLayerOptionsDlg;
 class CLayerPropertiesDlg;
 class CListCtrlEx;
+class CMainFrame;
 class TUIDialog;
 struct NMHDR;
 class QMenu;
@@ -108,6 +109,9 @@ public:
     // The frames the Frames tab has selected; without its list, the current
     // frame.
     std::vector<CFrame*> GetSelectedFrames(CCrestollDoc* doc) const;
+    // The same asked of the frame's layer controller; the current frame when
+    // the frame has none.
+    static std::vector<CFrame*> PickedFrames(CMainFrame* frame, CCrestollDoc* doc);
 
 private:
     CListCtrlEx* GetList() const;

@@ -44,15 +44,8 @@ CTextCt::CTextCt(CMainFrame* pFrame, TUIButtonFlyout* pFlyout) : m_pFrame(pFrame
     SetTextDialogHook(&CTextCt::RunAddTextDialog);
     if (m_pFrame) {
         CMainFrame* frame = m_pFrame;
-        CTextMt::SetSelectedFramesQuery([frame](CCrestollDoc* doc) {
-            for (const auto& controller : frame->GetControllers())
-                if (auto* layers = dynamic_cast<CLayerCt*>(controller.get()))
-                    return layers->GetSelectedFrames(doc);
-            std::vector<CFrame*> frames;
-            if (CFrame* current = doc->GetCurrentFrame())
-                frames.push_back(current);
-            return frames;
-        });
+        CTextMt::SetSelectedFramesQuery(
+            [frame](CCrestollDoc* doc) { return CLayerCt::PickedFrames(frame, doc); });
     }
 }
 
