@@ -29,7 +29,12 @@ QWidget* FindControl(QWidget* root, int nID)
 
 QFont GetWndFont(const QWidget* pWnd) { return pWnd ? pWnd->font() : QFont(); }
 
-CBlendModeCb::CBlendModeCb(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+CBlendModeCb::CBlendModeCb(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(false);
+    // The panes show it without a label.
+    setAccessibleName(QStringLiteral("Blend Mode"));
+}
 
 int CBlendModeCb::CodeAt(int nPosition) { return nPosition >= 0 && nPosition < kModes ? kRows[nPosition].code : 0; }
 

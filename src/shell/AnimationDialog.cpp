@@ -162,6 +162,8 @@ BOOL CAnimationDialog::OnInitDialog()
     m_pDelay->setGeometry(42, 5, 56, 21);
     TUISetDlgCtrlID(m_pDelay, IDC_DELAY);
     QObject::connect(m_pDelay, &QLineEdit::textEdited, this, [this](const QString& t) { OnDelayEdited(t); });
+    m_pDelay->setAccessibleName(QStringLiteral("Delay"));
+    m_pDelay->setAccessibleDescription(QStringLiteral("Milliseconds"));
     auto* msLabel = new QLabel(QStringLiteral("ms"), this);
     msLabel->setGeometry(100, 6, 20, 19);
 
@@ -172,6 +174,7 @@ BOOL CAnimationDialog::OnInitDialog()
     m_pLoopCount = new QLineEdit(this);
     m_pLoopCount->setGeometry(166, 5, 36, 21);
     TUISetDlgCtrlID(m_pLoopCount, IDC_LOOP_COUNT);
+    m_pLoopCount->setAccessibleName(QStringLiteral("Loop Count"));
     QObject::connect(m_pLoopCount, &QLineEdit::textEdited, this, [this](const QString& t) { OnLoopCountEdited(t); });
     TUIFlatButton* endless =
         AddButton(IDC_ENDLESS_LOOP, QIcon(), "Loop Forever", "Click to repeat forever\nEndless Loop");

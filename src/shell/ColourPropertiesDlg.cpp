@@ -158,10 +158,12 @@ BOOL CColourPropertiesDlg::OnInitDialog()
     m_pModeButton->Create("", 0, QRect(), this, ID_SET_COLOUR_MODE);
     m_pModeButton->SetImage(ModeArrowIcon());
     m_pModeButton->SetToolTipText("Set Color Mode");
+    m_pModeButton->setAccessibleName(QStringLiteral("Set Color Mode"));
     m_pSwitchButton = new TUIFlatButton(this);
     m_pSwitchButton->Create("", 0, QRect(), this, ID_SWITCH_COLOURS);
     m_pSwitchButton->SetImage(SwapIcon());
     m_pSwitchButton->SetToolTipText("Switch Colors");
+    m_pSwitchButton->setAccessibleName(QStringLiteral("Switch Colors"));
     m_pSpectrum = new CColourSwatchWnd(this);
     TUISetDlgCtrlID(m_pSpectrum, IDC_SPECTRUM);
     m_pSpectrum->SetPickHandler([this](COLORREF c, int button) { OnSpectrumPick(c, button); });
@@ -466,6 +468,12 @@ void CColourPropertiesDlg::ShowModeControls()
         m_pBoxes[i]->setVisible(shown);
         m_pLabels[i]->setVisible(shown);
         m_pLabels[i]->setText(QString::fromUtf8(info.labels[i]));
+        // Each model names its channels: the slider and the box are read
+        // by the channel's name.
+        if (shown) {
+            m_pSliders[i]->setAccessibleName(QString::fromUtf8(info.names[i]));
+            m_pBoxes[i]->setAccessibleName(QString::fromUtf8(info.names[i]));
+        }
         m_pSliders[i]->setToolTip(QString());
         m_pBoxes[i]->setToolTip(QString());
         m_pSliders[i]->setStatusTip(shown ? QStringLiteral("Drag to set %1 value").arg(QString::fromUtf8(info.names[i]))

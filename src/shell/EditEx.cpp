@@ -54,7 +54,8 @@ CEditEx::CEditEx(QWidget* parent) : QWidget(parent)
 {
     // WM_CREATE: the button, its picture and the edit.
     m_pButton = new TUIFlatButton(this);
-    m_pButton->setText(QStringLiteral("Switch Colours"));
+    // Read by screen readers: the button opens the box's slider.
+    m_pButton->setText(QStringLiteral("Slider"));
     TUISetDlgCtrlID(m_pButton, kButtonId);
     m_images.Create(PopupArrowBitmap(), 9, 6, 0xFF00FF);
     m_pButton->SetImage(m_images, 0);

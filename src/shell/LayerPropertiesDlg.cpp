@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -67,10 +68,12 @@ BOOL CLayerPropertiesDlg::OnInitDialog()
     m_pNewButton->Create("", 0, QRect(5, 100, 26, 23), this, ID_LAYER_NEW);
     m_pNewButton->SetImage(m_images, 12);
     m_pNewButton->SetToolTipText("New Layer");
+    m_pNewButton->setAccessibleName(QStringLiteral("New Layer"));
     m_pDeleteButton = new TUIFlatButton(this);
     m_pDeleteButton->Create("", 0, QRect(31, 100, 26, 23), this, ID_LAYER_DELETE);
     m_pDeleteButton->SetImage(m_images, 7);
     m_pDeleteButton->SetToolTipText("Delete Layer");
+    m_pDeleteButton->setAccessibleName(QStringLiteral("Delete Layer"));
 
     m_pOpacity = new CEditEx(this);
     m_pOpacity->setGeometry(m_pOpacityPlaceholder->geometry());
@@ -78,9 +81,15 @@ BOOL CLayerPropertiesDlg::OnInitDialog()
     TUISetDlgCtrlID(m_pOpacity, IDC_OPACITY);
     m_pOpacity->setEnabled(false);
     m_pOpacity->show();
+    // The box and its slider button are read by these names; the label
+    // beside them is only painted text to a screen reader.
+    m_pOpacity->GetEdit()->setAccessibleName(QStringLiteral("Opacity"));
+    m_pOpacity->GetButton()->setAccessibleName(QStringLiteral("Opacity Slider"));
+    m_pList->setAccessibleName(QStringLiteral("Layers"));
 
     m_pBlend = new CBlendModeCb(this);
     m_pBlend->CreateInPlace(this, IDC_BLEND);
+    m_pBlend->setAccessibleName(QStringLiteral("Blend Mode"));
     Layout(width(), height());
     return TUIDialog::OnInitDialog();
 }

@@ -44,6 +44,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "shell/MainWnd.h"
+#include "shell/MenuStateUpdater.h"
 #include "shell/PaintStatusBar.h"
 #include "shell/ShellFactories.h"
 #include "shell/StartupWizardOnlineResources.h"
@@ -742,6 +743,10 @@ void CMainFrame::AddController(std::unique_ptr<CBaseCt> controller)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // Whatever runs a command (menu, key, bar, pane, a screen reader),
+    // the menu states may follow it.
+    if (nCode == CN_COMMAND && !pHandlerInfo)
+        GetMenuStates()->MarkStale();
     if (ReflectOnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (auto* child = dynamic_cast<CChildFrame*>(MDIGetActive()))
@@ -757,22 +762,20 @@ void CMainFrame::NotifyControllers(CView* view, LPARAM hint, CObject* hintObject
             m_controllers[i]->OnUpdate(view, hint, hintObject);
     // The document, its selection or its current layer changed: menu states
     // follow at once, not at the next input.
-    RequestCmdUIUpdate();
+    GetMenuStates()->MarkStale();
 }
 
 void CMainFrame::OnIdleUpdateCmdUI()
 {
     TUIMDIFrameWnd::OnIdleUpdateCmdUI();
-    // Sub-menus too: their items' keys work only while the items are enabled.
-    std::function<void(QMenu*)> update = [&](QMenu* menu) {
-        UpdateMenu(menu);
-        for (QAction* action : menu->actions())
-            if (QMenu* sub = action->menu())
-                update(sub);
-    };
-    for (QAction* action : menuBar()->actions())
-        if (QMenu* menu = action->menu())
-            update(menu);
+    GetMenuStates()->UpdateIfStale();
+}
+
+CMenuStateUpdater* CMainFrame::GetMenuStates()
+{
+    if (!m_pMenuStates)
+        m_pMenuStates = std::make_unique<CMenuStateUpdater>(this);
+    return m_pMenuStates.get();
 }
 
 void CMainFrame::OnSubWindowActivated()

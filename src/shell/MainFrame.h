@@ -23,6 +23,7 @@
 
 class CBaseCt;
 class CChildFrame;
+class CMenuStateUpdater;
 class CPaintStatusBar;
 class CProgressCt;
 class CStringArray;
@@ -88,9 +89,11 @@ public:
     // then this window's own map and the application.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void NotifyControllers(CView* view, LPARAM hint, CObject* hintObject) override;
-    // Bars and dialogs, and the menus too: a shortcut acts only through an
-    // enabled action, so the menus' state must not wait for a menu to open.
+    // Bars and dialogs, and the menus too when something changed: a
+    // shortcut acts only through an enabled action, so the menus' state must
+    // not wait for a menu to open.
     void OnIdleUpdateCmdUI() override;
+    CMenuStateUpdater* GetMenuStates();
     // A document window going away.
     void ForgetChild(CChildFrame* child);
     // Controllers in creation order (notification runs backwards).
@@ -214,4 +217,6 @@ private:
     bool m_bPlaceBarsOnShow = false;
     bool m_bContextHelp = false;
     bool m_bMenuHintShown = false;
+    // Last, so that it goes first: it watches the frame's children.
+    std::unique_ptr<CMenuStateUpdater> m_pMenuStates;
 };

@@ -36,6 +36,7 @@ CNavigatorPropertiesDlg::CNavigatorPropertiesDlg(QWidget* pParent) : TUIDialog(I
     m_pSlider->setOrientation(Qt::Horizontal);
     m_pSlider->setGeometry(72, 152, 98, 22);
     RegisterControl(m_pSlider, IDC_SLIDER);
+    m_pSlider->setAccessibleName(QStringLiteral("Zoom"));
     // The zoom text reads like a label but takes part in the idle update,
     // which passes labels by; it sends nothing.
     m_pZoomText = new QLineEdit(this);
@@ -47,6 +48,7 @@ CNavigatorPropertiesDlg::CNavigatorPropertiesDlg(QWidget* pParent) : TUIDialog(I
     m_pZoomText->setStyleSheet("background: transparent");
     m_pZoomText->setGeometry(4, 152, 40, 22);
     TUISetDlgCtrlID(m_pZoomText, IDC_ZOOM_TEXT);
+    m_pZoomText->setAccessibleName(QStringLiteral("Zoom Level"));
     InitDialog();
 }
 
@@ -70,6 +72,8 @@ BOOL CNavigatorPropertiesDlg::OnInitDialog()
     m_pZoomOut = button(IDC_ZOOM_OUT_PLACEHOLDER, IDC_ZOOM_OUT, 1);
     m_pZoomIn->SetToolTipText("Zoom In");
     m_pZoomOut->SetToolTipText("Zoom Out");
+    m_pZoomIn->setAccessibleName(QStringLiteral("Zoom In"));
+    m_pZoomOut->setAccessibleName(QStringLiteral("Zoom Out"));
     const bool blocked = m_pSlider->blockSignals(true);
     m_pSlider->SetRange(0, 30);
     m_pSlider->blockSignals(blocked);

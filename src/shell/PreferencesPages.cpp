@@ -225,7 +225,11 @@ CTransparencyPage::CTransparencyPage(QWidget* pParent) : CPreferencesPage(IDD, "
     RegisterControl(m_pGridSize, IDC_GRID_SIZE);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label(this, "Grid size:"), 0, 0);
+    QLabel* gridSize = Label(this, "Grid size:");
+    // A list box is read with its choice: its label points at it.
+    gridSize->setBuddy(m_pGridSize);
+    m_pGridSize->setAccessibleName(QStringLiteral("Grid size"));
+    layout->addWidget(gridSize, 0, 0);
     layout->addWidget(m_pGridSize, 0, 1, 1, 2, Qt::AlignLeft);
     layout->addWidget(Label(this, "Grid colors:"), 1, 0);
     layout->addWidget(Frame(this, IDC_COLOUR1, QSize(40, 24)), 1, 1);
@@ -334,6 +338,7 @@ CPluginsPage::CPluginsPage(QWidget* pParent) : CPreferencesPage(IDD, "Plugins")
     m_pFolder = new QLineEdit(this);
     auto* browse = new QPushButton(QStringLiteral("Browse..."), this);
     RegisterControl(m_pFolder, IDC_FOLDER);
+    m_pFolder->setAccessibleName(QStringLiteral("Plugins folder"));
     RegisterControl(browse, IDC_BROWSE);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label(this, "Plugins folder:"));
@@ -383,11 +388,16 @@ CLayoutPage::CLayoutPage(QWidget* pParent) : CPreferencesPage(IDD, "Layout")
     RegisterControl(m_pUnit, IDC_RULER_UNIT);
     RegisterControl(m_pSpacingX, IDC_SPACING_X);
     RegisterControl(m_pSpacingY, IDC_SPACING_Y);
+    m_pSpacingX->setAccessibleName(QStringLiteral("Horizontal gridline every"));
+    m_pSpacingY->setAccessibleName(QStringLiteral("Vertical gridline every"));
     m_pSpacingX->setMaximumWidth(80);
     m_pSpacingY->setMaximumWidth(80);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(Label(this, "Ruler units:"), 0, 0);
+    QLabel* units = Label(this, "Ruler units:");
+    units->setBuddy(m_pUnit);
+    m_pUnit->setAccessibleName(QStringLiteral("Ruler units"));
+    layout->addWidget(units, 0, 0);
     layout->addWidget(m_pUnit, 0, 1, 1, 2, Qt::AlignLeft);
     layout->addWidget(Label(this, "Horizontal gridline every:"), 1, 0);
     layout->addWidget(m_pSpacingX, 1, 1);
@@ -490,6 +500,7 @@ CStartupPage::CStartupPage(QWidget* pParent) : CPreferencesPage(IDD, "Startup")
     RegisterControl(wizard, IDC_USE_WIZARD);
     RegisterControl(online, IDC_VIEW_ONLINE);
     RegisterControl(days, IDC_DAYS);
+    days->setAccessibleName(QStringLiteral("Days between online information"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(wizard);
     auto* row = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <set>
@@ -18,12 +19,19 @@
 #include "FrameFixture.h"
 #include "commands/ImageCt.h"
 #include "commands/LayerCt.h"
+#include "commands/LayerOptionsDlg.h"
 #include "commands/SelectionCt.h"
 #include "document/Layer.h"
+#include "document/UpdateHints.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIAccessibleNames.h"
+#include "shell/ColourPropertiesDlg.h"
 #include "shell/CrestollApp.h"
+#include "shell/EditEx.h"
+#include "shell/LayerPropertiesDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuStateUpdater.h"
+#include "shell/NavigatorPropertiesDlg.h"
 #include "shell/StartupWizard.h"
 
 namespace {
@@ -36,7 +44,9 @@ std::set<std::string> Unnamed(QWidget* root)
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (!TUIIsNamedControl(w) || !TUIAccessibleNameOf(w).isEmpty())
+        // A control hidden in itself (a channel the colour model lacks) is
+        // not read.
+        if (!TUIIsNamedControl(w) || w->isHidden() || !TUIAccessibleNameOf(w).isEmpty())
             continue;
         QString where = QString(w->metaObject()->className()) + " #" + QString::number(TUIGetDlgCtrlID(w));
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -62,10 +72,54 @@ void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Still finds unnamed boxes in panes laid out by hand and in Preferences.
-TEST_F(AccessibilityTest, DISABLED_EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
+// The control with the id under root (root's own controls first).
+QWidget* Control(QWidget* root, int id)
+{
+    if (!root)
+        return nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (TUIGetDlgCtrlID(w) == id && TUIIsNamedControl(w))
+            return w;
+    return nullptr;
+}
+
+TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
 {
     Start();
+    // The panes' controls that carried their text only as a tip, or none,
+    // read by what they do.
+    const struct {
+        UINT pane;
+        int id;
+        const char* name;
+    } named[] = {
+        {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::ID_LAYER_NEW, "New Layer"},
+        {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::ID_LAYER_DELETE, "Delete Layer"},
+        {CLayerPropertiesDlg::IDD, CEditEx::kEditId, "Opacity"},
+        {CLayerPropertiesDlg::IDD, CEditEx::kButtonId, "Opacity Slider"},
+        {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::IDC_BLEND, "Blend Mode"},
+        {CNavigatorPropertiesDlg::IDD, CNavigatorPropertiesDlg::IDC_ZOOM_IN, "Zoom In"},
+        {CNavigatorPropertiesDlg::IDD, CNavigatorPropertiesDlg::IDC_ZOOM_OUT, "Zoom Out"},
+        {CNavigatorPropertiesDlg::IDD, CNavigatorPropertiesDlg::IDC_SLIDER, "Zoom"},
+        {CColourPropertiesDlg::IDD, CColourPropertiesDlg::ID_SET_COLOUR_MODE, "Set Color Mode"},
+        {CColourPropertiesDlg::IDD, CColourPropertiesDlg::ID_SWITCH_COLOURS, "Switch Colors"},
+        {CColourPropertiesDlg::IDD, CColourPropertiesDlg::IDC_SLIDER_1, "Red"},
+        {CColourPropertiesDlg::IDD, CColourPropertiesDlg::IDC_BOX_3, "Blue"},
+    };
+    for (const auto& c : named) {
+        QWidget* control = Control(m_frame->GetDialog(c.pane), c.id);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(TUIAccessibleNameOf(control), c.name);
+    }
+    // The tool option bars' rows: a box under a label, and a second box
+    // after a text in the same row.
+    std::set<QString> boxes;
+    for (QWidget* w : m_frame->findChildren<QWidget*>())
+        if (TUIGetDlgCtrlID(w) == 1024 || TUIGetDlgCtrlID(w) == 1025)
+            boxes.insert(TUIAccessibleNameOf(w));
+    EXPECT_TRUE(boxes.count("Opacity") && boxes.count("Fade") && boxes.count("Opacity to"))
+        << QStringList(boxes.begin(), boxes.end()).join(", ").toStdString();
+
     const std::set<std::string> frame = Unnamed(m_frame);
     EXPECT_TRUE(frame.empty()) << [&] {
         std::string s;
@@ -184,22 +238,115 @@ TEST_F(AccessibilityTest, WizardTilesAreButtonsForTheKeyboardAndScreenReaders)
     }
 }
 
-// Does not end under the offscreen platform yet: to be looked into.
-TEST_F(AccessibilityTest, DISABLED_MenuStatesFollowTheDocumentWithoutOpeningTheMenus)
+// Whether a screen reader reads the menu item of the action as enabled: the
+// item's state through the menu's accessible interface, the menu closed.
+bool ReadsEnabled(QAction* action)
 {
+    for (QObject* owner : action->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(owner);
+        QAccessibleInterface* face = menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+        for (int i = 0; face && i < face->childCount(); ++i)
+            if (QAccessibleInterface* item = face->child(i); item && item->object() == action)
+                return !item->state().disabled;
+    }
+    ADD_FAILURE() << "no menu item reads the action";
+    return false;
+}
+
+// New layers without their dialog.
+struct NewLayersWithoutDialog {
+    NewLayersWithoutDialog() { CLayerCt::LayerOptionsRunner() = [](CLayerOptionsDlg&) { return INT_PTR(IDOK); }; }
+    ~NewLayersWithoutDialog()
+    {
+        CLayerCt::LayerOptionsRunner() = [](CLayerOptionsDlg& dlg) { return dlg.DoModal(); };
+    }
+};
+
+TEST_F(AccessibilityTest, MenuStatesFollowTheDocumentWithoutOpeningTheMenus)
+{
+    NewLayersWithoutDialog noDialog;
     Start();
     QAction* deleteMask = FindAction(CLayerCt::ID_MASK_DELETE);
     QAction* hideAll = FindAction(CLayerCt::ID_MASK_HIDE_ALL);
-    ASSERT_TRUE(deleteMask && hideAll);
+    QAction* deselect = FindAction(CSelectionCt::ID_SELECT_NONE);
+    ASSERT_TRUE(deleteMask && hideAll && deselect);
+    auto* layers = [&]() -> CLayerCt* {
+        for (const auto& c : m_frame->GetControllers())
+            if (auto* found = dynamic_cast<CLayerCt*>(c.get()))
+                return found;
+        return nullptr;
+    }();
+    ASSERT_NE(layers, nullptr);
+    QCoreApplication::processEvents();
+    // The background takes no mask.
+    EXPECT_FALSE(ReadsEnabled(hideAll));
+    EXPECT_FALSE(ReadsEnabled(deselect));
+
+    // A document update (a new layer).
     m_frame->SendCommand(CLayerCt::ID_LAYER_NEW);
-    // Let the idle round settle, then act as a screen reader does: trigger
-    // the action with no input event.
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_FALSE(deleteMask->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ReadsEnabled(hideAll)) << "a new layer takes a mask";
+    EXPECT_FALSE(ReadsEnabled(deleteMask));
+
+    // A command as a screen reader runs it: the action triggered, no input.
     hideAll->trigger();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(deleteMask->isEnabled()) << "the mask exists now";
+    EXPECT_TRUE(ReadsEnabled(deleteMask)) << "the mask exists now";
+    EXPECT_FALSE(ReadsEnabled(hideAll));
+
+    // The current layer picked in the Layers tab.
+    layers->SelectRow(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ReadsEnabled(deleteMask)) << "the background has no mask";
+
+    // The selection.
+    m_frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ReadsEnabled(deselect));
+
+    // Another document window: its own states.
+    QImage white(8, 8, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_NE(m_app->OpenDocumentFile(WritePicture(white, "second.png")), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ReadsEnabled(deselect)) << "nothing is selected in the second picture";
+    m_frame->GetMDIClient()->activatePreviousSubWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ReadsEnabled(deselect));
+}
+
+// The update handlers run once for any number of changes before the event
+// loop is free, and not at all in idle rounds without a change.
+TEST_F(AccessibilityTest, MenuStatesRunOncePerChange)
+{
+    Start();
+    CMenuStateUpdater* states = m_frame->GetMenuStates();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(states->IsStale());
+    const int before = states->GetPassCount();
+
+    // Pointer moves and the selection's marquee start idle rounds.
+    m_frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states->GetPassCount(), before + 1);
+    QWidget* view = m_frame->GetActiveChildWidget();
+    ASSERT_NE(view, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 350; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5 + i % 10, 5), QPointF(5 + i % 10, 5), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(states->GetPassCount(), before + 1) << "idle rounds without a change";
+
+    // Many updates in one turn of the event loop: one pass.
+    for (int i = 0; i < 20; ++i)
+        m_doc->UpdateAllViewsAndItems(kHintPixels);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states->GetPassCount(), before + 2);
 }
 
 }  // namespace

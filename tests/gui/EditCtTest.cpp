@@ -25,6 +25,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/CrestollApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuStateUpdater.h"
 #include "tools/BaseCt.h"
 
 namespace {
@@ -323,7 +324,9 @@ TEST_F(EditCtTest, UndoTextNamesOnlyNamedStepsAndWaitsWhileTheAnimationPlays)
 
     ASSERT_TRUE(Send(57632));
     m_frame->OnIdleUpdateCmdUI();
+    // Playback starts through a command, which the menu states follow.
     doc->SetPlaying(true);
+    m_frame->GetMenuStates()->MarkStale();
     m_frame->OnIdleUpdateCmdUI();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undo->text(), "&Undo Clear\tCtrl+Z");

@@ -46,18 +46,26 @@ QString LabelText(const QLabel* label)
 
 // The label that names a control: its buddy, the form's label for it, or
 // the nearest label before it on its grid row.
-QString LabelFor(QWidget* widget)
+QLabel* FindLabel(QWidget* widget)
 {
     QWidget* parent = widget->parentWidget();
     if (!parent)
         return {};
     for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (label->buddy() == widget)
-            return LabelText(label);
+            return label;
     QLayout* layout = parent->layout();
-    if (auto* form = qobject_cast<QFormLayout*>(layout))
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         if (auto* label = qobject_cast<QLabel*>(form->labelForField(widget)))
-            return LabelText(label);
+            return label;
+        // A row of controls under one label.
+        for (int i = 0; i < form->rowCount(); ++i) {
+            QLayoutItem* field = form->itemAt(i, QFormLayout::FieldRole);
+            auto* row = field ? qobject_cast<QBoxLayout*>(field->layout()) : nullptr;
+            if (row && row->indexOf(widget) >= 0)
+                return qobject_cast<QLabel*>(form->labelForField(row));
+        }
+    }
     // Grids nest: look in the layout that holds the widget.
     std::function<QGridLayout*(QLayout*)> holder = [&](QLayout* l) -> QGridLayout* {
         if (!l)
@@ -77,20 +85,20 @@ QString LabelFor(QWidget* widget)
             if (!item || !item->widget())
                 continue;
             if (auto* label = qobject_cast<QLabel*>(item->widget()))
-                return LabelText(label);
+                return label;
         }
         // A heading over a list.
         if (row > 0)
             if (QLayoutItem* item = grid->itemAtPosition(row - 1, column))
                 if (auto* label = qobject_cast<QLabel*>(item->widget()))
-                    return LabelText(label);
+                    return label;
     }
     // Placed by hand: the nearest label to its left on its line, else the
     // nearest one above it.
     if (!layout || (!holder(layout) && !qobject_cast<QFormLayout*>(layout))) {
         const QRect at = widget->geometry();
-        const QLabel* left = nullptr;
-        const QLabel* above = nullptr;
+        QLabel* left = nullptr;
+        QLabel* above = nullptr;
         for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             const QRect r = label->geometry();
             if (LabelText(label).isEmpty())
@@ -105,9 +113,9 @@ QString LabelFor(QWidget* widget)
             }
         }
         if (left)
-            return LabelText(left);
+            return left;
         if (above && above->geometry().bottom() >= at.top() - 24)
-            return LabelText(above);
+            return above;
     }
     // A row of label and box: the label just before it.
     std::function<QBoxLayout*(QLayout*)> box = [&](QLayout* l) -> QBoxLayout* {
@@ -124,12 +132,39 @@ QString LabelFor(QWidget* widget)
         for (int i = row->indexOf(widget) - 1; i >= 0; --i) {
             QWidget* before = row->itemAt(i)->widget();
             if (auto* label = qobject_cast<QLabel*>(before))
-                return LabelText(label);
+                return label;
             if (before)
                 break;
         }
     }
-    return {};
+    return nullptr;
+}
+
+// The name a label gives a control. In a row of controls under one form
+// label, a control after the first also takes the text just before it
+// ("Opacity" [ ] "to" [ ] reads "Opacity" and "Opacity to").
+QString LabelName(QWidget* widget, QLabel* label)
+{
+    QString name = LabelText(label);
+    QWidget* parent = widget->parentWidget();
+    auto* form = parent ? qobject_cast<QFormLayout*>(parent->layout()) : nullptr;
+    if (!form || name.isEmpty())
+        return name;
+    for (int i = 0; i < form->rowCount(); ++i) {
+        QLayoutItem* field = form->itemAt(i, QFormLayout::FieldRole);
+        auto* row = field ? qobject_cast<QBoxLayout*>(field->layout()) : nullptr;
+        const int at = row ? row->indexOf(widget) : -1;
+        if (at <= 0)
+            continue;
+        for (int j = at - 1; j >= 0; --j) {
+            QWidget* before = row->itemAt(j)->widget();
+            if (auto* text = qobject_cast<QLabel*>(before); text && !LabelText(text).isEmpty())
+                return name + QLatin1Char(' ') + LabelText(text);
+            if (before)
+                break;
+        }
+    }
+    return name;
 }
 
 }  // namespace
@@ -160,7 +195,19 @@ bool TUIIsNamedControl(const QWidget* widget)
 QString TUIAccessibleNameOf(QWidget* widget)
 {
     QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-    return face ? face->text(QAccessible::Name).trimmed() : QString();
+    if (!face)
+        return {};
+    // A list box is read on this platform with its choice as its name: what
+    // names it is its own name or the label that points at it.
+    if (qobject_cast<QComboBox*>(widget)) {
+        if (!widget->accessibleName().trimmed().isEmpty())
+            return widget->accessibleName().trimmed();
+        for (const auto& [label, relation] : face->relations(QAccessible::Label))
+            if (QString text = label->text(QAccessible::Name).trimmed(); !text.isEmpty())
+                return text;
+        return {};
+    }
+    return face->text(QAccessible::Name).trimmed();
 }
 
 void TUINameControls(QWidget* root)
@@ -178,8 +225,14 @@ void TUINameControls(QWidget* root)
             name = QStringLiteral("More Buttons");
         if (name.isEmpty() && qobject_cast<QMenuBar*>(w->parentWidget()))
             name = QStringLiteral("More Menus");
-        if (name.isEmpty())
-            name = LabelFor(w);
+        if (name.isEmpty()) {
+            QLabel* label = FindLabel(w);
+            name = LabelName(w, label);
+            // A list box's label points at it, so that it is read beside
+            // the choice.
+            if (!name.isEmpty() && qobject_cast<QComboBox*>(w) && !label->buddy())
+                label->setBuddy(w);
+        }
         if (name.isEmpty())
             name = Plain(w->statusTip());
         if (name.isEmpty())
@@ -193,7 +246,7 @@ void TUINameControls(QWidget* root)
              outer = outer->parentWidget()) {
             name = Plain(outer->toolTip());
             if (name.isEmpty())
-                name = LabelFor(outer);
+                name = LabelName(outer, FindLabel(outer));
             if (name.isEmpty())
                 name = Plain(outer->accessibleName());
         }
