@@ -101,7 +101,7 @@ QLabel* FindLabel(QWidget* widget)
         QLabel* above = nullptr;
         for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             const QRect r = label->geometry();
-            if (LabelText(label).isEmpty())
+            if (label->isHidden() || LabelText(label).isEmpty())
                 continue;
             const int middle = r.center().y();
             if (r.right() <= at.left() + 2 && middle >= at.top() - 2 && middle <= at.bottom() + 2) {
@@ -197,13 +197,12 @@ QString TUIAccessibleNameOf(QWidget* widget)
     QAccessibleInterface* face = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
     if (!face)
         return {};
-    // A list box is read on this platform with its choice as its name: what
-    // names it is its own name or the label that points at it.
+    // A list box is read on this platform with its choice as its name, its
+    // own accessible name unused: what names it is the label that points
+    // at it.
     if (qobject_cast<QComboBox*>(widget)) {
-        if (!widget->accessibleName().trimmed().isEmpty())
-            return widget->accessibleName().trimmed();
         for (const auto& [label, relation] : face->relations(QAccessible::Label))
-            if (QString text = label->text(QAccessible::Name).trimmed(); !text.isEmpty())
+            if (QString text = Plain(label->text(QAccessible::Name)); !text.isEmpty())
                 return text;
         return {};
     }
@@ -217,21 +216,23 @@ void TUINameControls(QWidget* root)
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (!TUIIsNamedControl(w) || !w->accessibleName().isEmpty() || !TUIAccessibleNameOf(w).isEmpty())
+        if (!TUIIsNamedControl(w) || !TUIAccessibleNameOf(w).isEmpty())
             continue;
-        QString name = Plain(w->toolTip());
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!combo && !w->accessibleName().isEmpty())
+            continue;
+        QString name = Plain(w->accessibleName());
+        QLabel* label = nullptr;
+        if (name.isEmpty())
+            name = Plain(w->toolTip());
         // The bar's own button for the tools that do not fit.
         if (name.isEmpty() && w->inherits("QToolBarExtension"))
             name = QStringLiteral("More Buttons");
         if (name.isEmpty() && qobject_cast<QMenuBar*>(w->parentWidget()))
             name = QStringLiteral("More Menus");
         if (name.isEmpty()) {
-            QLabel* label = FindLabel(w);
+            label = FindLabel(w);
             name = LabelName(w, label);
-            // A list box's label points at it, so that it is read beside
-            // the choice.
-            if (!name.isEmpty() && qobject_cast<QComboBox*>(w) && !label->buddy())
-                label->setBuddy(w);
         }
         if (name.isEmpty())
             name = Plain(w->statusTip());
@@ -250,7 +251,18 @@ void TUINameControls(QWidget* root)
             if (name.isEmpty())
                 name = Plain(outer->accessibleName());
         }
-        if (!name.isEmpty())
+        if (name.isEmpty())
+            continue;
+        if (w->accessibleName().isEmpty())
             w->setAccessibleName(name);
+        // A list box is named by a label pointing at it: the one beside it
+        // when it is free and says the name, else a hidden one of its own.
+        if (combo && w->parentWidget()) {
+            if (!label || label->buddy() || LabelText(label) != name) {
+                label = new QLabel(name, w->parentWidget());
+                label->hide();
+            }
+            label->setBuddy(w);
+        }
     }
 }
