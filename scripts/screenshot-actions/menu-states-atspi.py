@@ -2,7 +2,8 @@
 """Reads the Layers menu through the accessibility bus, as a screen reader
 does, with the menus closed: Layers > Duplicate, then Layer Mask > Hide All
 are run through their accessible actions, and the mask items' enabled
-states are printed after each step. Needs a session bus in
+states are printed after each step. Then the panes' controls are looked
+up on the bus by name. Needs a session bus in
 DBUS_SESSION_BUS_ADDRESS and the program started with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; uses gdbus alone (no pyatspi)."""
 import re
@@ -103,6 +104,20 @@ def main():
     gdbus(address, *items["Hide All"], "org.a11y.atspi.Action.DoAction", "0")
     time.sleep(1)
     report("after Layer Mask > Hide All")
+
+    # The panes' controls that carried their text only as a tip, found on
+    # the bus by the names a screen reader reads.
+    wanted = ["New Layer", "Delete Layer", "Opacity", "Opacity Slider", "Zoom In", "Zoom Out",
+              "Set Color Mode", "Switch Colors", "Red"]
+    queue, seen, names = [app], set(), set()
+    while queue and len(seen) < 3000:
+        for child in children(address, queue.pop(0)):
+            if child not in seen:
+                seen.add(child)
+                names.add(name(address, child))
+                queue.append(child)
+    print("named on the bus: " + ", ".join(n for n in wanted if n in names))
+    print("missing: " + (", ".join(n for n in wanted if n not in names) or "none"))
     return 0
 
 

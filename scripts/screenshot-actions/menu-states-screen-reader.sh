@@ -3,7 +3,8 @@
 # accessibility bridge on, and menu-states-atspi.py (beside this script)
 # runs Layers > Duplicate and Layer Mask > Hide All through their
 # accessible actions, printing the mask items' states after each step.
-# The last shot shows the Layers tab with the new layer's mask.
+# Then the panes' controls are looked up on the bus by name. The last
+# shot shows the Layers tab with the new layer's mask.
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 bus_pid_file=$(mktemp)
