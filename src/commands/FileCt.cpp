@@ -652,7 +652,7 @@ void CFileCt::OnPreviewInBrowser()
     if (!ok || !WriteHtmlPage(written, slices, TRUE))
         return;
     const std::string pagePath = HtmlPagePath(written.GetString());
-    if (TUIHelp::ShowUrl(QUrl::fromLocalFile(QString::fromStdString(pagePath))))
+    if (TUIHelp::ShowInBrowser(QUrl::fromLocalFile(QString::fromStdString(pagePath))))
         return;
     // The page is there all the same: say where, so it can be opened by hand.
     AfxMessageBox(CString(("Unable to Preview in Browser.\n\nNo program to show web pages was found. The page was "

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -133,4 +134,42 @@ TEST(HelpWindow, ContentsContextsAndDialogHelpShowInTheProgramsWindow)
     EXPECT_EQ(window->PageTitle(), QStringLiteral("Index"));
     window->close();
     TUIHelp::SetOpener(previous);
+}
+
+// A web page for Preview in Browser goes to a browser or nowhere: xdg-open
+// alone (present without any browser) does not count, a browser does.
+TEST(HelpWindow, AWebBrowserIsFoundOnlyWhereOneIsInstalled)
+{
+    TestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto tool = [&](const QString& name, const QByteArray& body) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    tool(QStringLiteral("xdg-open"), "exit 3");
+    tool(QStringLiteral("xdg-mime"), "exit 0");
+    const bool withXdgOnly = TUIHelp::HasWebBrowser();
+    qputenv("BROWSER", "mybrowser --new-window");
+    const bool withUnknownBrowser = TUIHelp::HasWebBrowser();
+    tool(QStringLiteral("mybrowser"), "exit 0");
+    const bool withBrowser = TUIHelp::HasWebBrowser();
+    qunsetenv("BROWSER");
+    tool(QStringLiteral("xdg-mime"), "echo firefox-esr.desktop");
+    const bool withDesktopDefault = TUIHelp::HasWebBrowser();
+    qputenv("PATH", path);
+    if (browser.isNull())
+        qunsetenv("BROWSER");
+    else
+        qputenv("BROWSER", browser);
+    EXPECT_FALSE(withXdgOnly);
+    EXPECT_FALSE(withUnknownBrowser);
+    EXPECT_TRUE(withBrowser);
+    EXPECT_TRUE(withDesktopDefault);
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/TUIHelp.h"
 
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "platform/ui/TUIHelpWindow.h"
 
@@ -71,6 +73,36 @@ bool TUIHelp::ShowUrl(const QUrl& url)
         return true;
     }
     return QDesktopServices::openUrl(url);
+}
+
+bool TUIHelp::ShowInBrowser(const QUrl& url)
+{
+    if (OpenerRef())
+        return OpenerRef()(url);
+    return HasWebBrowser() && QDesktopServices::openUrl(url);
+}
+
+bool TUIHelp::HasWebBrowser()
+{
+    // xdg-open is there without any browser installed: ask which program it
+    // would start for a web page.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() &&
+        !QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                 QStringLiteral("text/html")});
+        if (query.waitForFinished(3000) && query.exitStatus() == QProcess::NormalExit &&
+            !query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    for (const QString& entry : qEnvironmentVariable("BROWSER").split(':', Qt::SkipEmptyParts))
+        if (!QStandardPaths::findExecutable(entry.section(' ', 0, 0, QString::SectionSkipEmpty)).isEmpty())
+            return true;
+    for (const char* name : {"x-www-browser", "firefox", "firefox-esr", "chromium", "google-chrome", "epiphany",
+                             "konqueror", "falkon"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    return false;
 }
 
 TUIHelp::Opener TUIHelp::SetOpener(Opener opener)

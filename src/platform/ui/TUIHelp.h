@@ -23,6 +23,10 @@ public:
     // Opens the context's page; false when a web address could not be opened.
     static bool ShowContext(UINT nContext);
     static bool ShowUrl(const QUrl& url);
+    // Opens a page in the desktop's web browser, never in the help window;
+    // false when no program to show web pages is found.
+    static bool ShowInBrowser(const QUrl& url);
+    static bool HasWebBrowser();
 
     // Replaces QDesktopServices::openUrl (tests); returns the previous one.
     static Opener SetOpener(Opener opener);
