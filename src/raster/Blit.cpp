@@ -11,6 +11,7 @@
 #include "raster/BlendKernels.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
+#include "raster/RowBands.h"
 #include "platform/framework/Random.h"
 
 using namespace blendkernels;
@@ -418,7 +419,19 @@ void BlitTransformed(RasterSurface* dst, const RasterSurface* src, const Affine2
         j.maskWidth = mask->width;
         j.maskHeight = mask->height;
     }
-    PickRowsForMode(mode, keepAlpha != 0, mask != nullptr)(j);
+    const RowsFn rows = PickRowsForMode(mode, keepAlpha != 0, mask != nullptr);
+    if (mode == kBlendDissolve) {
+        // Its random numbers are drawn in one order over the whole area.
+        rows(j);
+        return;
+    }
+    rowbands::ForEachBand(j.y1 - j.y0, j.x1 - j.x0, [&j, rows](int64_t first, int64_t last) {
+        BlitJob band = j;
+        band.y0 = j.y0 + static_cast<int>(first);
+        band.y1 = j.y0 + static_cast<int>(last);
+        band.dstRow = j.dstRow + static_cast<ptrdiff_t>(first) * j.dstStride;
+        rows(band);
+    });
 }
 
 void BlitSurface(RasterSurface* dst, const RasterSurface* src, int32_t opacity,

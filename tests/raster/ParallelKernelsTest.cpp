@@ -5,9 +5,13 @@
 #include <random>
 #include <vector>
 
+#include "BlendHarness.h"
 #include "BlurReference.h"
+#include "platform/framework/Random.h"
 #include "platform/imagingkit/KitThreads.h"
+#include "raster/Blit.h"
 #include "raster/BlurKernels.h"
+#include "raster/Composite.h"
 
 namespace {
 
@@ -60,6 +64,80 @@ TEST(ParallelKernels, SeparableBlurGivesTheSameBytesOnAnyNumberOfThreads)
                 ASSERT_FALSE(reports.empty());
                 EXPECT_EQ(reports.back(), 100);
                 EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+            }
+        }
+}
+
+// A layer as large as the compositing splits over the cores: opaque, clear
+// and graded areas (so the vector paths meet whole groups of full and of no
+// coverage), over a mostly opaque destination with translucent patches.
+struct LargeLayers {
+    static constexpr int kW = 613, kH = 517;
+    blendharness::Surface dst{32, kW, kH, 3}, src{32, kW, kH}, mask{8, kW, kH}, mask2{8, kW, kH};
+    LargeLayers()
+    {
+        std::mt19937 rng(77);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t d = rng(), c = rng();
+                const int band = (x + 2 * y) & 255;
+                const uint8_t sa = uint8_t(band < 64 ? 255 : band < 128 ? 0 : band < 192 ? (band - 128) * 4 : c >> 24);
+                const uint8_t da = ((x / 37 + y / 29) % 7 == 0) ? uint8_t(d >> 24) : 255;
+                dst.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), da});
+                src.Set(x, y, RasterPixel{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), sa});
+                *mask.At(x, y) = uint8_t(((x / 50 + y / 40) & 1) ? 255 : rng());
+                *mask2.At(x, y) = uint8_t(rng());
+            }
+    }
+};
+
+// Every blend mode over a large area, on one and on many threads: the
+// bytes of the per-pixel blend each time (Dissolve, which draws its numbers
+// in one order, stays on one thread).
+TEST(ParallelKernels, BlitGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    LargeLayers l;
+    l.dst.s.clip = RasterRect{2, 1, LargeLayers::kW - 1, LargeLayers::kH};
+    for (int mode = 0; mode < kBlendModeCount; ++mode)
+        for (int keep = 0; keep < 2; ++keep)
+            for (blendharness::Surface* mk : {static_cast<blendharness::Surface*>(nullptr), &l.mask}) {
+                // Full opacity lets whole groups cover fully.
+                const int opacity = mk ? 140 : 255;
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " keep " << keep << " opacity " << opacity
+                                                << " mask " << (mk != nullptr));
+                blendharness::Surface want = l.dst;
+                CrtSrand(9);
+                blendharness::ExpectedBlit(want, l.src, Affine2D{}, opacity, mk, mode, keep);
+                for (int threads : {1, 3, 8}) {
+                    ThreadCount count(threads);
+                    blendharness::Surface got = l.dst;
+                    CrtSrand(9);
+                    BlitTransformed(&got.s, &l.src.s, Affine2D{}, opacity, mk ? &mk->s : nullptr, mode, keep);
+                    ASSERT_EQ(got.bytes, want.bytes) << threads << " threads";
+                }
+            }
+}
+
+TEST(ParallelKernels, MaskCompositesGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    LargeLayers l;
+    for (int keep = 0; keep < 2; ++keep)
+        for (int masks = 0; masks < 3; ++masks) {
+            SCOPED_TRACE(testing::Message() << "keep " << keep << " masks " << masks);
+            std::vector<uint8_t> want;
+            for (int threads : {1, 3, 8}) {
+                ThreadCount count(threads);
+                blendharness::Surface got = l.dst;
+                if (masks == 2)
+                    CompositeThroughTwoMasks(&got.s, &l.src.s, &l.mask.s, &l.mask2.s, 201, keep);
+                else
+                    CompositeThroughMask(&got.s, &l.src.s, masks ? &l.mask.s : nullptr, 201, keep);
+                if (threads == 1) {
+                    want = got.bytes;
+                    EXPECT_NE(want, l.dst.bytes);
+                } else {
+                    ASSERT_EQ(got.bytes, want) << threads << " threads";
+                }
             }
         }
 }
