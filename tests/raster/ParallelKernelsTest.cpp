@@ -1,6 +1,7 @@
 // The kernels that split rows over the cores give the bytes of one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/imagingkit/KitThreads.h"
 #include "raster/Blit.h"
 #include "raster/BlurKernels.h"
+#include "raster/BlurSupport.h"
 #include "raster/Composite.h"
 
 namespace {
@@ -140,6 +142,49 @@ TEST(ParallelKernels, MaskCompositesGiveTheSameBytesOnAnyNumberOfThreads)
                 }
             }
         }
+}
+
+// The feather of masks large enough to be split, on one and on many
+// threads, against the prefix-sum version on one thread (itself checked tap
+// by tap elsewhere): both ways, hard and soft selections and noise, with
+// and without a clip.
+TEST(ParallelKernels, FeatherGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    constexpr int w = 523, h = 509, padding = 5, stride = w + padding;
+    enum Shape { kNoise, kHardShapes, kSoftEdge };
+    for (const Shape shape : {kNoise, kHardShapes, kSoftEdge}) {
+        std::vector<uint8_t> start = Noise(size_t(stride) * h, uint32_t(shape + 1));
+        for (int y = 0; y < h && shape != kNoise; ++y)
+            for (int x = 0; x < stride; ++x) {
+                const int dx = x - 200, dy = y - 260;
+                const bool inside = dx * dx + dy * dy < 150 * 150 || (x > 380 && x < 470 && y > 40 && y < 420);
+                uint8_t v = inside ? 255 : 0;
+                if (shape == kSoftEdge)
+                    v = uint8_t(std::clamp((x - 100) * 2, 0, 255) * (inside ? 1 : 0));
+                start[size_t(y) * stride + size_t(x)] = v;
+            }
+        for (const int r : {1, 2, 9, 23, 24, 41, 90})
+            for (const bool clipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "shape " << shape << " r=" << r << " clipped " << clipped);
+                auto run = [&](int threads, bool spans) {
+                    ThreadCount count(threads);
+                    std::vector<uint8_t> mem = start;
+                    RasterSurface s;
+                    s.pixels = mem.data();
+                    s.bitsPerPixel = 8;
+                    s.width = w;
+                    s.height = h;
+                    s.rowPadding = padding;
+                    s.clip = clipped ? RasterRect{3, 7, w - 11, h - 2} : RasterRect{0, 0, w, h};
+                    EXPECT_TRUE(spans ? blur_detail::FeatherBySpans(&s, r) : FeatherMask8(&s, r));
+                    return mem;
+                };
+                const std::vector<uint8_t> want = run(1, true);
+                for (int threads : {1, 3, 8})
+                    ASSERT_TRUE(run(threads, false) == want) << threads << " threads";
+                ASSERT_TRUE(run(8, true) == want);
+            }
+    }
 }
 
 }  // namespace
