@@ -767,7 +767,7 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
             clear(plane.Im());
         plane.Forward();
         plane.Scale(spectrum.get());
-        plane.Inverse();
+        plane.Inverse(int(R), int(T));
         store(t, plane.Re());
         if (t + 1 < tiles)
             store(t + 1, plane.Im());
