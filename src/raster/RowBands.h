@@ -16,19 +16,22 @@ constexpr int64_t kParallelFromPixels = int64_t(1) << 18;
 constexpr int64_t kMinBandRows = 16;
 
 // Calls band(first, last) for consecutive bands of the rows [0, rows) that
-// together cover them once, in parallel when the area is large enough. The
-// bands must be independent of each other: the result then does not depend
-// on the number of threads.
+// together cover them once, in parallel when the area is large enough, on
+// at most maxThreads threads (kernels that only stream memory gain nothing
+// from more). The bands must be independent of each other: the result then
+// does not depend on the number of threads. There are a few bands per
+// thread, handed out as threads come free, so that a thread the system
+// holds back on a busy machine delays the whole call less.
 template <typename Band>
-void ForEachBand(int64_t rows, int64_t rowPixels, Band band)
+void ForEachBand(int64_t rows, int64_t rowPixels, Band band, int64_t maxThreads = 256)
 {
-    const int64_t threads = omp_in_parallel() ? 1 : omp_get_max_threads();
-    const int64_t bands = std::min(threads, rows / kMinBandRows);
-    if (bands <= 1 || rows * rowPixels < kParallelFromPixels) {
+    const int64_t threads = omp_in_parallel() ? 1 : std::min<int64_t>(omp_get_max_threads(), maxThreads);
+    const int64_t bands = std::min(threads * 4, rows / kMinBandRows);
+    if (threads <= 1 || bands <= 1 || rows * rowPixels < kParallelFromPixels) {
         band(int64_t(0), rows);
         return;
     }
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(bands))
+#pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast<int>(threads))
     for (int64_t k = 0; k < bands; ++k)
         band(rows * k / bands, rows * (k + 1) / bands);
 }
