@@ -1,5 +1,5 @@
-// Separable blurs and the feather over 4096 x 4096 planes. The separable
-// blurs run on one thread and on every core (second argument 0).
+// Separable blurs and the feather over 4096 x 4096 planes, on one thread and
+// on every core (second argument 0).
 #include <chrono>
 #include <vector>
 
@@ -59,6 +59,7 @@ BENCHMARK(BM_BlurPlaneCircular)->ArgsProduct({{2, 10, 50}, {1, 0}})->Unit(benchm
 void BM_FeatherMask8(benchmark::State& state)
 {
     const int radius = int(state.range(0));
+    KitSetWorkerThreads(int(state.range(1)));
     auto px = Pattern(size_t(kSide) * kSide);
     RasterSurface s;
     s.pixels = px.data();
@@ -72,8 +73,9 @@ void BM_FeatherMask8(benchmark::State& state)
         FeatherMask8(&s, radius);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    KitSetWorkerThreads(0);
     coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide);
 }
-BENCHMARK(BM_FeatherMask8)->Arg(2)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FeatherMask8)->ArgsProduct({{2, 10, 50, 100, 200}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Throughput of the compositing kernels on a 4096 x 4096 layer, single
-// threaded: megapixels per second and time relative to a memcpy of the same
-// destination bytes.
+// threaded unless a row says otherwise (threads 0: every core): megapixels
+// per second and time relative to a memcpy of the same destination bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/imagingkit/KitThreads.h"
 #include "raster/Affine2D.h"
 #include "raster/Blit.h"
 #include "raster/BlendModes.h"
@@ -81,8 +82,9 @@ double MemcpySeconds()
 // Runs op over the whole layer per iteration, restoring the background
 // between runs outside the timed part.
 template <typename Op>
-void Measure(benchmark::State& state, Op op)
+void Measure(benchmark::State& state, Op op, int threads = 1)
 {
+    KitSetWorkerThreads(threads);
     Layers& l = TheLayers();
     const double memcpyTime = MemcpySeconds();
     double total = 0;
@@ -95,6 +97,7 @@ void Measure(benchmark::State& state, Op op)
         state.SetIterationTime(dt);
         total += dt;
     }
+    KitSetWorkerThreads(0);
     state.counters["MP/s"] = benchmark::Counter(double(kPixels) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     state.counters["x_memcpy"] = total / state.iterations() / memcpyTime;
 }
@@ -129,6 +132,14 @@ void BM_BlitSurface(benchmark::State& state)
     Measure(state, [mode](Layers& l) { BlitSurface(&l.dst, &l.src, 255, nullptr, mode, 0); });
 }
 
+// The same on several threads (second argument, 0: every core).
+void BM_BlitSurfaceThreads(benchmark::State& state)
+{
+    const int mode = static_cast<int>(state.range(0));
+    Measure(state, [mode](Layers& l) { BlitSurface(&l.dst, &l.src, 255, nullptr, mode, 0); },
+            static_cast<int>(state.range(1)));
+}
+
 void BM_BlitIdentity(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
@@ -159,7 +170,7 @@ void BM_CompositeThroughMask(benchmark::State& state)
     const bool withMask = state.range(0) != 0;
     Measure(state, [withMask](Layers& l) {
         CompositeThroughMask(&l.dst, &l.src, withMask ? &l.msk : nullptr, 230, 0);
-    });
+    }, static_cast<int>(state.range(1)));
 }
 
 void Modes(benchmark::internal::Benchmark* b)
@@ -177,4 +188,8 @@ BENCHMARK(BM_BlitSurface)->Apply(Modes);
 BENCHMARK(BM_BlitIdentity)->Apply(Modes);
 BENCHMARK(BM_BlitScaled)->Apply(Modes);
 BENCHMARK(BM_BlitRotated)->Arg(kBlendNormal)->Arg(kBlendMultiply)->Arg(kBlendHue)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompositeThroughMask)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitSurfaceThreads)
+    ->ArgsProduct({{kBlendNormal, kBlendHue}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeThroughMask)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);

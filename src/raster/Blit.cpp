@@ -11,6 +11,7 @@
 #include "raster/BlendKernels.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
+#include "raster/RowBands.h"
 #include "platform/framework/Random.h"
 
 using namespace blendkernels;
@@ -380,6 +381,9 @@ bool ToFixed(float c, int64_t& out)
     return true;
 }
 
+// Threads for the blits that only stream memory.
+constexpr int64_t kStreamingThreads = 4;
+
 }  // namespace
 
 void BlitTransformed(RasterSurface* dst, const RasterSurface* src, const Affine2D& matrix,
@@ -418,7 +422,27 @@ void BlitTransformed(RasterSurface* dst, const RasterSurface* src, const Affine2
         j.maskWidth = mask->width;
         j.maskHeight = mask->height;
     }
-    PickRowsForMode(mode, keepAlpha != 0, mask != nullptr)(j);
+    const RowsFn rows = PickRowsForMode(mode, keepAlpha != 0, mask != nullptr);
+    if (mode == kBlendDissolve) {
+        // Its random numbers are drawn in one order over the whole area.
+        rows(j);
+        return;
+    }
+    // The colour modes and those that divide are worth every core; the
+    // others, translated, go at the speed of memory on a few.
+    const bool heavy = mode == kBlendHue || mode == kBlendSaturation || mode == kBlendColor
+                    || mode == kBlendLightness || mode == kBlendDodge || mode == kBlendBurn
+                    || mode == kBlendSoftLight || j.m12 != 0 || j.m11 != 1024;
+    rowbands::ForEachBand(
+        j.y1 - j.y0, j.x1 - j.x0,
+        [&j, rows](int64_t first, int64_t last) {
+            BlitJob band = j;
+            band.y0 = j.y0 + static_cast<int>(first);
+            band.y1 = j.y0 + static_cast<int>(last);
+            band.dstRow = j.dstRow + static_cast<ptrdiff_t>(first) * j.dstStride;
+            rows(band);
+        },
+        heavy ? 256 : kStreamingThreads);
 }
 
 void BlitSurface(RasterSurface* dst, const RasterSurface* src, int32_t opacity,

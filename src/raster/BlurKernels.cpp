@@ -366,6 +366,25 @@ inline int64_t TapRectSum(const int64_t* table, int64_t R, int64_t dxlo, int64_t
          - table[size_t(r1 * (side + 1) + c0)] + table[size_t(r0 * (side + 1) + c0)];
 }
 
+// Zeroes the pixels of an 8-bit surface outside its (clamped) clip.
+void ClearOutsideClip(RasterSurface* s, const RasterRect& clip)
+{
+    const ptrdiff_t stride = GetSurfaceStride(s);
+    for (int64_t y = 0; y < s->height; ++y) {
+        uint8_t* row = s->pixels + y * stride;
+        if (y < clip.top || y >= clip.bottom) {
+            std::memset(row, 0, size_t(s->width));
+            continue;
+        }
+        std::memset(row, 0, size_t(clip.left));
+        std::memset(row + clip.right, 0, size_t(s->width - clip.right));
+    }
+}
+
+// The most memory the feather's transforms may take together; more cores
+// than that allows work with fewer transforms.
+constexpr int64_t kFeatherPlaneBytes = int64_t(160) << 20;
+
 }  // namespace
 
 int64_t BuildBlurKernel(uint8_t* kernel, int32_t radius, float exponent)
@@ -417,10 +436,18 @@ bool blur_detail::FeatherBySpans(RasterSurface* s, int32_t radius)
     // Rows of span sums are read in whole blocks past the clip width.
     const int64_t cwUp = (cw + kSpanBlock - 1) / kSpanBlock * kSpanBlock;
     const int64_t pairStride = pw + kSpanBlock;
+    // Large clips go to the cores in bands of rows, each with its own
+    // buffers, reading a copy of the clip (a band's output rows are
+    // another band's input). Each band loads the R rows above it again.
+    const int64_t threads = omp_in_parallel() ? 1 : std::max(1, omp_get_max_threads());
+    int64_t bandCount = cw * ch < (int64_t(1) << 18) ? 1 : std::clamp<int64_t>(ch / std::max<int64_t>(16, 4 * R), 1, threads);
     {
         const uint64_t k = uint64_t(side), h = uint64_t(R + 1), up = uint64_t(pw + 1), uc = uint64_t(cw);
-        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, h * h * 60, uint64_t(ringRows) * up * 4, up * 4,
-                       h * uint64_t(pairStride) * 4, uint64_t(cwUp) * 4, uc * 8, uc * 4, uc * 4}))
+        const uint64_t perBand = uint64_t(ringRows) * up * 4 + h * uint64_t(pairStride) * 4 + uint64_t(cwUp) * 4 + uc * 8;
+        if (bandCount > 1 && !WorkFits({uc * uint64_t(ch), perBand * uint64_t(bandCount)}))
+            bandCount = 1;
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, h * h * 60, perBand, up * 4, uc * 4, uc * 4,
+                       bandCount > 1 ? uc * uint64_t(ch) : 0}))
             return false;
     }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
@@ -431,16 +458,46 @@ bool blur_detail::FeatherBySpans(RasterSurface* s, int32_t radius)
     auto spanLo = AllocZeroed<size_t>(maxSpans);
     auto groupEnd = AllocZeroed<size_t>(maxSpans);
     auto groupWeight = AllocZeroed<uint32_t>(maxSpans);
-    auto ring = AllocZeroed<uint32_t>(uint64_t(ringRows) * uint64_t(pw + 1));
     auto zeroRow = AllocZeroed<uint32_t>(uint64_t(pw + 1));
-    auto pairs = AllocZeroed<uint32_t>(uint64_t(R + 1) * uint64_t(pairStride));
-    auto acc = AllocZeroed<uint32_t>(uint64_t(cwUp));
-    auto div = AllocZeroed<double>(uint64_t(cw));
     auto lo = AllocZeroed<int32_t>(uint64_t(cw));
     auto hi = AllocZeroed<int32_t>(uint64_t(cw));
-    if (!kernel || !table || !spanHi || !spanLo || !groupEnd || !groupWeight || !ring || !zeroRow || !pairs || !acc || !div || !lo
-        || !hi)
+    if (!kernel || !table || !spanHi || !spanLo || !groupEnd || !groupWeight || !zeroRow || !lo || !hi)
         return false;
+    struct Band {
+        std::unique_ptr<uint32_t[]> ring, pairs, acc;
+        std::unique_ptr<double[]> div;
+    };
+    std::vector<Band> bands;
+    std::unique_ptr<uint8_t[]> copy;
+    const auto allocate = [&]() {
+        try {
+            bands.clear();
+            bands.resize(size_t(bandCount));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (Band& b : bands) {
+            b.ring = AllocZeroed<uint32_t>(uint64_t(ringRows) * uint64_t(pw + 1));
+            b.pairs = AllocZeroed<uint32_t>(uint64_t(R + 1) * uint64_t(pairStride));
+            b.acc = AllocZeroed<uint32_t>(uint64_t(cwUp));
+            b.div = AllocZeroed<double>(uint64_t(cw));
+            if (!b.ring || !b.pairs || !b.acc || !b.div)
+                return false;
+        }
+        if (bandCount > 1) {
+            copy.reset(new (std::nothrow) uint8_t[size_t(cw) * size_t(ch)]);
+            if (!copy)
+                return false;
+        }
+        return true;
+    };
+    if (!allocate()) {
+        // One band needs the least memory.
+        bandCount = 1;
+        copy.reset();
+        if (!allocate())
+            return false;
+    }
 
     if (!FillFeatherWeights(kernel.get(), table.get(), R))
         return false;  // a radius beyond any plane this editor holds
@@ -486,50 +543,62 @@ bool blur_detail::FeatherBySpans(RasterSurface* s, int32_t radius)
     }
 
     const ptrdiff_t stride = GetSurfaceStride(s);
-    auto clipRow = [&](int64_t yy) -> const uint32_t* {
-        return (yy < 0 || yy >= ch) ? zeroRow.get() : ring.get() + (yy % ringRows) * (pw + 1);
-    };
     for (int64_t x = 0; x < cw; ++x) {
         lo[size_t(x)] = int32_t(std::max(-R, -x));
         hi[size_t(x)] = int32_t(std::min(R, cw - 1 - x));
     }
 
     // Everything is in place; from here on the surface is written.
-    for (int64_t y = 0; y < s->height; ++y) {
-        uint8_t* row = s->pixels + y * stride;
-        if (y < clip.top || y >= clip.bottom) {
-            std::memset(row, 0, size_t(s->width));
-            continue;
-        }
-        std::memset(row, 0, size_t(clip.left));
-        std::memset(row + clip.right, 0, size_t(s->width - clip.right));
+    const uint8_t* input = s->pixels + clip.top * stride + clip.left;
+    ptrdiff_t inputStride = stride;
+    if (copy) {
+        for (int64_t y = 0; y < ch; ++y)
+            std::memcpy(copy.get() + y * cw, input + y * stride, size_t(cw));
+        input = copy.get();
+        inputStride = ptrdiff_t(cw);
     }
-    int64_t loaded = 0;
-    for (int64_t y = 0; y < ch; ++y) {
-        for (; loaded < std::min(ch, y + R + 1); ++loaded)
-            PrefixSums(ring.get() + (loaded % ringRows) * (pw + 1),
-                       s->pixels + (clip.top + loaded) * stride + clip.left, size_t(cw), size_t(R));
-        for (size_t j = 0; j < rowDy.size(); ++j) {
-            const int64_t dy = rowDy[j];
-            uint32_t* pair = pairs.get() + j * size_t(pairStride);
-            if (dy == 0)
-                std::memcpy(pair, clipRow(y), size_t(pw + 1) * sizeof(uint32_t));
-            else
-                AddRows32(pair, clipRow(y + dy), clipRow(y - dy), size_t(pw + 1));
-        }
-        SumSpans(acc.get(), pairs.get(), spanHi.get(), spanLo.get(), groupEnd.get(), groupWeight.get(), groupCount,
-                 size_t(cw));
-        const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
-        for (int64_t x = 0; x < cw; ++x) {
-            if (x > 0 && x < cw - 1 && lo[size_t(x)] == lo[size_t(x - 1)] && hi[size_t(x)] == hi[size_t(x - 1)]) {
-                div[size_t(x)] = div[size_t(x - 1)];
-                continue;
+    ClearOutsideClip(s, clip);
+    // Output rows [y0, y1); with a single band, rows are read before the
+    // output rows that overwrite them.
+    auto runBand = [&](Band& band, int64_t y0, int64_t y1) {
+        auto clipRow = [&](int64_t yy) -> const uint32_t* {
+            return (yy < 0 || yy >= ch) ? zeroRow.get() : band.ring.get() + (yy % ringRows) * (pw + 1);
+        };
+        int64_t loaded = std::max<int64_t>(0, y0 - R);
+        for (int64_t y = y0; y < y1; ++y) {
+            for (; loaded < std::min(ch, y + R + 1); ++loaded)
+                PrefixSums(band.ring.get() + (loaded % ringRows) * (pw + 1), input + loaded * inputStride, size_t(cw),
+                           size_t(R));
+            for (size_t j = 0; j < rowDy.size(); ++j) {
+                const int64_t dy = rowDy[j];
+                uint32_t* pair = band.pairs.get() + j * size_t(pairStride);
+                if (dy == 0)
+                    std::memcpy(pair, clipRow(y), size_t(pw + 1) * sizeof(uint32_t));
+                else
+                    AddRows32(pair, clipRow(y + dy), clipRow(y - dy), size_t(pw + 1));
             }
-            div[size_t(x)] = AsDivisor(rectSum(lo[size_t(x)], hi[size_t(x)], dylo, dyhi));
+            SumSpans(band.acc.get(), band.pairs.get(), spanHi.get(), spanLo.get(), groupEnd.get(), groupWeight.get(),
+                     groupCount, size_t(cw));
+            const int64_t dylo = std::max(-R, -y), dyhi = std::min(R, ch - 1 - y);
+            double* div = band.div.get();
+            for (int64_t x = 0; x < cw; ++x) {
+                if (x > 0 && x < cw - 1 && lo[size_t(x)] == lo[size_t(x - 1)] && hi[size_t(x)] == hi[size_t(x - 1)]) {
+                    div[size_t(x)] = div[size_t(x - 1)];
+                    continue;
+                }
+                div[size_t(x)] = AsDivisor(rectSum(lo[size_t(x)], hi[size_t(x)], dylo, dyhi));
+            }
+            DivideRow(s->pixels + (clip.top + y) * stride + clip.left,
+                      reinterpret_cast<const int32_t*>(band.acc.get()), div, size_t(cw));
         }
-        DivideRow(s->pixels + (clip.top + y) * stride + clip.left, reinterpret_cast<const int32_t*>(acc.get()),
-                  div.get(), size_t(cw));
+    };
+    if (bandCount == 1) {
+        runBand(bands[0], 0, ch);
+        return true;
     }
+#pragma omp parallel for schedule(static) num_threads(static_cast<int>(bandCount))
+    for (int64_t k = 0; k < bandCount; ++k)
+        runBand(bands[size_t(k)], ch * k / bandCount, ch * (k + 1) / bandCount);
     return true;
 }
 
@@ -547,8 +616,15 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
     // Tiles of T x T output pixels read (T + 2R)^2 input pixels: a transform
     // of side F = T + 2R holds one without wrapping round. Two tiles share
     // one transform, as its real and imaginary parts (the kernel is real and
-    // even, so its spectrum is real and keeps the two apart). The side is
-    // the one with the least work for the clip.
+    // even, so its spectrum is real and keeps the two apart). The pairs of
+    // tiles go to the cores, each with a transform of its own, as many as
+    // the memory allowance holds; the side is the one that ends soonest.
+    const int64_t threads = omp_in_parallel() ? 1 : std::max(1, omp_get_max_threads());
+    auto planesFor = [&](int lg, int64_t pairs) {
+        const int64_t F = int64_t(1) << lg;
+        const int64_t bytes = F * (F + 8) * 16;
+        return std::max<int64_t>(1, std::min({threads, pairs, kFeatherPlaneBytes / bytes}));
+    };
     int logF = 0;
     double bestCost = 0;
     for (int lg = 1; lg <= 11; ++lg) {
@@ -556,7 +632,9 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
         if (T < 1)
             continue;
         const int64_t tiles = ((cw + T - 1) / T) * ((ch + T - 1) / T);
-        const double cost = double((tiles + 1) / 2) * double(F * F) * lg;
+        const int64_t pairs = (tiles + 1) / 2;
+        const int64_t planes = planesFor(lg, pairs);
+        const double cost = double((pairs + planes - 1) / planes) * double(F * F) * lg;
         if (logF == 0 || cost < bestCost) {
             logF = lg;
             bestCost = cost;
@@ -565,22 +643,38 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
     if (cw == 0 || ch == 0 || logF == 0)
         return FeatherBySpans(s, radius);
     const int64_t F = int64_t(1) << logF, T = F - 2 * R;
+    const int64_t tilesX = (cw + T - 1) / T, tilesY = (ch + T - 1) / T, tiles = tilesX * tilesY;
+    const int64_t pairs = (tiles + 1) / 2;
+    int64_t planeCount = planesFor(logF, pairs);
     {
-        const uint64_t k = uint64_t(side), ff = uint64_t(F) * uint64_t(F);
-        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, uint64_t(cw) * uint64_t(ch), (ff + uint64_t(F) * 8) * 8 * 3,
-                       uint64_t(cw) * 8, uint64_t(ch) * 8}))
+        const uint64_t k = uint64_t(side), ff = uint64_t(F) * uint64_t(F + 8);
+        if (!WorkFits({k * k * 4, (k + 1) * (k + 1) * 8, uint64_t(cw) * uint64_t(ch), ff * 16 * uint64_t(planeCount),
+                       ff * 8, uint64_t(F) * 16, uint64_t(cw) * 8, uint64_t(ch) * 8}))
             return false;
     }
     auto kernel = AllocZeroed<int32_t>(uint64_t(side) * uint64_t(side));
     auto table = AllocZeroed<int64_t>(uint64_t(side + 1) * uint64_t(side + 1));
-    auto work = AllocZeroed<uint8_t>(uint64_t(cw) * uint64_t(ch));
+    // Every byte is copied in before it is read.
+    std::unique_ptr<uint8_t[]> work(new (std::nothrow) uint8_t[size_t(cw) * size_t(ch)]);
     auto xRange = AllocZeroed<int32_t>(2 * uint64_t(cw));
     auto yRange = AllocZeroed<int32_t>(2 * uint64_t(ch));
-    fourier::Plane plane;
-    if (!kernel || !table || !work || !xRange || !yRange || !plane.Init(logF))
+    std::vector<fourier::Plane> planes;
+    try {
+        planes.resize(size_t(planeCount));
+    } catch (const std::bad_alloc&) {
         return false;
+    }
+    if (!kernel || !table || !work || !xRange || !yRange || !planes[0].Init(logF))
+        return false;
+    // Fewer cores when the memory for more is not to be had.
+    for (int64_t i = 1; i < planeCount; ++i)
+        if (!planes[size_t(i)].Init(logF)) {
+            planeCount = i;
+            break;
+        }
+    fourier::Plane& first = planes[0];
     // The transform's rows lie Pitch() apart; the spectrum is laid out alike.
-    const int64_t P = plane.Pitch();
+    const int64_t P = first.Pitch();
     auto spectrum = AllocZeroed<double>(uint64_t(F) * uint64_t(P));
     if (!spectrum)
         return false;
@@ -589,14 +683,14 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
 
     // The kernel's spectrum, with the inverse transform's 1 / F^2 folded in
     // (a power of two: exact). Tap (dx, dy) sits at (dx mod F, dy mod F).
-    plane.Clear();
+    first.Clear();
     for (int64_t dy = -R; dy <= R; ++dy)
         for (int64_t dx = -R; dx <= R; ++dx)
-            plane.Re()[size_t(((dy + F) % F) * P + (dx + F) % F)] = kernel[size_t((dy + R) * side + dx + R)];
-    plane.Forward();
+            first.Re()[size_t(((dy + F) % F) * P + (dx + F) % F)] = kernel[size_t((dy + R) * side + dx + R)];
+    first.Forward();
     const double norm = 1.0 / double(F * F);
     for (int64_t i = 0; i < F * P; ++i)
-        spectrum[size_t(i)] = plane.Re()[size_t(i)] * norm;
+        spectrum[size_t(i)] = first.Re()[size_t(i)] * norm;
 
     // Taps that stay inside the clip, per column and per row.
     for (int64_t x = 0; x < cw; ++x) {
@@ -608,28 +702,35 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
         yRange[size_t(2 * y + 1)] = int32_t(std::min(R, ch - 1 - y));
     }
 
-    // Everything is in place; from here on the surface is written.
+    // Everything is in place; from here on the surface is written. The
+    // tiles write every pixel of the clip; only the rest is cleared.
     const ptrdiff_t stride = GetSurfaceStride(s);
     for (int64_t y = 0; y < ch; ++y)
         std::memcpy(work.get() + y * cw, s->pixels + (clip.top + y) * stride + clip.left, size_t(cw));
-    for (int64_t y = 0; y < s->height; ++y)
-        std::memset(s->pixels + y * stride, 0, size_t(s->width));
+    ClearOutsideClip(s, clip);
 
-    const int64_t tilesX = (cw + T - 1) / T, tilesY = (ch + T - 1) / T, tiles = tilesX * tilesY;
     // Loads tile t's input into `to`, the transform's rows and columns
-    // starting R before the tile.
+    // starting R before the tile; everything outside the clip is 0.
     auto load = [&](int64_t t, double* to) {
         const int64_t x0 = (t % tilesX) * T - R, y0 = (t / tilesX) * T - R;
-        const int64_t xa = std::max<int64_t>(x0, 0), xb = std::min(x0 + F, cw);
+        const int64_t xa = std::max<int64_t>(x0, 0), xb = std::max(xa, std::min(x0 + F, cw));
         for (int64_t i = 0; i < F; ++i) {
             const int64_t y = y0 + i;
-            if (y < 0 || y >= ch)
-                continue;
-            const uint8_t* from = work.get() + y * cw;
             double* row = to + i * P;
+            if (y < 0 || y >= ch) {
+                std::fill(row, row + F, 0.0);
+                continue;
+            }
+            const uint8_t* from = work.get() + y * cw;
+            std::fill(row, row + (xa - x0), 0.0);
             for (int64_t x = xa; x < xb; ++x)
                 row[x - x0] = from[x];
+            std::fill(row + (xb - x0), row + F, 0.0);
         }
+    };
+    auto clear = [&](double* to) {
+        for (int64_t i = 0; i < F; ++i)
+            std::fill(to + i * P, to + i * P + F, 0.0);
     };
     const int64_t total = TapRectSum(table.get(), R, -R, R, -R, R);
     const double interior = AsDivisor(total);
@@ -655,18 +756,30 @@ bool blur_detail::FeatherByTransform(RasterSurface* s, int32_t radius)
             }
         }
     };
-    for (int64_t t = 0; t < tiles; t += 2) {
-        plane.Clear();
+    // Each pair of tiles is worked out whole by one thread, into pixels no
+    // other pair writes, so the bytes do not depend on the threads.
+    auto runPair = [&](int64_t pair, fourier::Plane& plane) {
+        const int64_t t = 2 * pair;
         load(t, plane.Re());
         if (t + 1 < tiles)
             load(t + 1, plane.Im());
+        else
+            clear(plane.Im());
         plane.Forward();
         plane.Scale(spectrum.get());
-        plane.Inverse();
+        plane.Inverse(int(R), int(T));
         store(t, plane.Re());
         if (t + 1 < tiles)
             store(t + 1, plane.Im());
+    };
+    if (planeCount == 1) {
+        for (int64_t pair = 0; pair < pairs; ++pair)
+            runPair(pair, first);
+        return true;
     }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(static_cast<int>(planeCount))
+    for (int64_t pair = 0; pair < pairs; ++pair)
+        runPair(pair, planes[size_t(omp_get_thread_num())]);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "raster/CpuFeatures.h"
 #include "raster/KernelWindow.h"
+#include "raster/RowBands.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -209,10 +210,16 @@ void CompositeRows(RasterSurface* dst, const RasterSurface* src, const RasterSur
     const RasterSurface* m2 = mask2 ? mask2 : dst;
     if (!w.Resolve({dst, src, m1, m2}))
         return;
-    if (keepAlpha)
-        CompositeMasks<true>(w, bpp, mask1 != nullptr, mask2 != nullptr, weight);
-    else
-        CompositeMasks<false>(w, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+    rowbands::ForEachBand(w.height, w.width, [&](int64_t first, int64_t last) {
+        KernelWindow<4> band = w;
+        band.height = static_cast<int>(last - first);
+        for (int i = 0; i < 4; ++i)
+            band.row[i] += static_cast<ptrdiff_t>(first) * band.stride[i];
+        if (keepAlpha)
+            CompositeMasks<true>(band, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+        else
+            CompositeMasks<false>(band, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+    });
 }
 
 }  // namespace

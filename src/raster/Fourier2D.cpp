@@ -223,11 +223,12 @@ void Plane::Clear()
     std::fill(im_.get(), im_.get() + n, 0.0);
 }
 
-void Plane::Columns(bool forward)
+void Plane::Columns(bool forward, size_t first, size_t end)
 {
     const size_t f = size_t(side_), pitch = size_t(pitch_);
-    for (size_t c0 = 0; c0 < f; c0 += kColumnBlock) {
-        const size_t n = std::min(kColumnBlock, f - c0);
+    end = std::min(end, f);
+    for (size_t c0 = first; c0 < end; c0 += kColumnBlock) {
+        const size_t n = std::min(kColumnBlock, end - c0);
         if (forward)
             ColumnsForward(re_.get() + c0, im_.get() + c0, cos_.get(), sin_.get(), f, pitch, n);
         else
@@ -238,17 +239,18 @@ void Plane::Columns(bool forward)
 void Plane::Forward()
 {
     const size_t f = size_t(side_), pitch = size_t(pitch_);
-    Columns(true);
+    Columns(true, 0, f);
     for (size_t r = 0; r < f; ++r)
         RowForward(re_.get() + r * pitch, im_.get() + r * pitch, cos_.get(), sin_.get(), f);
 }
 
-void Plane::Inverse()
+void Plane::Inverse(int firstColumn, int columns)
 {
     const size_t f = size_t(side_), pitch = size_t(pitch_);
     for (size_t r = 0; r < f; ++r)
         RowInverse(re_.get() + r * pitch, im_.get() + r * pitch, cos_.get(), sin_.get(), f);
-    Columns(false);
+    const size_t first = size_t(std::clamp(firstColumn, 0, side_));
+    Columns(false, first, columns < 0 ? f : first + size_t(columns));
 }
 
 void Plane::Scale(const double* factors)

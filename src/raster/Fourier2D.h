@@ -28,13 +28,16 @@ public:
     void Clear();
 
     void Forward();
-    void Inverse();
+    // Only the given columns come out right when `columns` is not -1 (the
+    // others hold their row transforms): a convolution that keeps part of
+    // the plane need not transform the rest down its columns.
+    void Inverse(int firstColumn = 0, int columns = -1);
     // Multiplies every element by the real factor at the same place (a
     // plane of Side() rows Pitch() apart).
     void Scale(const double* factors);
 
 private:
-    void Columns(bool forward);
+    void Columns(bool forward, size_t first, size_t end);
 
     int side_ = 0;
     int pitch_ = 0;

@@ -1,13 +1,19 @@
 // The kernels that split rows over the cores give the bytes of one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "BlendHarness.h"
 #include "BlurReference.h"
+#include "platform/framework/Random.h"
 #include "platform/imagingkit/KitThreads.h"
+#include "raster/Blit.h"
 #include "raster/BlurKernels.h"
+#include "raster/BlurSupport.h"
+#include "raster/Composite.h"
 
 namespace {
 
@@ -62,6 +68,123 @@ TEST(ParallelKernels, SeparableBlurGivesTheSameBytesOnAnyNumberOfThreads)
                 EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
             }
         }
+}
+
+// A layer as large as the compositing splits over the cores: opaque, clear
+// and graded areas (so the vector paths meet whole groups of full and of no
+// coverage), over a mostly opaque destination with translucent patches.
+struct LargeLayers {
+    static constexpr int kW = 613, kH = 517;
+    blendharness::Surface dst{32, kW, kH, 3}, src{32, kW, kH}, mask{8, kW, kH}, mask2{8, kW, kH};
+    LargeLayers()
+    {
+        std::mt19937 rng(77);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t d = rng(), c = rng();
+                const int band = (x + 2 * y) & 255;
+                const uint8_t sa = uint8_t(band < 64 ? 255 : band < 128 ? 0 : band < 192 ? (band - 128) * 4 : c >> 24);
+                const uint8_t da = ((x / 37 + y / 29) % 7 == 0) ? uint8_t(d >> 24) : 255;
+                dst.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), da});
+                src.Set(x, y, RasterPixel{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), sa});
+                *mask.At(x, y) = uint8_t(((x / 50 + y / 40) & 1) ? 255 : rng());
+                *mask2.At(x, y) = uint8_t(rng());
+            }
+    }
+};
+
+// Every blend mode over a large area, on one and on many threads: the
+// bytes of the per-pixel blend each time (Dissolve, which draws its numbers
+// in one order, stays on one thread).
+TEST(ParallelKernels, BlitGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    LargeLayers l;
+    l.dst.s.clip = RasterRect{2, 1, LargeLayers::kW - 1, LargeLayers::kH};
+    for (int mode = 0; mode < kBlendModeCount; ++mode)
+        for (int keep = 0; keep < 2; ++keep)
+            for (blendharness::Surface* mk : {static_cast<blendharness::Surface*>(nullptr), &l.mask}) {
+                // Full opacity lets whole groups cover fully.
+                const int opacity = mk ? 140 : 255;
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " keep " << keep << " opacity " << opacity
+                                                << " mask " << (mk != nullptr));
+                blendharness::Surface want = l.dst;
+                CrtSrand(9);
+                blendharness::ExpectedBlit(want, l.src, Affine2D{}, opacity, mk, mode, keep);
+                for (int threads : {1, 3, 8}) {
+                    ThreadCount count(threads);
+                    blendharness::Surface got = l.dst;
+                    CrtSrand(9);
+                    BlitTransformed(&got.s, &l.src.s, Affine2D{}, opacity, mk ? &mk->s : nullptr, mode, keep);
+                    ASSERT_EQ(got.bytes, want.bytes) << threads << " threads";
+                }
+            }
+}
+
+TEST(ParallelKernels, MaskCompositesGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    LargeLayers l;
+    for (int keep = 0; keep < 2; ++keep)
+        for (int masks = 0; masks < 3; ++masks) {
+            SCOPED_TRACE(testing::Message() << "keep " << keep << " masks " << masks);
+            std::vector<uint8_t> want;
+            for (int threads : {1, 3, 8}) {
+                ThreadCount count(threads);
+                blendharness::Surface got = l.dst;
+                if (masks == 2)
+                    CompositeThroughTwoMasks(&got.s, &l.src.s, &l.mask.s, &l.mask2.s, 201, keep);
+                else
+                    CompositeThroughMask(&got.s, &l.src.s, masks ? &l.mask.s : nullptr, 201, keep);
+                if (threads == 1) {
+                    want = got.bytes;
+                    EXPECT_NE(want, l.dst.bytes);
+                } else {
+                    ASSERT_EQ(got.bytes, want) << threads << " threads";
+                }
+            }
+        }
+}
+
+// The feather of masks large enough to be split, on one and on many
+// threads, against the prefix-sum version on one thread (itself checked tap
+// by tap elsewhere): both ways, hard and soft selections and noise, with
+// and without a clip.
+TEST(ParallelKernels, FeatherGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    constexpr int w = 523, h = 509, padding = 5, stride = w + padding;
+    enum Shape { kNoise, kHardShapes, kSoftEdge };
+    for (const Shape shape : {kNoise, kHardShapes, kSoftEdge}) {
+        std::vector<uint8_t> start = Noise(size_t(stride) * h, uint32_t(shape + 1));
+        for (int y = 0; y < h && shape != kNoise; ++y)
+            for (int x = 0; x < stride; ++x) {
+                const int dx = x - 200, dy = y - 260;
+                const bool inside = dx * dx + dy * dy < 150 * 150 || (x > 380 && x < 470 && y > 40 && y < 420);
+                uint8_t v = inside ? 255 : 0;
+                if (shape == kSoftEdge)
+                    v = uint8_t(std::clamp((x - 100) * 2, 0, 255) * (inside ? 1 : 0));
+                start[size_t(y) * stride + size_t(x)] = v;
+            }
+        for (const int r : {1, 2, 9, 23, 24, 41, 90})
+            for (const bool clipped : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "shape " << shape << " r=" << r << " clipped " << clipped);
+                auto run = [&](int threads, bool spans) {
+                    ThreadCount count(threads);
+                    std::vector<uint8_t> mem = start;
+                    RasterSurface s;
+                    s.pixels = mem.data();
+                    s.bitsPerPixel = 8;
+                    s.width = w;
+                    s.height = h;
+                    s.rowPadding = padding;
+                    s.clip = clipped ? RasterRect{3, 7, w - 11, h - 2} : RasterRect{0, 0, w, h};
+                    EXPECT_TRUE(spans ? blur_detail::FeatherBySpans(&s, r) : FeatherMask8(&s, r));
+                    return mem;
+                };
+                const std::vector<uint8_t> want = run(1, true);
+                for (int threads : {1, 3, 8})
+                    ASSERT_TRUE(run(threads, false) == want) << threads << " threads";
+                ASSERT_TRUE(run(8, true) == want);
+            }
+    }
 }
 
 }  // namespace
