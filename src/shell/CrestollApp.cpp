@@ -412,6 +412,13 @@ bool CCrestollApp::OnIdle(long count)
         return true;
     if (CCrestollDoc* doc = GetActiveMDIDocument(); doc && doc->GetUndoStack() && doc->GetUndoStack()->ManageMemory())
         return true;
+    // Saves and other changes of name or of the modified mark that sent no
+    // update: the captions catch up here (each is set only when its text
+    // changes).
+    if (m_pMainFrame)
+        for (QMdiSubWindow* sub : m_pMainFrame->GetMDIClient()->subWindowList())
+            if (auto* child = dynamic_cast<CChildFrame*>(sub))
+                child->OnUpdateFrameTitle(TRUE);
     if (CCrestollView* view = GetActiveView())
         view->UpdateMarquee();
     return false;
