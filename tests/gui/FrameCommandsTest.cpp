@@ -1,6 +1,7 @@
 // What the frame shows around the commands: which layer moves are offered,
 // the unsaved-changes mark, the filters' progress, the Tools bar's colour
-// buttons and Preview in Browser without a browser.
+// buttons, Preview in Browser without a browser and the outline of an
+// inverted selection.
 #include <QFileInfo>
 #include <QIcon>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include "commands/EditCt.h"
 #include "commands/FileCt.h"
 #include "commands/ImageCt.h"
+#include "commands/ViewCt.h"
 #include "commands/LayerCt.h"
 #include "document/Layer.h"
 #include "document/SaveAsPrompt.h"
@@ -218,13 +220,19 @@ TEST_F(FrameCommandsTest, PreviewWithoutABrowserSaysWhereThePageIs)
     EXPECT_TRUE(QFileInfo::exists(page)) << text;
 }
 
-// Passes alone but not after the other tests of this file: to be looked into.
-TEST_F(FrameCommandsTest, DISABLED_InvertingTheSelectionDrawsItsOutlineAtOnce)
+TEST_F(FrameCommandsTest, InvertingTheSelectionDrawsItsOutlineAtOnce)
 {
     Start(40);
     auto* child = dynamic_cast<CChildFrame*>(m_frame->GetMDIClient()->activeSubWindow());
     ASSERT_NE(child, nullptr);
     CCrestollView* view = child->GetCrestollView();
+    // The picture opened before the hidden frame had an area to fit its
+    // window into: the window gets its room here, and the picture is shown
+    // at 1:1 whatever was fitted.
+    child->resize(200, 200);
+    QCoreApplication::processEvents();
+    m_frame->SendCommand(CViewCt::ID_VIEW_NORMAL);
+    ASSERT_EQ(view->ScaleToView(1000), 1000);
     auto selection = CCrestollDoc::NewCanvasSelection(40, 40);
     selection->SetRect(CRect(10, 10, 30, 30));
     m_doc->SetSelection(std::move(selection));
