@@ -17,7 +17,6 @@
 #include "commands/ViewCt.h"
 #include "commands/LayerCt.h"
 #include "document/Layer.h"
-#include "document/SaveAsPrompt.h"
 #include "interchange/filters/Filter.h"
 #include "platform/ui/TUICustomStatusBar.h"
 #include "platform/ui/TUIHelp.h"
@@ -35,6 +34,7 @@
 #include "tools/PaintbrushMt.h"
 #include "commands/SelectionCt.h"
 #include "raster/Selection.h"
+#include "support/ScriptedModelHost.h"
 
 namespace {
 
@@ -95,11 +95,14 @@ protected:
 TEST_F(FrameCommandsTest, TheTitleMarksUnsavedChangesUntilSaved)
 {
     const QString saved = m_dir.path() + "/picture.vkp";
-    SaveAsPathProvider previous = SetSaveAsPathProvider([&](CCrestollDoc&, CString& path) {
+    Start();
+    // Save As answers over the program's own dialog.
+    ScriptedModelHost host;
+    host.saveAs = [&](CCrestollDoc&, CString& path) {
         path = CString(saved.toUtf8().constData());
         return true;
-    });
-    Start();
+    };
+    host.Install();
     auto* child = dynamic_cast<CChildFrame*>(m_frame->GetMDIClient()->activeSubWindow());
     ASSERT_NE(child, nullptr);
     // Room to zoom in.
@@ -150,7 +153,6 @@ TEST_F(FrameCommandsTest, TheTitleMarksUnsavedChangesUntilSaved)
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
     m_frame->SendCommand(CEditCt::ID_EDIT_REDO);
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
-    SetSaveAsPathProvider(previous);
 }
 
 TEST_F(FrameCommandsTest, FilterProgressReachesTheStatusBarWhileTheProgramRuns)
