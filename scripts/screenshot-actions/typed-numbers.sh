@@ -1,7 +1,8 @@
 # Numbers typed key by key stay as typed while they are typed: Effects >
 # Adjust > Gamma... with 2, "." and 5 typed into Red (2.5 after the Tab),
 # then Effects > Other > Custom... with a new filter whose Divisor is typed
-# as "-" then 5 (-5 after the Tab). Coordinates fit the first-run layout on
+# as "-" then 5: "-" and "-5" stay while typed; after the Tab the divisor
+# rule (below 1 gives 1) applies. Coordinates fit the first-run layout on
 # the 1280 x 900 screen.
 xdotool mousemove 197 8 click 1       # Effects
 sleep 0.7
