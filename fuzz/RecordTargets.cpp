@@ -7,6 +7,7 @@
 #include "document/ImageMap.h"
 #include "document/ImageSlice.h"
 #include "document/Layer.h"
+#include "document/ModelHost.h"
 #include "document/OldCompressed.h"
 #include "document/Slices.h"
 #include "document/SnapGrid.h"
@@ -95,7 +96,14 @@ CCrestollDoc& TextDocument()
         auto* d = new CCrestollDoc;
         d->SetSize(200, 100);
         d->SetResolution(96);
-        SetActiveDocumentProvider([d] { return d; });
+        // The host lives with the document, for the whole run.
+        struct Host : CModelHost {
+            CCrestollDoc* doc = nullptr;
+            CCrestollDoc* GetActiveDocument() override { return doc; }
+        };
+        auto* host = new Host;
+        host->doc = d;
+        host->Install();
         return d;
     }();
     return *doc;

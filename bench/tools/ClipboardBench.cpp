@@ -20,6 +20,7 @@
 #include "document/CrestollDoc.h"
 #include "document/CrestollSrvrItem.h"
 #include "document/Layer.h"
+#include "document/ModelHost.h"
 #include "document/Preferences.h"
 #include "document/UndoEvents.h"
 #include "document/UndoFactory.h"
@@ -91,10 +92,17 @@ void BM_CopyBothFormats(benchmark::State& state)
     Scene& scene = TheScene();
     const double memcpy = scene.MemcpySeconds();
     std::vector<ClipboardFormatData> kept;
-    SetClipboardSink([&kept](std::vector<ClipboardFormatData> formats) {
-        kept = std::move(formats);
-        return true;
-    });
+    // The rendered formats are kept instead of going to the desktop.
+    struct Keeper : CModelHost {
+        std::vector<ClipboardFormatData>* kept = nullptr;
+        bool PutOnClipboard(std::vector<ClipboardFormatData> formats) override
+        {
+            *kept = std::move(formats);
+            return true;
+        }
+    } keeper;
+    keeper.kept = &kept;
+    keeper.Install();
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -106,7 +114,7 @@ void BM_CopyBothFormats(benchmark::State& state)
         total += dt;
         kept.clear();
     }
-    SetClipboardSink({});
+    keeper.Uninstall();
     state.counters["x_memcpy"] = total / double(state.iterations()) / memcpy;
 }
 BENCHMARK(BM_CopyBothFormats)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -41,7 +41,6 @@ CTextCt::CTextCt(CMainFrame* pFrame, TUIButtonFlyout* pFlyout) : m_pFrame(pFrame
                 frame->SendCommand(UINT(CTextMt::ID_TOOL_TEXT));
         });
     }
-    SetTextDialogHook(&CTextCt::RunAddTextDialog);
     if (m_pFrame) {
         CMainFrame* frame = m_pFrame;
         CTextMt::SetSelectedFramesQuery(
@@ -51,7 +50,6 @@ CTextCt::CTextCt(CMainFrame* pFrame, TUIButtonFlyout* pFlyout) : m_pFrame(pFrame
 
 CTextCt::~CTextCt()
 {
-    SetTextDialogHook({});
     if (m_pFrame)
         CTextMt::SetSelectedFramesQuery({});
 }

@@ -4,6 +4,7 @@
 
 #include "Libraries/General/RegistryKey.h"
 #include "document/DocParams.h"
+#include "document/ModelHost.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ CDocParams& PendingDocParams()
 {
     static CDocParams params;
     return params;
-}
-
-ActiveDocumentProvider& ActiveProvider()
-{
-    static ActiveDocumentProvider provider;
-    return provider;
 }
 
 }  // namespace
@@ -43,11 +38,5 @@ DWORD IsGifSupportInstalled()
 
 CCrestollDoc* GetActiveMDIDocument()
 {
-    const ActiveDocumentProvider& provider = ActiveProvider();
-    return provider ? provider() : nullptr;
-}
-
-void SetActiveDocumentProvider(ActiveDocumentProvider provider)
-{
-    ActiveProvider() = std::move(provider);
+    return GetModelHost().GetActiveDocument();
 }

@@ -1,9 +1,7 @@
-// Services of the application shell that the document calls. The shell lives
-// above the document, so it installs its side here at start-up; without a
-// shell (tests, tools) each service has a quiet default.
+// Application state the document reads: the next File New's parameters,
+// the machine's GIF setting and the active document (asked of the model
+// host, ModelHost.h).
 #pragma once
-
-#include <functional>
 
 #include "platform/framework/WinTypes.h"
 
@@ -21,7 +19,4 @@ DWORD IsGifSupportInstalled();
 
 // The active MDI child's document; null without a shell or without one.
 CCrestollDoc* GetActiveMDIDocument();
-using ActiveDocumentProvider = std::function<CCrestollDoc*()>;
-// Installs (or with an empty function removes) the shell's provider.
-void SetActiveDocumentProvider(ActiveDocumentProvider provider);
 

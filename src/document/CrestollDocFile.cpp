@@ -14,6 +14,7 @@
 #include "document/FrameRender.h"
 #include "document/ImageInfo.h"
 #include "document/Layer.h"
+#include "document/ModelHost.h"
 #include "document/NativeFormat.h"
 #include "document/Progress.h"
 #include "document/SaveAsPrompt.h"
@@ -44,7 +45,6 @@ constexpr const char* kSaveDirValue = "SaveDir";
 constexpr const char* kNativeExtension = ".vkp";
 
 CString g_lastFailure;
-SaveAsPathProvider g_saveAsProvider;
 
 // A failed filter save names the file and, when the write failed, why; a
 // replacement the user declined needs no message.
@@ -243,16 +243,9 @@ const CString& GetLastFailure()
 
 }  // namespace NativeFormat
 
-SaveAsPathProvider SetSaveAsPathProvider(SaveAsPathProvider provider)
-{
-    SaveAsPathProvider old = std::move(g_saveAsProvider);
-    g_saveAsProvider = std::move(provider);
-    return old;
-}
-
 bool AskSaveAsPath(CCrestollDoc& doc, CString& path)
 {
-    return g_saveAsProvider && g_saveAsProvider(doc, path);
+    return GetModelHost().AskSaveAsPath(doc, path);
 }
 
 BOOL CCrestollDoc::OnSaveDocument(LPCTSTR path)

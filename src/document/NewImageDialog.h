@@ -1,9 +1,7 @@
 // The "New Image" dialog as the document runs it. The dialog belongs to the
-// commands above the document, which install it here; until then the preset
-// values come back as if the user pressed OK.
+// commands above the document and runs for the model host (ModelHost.h);
+// without a host the preset values come back as if the user pressed OK.
 #pragma once
-
-#include <functional>
 
 struct CNewImageValues {
     int width = 0;       // pixels
@@ -18,7 +16,4 @@ struct CNewImageValues {
 
 // Shows the dialog preset with values; 1 (OK) with the chosen values in
 // values, anything else for Cancel.
-using NewImageDialogRunner = std::function<int(CNewImageValues& values)>;
-
-void SetNewImageDialogRunner(NewImageDialogRunner runner);
 int RunNewImageDialog(CNewImageValues& values);

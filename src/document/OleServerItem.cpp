@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <utility>
+
+#include "document/ModelHost.h"
 
 IMPLEMENT_DYNAMIC(COleServerItem, CObject)
 
@@ -12,12 +15,6 @@ std::vector<std::string>& RegisteredFormats()
 {
     static std::vector<std::string> names;
     return names;
-}
-
-ClipboardSink& Sink()
-{
-    static ClipboardSink sink;
-    return sink;
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -51,15 +48,6 @@ std::string GetClipboardFormatName(UINT format)
     return names[format - kFirstRegisteredFormat];
 }
 
-ClipboardSink SetClipboardSink(ClipboardSink sink)
-{
-    ClipboardSink previous = std::move(Sink());
-    Sink() = std::move(sink);
-    return previous;
-}
-
-const ClipboardSink& GetClipboardSink() { return Sink(); }
-
 COleServerItem::COleServerItem(CCrestollDoc* document, BOOL autoDelete)
     : m_pDocument(document), m_bAutoDelete(autoDelete)
 {
@@ -73,9 +61,6 @@ void COleServerItem::DelayRenderData(UINT format)
 
 BOOL COleServerItem::CopyToClipboard(BOOL /*includeLink*/)
 {
-    const ClipboardSink& sink = GetClipboardSink();
-    if (!sink)
-        return FALSE;
     std::vector<ClipboardFormatData> rendered;
     try {
         for (UINT format : m_formats) {
@@ -89,7 +74,7 @@ BOOL COleServerItem::CopyToClipboard(BOOL /*includeLink*/)
     }
     if (rendered.empty())
         return FALSE;
-    return sink(std::move(rendered)) ? TRUE : FALSE;
+    return GetModelHost().PutOnClipboard(std::move(rendered)) ? TRUE : FALSE;
 }
 
 BOOL COleServerItem::OnGetExtent(DWORD, CSize&) { return FALSE; }

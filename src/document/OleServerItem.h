@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,13 +34,6 @@ struct ClipboardFormatData {
     std::vector<uint8_t> bytes;
 };
 
-// Puts the formats on the clipboard as one entry; false when the clipboard
-// did not take them.
-using ClipboardSink = std::function<bool(std::vector<ClipboardFormatData>)>;
-// Installs the sink (empty: none); returns the one installed before.
-ClipboardSink SetClipboardSink(ClipboardSink sink);
-const ClipboardSink& GetClipboardSink();
-
 class COleServerItem : public CObject {
     DECLARE_DYNAMIC(COleServerItem)
 public:
@@ -52,10 +44,10 @@ public:
     BOOL IsAutoDelete() const { return m_bAutoDelete; }
     const std::vector<UINT>& GetOfferedFormats() const { return m_formats; }
 
-    // Renders every offered format now and hands them to the clipboard sink
-    // as one entry. A format that renders no data is left out; with none
-    // left, or no sink, the clipboard is not touched and the result is
-    // FALSE. Links are not offered.
+    // Renders every offered format now and hands them to the model host's
+    // clipboard as one entry. A format that renders no data is left out;
+    // with none left, or no clipboard, the clipboard is not touched and the
+    // result is FALSE. Links are not offered.
     BOOL CopyToClipboard(BOOL includeLink = FALSE);
 
     // Size of the item in HIMETRIC units (0.01 mm) for an aspect.

@@ -1,26 +1,15 @@
 #include "document/Progress.h"
 
-namespace {
-CProgressHandler* g_progressHandler = nullptr;
-}
-
-CProgressHandler* SetProgressHandler(CProgressHandler* handler)
-{
-    CProgressHandler* previous = g_progressHandler;
-    g_progressHandler = handler;
-    return previous;
-}
+#include "document/ModelHost.h"
 
 void SetProgressText(const char* text)
 {
-    if (g_progressHandler)
-        g_progressHandler->SetProgressText(text ? text : "");
+    GetModelHost().SetProgressText(text ? text : "");
 }
 
 void SendProgressMessage(WPARAM step, LPARAM total)
 {
-    if (g_progressHandler)
-        g_progressHandler->SendProgress(step, total);
+    GetModelHost().SendProgress(step, total);
 }
 
 void ShowProgress(int percent)
@@ -30,6 +19,5 @@ void ShowProgress(int percent)
 
 void EndProgress()
 {
-    if (g_progressHandler)
-        g_progressHandler->EndProgress();
+    GetModelHost().EndProgress();
 }

@@ -1,28 +1,16 @@
 #include "document/TextDialogHook.h"
 
-#include <utility>
+#include "document/ModelHost.h"
 
 namespace {
-
-TextDialogHook& Hook()
-{
-    static TextDialogHook hook;
-    return hook;
-}
 
 CTextDialogSettings g_settings;
 
 } // namespace
 
-void SetTextDialogHook(TextDialogHook hook)
-{
-    Hook() = std::move(hook);
-}
-
 bool RunTextDialog(CTextDialogData& data)
 {
-    const TextDialogHook& hook = Hook();
-    return hook ? hook(data) : false;
+    return GetModelHost().RunTextDialog(data);
 }
 
 CTextDialogSettings& GetTextDialogSettings()

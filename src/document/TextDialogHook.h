@@ -1,14 +1,12 @@
 // The text dialog as the document sees it. The dialog itself belongs to the
-// shell, which installs a hook here at start-up; without a hook the dialog
-// counts as cancelled.
+// shell, which runs it for the model host (ModelHost.h); without a host the
+// dialog counts as cancelled.
 //
 // The dialog keeps its last choices (face, point size, bold, italic,
 // anti-alias and alignment) in process-wide values, so that each new dialog
 // starts with them: callers preset them before editing a layer and read
 // them after OK.
 #pragma once
-
-#include <functional>
 
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
@@ -33,12 +31,8 @@ struct CTextDialogSettings {
     int lastAlignment = 0;  // 0 left, 1 centred, 2 right
 };
 
-// Runs the dialog with data as presets; on OK returns true with data filled.
-using TextDialogHook = std::function<bool(CTextDialogData& data)>;
-
-// Installs (or with an empty function removes) the shell's dialog.
-void SetTextDialogHook(TextDialogHook hook);
-// False (cancelled) without a hook.
+// Runs the dialog with data as presets; on OK returns true with data
+// filled. False (cancelled) without a host.
 bool RunTextDialog(CTextDialogData& data);
 
 CTextDialogSettings& GetTextDialogSettings();

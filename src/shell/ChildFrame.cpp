@@ -27,8 +27,12 @@ CChildFrame::CChildFrame(CCrestollView* view, QWidget* parent) : QMdiSubWindow(p
     setWidget(view);
 
     MapCommand(ID_FILE_SAVE, [this] {
-        if (CCrestollDoc* doc = GetDocument())
+        if (CCrestollDoc* doc = GetDocument()) {
             doc->OnFileSave();
+            // Saved: the mark goes (and a foreign picture saved as a
+            // document has a new name).
+            OnUpdateFrameTitle(TRUE);
+        }
     });
     MapCommand(ID_FILE_SAVE_AS, [this] {
         if (CCrestollDoc* doc = GetDocument()) {
@@ -149,15 +153,19 @@ void CChildFrame::OnNcActivate(bool active)
 
 void CChildFrame::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
+    if (!m_pView)
+        return;
     CCrestollDoc* doc = GetDocument();
+    QString caption = windowTitle();
     if (bAddToTitle && doc) {
+        // A caption that is not this document's (a new name after Save As)
+        // starts again from the title; the view adds the rest.
         const QString title = QString::fromUtf8(doc->GetTitle().GetString());
-        const QString caption = windowTitle();
-        if (!caption.startsWith(title + ':') && caption != title && !caption.startsWith(title + ' '))
-            setWindowTitle(title);
+        if (!caption.startsWith(title + ':') && caption != title && caption != title + '*' &&
+            !caption.startsWith(title + ' '))
+            caption = title;
     }
-    if (m_pView)
-        m_pView->UpdateTitle();
+    m_pView->UpdateTitle(&caption);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

@@ -38,7 +38,8 @@ public:
     void OnNcActivate(bool active);
 
     // The caption: the document's title (keeping a window number already
-    // shown after it) when addToTitle, then the view's zoom and mode.
+    // shown after it) when addToTitle, then the view's zoom, mode and the
+    // unsaved-changes mark; set only when its text changes.
     void OnUpdateFrameTitle(BOOL bAddToTitle);
 
     // The two process-wide view pointers.

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,13 +22,10 @@
 #include "document/CrestollDoc.h"
 #include "document/DocParams.h"
 #include "document/NativeFormat.h"
-#include "document/NewImageDialog.h"
 #include "commands/AboutDlg.h"
-#include "commands/NewImageDlg.h"
 #include "document/Preferences.h"
 #include "document/Progress.h"
 #include "effects/core/PluginManager.h"
-#include "document/SaveAsPrompt.h"
 #include "document/UndoEvent.h"
 #include "document/UndoStack.h"
 #include "document/UndoSwapFile.h"
@@ -43,12 +39,12 @@
 #include "raster/Selection.h"
 #include "shell/ChildFrame.h"
 #include "interchange/filters/Filter.h"
-#include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
 #include "shell/CrestollViewPrint.h"
 #include "shell/MainFrame.h"
 #include "shell/TWAINSourceManager.h"
 #include "shell/MainWnd.h"
+#include "shell/ShellModelHost.h"
 #include "shell/SplashWnd.h"
 #include "tools/BaseMt.h"
 #include "tools/BrushTable.h"
@@ -116,17 +112,6 @@ int ShowMessageBox(const CString& text, UINT type, UINT)
             return b.answer;
     // Closing the box counts as its cancel button, or its only one.
     return buttons.size() > 1 ? IDCANCEL : IDOK;
-}
-
-bool AskSavePath(CCrestollDoc&, CString& path)
-{
-    const QString chosen = QFileDialog::getSaveFileName(AfxGetMainWnd(), QStringLiteral("Save As"),
-                                                        QString::fromUtf8(path.GetString()),
-                                                        QStringLiteral("Lumarbo documents (*.vkp);;All files (*)"));
-    if (chosen.isEmpty())
-        return false;
-    path = CString(chosen.toUtf8().constData());
-    return true;
 }
 
 }  // namespace
@@ -218,20 +203,14 @@ void CCrestollApp::SetUpPluginFolder()
 
 void CCrestollApp::InstallDocumentHooks()
 {
+    // Every service the levels below ask of the window, installed here.
     m_bHooksInstalled = true;
-    SetActiveDocumentProvider([]() -> CCrestollDoc* {
-        CCrestollView* view = GetActiveView();
-        return view ? view->GetDocument() : nullptr;
-    });
+    m_pModelHost = std::make_unique<CShellModelHost>();
+    m_pModelHost->Install();
     // A handler installed before start-up (scripted answers) stays.
     m_previousMessageBox = SetMessageBoxHandler(ShowMessageBox);
     if (m_previousMessageBox)
         SetMessageBoxHandler(m_previousMessageBox);
-    m_previousSaveAs = SetSaveAsPathProvider(AskSavePath);
-    if (m_previousSaveAs)
-        SetSaveAsPathProvider(m_previousSaveAs);
-    m_previousClipboardSink = SetClipboardSink(PutFormatsOnClipboard);
-    SetNewImageDialogRunner(RunNewImageDlg);
     // The picture filters' progress (imaging kit, Photo CD) goes to the
     // frame's progress pane like the document's own.
     SetFilterProgressHandler([](UINT message, WPARAM step, LPARAM total) {
@@ -245,37 +224,10 @@ void CCrestollApp::InstallDocumentHooks()
     });
 }
 
-int CCrestollApp::RunNewImageDlg(CNewImageValues& values)
-{
-    CNewImageDlg dlg(AfxGetMainWnd());
-    dlg.m_nWidth = values.width;
-    dlg.m_nHeight = values.height;
-    dlg.m_nResolution = values.resolution;
-    dlg.m_nSizeUnit = values.sizeUnit;
-    dlg.m_nResolutionUnit = values.resolutionUnit;
-    dlg.m_nBackground = values.background;
-    dlg.m_bAnimation = values.animation;
-    // An embedded picture is never an animation.
-    dlg.m_bHideAnimation = values.embedding;
-    if (dlg.DoModal() != IDOK)
-        return IDCANCEL;
-    values.width = dlg.m_nWidth;
-    values.height = dlg.m_nHeight;
-    values.resolution = dlg.m_nResolution;
-    values.sizeUnit = dlg.m_nSizeUnit;
-    values.resolutionUnit = dlg.m_nResolutionUnit;
-    values.background = dlg.m_nBackground;
-    values.animation = values.embedding ? 0 : dlg.m_bAnimation;
-    return 1;
-}
-
 void CCrestollApp::RemoveDocumentHooks()
 {
-    SetActiveDocumentProvider({});
+    m_pModelHost.reset();
     SetMessageBoxHandler(m_previousMessageBox);
-    SetSaveAsPathProvider(m_previousSaveAs);
-    SetClipboardSink(m_previousClipboardSink);
-    SetNewImageDialogRunner(nullptr);
     SetFilterProgressHandler(nullptr);
 }
 
@@ -412,6 +364,13 @@ bool CCrestollApp::OnIdle(long count)
         return true;
     if (CCrestollDoc* doc = GetActiveMDIDocument(); doc && doc->GetUndoStack() && doc->GetUndoStack()->ManageMemory())
         return true;
+    // Saves and other changes of name or of the modified mark that sent no
+    // update: the captions catch up here (each is set only when its text
+    // changes).
+    if (m_pMainFrame)
+        for (QMdiSubWindow* sub : m_pMainFrame->GetMDIClient()->subWindowList())
+            if (auto* child = dynamic_cast<CChildFrame*>(sub))
+                child->OnUpdateFrameTitle(TRUE);
     if (CCrestollView* view = GetActiveView())
         view->UpdateMarquee();
     return false;

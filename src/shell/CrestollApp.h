@@ -12,18 +12,16 @@
 #include <memory>
 #include <vector>
 
-#include "document/OleServerItem.h"
-#include "document/SaveAsPrompt.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
 
-struct CNewImageValues;
 class CCrestollDoc;
 class CCrestollView;
 class QEvent;
 class CDocParams;
 class CMainFrame;
+class CShellModelHost;
 class LockedLTB;
 class TUIIdleDriver;
 
@@ -114,9 +112,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The services the levels below ask of the window (the model host, the
+    // message box, the picture filters' progress), installed in one place
+    // at start-up and taken out as the program goes.
     void InstallDocumentHooks();
-    // File > New's dialog, as the document runs it.
-    static int RunNewImageDlg(CNewImageValues& values);
     void RemoveDocumentHooks();
     void PostCommand(UINT id);
     void SetUpPluginFolder();
@@ -127,7 +126,6 @@ private:
     bool m_bHookInstalled = false;
     bool m_bShowMainWindow = true;
     bool m_bHooksInstalled = false;
+    std::unique_ptr<CShellModelHost> m_pModelHost;
     MessageBoxHandler m_previousMessageBox;
-    SaveAsPathProvider m_previousSaveAs;
-    ClipboardSink m_previousClipboardSink;
 };

@@ -232,6 +232,9 @@ void CCrestollView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     NotifyControllersOf(sender, hint, hintObject);
     if (CBaseMt* tool = GetToolManager()->GetCurrentTool())
         tool->OnUpdate(sender, hint, hintObject);
+    // A change may have marked the document modified, or the mask mode
+    // changed.
+    UpdateTitle();
 }
 
 void CCrestollView::RedrawMarqueeArea()
@@ -419,8 +422,6 @@ void CCrestollView::paintEvent(QPaintEvent* event)
     PaintDirty();
     QPainter painter(viewport());
     painter.drawImage(event->rect(), m_backing, event->rect());
-    // The caption follows the zoom after every paint.
-    UpdateTitle();
 }
 
 void CCrestollView::resizeEvent(QResizeEvent* event)
@@ -583,6 +584,7 @@ void CCrestollView::OnZoomChanged()
         m_bPictureMoved = false;
     else
         Invalidate();
+    UpdateTitle();
 }
 
 // ---- zoom to fit
@@ -779,15 +781,23 @@ CString CCrestollView::BuildCaption(const CString& current, const CString& title
     return CString(caption.c_str());
 }
 
-void CCrestollView::UpdateTitle()
+void CCrestollView::UpdateTitle(const QString* currentCaption)
 {
     CCrestollDoc* doc = GetDocument();
     QMdiSubWindow* child = ChildFrameOf(this);
     if (!doc || !child)
         return;
-    const CString caption = BuildCaption(CString(child->windowTitle().toUtf8().constData()), doc->GetTitle(),
-                                         ScaleToView(1000), doc->IsEditingMask());
-    const QString text = QString::fromUtf8(caption.GetString());
+    QString current = currentCaption ? *currentCaption : child->windowTitle();
+    // The mark is no part of the window number.
+    if (current.endsWith(QLatin1Char('*')) && current.size() > QString::fromUtf8(doc->GetTitle().GetString()).size())
+        current.chop(1);
+    const bool modified = doc->IsModified();
+    const CString caption =
+        BuildCaption(CString(current.toUtf8().constData()), doc->GetTitle(), ScaleToView(1000), doc->IsEditingMask());
+    // The desktop's mark for unsaved changes. A caption set only when its
+    // text changes, and never from a paint, cannot start a round of
+    // repaints and caption changes.
+    const QString text = QString::fromUtf8(caption.GetString()) + (modified ? "*" : "");
     if (child->windowTitle() != text)
         child->setWindowTitle(text);
 }

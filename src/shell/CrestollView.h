@@ -122,8 +122,10 @@ public:
     CSnapGrid* GetSnapGrid() const { return m_pSnapGrid.get(); }
     CTileSingle* GetTileModel() const { return m_pTileModel.get(); }
 
-    // The caption: title, window number, zoom and the mask mark.
-    void UpdateTitle();
+    // The caption: title, window number, zoom, the mask mark and "*" while
+    // the document has unsaved changes; built from currentCaption when
+    // given, else from the frame's caption. Set only when its text changes.
+    void UpdateTitle(const QString* currentCaption = nullptr);
     // " [n:1]" or " [1:n]" for a zoom in thousandths.
     static CString FormatZoomText(int zoomThousandths);
     // The caption built from the frame's current caption and the document.

@@ -194,10 +194,6 @@ CMainFrame::~CMainFrame()
         if (!dialog->parent())
             delete dialog;
     m_pTabMgr->DestroyBars();
-    // A frame that goes must not stay the progress handler.
-    CProgressHandler* current = SetProgressHandler(m_pPreviousProgress);
-    if (current != this)
-        SetProgressHandler(current);
 }
 
 // ---- creation
@@ -233,7 +229,6 @@ BOOL CMainFrame::LoadFrame()
         return FALSE;
     CreateMenus();
     AddWebsiteMenuItems();
-    m_pPreviousProgress = SetProgressHandler(this);
     return TRUE;
 }
 

@@ -53,7 +53,7 @@ enum : UINT {
     SW_SHOWMAXIMIZED = 3,
 };
 
-class CMainFrame : public TUIMDIFrameWnd, public TUIBroadcast, public CControllerHost, public CProgressHandler {
+class CMainFrame : public TUIMDIFrameWnd, public TUIBroadcast, public CControllerHost {
 public:
     // Tab ids, tab-bar ids and the dialog ids the frame itself refers to.
     enum : UINT {
@@ -117,9 +117,9 @@ public:
     CPaintStatusBar* GetStatusBar() const;
 
     // --- progress (message 32930 and the document's progress calls)
-    void SetProgressText(const char* text) override;
-    void SendProgress(WPARAM step, LPARAM total) override;
-    void EndProgress() override;
+    void SetProgressText(const char* text);
+    void SendProgress(WPARAM step, LPARAM total);
+    void EndProgress();
     // The controller that shows progress, or null.
     CProgressCt* GetProgressController() const;
 
@@ -212,7 +212,6 @@ private:
     std::map<UINT, TUIButtonFlyout*> m_flyouts;
     std::vector<WebsiteItem> m_websites;
     CChildFrame* m_pActiveChild = nullptr;
-    CProgressHandler* m_pPreviousProgress = nullptr;
     bool m_bLargeLayout = true;
     bool m_bPlaceBarsOnShow = false;
     bool m_bContextHelp = false;

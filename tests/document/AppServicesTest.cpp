@@ -5,11 +5,12 @@
 #include "Libraries/General/ColourConvert.h"
 #include "document/CrestollDoc.h"
 #include "document/DocParams.h"
+#include "document/ModelHost.h"
 #include "document/Progress.h"
 
 namespace {
 
-class RecordingProgress : public CProgressHandler {
+class RecordingProgress : public CModelHost {
 public:
     void SetProgressText(const char* text) override { this->text = text; }
     void SendProgress(WPARAM step, LPARAM total) override
@@ -48,7 +49,8 @@ TEST_F(AppServicesTest, ProgressGoesToTheInstalledHandler)
 {
     ShowProgress(40);  // no handler: nothing happens
     RecordingProgress progress;
-    EXPECT_EQ(SetProgressHandler(&progress), nullptr);
+    progress.Install();
+    EXPECT_EQ(&GetModelHost(), &progress);
     SetProgressText("Flipping...");
     ShowProgress(0x1FF);
     EXPECT_EQ(progress.text, "Flipping...");
@@ -59,7 +61,8 @@ TEST_F(AppServicesTest, ProgressGoesToTheInstalledHandler)
     EXPECT_EQ(progress.total, 9);
     EndProgress();
     EXPECT_TRUE(progress.ended);
-    EXPECT_EQ(SetProgressHandler(nullptr), &progress);
+    progress.Uninstall();
+    EXPECT_NE(&GetModelHost(), &progress);
 }
 
 TEST_F(AppServicesTest, GifSupportNewDocParamsAndActiveDocument)
@@ -75,8 +78,14 @@ TEST_F(AppServicesTest, GifSupportNewDocParamsAndActiveDocument)
 
     EXPECT_EQ(GetActiveMDIDocument(), nullptr);
     CCrestollDoc doc;
-    SetActiveDocumentProvider([&] { return &doc; });
-    EXPECT_EQ(GetActiveMDIDocument(), &doc);
-    SetActiveDocumentProvider(nullptr);
+    {
+        struct Active : CModelHost {
+            CCrestollDoc* doc = nullptr;
+            CCrestollDoc* GetActiveDocument() override { return doc; }
+        } host;
+        host.doc = &doc;
+        host.Install();
+        EXPECT_EQ(GetActiveMDIDocument(), &doc);
+    }
     EXPECT_EQ(GetActiveMDIDocument(), nullptr);
 }

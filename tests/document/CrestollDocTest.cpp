@@ -12,6 +12,7 @@
 #include "document/UpdateHints.h"
 #include "raster/LockedLTB.h"
 #include "raster/Selection.h"
+#include "support/ScriptedModelHost.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ class CrestollDocTest : public DocumentFixture {
 protected:
     void TearDown() override
     {
-        SetNewImageDialogRunner(nullptr);
         SetNewDocParams(CDocParams());
         DocumentFixture::TearDown();
     }
@@ -117,13 +117,15 @@ TEST_F(CrestollDocTest, NewImageDialogPresetsAndCancel)
     prefs->SetImageWidth(64);
     prefs->SetImageHeight(48);
     CNewImageValues seen;
-    SetNewImageDialogRunner([&](CNewImageValues& values) {
+    auto host = std::make_unique<ScriptedModelHost>();
+    host->Install();
+    host->newImage = [&](CNewImageValues& values) {
         seen = values;
         values.width = 12;
         values.height = 8;
         values.background = 0;
         return 1;
-    });
+    };
     CCrestollDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(seen.width, 64);
@@ -131,13 +133,13 @@ TEST_F(CrestollDocTest, NewImageDialogPresetsAndCancel)
     EXPECT_EQ(doc.GetSize(), CSize(12, 8));
     EXPECT_EQ(prefs->GetImageWidth(), 12);  // the choice is remembered
 
-    SetNewImageDialogRunner([](CNewImageValues&) { return 2; });
+    host->newImage = [](CNewImageValues&) { return 2; };
     CCrestollDoc cancelled;
     EXPECT_FALSE(cancelled.OnNewDocument());
     EXPECT_EQ(cancelled.GetLayerCount(), 0);
 
     // Without a dialog the presets stand.
-    SetNewImageDialogRunner(nullptr);
+    host.reset();
     CCrestollDoc preset;
     ASSERT_TRUE(preset.OnNewDocument());
     EXPECT_EQ(preset.GetSize(), CSize(12, 8));

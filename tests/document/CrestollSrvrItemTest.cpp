@@ -16,6 +16,7 @@
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "raster/Selection.h"
+#include "support/ScriptedModelHost.h"
 
 namespace {
 
@@ -24,15 +25,16 @@ protected:
     void SetUp() override
     {
         DocumentFixture::SetUp();
-        m_previous = SetClipboardSink([this](std::vector<ClipboardFormatData> formats) {
+        m_host.clipboard = [this](std::vector<ClipboardFormatData> formats) {
             ++m_puts;
             m_formats = std::move(formats);
             return true;
-        });
+        };
+        m_host.Install();
     }
     void TearDown() override
     {
-        SetClipboardSink(m_previous);
+        m_host.Uninstall();
         SetNewDocParams(CDocParams());
         DocumentFixture::TearDown();
     }
@@ -63,7 +65,7 @@ protected:
         return nullptr;
     }
 
-    ClipboardSink m_previous;
+    ScriptedModelHost m_host;
     std::vector<ClipboardFormatData> m_formats;
     int m_puts = 0;
 };

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "DocumentFixture.h"
-#include "document/SaveAsPrompt.h"
 #include "interchange/filters/FilterList.h"
 #include "platform/framework/MessageBox.h"
+#include "support/ScriptedModelHost.h"
 
 class InstalledSettingsFixture : public DocumentFixture {
 protected:
@@ -33,11 +33,12 @@ protected:
             messages_.push_back(message.GetString());
             return answer_ ? answer_ : DefaultMessageBoxAnswer(type);
         });
+        host_.Install();
     }
     void TearDown() override
     {
         SetMessageBoxHandler({});
-        SetSaveAsPathProvider({});
+        host_.Uninstall();
         DestroyFilterList();
         DocumentFixture::TearDown();
     }
@@ -47,4 +48,6 @@ protected:
     std::vector<std::string> messages_;
     // The answer given to every question; 0 takes each box's default.
     int answer_ = 0;
+    // Save As and the other services the tests script.
+    ScriptedModelHost host_;
 };

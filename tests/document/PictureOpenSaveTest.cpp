@@ -292,10 +292,10 @@ TEST_F(PictureOpenSaveTest, SaveOriginalOfSeveralLayersAsksFirst)
     messages_.clear();
     answer_ = IDYES;
     std::string proposed;
-    SetSaveAsPathProvider([&](CCrestollDoc&, CString& path) {
+    host_.saveAs = [&](CCrestollDoc&, CString& path) {
         proposed = path.GetString();
         return true;
-    });
+    };
     EXPECT_TRUE(doc.SaveThroughFilter(bmp.c_str()));
     EXPECT_EQ(proposed, Path("two"));
     EXPECT_TRUE(std::filesystem::exists(Path("two.vkp")));
@@ -364,16 +364,16 @@ TEST_F(PictureOpenSaveTest, SaveAsWritesNativeAndCancelRestores)
     ASSERT_TRUE(doc.OnOpenDocument(bmp.c_str()));
     doc.SetPathName(bmp.c_str(), FALSE);
 
-    SetSaveAsPathProvider([](CCrestollDoc&, CString&) { return false; });
+    host_.saveAs = [](CCrestollDoc&, CString&) { return false; };
     doc.OnFileSaveAs();
     EXPECT_EQ(doc.GetNativeFormat(), 0);
     EXPECT_EQ(doc.GetPathName(), bmp.c_str());
 
     std::string proposed;
-    SetSaveAsPathProvider([&](CCrestollDoc&, CString& path) {
+    host_.saveAs = [&](CCrestollDoc&, CString& path) {
         proposed = path.GetString();
         return true;
-    });
+    };
     doc.OnFileSave();  // a foreign picture's Save is a Save As
     EXPECT_EQ(proposed, Path("pic"));
     EXPECT_EQ(doc.GetPathName(), Path("pic.vkp").c_str());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "effects/core/AdobePlugin.h"
 #include "effects/core/PluginCrashList.h"
@@ -237,13 +238,11 @@ TEST(PluginHost, RunsOfChangingSizesKeepTheEntrysState)
 
 TEST(PluginHost, TheColourPickerAndProgressReachTheEditor)
 {
-    struct Progress : CProgressHandler {
+    struct Progress : CModelHost {
         std::vector<std::pair<WPARAM, LPARAM>> steps;
-        void SetProgressText(const char*) override {}
         void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(step, total); }
-        void EndProgress() override {}
     } progress;
-    CProgressHandler* previous = SetProgressHandler(&progress);
+    progress.Install();
     PluginHostServices services;
     COLORREF offered = 1;
     services.pickColour = [&offered](COLORREF& colour) {
@@ -273,7 +272,7 @@ TEST(PluginHost, TheColourPickerAndProgressReachTheEditor)
     EXPECT_EQ(e->Run(), 0);
     EXPECT_TRUE(progress.steps.empty());
     SetPluginHostServices({});
-    SetProgressHandler(previous);
+    progress.Uninstall();
 }
 
 TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)

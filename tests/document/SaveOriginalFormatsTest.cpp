@@ -263,10 +263,10 @@ TEST_F(SaveOriginalFormatsTest, SaveAsNamesNativeDocuments)
         doc.AddLayer(std::move(layer));
         const std::string folder = Path(std::string("case-") + c.typed);
         std::filesystem::create_directories(folder);
-        SetSaveAsPathProvider([&](CCrestollDoc&, CString& path) {
+        host_.saveAs = [&](CCrestollDoc&, CString& path) {
             path = (folder + "/" + c.typed).c_str();
             return true;
-        });
+        };
         doc.OnFileSaveAs();
         std::vector<std::string> written;
         for (const auto& entry : std::filesystem::directory_iterator(folder))

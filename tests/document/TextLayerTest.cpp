@@ -1,5 +1,6 @@
 #include "document/AppServices.h"
 #include "document/CrestollDoc.h"
+#include "document/ModelHost.h"
 #include "document/Preferences.h"
 #include "document/TextDialogHook.h"
 #include "document/TextLayer.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace ArchiveBytes;
 
@@ -44,21 +46,28 @@ CRect BoxOf(const T2DOutline& outline, int first, int count)
     return box;
 }
 
+// The program around the layers: the active document and the text dialog.
+struct TextHost : CModelHost {
+    CCrestollDoc* doc = nullptr;
+    std::function<bool(CTextDialogData&)> dialog;
+    CCrestollDoc* GetActiveDocument() override { return doc; }
+    bool RunTextDialog(CTextDialogData& data) override { return dialog && dialog(data); }
+};
+
 class TextLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         DeletePreferences();
         ResetTextDialogSettings();
-        SetTextDialogHook({});
         doc.SetSize(400, 300);
         doc.SetResolution(96);
-        SetActiveDocumentProvider([this] { return &doc; });
+        host.doc = &doc;
+        host.Install();
     }
     void TearDown() override
     {
-        SetActiveDocumentProvider({});
-        SetTextDialogHook({});
+        host.Uninstall();
         DeletePreferences();
     }
 
@@ -72,6 +81,7 @@ protected:
     }
 
     CCrestollDoc doc;
+    TextHost host;
 };
 
 } // namespace
@@ -358,7 +368,7 @@ TEST_F(TextLayerTest, DialogCreatesAndEditsThroughTheHook)
     GetPreferences()->SetForeColour(0x00445566);
     CTextDialogData seen;
     CString answer("Hello");
-    SetTextDialogHook([&](CTextDialogData& data) {
+    host.dialog = [&](CTextDialogData& data) {
         seen = data;
         data.text = answer;
         data.font = DejaVu(-1);
@@ -366,7 +376,7 @@ TEST_F(TextLayerTest, DialogCreatesAndEditsThroughTheHook)
         GetTextDialogSettings().lastPointSize = 24;
         GetTextDialogSettings().lastAlignment = 2;
         return true;
-    });
+    };
     auto created = CreateTextLayer(CPoint(30, 40));
     ASSERT_TRUE(created);
     EXPECT_EQ(seen.colour, 0x00445566u);

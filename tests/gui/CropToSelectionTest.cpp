@@ -8,6 +8,7 @@
 #include "commands/ImageCt.h"
 #include "document/Frame.h"
 #include "document/Layer.h"
+#include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "document/UndoStack.h"
 #include "platform/ui/CmdUI.h"
@@ -24,7 +25,7 @@ public:
 };
 
 // Keeps what the status bar would be told.
-class RecordedProgress : public CProgressHandler {
+class RecordedProgress : public CModelHost {
 public:
     void SetProgressText(const char* text) override { texts.push_back(text); }
     void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
@@ -64,11 +65,11 @@ protected:
         const RasterPoint l[] = {{4, 4}, {12, 4}, {12, 7}, {8, 7}, {8, 10}, {4, 10}};
         doc->GetSelection()->SetPolygon(l, 6, 0, 0, 1);
         ASSERT_EQ(doc->GetSelection()->GetBoundsRect(), CRect(4, 4, 12, 10));
-        previous = SetProgressHandler(&progress);
+        progress.Install();
     }
     void TearDown() override
     {
-        SetProgressHandler(previous);
+        progress.Uninstall();
         m_app.reset();
         ShellTest::TearDown();
     }
@@ -94,7 +95,6 @@ protected:
     CCrestollDoc* doc = nullptr;
     CLayer* layer = nullptr;
     RecordedProgress progress;
-    CProgressHandler* previous = nullptr;
 };
 
 TEST_F(CropToSelection, ClearsOutsideTheSelectionAndCutsEveryLayerInOneStep)

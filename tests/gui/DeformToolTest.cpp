@@ -7,6 +7,7 @@
 
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
+#include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
@@ -57,7 +58,7 @@ protected:
     ToolTestView second;
 };
 
-class RecordedProgress : public CProgressHandler {
+class RecordedProgress : public CModelHost {
 public:
     void SetProgressText(const char* text) override { texts.push_back(text); }
     void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
@@ -227,9 +228,9 @@ TEST_F(DeformTool, ANewResamplingRendersAgainWithoutAStep)
     Drag({{34, 24}, {34, 31}});
     const auto bilinear = Pixels(layer);
     RecordedProgress progress;
-    CProgressHandler* previous = SetProgressHandler(&progress);
+    progress.Install();
     tool->SetResampling(CDeformMt::RESAMPLE_NEAREST);
-    SetProgressHandler(previous);
+    progress.Uninstall();
     EXPECT_NE(Pixels(layer), bilinear);
     // The rendering shows its progress in percent.
     EXPECT_EQ(progress.texts, std::vector<std::string>{"Deforming..."});

@@ -1,15 +1,20 @@
 // What the frame shows around the commands: which layer moves are offered,
 // the unsaved-changes mark, the filters' progress, the Tools bar's colour
-// buttons and Preview in Browser without a browser.
+// buttons, Preview in Browser without a browser and the outline of an
+// inverted selection.
 #include <QFileInfo>
 #include <QIcon>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 #include <cstring>
 
 #include "FrameFixture.h"
 #include "commands/ColourCt.h"
+#include "commands/EditCt.h"
 #include "commands/FileCt.h"
+#include "commands/ImageCt.h"
+#include "commands/ViewCt.h"
 #include "commands/LayerCt.h"
 #include "document/Layer.h"
 #include "interchange/filters/Filter.h"
@@ -19,14 +24,17 @@
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
+#include "platform/ui/WindowMessage.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
 #include "shell/ColourPropertiesDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "shell/PaintStatusBar.h"
+#include "tools/PaintbrushMt.h"
 #include "commands/SelectionCt.h"
 #include "raster/Selection.h"
+#include "support/ScriptedModelHost.h"
 
 namespace {
 
@@ -67,6 +75,84 @@ TEST_F(FrameCommandsTest, LayerMovesDownAreOfferedOnlyWhereTheLayerCanGo)
     m_doc->SelectLayer(1);
     EXPECT_TRUE(Enabled(CLayerCt::ID_LAYER_DOWN));
     EXPECT_TRUE(Enabled(CLayerCt::ID_LAYER_TO_BOTTOM));
+}
+
+// Counts the caption changes of a window.
+class CaptionChanges : public QObject {
+public:
+    explicit CaptionChanges(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(FrameCommandsTest, TheTitleMarksUnsavedChangesUntilSaved)
+{
+    const QString saved = m_dir.path() + "/picture.vkp";
+    Start();
+    // Save As answers over the program's own dialog.
+    ScriptedModelHost host;
+    host.saveAs = [&](CCrestollDoc&, CString& path) {
+        path = CString(saved.toUtf8().constData());
+        return true;
+    };
+    host.Install();
+    auto* child = dynamic_cast<CChildFrame*>(m_frame->GetMDIClient()->activeSubWindow());
+    ASSERT_NE(child, nullptr);
+    // Room to zoom in.
+    child->resize(200, 150);
+    QCoreApplication::processEvents();
+    const QString clean = child->windowTitle();
+    EXPECT_EQ(clean.toStdString(), "picture.png [1:1]");
+
+    // A dab of the paintbrush in the middle of the picture.
+    m_frame->SendCommand(CPaintbrushMt::kCommandId);
+    CCrestollView* view = child->GetCrestollView();
+    const CPoint middle = view->GetImageToScreen().MapPoint(12, 12);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const QPointF at(middle.x, middle.y);
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    ASSERT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(child->windowTitle().toStdString(), clean.toStdString() + '*');
+    // Repaints leave the caption as it is.
+    CaptionChanges changes(child);
+    for (int i = 0; i < 3; ++i) {
+        child->GetCrestollView()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(changes.count, 0);
+    // A zoom rebuilds the caption: the mark stays after the zoom text.
+    m_frame->SendCommand(32786);  // 2:1
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.png [2:1]*");
+
+    // Save Original sends no update: the caption catches up when the
+    // program is idle after the command.
+    PostMessageTo(m_frame, WM_COMMAND, CFileCt::ID_FILE_SAVE_ORIGINAL, 0);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.png [2:1]");
+
+    // File > Save of a picture saves it as a document: its name, no mark.
+    m_frame->SendCommand(CImageCt::ID_FLIP_H_IMAGE);
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.png [2:1]*");
+    m_frame->SendCommand(CChildFrame::ID_FILE_SAVE);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]");
+    // Undo and redo are changes: back at the picture as saved the mark
+    // stays, as every step marks the document modified.
+    m_frame->SendCommand(CEditCt::ID_EDIT_UNDO);
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
+    m_frame->SendCommand(CEditCt::ID_EDIT_REDO);
+    EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
 }
 
 TEST_F(FrameCommandsTest, FilterProgressReachesTheStatusBarWhileTheProgramRuns)
@@ -136,13 +222,19 @@ TEST_F(FrameCommandsTest, PreviewWithoutABrowserSaysWhereThePageIs)
     EXPECT_TRUE(QFileInfo::exists(page)) << text;
 }
 
-// Passes alone but not after the other tests of this file: to be looked into.
-TEST_F(FrameCommandsTest, DISABLED_InvertingTheSelectionDrawsItsOutlineAtOnce)
+TEST_F(FrameCommandsTest, InvertingTheSelectionDrawsItsOutlineAtOnce)
 {
     Start(40);
     auto* child = dynamic_cast<CChildFrame*>(m_frame->GetMDIClient()->activeSubWindow());
     ASSERT_NE(child, nullptr);
     CCrestollView* view = child->GetCrestollView();
+    // The picture opened before the hidden frame had an area to fit its
+    // window into: the window gets its room here, and the picture is shown
+    // at 1:1 whatever was fitted.
+    child->resize(200, 200);
+    QCoreApplication::processEvents();
+    m_frame->SendCommand(CViewCt::ID_VIEW_NORMAL);
+    ASSERT_EQ(view->ScaleToView(1000), 1000);
     auto selection = CCrestollDoc::NewCanvasSelection(40, 40);
     selection->SetRect(CRect(10, 10, 30, 30));
     m_doc->SetSelection(std::move(selection));

@@ -1,6 +1,7 @@
 // Outside text (file names, layer names) reaches the user as typed: the
 // prompts and status texts never read it as markup.
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -29,10 +30,8 @@ protected:
 };
 
 // The refusal names the file as typed, and the program's own box shows it
-// as plain text (the box is answered from inside its modal loop). Hangs
-// under the offscreen platform (no modal box is found by the poll); kept for
-// a run under a display.
-TEST_F(PlainTextTest, DISABLED_AFileNameWithMarkupIsShownAsTypedWhenItFailsToOpen)
+// as plain text (the box is answered from inside its modal loop).
+TEST_F(PlainTextTest, AFileNameWithMarkupIsShownAsTypedWhenItFailsToOpen)
 {
     const QString path = m_dir.path() + "/" + QString::fromUtf8(kHostileName);
     {
@@ -42,26 +41,43 @@ TEST_F(PlainTextTest, DISABLED_AFileNameWithMarkupIsShownAsTypedWhenItFailsToOpe
     }
     // The program's own message box, not a scripted answer.
     SetMessageBoxHandler({});
+    // No File > New at start-up (the setting is read as the program
+    // starts): its dialog would open inside the box's modal loop. The other
+    // start-up commands run before the open.
+    GetPreferences()->SetStartupWizard(false);
+    GetPreferences()->SaveAll();
     m_app = std::make_unique<CCrestollApp>();
     m_app->SetShowMainWindow(false);
     ASSERT_TRUE(m_app->InitInstance({}));
+    QCoreApplication::processEvents();
 
     QString shown;
     Qt::TextFormat format = Qt::AutoText;
     int seen = 0;
+    QStringList others;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++seen;
-            shown = box->text();
-            format = box->textFormat();
-            box->done(QMessageBox::Ok);
+        // Any window that is up: a box is answered, anything else is
+        // named and closed, so that a fault fails the test and never hangs it.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isModal())
+                continue;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                ++seen;
+                shown = box->text();
+                format = box->textFormat();
+                box->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                others << dialog->windowTitle();
+                dialog->reject();
+            }
         }
     });
     poll.start(20);
     EXPECT_EQ(m_app->OpenDocumentFile(path), nullptr);
     poll.stop();
 
+    EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
     ASSERT_EQ(seen, 1);
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_TRUE(shown.contains(QString::fromUtf8(kHostileName))) << shown.toStdString();

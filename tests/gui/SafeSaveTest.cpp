@@ -12,6 +12,7 @@
 #include "ShellFixture.h"
 #include "commands/FileCt.h"
 #include "document/SaveAsPrompt.h"
+#include "support/ScriptedModelHost.h"
 #include "interchange/filters/FilterList.h"
 #include "interchange/ui/FileDialogs.h"
 #include "shell/ChildFrame.h"
@@ -33,15 +34,15 @@ protected:
             m_messages.push_back(text.GetString());
             return m_answer;
         });
-        m_previousSaveAs = SetSaveAsPathProvider([this](CCrestollDoc&, CString& path) {
+        m_host.saveAs = [this](CCrestollDoc&, CString& path) {
             path = m_saveAs.c_str();
             return true;
-        });
+        };
     }
     void TearDown() override
     {
         CKFileDialog::SetModalHook({});
-        SetSaveAsPathProvider(m_previousSaveAs);
+        m_host.Uninstall();
         m_app.reset();
         ShellTest::TearDown();
     }
@@ -52,6 +53,8 @@ protected:
         m_app = std::make_unique<CCrestollApp>();
         m_app->SetShowMainWindow(false);
         EXPECT_TRUE(m_app->InitInstance({WritePicture(image, "start.png")}));
+        // Save As answers over the program's own dialogs.
+        m_host.Install();
         m_frame = m_app->GetMainFrame();
         QMdiArea* area = m_frame->GetMDIClient();
         if (!area->subWindowList().isEmpty())
@@ -94,7 +97,7 @@ protected:
 
     std::unique_ptr<CCrestollApp> m_app;
     CMainFrame* m_frame = nullptr;
-    SaveAsPathProvider m_previousSaveAs;
+    ScriptedModelHost m_host;
     std::string m_saveAs;
     int m_answer = IDYES;
 };
