@@ -133,7 +133,9 @@ TEST(SliderPopupDialog, OutsideClosesUnchangedInsideSetsAndCloses)
         } else {
             Mouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
         }
-        ProcessEventsFor(10);
+        // It closes from a posted event: wait for it however busy the machine is.
+        for (int waited = 0; waited < 2000 && popup.isVisible(); waited += 10)
+            ProcessEventsFor(10);
         EXPECT_FALSE(popup.isVisible());
         if (inside) {
             const int pos = popup.GetSlider()->GetPos();
