@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QStorageInfo>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -183,10 +182,14 @@ void CStartupWizardBitmapButton::paintEvent(QPaintEvent*)
         p.drawImage(QPoint(0, 0), m_picture.copy(0, 0, w, m_picture.height()));
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        // The style's dotted focus frame vanishes on the dark tiles: a bright
+        // ring over a dark one shows on every part of the picture.
+        const QRect ring = rect().adjusted(3, 3, -4, -4);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(16, 32, 64), 4));
+        p.drawRect(ring);
+        p.setPen(QPen(QColor(255, 210, 60), 2));
+        p.drawRect(ring);
     }
 }
 
