@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <omp.h>
+
 #include "raster/BlendModes.h"
 
 // --- FillSpanStack
@@ -213,6 +215,10 @@ inline uint32_t LoadWord(const uint8_t* p)
     return v;
 }
 
+// Regions smaller than this are searched and painted on the calling thread:
+// a pass over the whole region first would cost more than it saves.
+constexpr int64_t kParallelPixels = int64_t(1) << 16;
+
 }  // namespace
 
 uint8_t* CFillerBitmap::SourceAddress(int32_t x, int32_t y)
@@ -294,17 +300,72 @@ void CFillerBitmap::FloodFill(LockedBitmap* target, const LockedBitmap* source, 
     if (!useSelection)
         fillColour |= uint32_t(opacity) << 24;
 
-    if (!SetRect(RECT{0, 0, sourceClip.right - sourceClip.left, sourceClip.bottom - sourceClip.top}))
+    const int32_t w = sourceClip.right - sourceClip.left, h = sourceClip.bottom - sourceClip.top;
+    if (!SetRect(RECT{0, 0, w, h}))
         return;
+    // Painting a pixel never changes what the search reads next (a painted
+    // pixel is visited and never tested again), so the tests can come first
+    // and the painting last, unless the target's pixels are the source's
+    // seen through another clip.
+    const bool sameMapping = sourceClip.left == targetClip.left && sourceClip.top == targetClip.top
+                          && sourceBytes == targetBytes && sourcePitch == targetPitch;
+    matchMask.reset();
+    paintAfterSearch = false;
+    if (omp_get_max_threads() > 1 && int64_t(w) * h >= kParallelPixels
+        && (sourcePixels != targetPixels || sameMapping)) {
+        matchMask.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h)]);
+        if (matchMask) {
+            uint8_t* const m = matchMask.get();
+#pragma omp parallel for schedule(static)
+            for (int32_t y = 0; y < h; ++y) {
+                const uint8_t* p = SourceAddress(0, y);
+                uint8_t* row = m + ptrdiff_t(y) * w;
+                for (int32_t x = 0; x < w; ++x, p += sourceBytes)
+                    row[x] = Test(x, y, p) ? 1 : 0;
+            }
+            paintAfterSearch = true;
+        }
+    }
     Run(*this, seedX - sourceClip.left, seedY - sourceClip.top);
+    if (paintAfterSearch)
+        PaintVisited();
+    matchMask.reset();
+    paintAfterSearch = false;
 }
 
-bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
+void CFillerBitmap::PaintVisited()
+{
+    const int32_t w = std::min(rect.Width(), int32_t(targetClip.right - targetClip.left));
+    const int32_t h = std::min(rect.Height(), int32_t(targetClip.bottom - targetClip.top));
+    const uint8_t* const bits = visited.get();
+    const ptrdiff_t stride = rowBytes;
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = bits + ptrdiff_t(y) * stride;
+        for (int32_t b = 0; b * 8 < w; ++b) {
+            uint32_t byte = row[b];
+            while (byte) {
+                const int32_t x = b * 8 + __builtin_ctz(byte);
+                byte &= byte - 1;
+                if (x >= w)
+                    break;
+                Paint(x, y, TargetAddress(x, y), MatchedAt(x, y));
+            }
+        }
+    }
+}
+
+uint32_t CFillerBitmap::MatchedAt(int32_t x, int32_t y)
+{
+    const uint8_t* p = SourceAddress(x, y);
+    return sourceBytes == 4 ? LoadWord(p) : p[0] * 0x010101u + 0xFF000000u;
+}
+
+bool CFillerBitmap::Test(int32_t x, int32_t y, const uint8_t* p) const
 {
     if (useSelection && SelectionLevel(x, y) == 0)
         return false;
     if (sourceBytes == 4) {
-        matchedPixel = LoadWord(p);
         if (seedTransparent)
             return p[3] == 0;
         if (p[3] == 0)
@@ -312,12 +373,26 @@ bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
         return p[0] >= low[0] && p[0] <= high[0] && p[1] >= low[1] && p[1] <= high[1] && p[2] >= low[2]
             && p[2] <= high[2];
     }
-    const uint32_t v = p[0];
-    matchedPixel = v * 0x010101u + 0xFF000000u;
-    return v >= lowLevel && v <= highLevel;
+    return p[0] >= lowLevel && p[0] <= highLevel;
+}
+
+bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
+{
+    if (matchMask)
+        return matchMask[ptrdiff_t(y) * rect.Width() + x] != 0;
+    const bool match = Test(x, y, p);
+    if (match)
+        matchedPixel = sourceBytes == 4 ? LoadWord(p) : p[0] * 0x010101u + 0xFF000000u;
+    return match;
 }
 
 void CFillerBitmap::Accept(int32_t x, int32_t y, uint8_t* p)
+{
+    if (!paintAfterSearch)
+        Paint(x, y, p, matchedPixel);
+}
+
+void CFillerBitmap::Paint(int32_t x, int32_t y, uint8_t* p, uint32_t matched) const
 {
     if (x >= targetClip.right - targetClip.left || y >= targetClip.bottom - targetClip.top)
         return;
@@ -329,8 +404,8 @@ void CFillerBitmap::Accept(int32_t x, int32_t y, uint8_t* p)
         a = opacity == 255 ? s : (s == 255 ? opacity : s * opacity / 255);
     }
     BlendPixelRecord record;
-    record.destination = RasterPixel{uint8_t(matchedPixel), uint8_t(matchedPixel >> 8), uint8_t(matchedPixel >> 16),
-                                     uint8_t(matchedPixel >> 24)};
+    record.destination = RasterPixel{uint8_t(matched), uint8_t(matched >> 8), uint8_t(matched >> 16),
+                                     uint8_t(matched >> 24)};
     record.source = RasterPixel{uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), uint8_t(a)};
     record.mode = blendMode;
     record.keepAlpha = keepAlpha;

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <omp.h>
+
 namespace {
 
 // The working values of one magic-wand fill.
@@ -37,6 +39,10 @@ struct SeedSpan {
     int x;
     int y;
 };
+
+// Areas smaller than this are tested pixel by pixel as the search reaches
+// them; larger ones are tested whole first, over the cores.
+constexpr size_t kParallelPixels = size_t(1) << 16;
 
 }  // namespace
 
@@ -86,10 +92,25 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     mask = std::move(newMask);
     bounds = work;
 
+    // The search itself is sequential; the colour test of every pixel is
+    // not, and with it done the search reads one byte per pixel.
+    std::unique_ptr<uint8_t[]> matches;
+    if (omp_get_max_threads() > 1 && n >= kParallelPixels) {
+        matches.reset(new (std::nothrow) uint8_t[n]);
+        if (matches) {
+            uint8_t* const out = matches.get();
+#pragma omp parallel for schedule(static)
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px)
+                    out[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
+        }
+    }
+    auto test = [&](int px, int py, size_t i) { return matches ? matches[i] != 0 : m.Matches(px, py); };
+
     const uint8_t value = uint8_t(level);
     auto take = [&](int px, int py) {
         const size_t i = size_t(py) * size_t(w) + size_t(px);
-        if (visited[i] || !m.Matches(px, py))
+        if (visited[i] || !test(px, py, i))
             return false;
         visited[i] = 1;
         mask[i] = value;
@@ -117,7 +138,7 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
             bool inRun = false;
             for (int px = left; px <= right; ++px) {
                 const size_t i = size_t(ny) * size_t(w) + size_t(px);
-                const bool open = !visited[i] && m.Matches(px, ny);
+                const bool open = !visited[i] && test(px, ny, i);
                 if (open && !inRun)
                     stack.push_back({px, ny});
                 inRun = open;
