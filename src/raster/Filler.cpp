@@ -240,6 +240,34 @@ int32_t CFillerBitmap::SelectionLevel(int32_t x, int32_t y) const
     return selectionMask[ptrdiff_t(y - selectionBounds.top) * selectionBounds.Width() + (x - selectionBounds.left)];
 }
 
+inline void CFillerBitmap::Paint(int32_t x, int32_t y, uint8_t* p, uint32_t matched) const
+{
+    if (x >= targetClip.right - targetClip.left || y >= targetClip.bottom - targetClip.top)
+        return;
+    uint32_t a;
+    if (!useSelection) {
+        a = fillColour >> 24;
+    } else {
+        const uint32_t s = static_cast<uint32_t>(SelectionLevel(x, y));
+        a = opacity == 255 ? s : (s == 255 ? opacity : s * opacity / 255);
+    }
+    BlendPixelRecord record;
+    record.destination = RasterPixel{uint8_t(matched), uint8_t(matched >> 8), uint8_t(matched >> 16),
+                                     uint8_t(matched >> 24)};
+    record.source = RasterPixel{uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), uint8_t(a)};
+    record.mode = blendMode;
+    record.keepAlpha = keepAlpha;
+    const RasterPixel out = BlendPixel(record);
+    if (targetBytes == 4) {
+        p[0] = out.b;
+        p[1] = out.g;
+        p[2] = out.r;
+        p[3] = out.a;
+    } else {
+        p[0] = out.b;
+    }
+}
+
 void CFillerBitmap::FloodFill(LockedBitmap* target, const LockedBitmap* source, int32_t seedX, int32_t seedY,
                               int32_t tolerance, COLORREF colour, int32_t opacityPercent, int32_t mode,
                               const LockedSelection* sel, int32_t keep)
@@ -304,32 +332,17 @@ void CFillerBitmap::FloodFill(LockedBitmap* target, const LockedBitmap* source, 
     if (!SetRect(RECT{0, 0, w, h}))
         return;
     // Painting a pixel never changes what the search reads next (a painted
-    // pixel is visited and never tested again), so the tests can come first
-    // and the painting last, unless the target's pixels are the source's
-    // seen through another clip.
+    // pixel is visited and never tested again), so on several threads the
+    // search only marks the region and the painting follows over the cores,
+    // unless the target's pixels are the source's seen through another clip.
+    // The search itself stays on one thread: each span depends on the last.
     const bool sameMapping = sourceClip.left == targetClip.left && sourceClip.top == targetClip.top
                           && sourceBytes == targetBytes && sourcePitch == targetPitch;
-    matchMask.reset();
-    paintAfterSearch = false;
-    if (omp_get_max_threads() > 1 && int64_t(w) * h >= kParallelPixels
-        && (sourcePixels != targetPixels || sameMapping)) {
-        matchMask.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h)]);
-        if (matchMask) {
-            uint8_t* const m = matchMask.get();
-#pragma omp parallel for schedule(static)
-            for (int32_t y = 0; y < h; ++y) {
-                const uint8_t* p = SourceAddress(0, y);
-                uint8_t* row = m + ptrdiff_t(y) * w;
-                for (int32_t x = 0; x < w; ++x, p += sourceBytes)
-                    row[x] = Test(x, y, p) ? 1 : 0;
-            }
-            paintAfterSearch = true;
-        }
-    }
+    paintAfterSearch = omp_get_max_threads() > 1 && int64_t(w) * h >= kParallelPixels
+                    && (sourcePixels != targetPixels || sameMapping);
     Run(*this, seedX - sourceClip.left, seedY - sourceClip.top);
     if (paintAfterSearch)
         PaintVisited();
-    matchMask.reset();
     paintAfterSearch = false;
 }
 
@@ -361,11 +374,12 @@ uint32_t CFillerBitmap::MatchedAt(int32_t x, int32_t y)
     return sourceBytes == 4 ? LoadWord(p) : p[0] * 0x010101u + 0xFF000000u;
 }
 
-bool CFillerBitmap::Test(int32_t x, int32_t y, const uint8_t* p) const
+bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
 {
     if (useSelection && SelectionLevel(x, y) == 0)
         return false;
     if (sourceBytes == 4) {
+        matchedPixel = LoadWord(p);
         if (seedTransparent)
             return p[3] == 0;
         if (p[3] == 0)
@@ -373,17 +387,9 @@ bool CFillerBitmap::Test(int32_t x, int32_t y, const uint8_t* p) const
         return p[0] >= low[0] && p[0] <= high[0] && p[1] >= low[1] && p[1] <= high[1] && p[2] >= low[2]
             && p[2] <= high[2];
     }
-    return p[0] >= lowLevel && p[0] <= highLevel;
-}
-
-bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
-{
-    if (matchMask)
-        return matchMask[ptrdiff_t(y) * rect.Width() + x] != 0;
-    const bool match = Test(x, y, p);
-    if (match)
-        matchedPixel = sourceBytes == 4 ? LoadWord(p) : p[0] * 0x010101u + 0xFF000000u;
-    return match;
+    const uint32_t v = p[0];
+    matchedPixel = v * 0x010101u + 0xFF000000u;
+    return v >= lowLevel && v <= highLevel;
 }
 
 void CFillerBitmap::Accept(int32_t x, int32_t y, uint8_t* p)
@@ -391,32 +397,3 @@ void CFillerBitmap::Accept(int32_t x, int32_t y, uint8_t* p)
     if (!paintAfterSearch)
         Paint(x, y, p, matchedPixel);
 }
-
-void CFillerBitmap::Paint(int32_t x, int32_t y, uint8_t* p, uint32_t matched) const
-{
-    if (x >= targetClip.right - targetClip.left || y >= targetClip.bottom - targetClip.top)
-        return;
-    uint32_t a;
-    if (!useSelection) {
-        a = fillColour >> 24;
-    } else {
-        const uint32_t s = static_cast<uint32_t>(SelectionLevel(x, y));
-        a = opacity == 255 ? s : (s == 255 ? opacity : s * opacity / 255);
-    }
-    BlendPixelRecord record;
-    record.destination = RasterPixel{uint8_t(matched), uint8_t(matched >> 8), uint8_t(matched >> 16),
-                                     uint8_t(matched >> 24)};
-    record.source = RasterPixel{uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), uint8_t(a)};
-    record.mode = blendMode;
-    record.keepAlpha = keepAlpha;
-    const RasterPixel out = BlendPixel(record);
-    if (targetBytes == 4) {
-        p[0] = out.b;
-        p[1] = out.g;
-        p[2] = out.r;
-        p[3] = out.a;
-    } else {
-        p[0] = out.b;
-    }
-}
-

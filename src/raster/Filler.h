@@ -112,10 +112,9 @@ public:
 private:
     // The selection's level at (x, y), 0 outside its bounds.
     int32_t SelectionLevel(int32_t x, int32_t y) const;
-    // Matches without remembering the pixel; safe from any thread.
-    bool Test(int32_t x, int32_t y, const uint8_t* source) const;
-    // Accept's work for a pixel whose matched source word is given.
-    void Paint(int32_t x, int32_t y, uint8_t* target, uint32_t matched) const;
+    // Accept's work for a pixel whose matched source word is given; inlined
+    // into the one-thread search as Accept was.
+    [[gnu::always_inline]] inline void Paint(int32_t x, int32_t y, uint8_t* target, uint32_t matched) const;
     // The source word Matches would have remembered at (x, y).
     uint32_t MatchedAt(int32_t x, int32_t y);
     // Paints every visited pixel, rows over the cores.
@@ -144,9 +143,7 @@ private:
     // The selection's mask, read once per fill.
     const uint8_t* selectionMask = nullptr;
     CRect selectionBounds;
-    // On several threads the tolerance test of every pixel is made first,
-    // over the cores, and the found region is painted after the search,
-    // over the cores: only the search itself stays on one thread.
-    std::unique_ptr<uint8_t[]> matchMask;  // region-wide rows, 1 where Test holds
+    // On several threads the search only marks the region; it is painted
+    // after the search, over the cores.
     bool paintAfterSearch = false;
 };

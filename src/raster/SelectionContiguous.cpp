@@ -44,6 +44,42 @@ struct SeedSpan {
 // them; larger ones are tested whole first, over the cores.
 constexpr size_t kParallelPixels = size_t(1) << 16;
 
+// The scan-line search from the seed. open (x, y, i) says whether pixel i,
+// at (x, y), still belongs to the region and has not been taken; take
+// claims it when so. Each entry of the stack is a pixel to grow a span
+// from; a span is taken whole and the rows above and below are searched
+// for new runs.
+template <class Open, class Take>
+void SearchSpans(int w, int h, int sx, int sy, const Open& open, const Take& take)
+{
+    std::vector<SeedSpan> stack;
+    stack.push_back({sx, sy});
+    while (!stack.empty()) {
+        const SeedSpan s = stack.back();
+        stack.pop_back();
+        const size_t row = size_t(s.y) * size_t(w);
+        if (!take(s.x, s.y, row + size_t(s.x)))
+            continue;
+        int left = s.x;
+        while (left > 0 && take(left - 1, s.y, row + size_t(left - 1)))
+            --left;
+        int right = s.x;
+        while (right + 1 < w && take(right + 1, s.y, row + size_t(right + 1)))
+            ++right;
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool isOpen = open(px, ny, size_t(ny) * size_t(w) + size_t(px));
+                if (isOpen && !inRun)
+                    stack.push_back({px, ny});
+                inRun = isOpen;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurface* source, const CRect& placement,
@@ -63,10 +99,15 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     const int w = work.Width();
     const int h = work.Height();
     const size_t n = size_t(w) * size_t(h);
+    // On several threads the colour test of every pixel is made first, over
+    // the cores, into a map of the pixels still open (1); the search, which
+    // must stay sequential, then reads one byte per pixel and closes what it
+    // takes. On one thread the search tests as it goes.
+    const bool testFirst = omp_get_max_threads() > 1 && n >= kParallelPixels;
     // Allocated before the old selection is given up, so a failure leaves it.
     std::unique_ptr<uint8_t[]> newMask(new (std::nothrow) uint8_t[n]());
-    std::unique_ptr<uint8_t[]> visited(new (std::nothrow) uint8_t[n]());
-    if (!newMask || !visited)
+    std::unique_ptr<uint8_t[]> state(testFirst ? new (std::nothrow) uint8_t[n] : new (std::nothrow) uint8_t[n]());
+    if (!newMask || !state)
         return false;
 
     ContiguousMatch m;
@@ -92,58 +133,34 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     mask = std::move(newMask);
     bounds = work;
 
-    // The search itself is sequential; the colour test of every pixel is
-    // not, and with it done the search reads one byte per pixel.
-    std::unique_ptr<uint8_t[]> matches;
-    if (omp_get_max_threads() > 1 && n >= kParallelPixels) {
-        matches.reset(new (std::nothrow) uint8_t[n]);
-        if (matches) {
-            uint8_t* const out = matches.get();
-#pragma omp parallel for schedule(static)
-            for (int py = 0; py < h; ++py)
-                for (int px = 0; px < w; ++px)
-                    out[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
-        }
-    }
-    auto test = [&](int px, int py, size_t i) { return matches ? matches[i] != 0 : m.Matches(px, py); };
-
     const uint8_t value = uint8_t(level);
-    auto take = [&](int px, int py) {
-        const size_t i = size_t(py) * size_t(w) + size_t(px);
-        if (visited[i] || !test(px, py, i))
-            return false;
-        visited[i] = 1;
-        mask[i] = value;
-        return true;
-    };
-
-    // Each entry is a pixel to grow a span from; a span is filled whole
-    // and the rows above and below are searched for new runs.
-    std::vector<SeedSpan> stack;
-    stack.push_back({sx, sy});
-    while (!stack.empty()) {
-        const SeedSpan s = stack.back();
-        stack.pop_back();
-        if (!take(s.x, s.y))
-            continue;
-        int left = s.x;
-        while (left > 0 && take(left - 1, s.y))
-            --left;
-        int right = s.x;
-        while (right + 1 < w && take(right + 1, s.y))
-            ++right;
-        for (int ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= h)
-                continue;
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const size_t i = size_t(ny) * size_t(w) + size_t(px);
-                const bool open = !visited[i] && test(px, ny, i);
-                if (open && !inRun)
-                    stack.push_back({px, ny});
-                inRun = open;
-            }
-        }
+    uint8_t* const out = mask.get();
+    uint8_t* const st = state.get();
+    if (testFirst) {
+#pragma omp parallel for schedule(static)
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+                st[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
+        SearchSpans(
+            w, h, sx, sy, [st](int, int, size_t i) { return st[i] != 0; },
+            [st, out, value](int, int, size_t i) {
+                if (!st[i])
+                    return false;
+                st[i] = 0;
+                out[i] = value;
+                return true;
+            });
+    } else {
+        // state: 1 where visited.
+        SearchSpans(
+            w, h, sx, sy, [st, &m](int px, int py, size_t i) { return !st[i] && m.Matches(px, py); },
+            [st, out, value, &m](int px, int py, size_t i) {
+                if (st[i] || !m.Matches(px, py))
+                    return false;
+                st[i] = 1;
+                out[i] = value;
+                return true;
+            });
     }
 
     CropToContent();
