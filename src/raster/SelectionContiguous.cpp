@@ -44,9 +44,9 @@ struct SeedSpan {
 // them; larger ones are tested whole first, over the cores.
 constexpr size_t kParallelPixels = size_t(1) << 16;
 
-// The scan-line search from the seed. open (x, y, i) says whether pixel i,
-// at (x, y), still belongs to the region and has not been taken; take
-// claims it when so. Each entry of the stack is a pixel to grow a span
+// The scan-line search over a map of open pixels. open (x, y, i) says
+// whether pixel i, at (x, y), still belongs to the region and has not been
+// taken; take claims it when so. Each entry of the stack is a pixel to grow a span
 // from; a span is taken whole and the rows above and below are searched
 // for new runs.
 template <class Open, class Take>
@@ -80,6 +80,28 @@ void SearchSpans(int w, int h, int sx, int sy, const Open& open, const Take& tak
     }
 }
 
+// The magic wand on several threads: every pixel's test over the cores into
+// a map of open pixels, then the search over that map. Kept out of
+// SelectContiguous, so that the parallel region does not cost the
+// one-thread search its registers.
+[[gnu::noinline]] void SearchTestedFirst(const ContiguousMatch m, int w, int h, int sx, int sy, uint8_t* open,
+                                         uint8_t* out, uint8_t value)
+{
+#pragma omp parallel for schedule(static)
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+            open[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
+    SearchSpans(
+        w, h, sx, sy, [open](int, int, size_t i) { return open[i] != 0; },
+        [open, out, value](int, int, size_t i) {
+            if (!open[i])
+                return false;
+            open[i] = 0;
+            out[i] = value;
+            return true;
+        });
+}
+
 }  // namespace
 
 bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurface* source, const CRect& placement,
@@ -99,15 +121,15 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     const int w = work.Width();
     const int h = work.Height();
     const size_t n = size_t(w) * size_t(h);
+    // Allocated before the old selection is given up, so a failure leaves it.
     // On several threads the colour test of every pixel is made first, over
     // the cores, into a map of the pixels still open (1); the search, which
     // must stay sequential, then reads one byte per pixel and closes what it
-    // takes. On one thread the search tests as it goes.
+    // takes. On one thread the search tests as it goes (below).
     const bool testFirst = omp_get_max_threads() > 1 && n >= kParallelPixels;
-    // Allocated before the old selection is given up, so a failure leaves it.
     std::unique_ptr<uint8_t[]> newMask(new (std::nothrow) uint8_t[n]());
-    std::unique_ptr<uint8_t[]> state(testFirst ? new (std::nothrow) uint8_t[n] : new (std::nothrow) uint8_t[n]());
-    if (!newMask || !state)
+    std::unique_ptr<uint8_t[]> visited(testFirst ? new (std::nothrow) uint8_t[n] : new (std::nothrow) uint8_t[n]());
+    if (!newMask || !visited)
         return false;
 
     ContiguousMatch m;
@@ -134,33 +156,49 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     bounds = work;
 
     const uint8_t value = uint8_t(level);
-    uint8_t* const out = mask.get();
-    uint8_t* const st = state.get();
     if (testFirst) {
-#pragma omp parallel for schedule(static)
-        for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w; ++px)
-                st[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
-        SearchSpans(
-            w, h, sx, sy, [st](int, int, size_t i) { return st[i] != 0; },
-            [st, out, value](int, int, size_t i) {
-                if (!st[i])
-                    return false;
-                st[i] = 0;
-                out[i] = value;
-                return true;
-            });
-    } else {
-        // state: 1 where visited.
-        SearchSpans(
-            w, h, sx, sy, [st, &m](int px, int py, size_t i) { return !st[i] && m.Matches(px, py); },
-            [st, out, value, &m](int px, int py, size_t i) {
-                if (st[i] || !m.Matches(px, py))
-                    return false;
-                st[i] = 1;
-                out[i] = value;
-                return true;
-            });
+        SearchTestedFirst(m, w, h, sx, sy, visited.get(), mask.get(), value);
+        CropToContent();
+        ResetOutline();
+        return true;
+    }
+
+    auto take = [&](int px, int py) {
+        const size_t i = size_t(py) * size_t(w) + size_t(px);
+        if (visited[i] || !m.Matches(px, py))
+            return false;
+        visited[i] = 1;
+        mask[i] = value;
+        return true;
+    };
+
+    // Each entry is a pixel to grow a span from; a span is filled whole
+    // and the rows above and below are searched for new runs.
+    std::vector<SeedSpan> stack;
+    stack.push_back({sx, sy});
+    while (!stack.empty()) {
+        const SeedSpan s = stack.back();
+        stack.pop_back();
+        if (!take(s.x, s.y))
+            continue;
+        int left = s.x;
+        while (left > 0 && take(left - 1, s.y))
+            --left;
+        int right = s.x;
+        while (right + 1 < w && take(right + 1, s.y))
+            ++right;
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const size_t i = size_t(ny) * size_t(w) + size_t(px);
+                const bool open = !visited[i] && m.Matches(px, ny);
+                if (open && !inRun)
+                    stack.push_back({px, ny});
+                inRun = open;
+            }
+        }
     }
 
     CropToContent();
