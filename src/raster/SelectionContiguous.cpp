@@ -80,26 +80,57 @@ void SearchSpans(int w, int h, int sx, int sy, const Open& open, const Take& tak
     }
 }
 
-// The magic wand on several threads: every pixel's test over the cores into
-// a map of open pixels, then the search over that map. Kept out of
-// SelectContiguous, so that the parallel region does not cost the
-// one-thread search its registers.
-[[gnu::noinline]] void SearchTestedFirst(const ContiguousMatch m, int w, int h, int sx, int sy, uint8_t* open,
-                                         uint8_t* out, uint8_t value)
+// The magic wand on several threads: the colour test of every pixel over
+// the cores into a map of the pixels still open, then the search, which
+// must stay sequential, over that map (one byte per pixel, closed as it is
+// taken). Returns the work area's mask, null when memory runs out. Kept
+// apart from SelectContiguous, whose one-thread search tests as it goes
+// and is compiled as lean as before.
+[[gnu::noinline]] std::unique_ptr<uint8_t[]> WandTestedFirst(const RasterSurface* source, const CRect& placement,
+                                                            const CRect& work, int x, int y, int tolerance,
+                                                            uint8_t value)
 {
+    const int w = work.Width();
+    const int h = work.Height();
+    const size_t n = size_t(w) * size_t(h);
+    std::unique_ptr<uint8_t[]> found(new (std::nothrow) uint8_t[n]());
+    std::unique_ptr<uint8_t[]> open(new (std::nothrow) uint8_t[n]);
+    if (!found || !open)
+        return nullptr;
+    ContiguousMatch m;
+    m.bytes = source->bitsPerPixel / 8;
+    m.stride = GetSurfaceStride(source);
+    m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
+               + ptrdiff_t(work.left - placement.left) * m.bytes;
+    const int sx = x - work.left;
+    const int sy = y - work.top;
+    const uint8_t* seed = m.pixels + ptrdiff_t(sy) * m.stride + ptrdiff_t(sx) * m.bytes;
+    if (m.bytes == 4) {
+        m.seedTransparent = seed[3] == 0;
+        for (int c = 0; c < 3; ++c) {
+            m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
+            m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
+        }
+    } else {
+        m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
+        m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
+    }
+    uint8_t* const o = open.get();
+    uint8_t* const out = found.get();
 #pragma omp parallel for schedule(static)
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px)
-            open[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
+            o[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
     SearchSpans(
-        w, h, sx, sy, [open](int, int, size_t i) { return open[i] != 0; },
-        [open, out, value](int, int, size_t i) {
-            if (!open[i])
+        w, h, sx, sy, [o](int, int, size_t i) { return o[i] != 0; },
+        [o, out, value](int, int, size_t i) {
+            if (!o[i])
                 return false;
-            open[i] = 0;
+            o[i] = 0;
             out[i] = value;
             return true;
         });
+    return found;
 }
 
 }  // namespace
@@ -121,14 +152,20 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     const int w = work.Width();
     const int h = work.Height();
     const size_t n = size_t(w) * size_t(h);
+    if (omp_get_max_threads() > 1 && n >= kParallelPixels) {
+        std::unique_ptr<uint8_t[]> found = WandTestedFirst(source, placement, work, x, y, tolerance, uint8_t(level));
+        if (!found)
+            return false;  // the old selection stays
+        Clear();
+        mask = std::move(found);
+        bounds = work;
+        CropToContent();
+        ResetOutline();
+        return true;
+    }
     // Allocated before the old selection is given up, so a failure leaves it.
-    // On several threads the colour test of every pixel is made first, over
-    // the cores, into a map of the pixels still open (1); the search, which
-    // must stay sequential, then reads one byte per pixel and closes what it
-    // takes. On one thread the search tests as it goes (below).
-    const bool testFirst = omp_get_max_threads() > 1 && n >= kParallelPixels;
     std::unique_ptr<uint8_t[]> newMask(new (std::nothrow) uint8_t[n]());
-    std::unique_ptr<uint8_t[]> visited(testFirst ? new (std::nothrow) uint8_t[n] : new (std::nothrow) uint8_t[n]());
+    std::unique_ptr<uint8_t[]> visited(new (std::nothrow) uint8_t[n]());
     if (!newMask || !visited)
         return false;
 
@@ -156,13 +193,6 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     bounds = work;
 
     const uint8_t value = uint8_t(level);
-    if (testFirst) {
-        SearchTestedFirst(m, w, h, sx, sy, visited.get(), mask.get(), value);
-        CropToContent();
-        ResetOutline();
-        return true;
-    }
-
     auto take = [&](int px, int py) {
         const size_t i = size_t(py) * size_t(w) + size_t(px);
         if (visited[i] || !m.Matches(px, py))
