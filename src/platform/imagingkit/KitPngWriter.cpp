@@ -274,7 +274,7 @@ size_t KitPngWriter::RowBytes() const {
 }
 
 int KitPngWriter::Write(const RowSource& rows, const Sink& sink) const {
-  if (!ValidDepth(colourType, bitDepth)) return KIT_INVALID_PARAMETER;
+  if (!rows || !sink || !ValidDepth(colourType, bitDepth)) return KIT_INVALID_PARAMETER;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return KIT_INVALID_DIMENSIONS;
   const size_t colours = palette.size() / 3;
   if (colourType == kPalette &&
