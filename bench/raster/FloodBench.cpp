@@ -1,5 +1,7 @@
-// Flood fill of a 4096 x 4096 picture whose region is a maze of 3-pixel
-// corridors: long chains of short spans in every direction.
+// Flood fill and magic wand on a 4096 x 4096 picture whose region is a maze
+// of 3-pixel corridors: long chains of short spans in every direction. Each
+// runs on one thread and on all of them (the colour tests and the painting
+// go over the cores; the search itself cannot).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,9 +10,11 @@
 #include <vector>
 
 #include "CoverBenchSupport.h"
+#include "platform/imagingkit/KitThreads.h"
 #include "raster/BlendModes.h"
 #include "raster/Filler.h"
 #include "raster/LockedLTB.h"
+#include "raster/Selection.h"
 
 namespace {
 
@@ -68,15 +72,19 @@ void CarveMaze(RasterSurface& s)
     }
 }
 
+// range(1): threads, 0 for one per core.
 void BM_FloodFillMaze(benchmark::State& state)
 {
     const int mode = int(state.range(0));
+    KitSetWorkerThreads(int(state.range(1)));
     LockedLTB source(1, 2), target(1, 2);
     if (!source.Create(kSide, kSide, 32, false) || !target.Create(kSide, kSide, 32, false)) {
         state.SkipWithError("no picture");
         return;
     }
     CarveMaze(source.surface);
+    for (int y = 0; y < kSide; ++y)
+        std::memset(target.surface.pixels + ptrdiff_t(y) * GetSurfaceStride(&target.surface), 0, size_t(kSide) * 4);
     CFillerBitmap filler;
     double seconds = 0;
     for (auto _ : state) {
@@ -84,13 +92,45 @@ void BM_FloodFillMaze(benchmark::State& state)
         filler.FloodFill(&target, &source, 1, 1, 8, 0x000000FF, 100, mode, nullptr, 0);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    // The fill reached the far corner of the maze.
+    const uint8_t* last = target.surface.pixels + ptrdiff_t(kSide - 2) * GetSurfaceStride(&target.surface) + (kSide - 2) * 4;
+    if (last[3] == 0)
+        state.SkipWithError("the fill did not reach the far corner");
+    KitSetWorkerThreads(0);
     coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide * 4);
 }
 BENCHMARK(BM_FloodFillMaze)
-    ->Arg(kBlendNormal)
-    ->Arg(kBlendMultiply)
-    ->ArgName("mode")
+    ->Args({kBlendNormal, 1})
+    ->Args({kBlendNormal, 0})
+    ->Args({kBlendMultiply, 1})
+    ->Args({kBlendMultiply, 0})
+    ->ArgNames({"mode", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_MagicWandMaze(benchmark::State& state)
+{
+    KitSetWorkerThreads(int(state.range(0)));
+    LockedLTB source(1, 2);
+    if (!source.Create(kSide, kSide, 32, false)) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    CarveMaze(source.surface);
+    double seconds = 0;
+    CRect found;
+    for (auto _ : state) {
+        CSelection s;
+        const auto t0 = std::chrono::steady_clock::now();
+        s.SelectContiguous(1, 1, 8, &source.surface, CRect(0, 0, kSide, kSide), kSide, kSide, 255);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        found = s.GetBoundsRect();
+    }
+    if (found.Width() < kSide - 4 || found.Height() < kSide - 4)
+        state.SkipWithError("the wand did not reach across the maze");
+    KitSetWorkerThreads(0);
+    coverbench::Report(state, seconds, int64_t(kSide) * kSide, size_t(kSide) * kSide * 4);
+}
+BENCHMARK(BM_MagicWandMaze)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

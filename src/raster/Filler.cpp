@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <omp.h>
+
 #include "raster/BlendModes.h"
 
 // --- FillSpanStack
@@ -213,6 +215,10 @@ inline uint32_t LoadWord(const uint8_t* p)
     return v;
 }
 
+// Regions smaller than this are searched and painted on the calling thread:
+// a pass over the whole region first would cost more than it saves.
+constexpr int64_t kParallelPixels = int64_t(1) << 16;
+
 }  // namespace
 
 uint8_t* CFillerBitmap::SourceAddress(int32_t x, int32_t y)
@@ -232,6 +238,34 @@ int32_t CFillerBitmap::SelectionLevel(int32_t x, int32_t y) const
     if (!selectionMask || !selectionBounds.PtInRect(CPoint(x, y)))
         return 0;
     return selectionMask[ptrdiff_t(y - selectionBounds.top) * selectionBounds.Width() + (x - selectionBounds.left)];
+}
+
+inline void CFillerBitmap::Paint(int32_t x, int32_t y, uint8_t* p, uint32_t matched) const
+{
+    if (x >= targetClip.right - targetClip.left || y >= targetClip.bottom - targetClip.top)
+        return;
+    uint32_t a;
+    if (!useSelection) {
+        a = fillColour >> 24;
+    } else {
+        const uint32_t s = static_cast<uint32_t>(SelectionLevel(x, y));
+        a = opacity == 255 ? s : (s == 255 ? opacity : s * opacity / 255);
+    }
+    BlendPixelRecord record;
+    record.destination = RasterPixel{uint8_t(matched), uint8_t(matched >> 8), uint8_t(matched >> 16),
+                                     uint8_t(matched >> 24)};
+    record.source = RasterPixel{uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), uint8_t(a)};
+    record.mode = blendMode;
+    record.keepAlpha = keepAlpha;
+    const RasterPixel out = BlendPixel(record);
+    if (targetBytes == 4) {
+        p[0] = out.b;
+        p[1] = out.g;
+        p[2] = out.r;
+        p[3] = out.a;
+    } else {
+        p[0] = out.b;
+    }
 }
 
 void CFillerBitmap::FloodFill(LockedBitmap* target, const LockedBitmap* source, int32_t seedX, int32_t seedY,
@@ -294,9 +328,50 @@ void CFillerBitmap::FloodFill(LockedBitmap* target, const LockedBitmap* source, 
     if (!useSelection)
         fillColour |= uint32_t(opacity) << 24;
 
-    if (!SetRect(RECT{0, 0, sourceClip.right - sourceClip.left, sourceClip.bottom - sourceClip.top}))
+    const int32_t w = sourceClip.right - sourceClip.left, h = sourceClip.bottom - sourceClip.top;
+    if (!SetRect(RECT{0, 0, w, h}))
         return;
+    // Painting a pixel never changes what the search reads next (a painted
+    // pixel is visited and never tested again), so on several threads the
+    // search only marks the region and the painting follows over the cores,
+    // unless the target's pixels are the source's seen through another clip.
+    // The search itself stays on one thread: each span depends on the last.
+    const bool sameMapping = sourceClip.left == targetClip.left && sourceClip.top == targetClip.top
+                          && sourceBytes == targetBytes && sourcePitch == targetPitch;
+    paintAfterSearch = omp_get_max_threads() > 1 && int64_t(w) * h >= kParallelPixels
+                    && (sourcePixels != targetPixels || sameMapping);
     Run(*this, seedX - sourceClip.left, seedY - sourceClip.top);
+    if (paintAfterSearch)
+        PaintVisited();
+    paintAfterSearch = false;
+}
+
+void CFillerBitmap::PaintVisited()
+{
+    const int32_t w = std::min(rect.Width(), int32_t(targetClip.right - targetClip.left));
+    const int32_t h = std::min(rect.Height(), int32_t(targetClip.bottom - targetClip.top));
+    const uint8_t* const bits = visited.get();
+    const ptrdiff_t stride = rowBytes;
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = bits + ptrdiff_t(y) * stride;
+        for (int32_t b = 0; b * 8 < w; ++b) {
+            uint32_t byte = row[b];
+            while (byte) {
+                const int32_t x = b * 8 + __builtin_ctz(byte);
+                byte &= byte - 1;
+                if (x >= w)
+                    break;
+                Paint(x, y, TargetAddress(x, y), MatchedAt(x, y));
+            }
+        }
+    }
+}
+
+uint32_t CFillerBitmap::MatchedAt(int32_t x, int32_t y)
+{
+    const uint8_t* p = SourceAddress(x, y);
+    return sourceBytes == 4 ? LoadWord(p) : p[0] * 0x010101u + 0xFF000000u;
 }
 
 bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
@@ -319,29 +394,6 @@ bool CFillerBitmap::Matches(int32_t x, int32_t y, uint8_t* p)
 
 void CFillerBitmap::Accept(int32_t x, int32_t y, uint8_t* p)
 {
-    if (x >= targetClip.right - targetClip.left || y >= targetClip.bottom - targetClip.top)
-        return;
-    uint32_t a;
-    if (!useSelection) {
-        a = fillColour >> 24;
-    } else {
-        const uint32_t s = static_cast<uint32_t>(SelectionLevel(x, y));
-        a = opacity == 255 ? s : (s == 255 ? opacity : s * opacity / 255);
-    }
-    BlendPixelRecord record;
-    record.destination = RasterPixel{uint8_t(matchedPixel), uint8_t(matchedPixel >> 8), uint8_t(matchedPixel >> 16),
-                                     uint8_t(matchedPixel >> 24)};
-    record.source = RasterPixel{uint8_t(fillColour), uint8_t(fillColour >> 8), uint8_t(fillColour >> 16), uint8_t(a)};
-    record.mode = blendMode;
-    record.keepAlpha = keepAlpha;
-    const RasterPixel out = BlendPixel(record);
-    if (targetBytes == 4) {
-        p[0] = out.b;
-        p[1] = out.g;
-        p[2] = out.r;
-        p[3] = out.a;
-    } else {
-        p[0] = out.b;
-    }
+    if (!paintAfterSearch)
+        Paint(x, y, p, matchedPixel);
 }
-

@@ -112,6 +112,13 @@ public:
 private:
     // The selection's level at (x, y), 0 outside its bounds.
     int32_t SelectionLevel(int32_t x, int32_t y) const;
+    // Accept's work for a pixel whose matched source word is given; inlined
+    // into the one-thread search as Accept was.
+    [[gnu::always_inline]] inline void Paint(int32_t x, int32_t y, uint8_t* target, uint32_t matched) const;
+    // The source word Matches would have remembered at (x, y).
+    uint32_t MatchedAt(int32_t x, int32_t y);
+    // Paints every visited pixel, rows over the cores.
+    void PaintVisited();
 
     int32_t sourceBytes = 4;
     int32_t targetBytes = 4;
@@ -136,4 +143,7 @@ private:
     // The selection's mask, read once per fill.
     const uint8_t* selectionMask = nullptr;
     CRect selectionBounds;
+    // On several threads the search only marks the region; it is painted
+    // after the search, over the cores.
+    bool paintAfterSearch = false;
 };

@@ -290,6 +290,9 @@ void CSelection::CropToContent()
     const int w = bounds.Width();
     const int h = bounds.Height();
     int minX = w, minY = h, maxX = -1, maxY = -1;
+    // Minimum and maximum give the same answer in any order of rows.
+#pragma omp parallel for schedule(static) reduction(min : minX, minY) reduction(max : maxX, maxY) \
+    if (int64_t(w) * h >= (int64_t(1) << 16))
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = mask.get() + size_t(y) * size_t(w);
         int first = -1, last = -1;
@@ -305,7 +308,7 @@ void CSelection::CropToContent()
         minX = std::min(minX, first);
         maxX = std::max(maxX, last);
         minY = std::min(minY, y);
-        maxY = y;
+        maxY = std::max(maxY, y);
     }
     if (maxX < 0) {
         FreeMask();

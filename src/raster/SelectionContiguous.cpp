@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <omp.h>
+
 namespace {
 
 // The working values of one magic-wand fill.
@@ -38,6 +40,99 @@ struct SeedSpan {
     int y;
 };
 
+// Areas smaller than this are tested pixel by pixel as the search reaches
+// them; larger ones are tested whole first, over the cores.
+constexpr size_t kParallelPixels = size_t(1) << 16;
+
+// The scan-line search over a map of open pixels. open (x, y, i) says
+// whether pixel i, at (x, y), still belongs to the region and has not been
+// taken; take claims it when so. Each entry of the stack is a pixel to grow a span
+// from; a span is taken whole and the rows above and below are searched
+// for new runs.
+template <class Open, class Take>
+void SearchSpans(int w, int h, int sx, int sy, const Open& open, const Take& take)
+{
+    std::vector<SeedSpan> stack;
+    stack.push_back({sx, sy});
+    while (!stack.empty()) {
+        const SeedSpan s = stack.back();
+        stack.pop_back();
+        const size_t row = size_t(s.y) * size_t(w);
+        if (!take(s.x, s.y, row + size_t(s.x)))
+            continue;
+        int left = s.x;
+        while (left > 0 && take(left - 1, s.y, row + size_t(left - 1)))
+            --left;
+        int right = s.x;
+        while (right + 1 < w && take(right + 1, s.y, row + size_t(right + 1)))
+            ++right;
+        for (int ny : {s.y - 1, s.y + 1}) {
+            if (ny < 0 || ny >= h)
+                continue;
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                const bool isOpen = open(px, ny, size_t(ny) * size_t(w) + size_t(px));
+                if (isOpen && !inRun)
+                    stack.push_back({px, ny});
+                inRun = isOpen;
+            }
+        }
+    }
+}
+
+// The magic wand on several threads: the colour test of every pixel over
+// the cores into a map of the pixels still open, then the search, which
+// must stay sequential, over that map (one byte per pixel, closed as it is
+// taken). Returns the work area's mask, null when memory runs out. Kept
+// apart from SelectContiguous, whose one-thread search tests as it goes
+// and is compiled as lean as before.
+[[gnu::noinline]] std::unique_ptr<uint8_t[]> WandTestedFirst(const RasterSurface* source, const CRect& placement,
+                                                            const CRect& work, int x, int y, int tolerance,
+                                                            uint8_t value)
+{
+    const int w = work.Width();
+    const int h = work.Height();
+    const size_t n = size_t(w) * size_t(h);
+    std::unique_ptr<uint8_t[]> found(new (std::nothrow) uint8_t[n]());
+    std::unique_ptr<uint8_t[]> open(new (std::nothrow) uint8_t[n]);
+    if (!found || !open)
+        return nullptr;
+    ContiguousMatch m;
+    m.bytes = source->bitsPerPixel / 8;
+    m.stride = GetSurfaceStride(source);
+    m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
+               + ptrdiff_t(work.left - placement.left) * m.bytes;
+    const int sx = x - work.left;
+    const int sy = y - work.top;
+    const uint8_t* seed = m.pixels + ptrdiff_t(sy) * m.stride + ptrdiff_t(sx) * m.bytes;
+    if (m.bytes == 4) {
+        m.seedTransparent = seed[3] == 0;
+        for (int c = 0; c < 3; ++c) {
+            m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
+            m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
+        }
+    } else {
+        m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
+        m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
+    }
+    uint8_t* const o = open.get();
+    uint8_t* const out = found.get();
+#pragma omp parallel for schedule(static)
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+            o[size_t(py) * size_t(w) + size_t(px)] = m.Matches(px, py) ? 1 : 0;
+    SearchSpans(
+        w, h, sx, sy, [o](int, int, size_t i) { return o[i] != 0; },
+        [o, out, value](int, int, size_t i) {
+            if (!o[i])
+                return false;
+            o[i] = 0;
+            out[i] = value;
+            return true;
+        });
+    return found;
+}
+
 }  // namespace
 
 bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurface* source, const CRect& placement,
@@ -57,6 +152,17 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     const int w = work.Width();
     const int h = work.Height();
     const size_t n = size_t(w) * size_t(h);
+    if (omp_get_max_threads() > 1 && n >= kParallelPixels) {
+        std::unique_ptr<uint8_t[]> found = WandTestedFirst(source, placement, work, x, y, tolerance, uint8_t(level));
+        if (!found)
+            return false;  // the old selection stays
+        Clear();
+        mask = std::move(found);
+        bounds = work;
+        CropToContent();
+        ResetOutline();
+        return true;
+    }
     // Allocated before the old selection is given up, so a failure leaves it.
     std::unique_ptr<uint8_t[]> newMask(new (std::nothrow) uint8_t[n]());
     std::unique_ptr<uint8_t[]> visited(new (std::nothrow) uint8_t[n]());

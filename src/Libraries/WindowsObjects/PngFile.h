@@ -1,6 +1,9 @@
-// CPngFile: the picture that exports an image as a PNG file through libpng,
-// 8 bits per channel RGBA or 1, 4 or 8 bits with a palette, with the interlace, compression, filter and
-// background choices of the export dialog. It has no drawing of its own.
+// CPngFile: the picture that exports an image as a PNG file, 8 bits per
+// channel RGBA (RGB when every pixel is opaque) or 1, 2, 4 or 8 bits with a
+// palette, with the interlace, compression, filter and background choices
+// of the export dialog. The rows are filtered over the cores and deflated
+// by libdeflate (KitPngWriter); libpng's readers take every file. It has no
+// drawing of its own.
 #pragma once
 
 #include "Libraries/WindowsObjects/GdiFile.h"
@@ -71,8 +74,9 @@ public:
     BOOL SaveToFile(LPCTSTR lpszPath, int nFlag, const void* pOptions) override;
 
     // Writes the image; true when the whole file was written and put in
-    // place (the old file stays untouched otherwise). libpng's errors are
-    // shown in its own words, warnings too.
+    // place (the old file stays untouched otherwise). Failures are shown in
+    // libpng's words: a side beyond what its readers take, no memory, a
+    // write error.
     virtual BOOL WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteOptions* pOptions);
 
     void SetSource(std::unique_ptr<CPngSource> pSource);

@@ -27,21 +27,33 @@ CGdiFile* LoadAs(const char* pszClass, const char* pszPath)
     return picture.release();
 }
 
-// Rows of the bitmap as 32-bit blue, green, red, alpha, top row first.
+// Rows of the bitmap as 32-bit pixels, top row first: a top-down 32-bit
+// bitmap is written from its own rows; other depths are converted to blue,
+// green, red, alpha over the cores.
 bool ToPngPixels(const KitBitmap& bitmap, std::vector<BYTE>& pixels, PngImage& image)
 {
     if (bitmap.IsEmpty() || bitmap.width <= 0 || bitmap.height <= 0)
         return false;
-    const size_t row = size_t(bitmap.width) * 4;
-    pixels.resize(row * size_t(bitmap.height));
-    for (int y = 0; y < bitmap.height; ++y) {
-        if (KitConvertBuffer(pixels.data() + row * size_t(y), 32, KIT_ORDER_BGR, {}, bitmap.Row(y),
-                             bitmap.bitsPerPixel, bitmap.colourOrder, bitmap.palette, bitmap.width) != KIT_SUCCESS)
-            return false;
-    }
-    image.pPixels = pixels.data();
     image.nWidth = bitmap.width;
     image.nHeight = bitmap.height;
+    if (bitmap.bitsPerPixel == 32 && bitmap.viewPerspective == KIT_TOP_DOWN) {
+        image.pPixels = bitmap.pixels;
+        image.nStride = size_t(bitmap.bytesPerLine);
+        image.nChannelOrder = bitmap.colourOrder == KIT_ORDER_BGR ? 1 : 0;
+        return true;
+    }
+    const size_t row = size_t(bitmap.width) * 4;
+    pixels.resize(row * size_t(bitmap.height));
+    bool ok = true;
+#pragma omp parallel for schedule(static) reduction(&& : ok)
+    for (int y = 0; y < bitmap.height; ++y) {
+        ok = KitConvertBuffer(pixels.data() + row * size_t(y), 32, KIT_ORDER_BGR, {}, bitmap.Row(y),
+                              bitmap.bitsPerPixel, bitmap.colourOrder, bitmap.palette, bitmap.width) == KIT_SUCCESS &&
+             ok;
+    }
+    if (!ok)
+        return false;
+    image.pPixels = pixels.data();
     image.nChannelOrder = 1;
     return true;
 }

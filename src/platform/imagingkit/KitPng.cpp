@@ -4,8 +4,11 @@
 #include <png.h>
 
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitPngWriter.h"
 
 using namespace kit;
 
@@ -206,88 +209,68 @@ int kit::PngLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBi
   return KIT_SUCCESS;
 }
 
-namespace {
-
-struct WriteState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  std::vector<uint8_t>* out = nullptr;
-};
-
-void WriteFn(png_structp png, png_bytep data, png_size_t n) {
-  auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  try {
-    v->insert(v->end(), data, data + n);
-  } catch (...) {
-    png_error(png, "out of memory");
-  }
-}
-void FlushFn(png_structp) {}
-
-int WriteImage(WriteState& s, const KitBitmap& b, png_bytepp rows, png_colorp pal, int palCount, png_bytep trans,
-               int transCount, int level, bool interlaced) {
-  if (setjmp(png_jmpbuf(s.png))) return KIT_FILE_WRITE;
-  png_set_write_fn(s.png, s.out, WriteFn, FlushFn);
-  int type, depth = 8;
-  switch (b.bitsPerPixel) {
-    case 32: type = PNG_COLOR_TYPE_RGB_ALPHA; break;
-    case 24: type = PNG_COLOR_TYPE_RGB; break;
-    default: type = PNG_COLOR_TYPE_PALETTE; depth = b.bitsPerPixel; break;
-  }
-  png_set_IHDR(s.png, s.info, png_uint_32(b.width), png_uint_32(b.height), depth, type,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (type == PNG_COLOR_TYPE_PALETTE) {
-    png_set_PLTE(s.png, s.info, pal, palCount);
-    if (transCount > 0) png_set_tRNS(s.png, s.info, trans, transCount, nullptr);
-  }
-  png_uint_32 ppm = png_uint_32((int64_t(b.xResolution) * 10000 + 127) / 254);
-  if (b.xResolution > 0) png_set_pHYs(s.png, s.info, ppm, ppm, PNG_RESOLUTION_METER);
-  if (level >= 0 && level <= 9) png_set_compression_level(s.png, level);
-  png_write_info(s.png, s.info);
-  if (b.bitsPerPixel >= 24 && b.colourOrder == KIT_ORDER_BGR) png_set_bgr(s.png);
-  png_write_image(s.png, rows);
-  png_write_end(s.png, nullptr);
-  return KIT_SUCCESS;
-}
-
-}  // namespace
-
 int kit::PngSave(const KitBitmap& bitmap, const KitSaveOptions& options, std::vector<uint8_t>& out) {
   if (bitmap.IsEmpty()) return KIT_BAD_BITMAP;
-  WriteState s;
-  std::vector<uint8_t> bytes;
-  s.out = &bytes;
-  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarnFn);
-  if (!s.png) return KIT_NO_MEMORY;
-  s.info = png_create_info_struct(s.png);
-  if (!s.info) {
-    png_destroy_write_struct(&s.png, nullptr);
-    return KIT_NO_MEMORY;
-  }
-  std::vector<png_bytep> rows(size_t(bitmap.height));
-  for (int y = 0; y < bitmap.height; ++y) rows[size_t(y)] = bitmap.Row(y);
-  png_color pal[256];
-  png_byte trans[256];
-  int palCount = 0, transCount = 0;
-  if (bitmap.bitsPerPixel <= 8) {
-    palCount = 1 << bitmap.bitsPerPixel;
-    for (int i = 0; i < palCount; ++i) {
-      KitRGBQuad q = KitPaletteEntry(bitmap, i);
-      pal[i] = {q.red, q.green, q.blue};
-    }
-    if (bitmap.hasTransparentColour && (bitmap.transparentColour & 0xFF000000u) == KIT_PALETTE_INDEX) {
-      int t = int(bitmap.transparentColour & 0xFF);
-      if (t < palCount) {
-        transCount = t + 1;
-        std::memset(trans, 255, sizeof trans);
-        trans[t] = 0;
+  KitPngWriter w;
+  w.width = bitmap.width;
+  w.height = bitmap.height;
+  w.interlaced = options.interlaced;
+  if (options.quality >= 0 && options.quality <= 9) w.level = options.quality;
+  if (bitmap.xResolution > 0) w.pixelsPerMetre = uint32_t((int64_t(bitmap.xResolution) * 10000 + 127) / 254);
+  const bool blueFirst = bitmap.colourOrder == KIT_ORDER_BGR;
+  KitPngWriter::RowSource rows;
+  switch (bitmap.bitsPerPixel) {
+    case 32:
+      w.colourType = KitPngWriter::kRgba;
+      break;
+    case 24:
+      w.colourType = KitPngWriter::kRgb;
+      break;
+    default: {
+      // 1, 4 and 8-bit rows are packed as PNG packs them.
+      w.colourType = KitPngWriter::kPalette;
+      w.bitDepth = bitmap.bitsPerPixel;
+      const int count = 1 << bitmap.bitsPerPixel;
+      for (int i = 0; i < count; ++i) {
+        const KitRGBQuad q = KitPaletteEntry(bitmap, i);
+        w.palette.insert(w.palette.end(), {q.red, q.green, q.blue});
       }
+      if (bitmap.hasTransparentColour && (bitmap.transparentColour & 0xFF000000u) == KIT_PALETTE_INDEX) {
+        const int t = int(bitmap.transparentColour & 0xFF);
+        if (t < count) {
+          w.paletteAlpha.assign(size_t(t) + 1, 255);
+          w.paletteAlpha[size_t(t)] = 0;
+        }
+      }
+      break;
     }
   }
-  // libpng handles 8-bit palette rows; 1 and 4 bits are packed as we store them.
-  int rc = WriteImage(s, bitmap, rows.data(), pal, palCount, trans, transCount, options.quality, options.interlaced);
-  png_destroy_write_struct(&s.png, &s.info);
+  const size_t rowBytes = w.RowBytes();
+  const int channels = bitmap.bitsPerPixel / 8;
+  if (bitmap.bitsPerPixel >= 24 && blueFirst) {
+    rows = [&bitmap, rowBytes, channels](int y, uint8_t* row) {
+      const uint8_t* from = bitmap.Row(y);
+      std::memcpy(row, from, rowBytes);
+      for (size_t i = 0; i < rowBytes; i += size_t(channels)) std::swap(row[i], row[i + 2]);
+    };
+  } else {
+    rows = [&bitmap, rowBytes](int y, uint8_t* row) { std::memcpy(row, bitmap.Row(y), rowBytes); };
+  }
+  std::vector<uint8_t> bytes;
+  int rc;
+  try {
+    rc = w.Write(rows, [&bytes](const uint8_t* data, size_t n) {
+      try {
+        bytes.insert(bytes.end(), data, data + n);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    rc = KIT_NO_MEMORY;
+  }
+  if (rc == KIT_INVALID_DIMENSIONS || rc == KIT_INVALID_PARAMETER) rc = KIT_FILE_WRITE;
   if (rc != KIT_SUCCESS) return rc;
   out = std::move(bytes);
   return KIT_SUCCESS;
