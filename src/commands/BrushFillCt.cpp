@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "commands/SelectionToolCt.h"
 #include "document/CrestollDoc.h"
 #include "platform/ui/CmdUI.h"

@@ -48,7 +48,7 @@
 #include "shell/CrestollViewPrint.h"
 #include "shell/MainFrame.h"
 #include "shell/TWAINSourceManager.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/SplashWnd.h"
 #include "tools/BaseMt.h"
 #include "tools/BrushTable.h"

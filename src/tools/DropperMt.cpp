@@ -13,7 +13,7 @@
 #include "raster/LockedLTB.h"
 #include "shell/ColourPropertiesDlg.h"
 #include "shell/MainFrame.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "tools/ToolCursor.h"
 #include "tools/ToolViewSite.h"
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "ControlTestSupport.h"
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 
 TEST(BlendModeCb, TakesThePlaceholdersPlace)

@@ -5,12 +5,12 @@
 #include "ControlTestSupport.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIImageList.h"
-#include "shell/ColourAngle.h"
-#include "shell/TUIDirectionCtrl.h"
-#include "shell/TUIHSVBarWnd.h"
+#include "controls/ColourAngle.h"
+#include "controls/TUIDirectionCtrl.h"
+#include "controls/TUIHSVBarWnd.h"
 #include "shell/TUIImageButton.h"
-#include "shell/TUIPopupAngleCtrl.h"
-#include "shell/TUISelectBarWnd.h"
+#include "controls/TUIPopupAngleCtrl.h"
+#include "controls/TUISelectBarWnd.h"
 
 namespace {
 

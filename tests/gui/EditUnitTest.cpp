@@ -6,9 +6,9 @@
 #include "ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "platform/ui/CmdUI.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 
 namespace {
 

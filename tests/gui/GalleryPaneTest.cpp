@@ -14,8 +14,8 @@
 #include "Libraries/WindowsObjects/DIBitmap.h"
 #include "Libraries/WindowsObjects/PackedDib.h"
 #include "platform/ui/CmdUI.h"
-#include "shell/CheckPane.h"
-#include "shell/McListBox.h"
+#include "controls/CheckPane.h"
+#include "controls/McListBox.h"
 #include "shell/MenuSearch.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "commands/RotateDlg.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 

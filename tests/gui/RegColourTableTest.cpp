@@ -1,6 +1,6 @@
 // The custom colour table: what it reads from and leaves in the settings.
 #include "ShellFixture.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "platform/ui/TUIColourDialog.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QMouseEvent>
 
 #include "ControlTestSupport.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 #include "shell/SliderPopupDialog.h"
-#include "shell/StatusTip.h"
+#include "controls/StatusTip.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "shell/CheckBoxThin.h"
 #include "shell/EditEx.h"
 #include "shell/FontComboBox.h"
-#include "shell/GammaGraphWnd.h"
+#include "controls/GammaGraphWnd.h"
 #include "shell/HelpButton.h"
-#include "shell/HintEnableDialog.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/HintEnableDialog.h"
+#include "controls/SliderCtrlEx.h"
 #include "shell/SliderPopupDialog.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -7,7 +7,7 @@
 #include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 
 namespace {
 const StringEntry kStrings[] = {

@@ -1,4 +1,4 @@
-#include "shell/TUIDirectionCtrl.h"
+#include "controls/TUIDirectionCtrl.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/ColourAngle.h"
+#include "controls/ColourAngle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/CheckPane.h"
+#include "controls/CheckPane.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

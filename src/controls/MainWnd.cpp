@@ -1,4 +1,4 @@
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 
 namespace {
 TUIMDIFrameWnd* g_mainWnd = nullptr;

@@ -1,4 +1,4 @@
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "shell/ColourAngle.h"
+#include "controls/ColourAngle.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/EditUnit.h"
+#include "controls/EditUnit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -13,8 +13,8 @@
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 
 #include <cerrno>
 #include <cstdio>

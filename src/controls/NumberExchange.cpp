@@ -1,4 +1,4 @@
-#include "shell/NumberExchange.h"
+#include "controls/NumberExchange.h"
 
 #include <QComboBox>
 #include <QLineEdit>

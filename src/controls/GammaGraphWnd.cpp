@@ -1,4 +1,4 @@
-#include "shell/GammaGraphWnd.h"
+#include "controls/GammaGraphWnd.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,4 +1,4 @@
-#include "shell/TUISelectBarWnd.h"
+#include "controls/TUISelectBarWnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/McListBox.h"
+#include "controls/McListBox.h"
 
 #include <QPainter>
 #include <QScrollBar>

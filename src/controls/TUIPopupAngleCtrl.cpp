@@ -1,4 +1,4 @@
-#include "shell/TUIPopupAngleCtrl.h"
+#include "controls/TUIPopupAngleCtrl.h"
 
 #include <QMouseEvent>
 #include <QPainter>

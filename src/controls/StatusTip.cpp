@@ -1,4 +1,4 @@
-#include "shell/StatusTip.h"
+#include "controls/StatusTip.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

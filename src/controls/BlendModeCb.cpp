@@ -1,4 +1,4 @@
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"

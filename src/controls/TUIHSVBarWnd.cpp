@@ -1,4 +1,4 @@
-#include "shell/TUIHSVBarWnd.h"
+#include "controls/TUIHSVBarWnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,8 +8,8 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/ColourAngle.h"
-#include "shell/TUISelectBarWnd.h"
+#include "controls/ColourAngle.h"
+#include "controls/TUISelectBarWnd.h"
 
 namespace {
 

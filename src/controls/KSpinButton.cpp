@@ -1,11 +1,11 @@
-#include "shell/KSpinButton.h"
+#include "controls/KSpinButton.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 
-#include "shell/EditUnit.h"
+#include "controls/EditUnit.h"
 
 namespace {
 
