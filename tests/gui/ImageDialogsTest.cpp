@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QRadioButton>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "ToolTestSupport.h"
 #include "commands/CanvasSizeDlg.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "GuiTestApp.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/WindowMessage.h"
+#include "support/TestApp.h"
 
 struct RecordedMessage {
     UINT message;

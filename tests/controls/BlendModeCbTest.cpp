@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 

@@ -3,20 +3,18 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cstring>
 #include <map>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "Libraries/WindowsObjects/DIBitmap.h"
 #include "Libraries/WindowsObjects/PackedDib.h"
 #include "platform/ui/CmdUI.h"
 #include "controls/CheckPane.h"
 #include "controls/McListBox.h"
-#include "shell/MenuSearch.h"
 
 namespace {
 
@@ -274,22 +272,4 @@ TEST(CGdiFilePane, TakesThePlaceholderAndCentresASmallBitmap)
     EXPECT_EQ(shot.pixelColor(20, 40), QColor(Qt::white));     // on white
     pane->SetPicture(nullptr);
     EXPECT_EQ(pane->grab().toImage().pixelColor(50, 40), pane->palette().color(QPalette::Base));
-}
-
-TEST(FindSubMenuByFirstId, PositionOfTheFirstMatchingPopup)
-{
-    TestApp();
-    QMenu menu;
-    TUISetCommandId(menu.addAction("Open"), 100);
-    menu.addSeparator();
-    QMenu* first = menu.addMenu("Colours");
-    TUISetCommandId(first->addAction("Red"), 200);
-    QMenu* second = menu.addMenu("Shapes");
-    TUISetCommandId(second->addAction("Line"), 300);
-    menu.addMenu("Empty");
-    int pos = 0;
-    EXPECT_EQ(FindSubMenuByFirstId(&menu, 300, pos), 5);
-    EXPECT_EQ(pos, 3);
-    FindSubMenuByFirstId(&menu, 100, pos);  // a plain item is no popup
-    EXPECT_EQ(pos, -1);
 }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "platform/ui/CmdUI.h"
 #include "controls/EditUnit.h"

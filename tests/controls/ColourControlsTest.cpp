@@ -2,13 +2,12 @@
 
 #include <QMouseEvent>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIImageList.h"
 #include "controls/ColourAngle.h"
 #include "controls/TUIDirectionCtrl.h"
 #include "controls/TUIHSVBarWnd.h"
-#include "shell/TUIImageButton.h"
 #include "controls/TUIPopupAngleCtrl.h"
 #include "controls/TUISelectBarWnd.h"
 
@@ -107,27 +106,6 @@ TEST(TUIPopupAngleCtrl, DragSendsStepsThenRelease)
     dial->m_fAngle = 45.0f;
     dial->DrawPointer();
     GrabToTmp(dial, "angle");
-}
-
-TEST(TUIImageButton, ReleaseOutsideStillSendsTheCommand)
-{
-    TestApp();
-    RecordingDialog parent;
-    TUIImageList images;
-    ASSERT_TRUE(images.Create(TUIDirectionCtrl::DrawArrowStrip(true), 16, 16, RGB(255, 0, 255)));
-    auto* button = new TUIImageButton;
-    button->Create("", RECT{0, 0, 22, 22}, &parent, 1202);
-    button->SetImageList(&images);
-    button->SetImageIndex(2);
-    parent.show();
-    Mouse(button, QEvent::MouseButtonPress, {10, 10});
-    EXPECT_TRUE(button->IsPressedLook());
-    GrabToTmp(button, "image-button-pressed");
-    Mouse(button, QEvent::MouseMove, {60, 60});
-    EXPECT_FALSE(button->IsPressedLook());
-    Mouse(button, QEvent::MouseButtonRelease, {60, 60});
-    EXPECT_EQ(parent.Commands(), (std::vector<std::pair<int, int>>{{1202, 0}}));
-    GrabToTmp(button, "image-button");
 }
 
 TEST(TUIHSVBarWnd, ColumnsFollowTheAdjustment)

@@ -1,16 +1,27 @@
 // The custom colour table: what it reads from and leaves in the settings.
-#include "ShellFixture.h"
+#include "Libraries/General/RegistryKey.h"
 #include "controls/RegColourTable.h"
+#include "platform/common/TCAppRegistry.h"
 #include "platform/ui/TUIColourDialog.h"
+#include "support/SettingsFolder.h"
+#include "support/TestApp.h"
 
 namespace {
 
-class RegColourTableTest : public ShellTest {
+class RegColourTableTest : public SettingsFolder {
 protected:
+    void SetUp() override
+    {
+        TestApp();
+        SettingsFolder::SetUp();
+        CreateRegistryKeys("Lumarbo", "6.0");
+    }
     void TearDown() override
     {
         DeleteRegColourTable();
-        ShellTest::TearDown();
+        DeleteRegistryKeys();
+        TCAppRegistry::ResetInstance();
+        SettingsFolder::TearDown();
     }
     static std::string Value(const char* name)
     {

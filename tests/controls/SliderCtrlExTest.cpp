@@ -3,9 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "controls/SliderCtrlEx.h"
-#include "shell/SliderPopupDialog.h"
 #include "controls/StatusTip.h"
 
 namespace {
@@ -109,41 +108,6 @@ TEST(SliderCtrlEx, Keys)
         ProcessEventsFor(1);
         EXPECT_EQ(slider->GetPos(), c.pos);
         EXPECT_EQ(Scrolls(parent), (std::vector<Scroll>{{c.code, c.pos}, {8, c.pos}}));
-    }
-}
-
-TEST(SliderPopupDialog, OutsideClosesUnchangedInsideSetsAndCloses)
-{
-    TestApp();
-    for (const bool inside : {false, true}) {
-        SCOPED_TRACE(inside);
-        RecordingDialog owner;
-        CSliderPopupDialog popup(&owner);
-        popup.m_rcWindow = QRect(200, 200, 100, 19);
-        popup.m_pOwner = &owner;
-        popup.m_nInitialPos = 30;
-        popup.show();
-        ASSERT_TRUE(popup.GetSlider());
-        EXPECT_EQ(popup.GetSlider()->GetPos(), 30);
-        EXPECT_EQ(popup.GetSlider()->geometry(), QRect(2, 2, 96, 15));
-        if (inside) {
-            GrabToTmp(&popup, "slider-popup");
-            Mouse(&popup, QEvent::MouseButtonPress, QPoint(2 + kLeft + 10, 8));
-            Mouse(popup.GetSlider(), QEvent::MouseButtonRelease, QPoint(kLeft + 10, 6));
-        } else {
-            Mouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
-        }
-        ProcessEventsFor(10);
-        EXPECT_FALSE(popup.isVisible());
-        if (inside) {
-            const int pos = popup.GetSlider()->GetPos();
-            EXPECT_NE(pos, 30);
-            EXPECT_EQ(Scrolls(owner), (std::vector<Scroll>{{5, pos}, {5, pos}, {4, pos}}));
-            EXPECT_EQ(popup.result(), IDOK);
-        } else {
-            EXPECT_TRUE(Scrolls(owner).empty());
-            EXPECT_EQ(popup.result(), IDCANCEL);
-        }
     }
 }
 
