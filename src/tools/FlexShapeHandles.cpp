@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QCursor>
+
+#include "Libraries/General/Units.h"
 #include "Libraries/WindowsObjects/DrawRoutines.h"
 #include "document/CrestollDoc.h"
 #include "platform/gdi/DC.h"
@@ -105,7 +108,7 @@ void CombineOutline(CSelection* target, const T2DOutline& outline, int code, boo
 
 using namespace FlexShapeHandles;
 
-CFlexShapeHandles::CFlexShapeHandles() = default;
+CFlexShapeHandles::CFlexShapeHandles(const Modes& modes) : m_modes(modes) {}
 CFlexShapeHandles::~CFlexShapeHandles() = default;
 
 CRect CFlexShapeHandles::ClientShapeRect() const
@@ -133,6 +136,7 @@ void CFlexShapeHandles::StartShape(CView* view, int kind, int maxHandles, CPoint
     m_pShapeView = view;
     m_pShape.reset(T2DFlexShapesLibrary::Instance()->CreateFlexShape(kind));
     m_nHandleCount = m_pShape ? std::min(m_pShape->GetNumParameters(), maxHandles) : 0;
+    m_nHotHandle = -1;
     m_rcShape = CRect(image, image);
 }
 
@@ -141,6 +145,7 @@ void CFlexShapeHandles::DropShape()
     m_pShape.reset();
     m_outline.DeleteAll();
     m_nHandleCount = 0;
+    m_nHotHandle = -1;
     m_rcShape.SetRectEmpty();
     m_pShapeView = nullptr;
 }
@@ -182,7 +187,7 @@ void CFlexShapeHandles::DragHandle(int i, CPoint handleStart, CPoint dragStart, 
     m_pShape->SetParameter(i, param);
 }
 
-void CFlexShapeHandles::DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, bool moving, int hotHandle)
+void CFlexShapeHandles::DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, bool moving)
 {
     if (!m_pShape || !dc)
         return;
@@ -219,7 +224,7 @@ void CFlexShapeHandles::DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, b
                 }
             }
         }
-        if (pass == 0 || moving || (pass == 1 && i == hotHandle)) {
+        if (pass == 0 || moving || (pass == 1 && i == m_nHotHandle)) {
             const CPoint p = GetHandlePoint(i);
             const CRect knob(p.x - kKnobSize / 2, p.y - kKnobSize / 2, p.x - kKnobSize / 2 + kKnobSize,
                              p.y - kKnobSize / 2 + kKnobSize);
@@ -228,4 +233,32 @@ void CFlexShapeHandles::DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, b
             dc->SelectObject(static_cast<CBrush*>(old));
         }
     }
+}
+
+BOOL CFlexShapeHandles::GetShapeCursor(int mode, QCursor* cursor) const
+{
+    if (mode == m_modes.overHandle || mode == m_modes.dragHandle)
+        *cursor = QCursor(Qt::CrossCursor);
+    else if (mode == m_modes.overShape || mode == m_modes.moveShape)
+        *cursor = QCursor(Qt::SizeAllCursor);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CFlexShapeHandles::GetShapeText(int mode, CString& text) const
+{
+    if (!m_pShape)
+        return FALSE;
+    if (mode == m_modes.newShape || mode == m_modes.moveShape || (m_modes.textOverShape && mode == m_modes.overShape)) {
+        const RECT rect = m_rcShape;
+        FormatUnits(text, "%s: %r", m_pShape->GetName(), &rect);
+        return TRUE;
+    }
+    if (mode == m_modes.overHandle || mode == m_modes.dragHandle) {
+        text.Empty();
+        m_pShape->GetHint(m_nHotHandle, &text);
+        return TRUE;
+    }
+    return FALSE;
 }

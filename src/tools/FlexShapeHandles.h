@@ -16,6 +16,8 @@
 
 class CCrestollDoc;
 class CDC;
+class CString;
+class QCursor;
 class CSelection;
 class CView;
 class T2DFlexShape;
@@ -47,7 +49,14 @@ void CombineOutline(CSelection* target, const T2DOutline& outline, int code, boo
 
 class CFlexShapeHandles {
 public:
-    CFlexShapeHandles();
+    // The tool's drag modes for the shape's parts.
+    struct Modes {
+        int newShape, overHandle, dragHandle, overShape, moveShape;
+        // Whether the status text names the shape while the mouse rests on it.
+        bool textOverShape;
+    };
+
+    explicit CFlexShapeHandles(const Modes& modes);
     ~CFlexShapeHandles();
 
     const T2DFlexShape* GetShape() const { return m_pShape.get(); }
@@ -59,6 +68,8 @@ public:
     void GetHandleTrack(int i, CPoint& a, CPoint& b) const;
     // The first handle whose 9 x 9 square holds the client point, or -1.
     int HitHandle(CPoint client) const;
+    // The handle under the mouse or being dragged, or -1.
+    int GetHotHandle() const { return m_nHotHandle; }
 
 protected:
     // A new shape of the library's `kind` in `view`, an empty rectangle at
@@ -78,12 +89,25 @@ protected:
     // then, unless only the outline is wanted, the tracks with a tick across
     // each end and the knobs. Feedback pass 1 redraws the hot handle's knob
     // alone, unless the shape moves.
-    void DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, bool moving, int hotHandle);
+    void DrawShapeFeedback(CDC* dc, bool outlineOnly, int pass, bool moving);
+    // The cursor over a handle (a cross) or the shape (four arrows) in a
+    // drag mode of the shape; FALSE for another mode.
+    BOOL GetShapeCursor(int mode, QCursor* cursor) const;
+    // The status text in a drag mode of the shape: its name and image
+    // rectangle, or the hot handle's hint; FALSE without a shape or for
+    // another mode.
+    BOOL GetShapeText(int mode, CString& text) const;
+    // The shape lives in its view and goes with it.
+    bool IsShapeView(CView* view) const { return view && view == m_pShapeView; }
 
     std::unique_ptr<T2DFlexShape> m_pShape;
     CView* m_pShapeView = nullptr;
     // The shape's rectangle in image coordinates.
     CRect m_rcShape;
     int m_nHandleCount = 0;
+    int m_nHotHandle = -1;
     T2DOutline m_outline;
+
+private:
+    const Modes m_modes;
 };

@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "Libraries/General/RegistryKey.h"
-#include "Libraries/General/Units.h"
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UndoEvent.h"
@@ -23,7 +22,9 @@
 
 IMPLEMENT_DYNAMIC(CFlexShapeMt, CBaseSelectionMt)
 
-CFlexShapeMt::CFlexShapeMt() : CBaseSelectionMt(ID_TOOL_FLEX_SHAPE)
+CFlexShapeMt::CFlexShapeMt()
+    : CBaseSelectionMt(ID_TOOL_FLEX_SHAPE),
+      CFlexShapeHandles({MODE_NEW_SHAPE, MODE_OVER_HANDLE, MODE_DRAG_HANDLE, MODE_OVER_SHAPE, MODE_MOVE_SHAPE, true})
 {
     GetPreferences()->RegisterConfigurable(this, CPrefConfig::kSaveWithPreferences);
 }
@@ -123,7 +124,6 @@ void CFlexShapeMt::OnDragStart()
         if (CDragConstraint* constraint = GetDragConstraint())
             constraint->SetAspect(m_ptAnchor.x, m_ptAnchor.y, 0, 0);
         StartShape(m_pShapeView, m_nShapeKind, INT_MAX, m_ptAnchor);
-        m_nHotHandle = -1;
         if (m_pShape && m_nShapeKind == 0 && m_nHandleCount > 0) {
             T2DFlexShapeParam p = m_pShape->GetParameter(0);
             p.SetValue(p.GetMin() + (p.GetMax() - p.GetMin()) / 4);
@@ -245,7 +245,7 @@ void CFlexShapeMt::ToggleFeedback()
     if (!site || !dc)
         return;
     DrawShapeFeedback(dc.Get(), m_nDragMode == MODE_NEW_SHAPE, GetToolManager()->GetFeedbackPass(),
-                      m_nDragMode == MODE_MOVE_SHAPE, m_nHotHandle);
+                      m_nDragMode == MODE_MOVE_SHAPE);
 }
 
 BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
@@ -269,15 +269,9 @@ BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
     case MODE_MOVE_OUTLINE:
         id = shift ? IDC_TOOL_SELECT_RECT_ADD : alt ? IDC_TOOL_SELECT_RECT_SUBTRACT : IDC_TOOL_MOVE_SELECTED;
         break;
-    case MODE_OVER_HANDLE:
-    case MODE_DRAG_HANDLE:
-        *cursor = QCursor(Qt::CrossCursor);
-        return TRUE;
-    case MODE_OVER_SHAPE:
-    case MODE_MOVE_SHAPE:
-        *cursor = QCursor(Qt::SizeAllCursor);
-        return TRUE;
     default:
+        if (GetShapeCursor(m_nDragMode, cursor))
+            return TRUE;
         return CBaseSelectionMt::GetToolCursor(cursor);
     }
     return LoadToolCursor(id, cursor) ? TRUE : FALSE;
@@ -285,32 +279,13 @@ BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
 
 BOOL CFlexShapeMt::GetPositionText(CString& text)
 {
-    if (m_pShape) {
-        switch (m_nDragMode) {
-        case MODE_NEW_SHAPE:
-        case MODE_OVER_SHAPE:
-        case MODE_MOVE_SHAPE: {
-            const RECT rect = m_rcShape;
-            FormatUnits(text, "%s: %r", m_pShape->GetName(), &rect);
-            return TRUE;
-        }
-        case MODE_OVER_HANDLE:
-        case MODE_DRAG_HANDLE:
-            text.Empty();
-            m_pShape->GetHint(m_nHotHandle, &text);
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CBaseSelectionMt::GetPositionText(text);
+    return GetShapeText(m_nDragMode, text) || CBaseSelectionMt::GetPositionText(text);
 }
 
 // --- lifetime of the shape
 
 void CFlexShapeMt::Deactivate()
 {
-    m_nHotHandle = -1;
     m_ptAnchor = m_ptCurrentImage = m_ptHandleOffset = CPoint(0, 0);
     m_rcSaved.SetRectEmpty();
     DropShape();
@@ -324,8 +299,7 @@ void CFlexShapeMt::OnUpdate(CView*, LPARAM hint, CObject*)
 
 void CFlexShapeMt::OnViewGone(CView* view)
 {
-    // The shape lives in its view: it goes with it.
-    if (view && view == m_pShapeView) {
+    if (IsShapeView(view)) {
         CancelDrag();
         Deactivate();
     }

@@ -38,7 +38,6 @@ public:
     void SetShapeKind(int kind) { m_nShapeKind = kind; }
 
     const CRect& GetShapeRect() const { return m_rcShape; }
-    int GetHotHandle() const { return m_nHotHandle; }
 
     // --- CConfigurable
     const char* GetSectionName() const override;
@@ -71,7 +70,6 @@ private:
     int m_nFeather = 0;
     BOOL m_bAntiAlias = TRUE;
     int m_nOversampling = kOversampling;
-    int m_nHotHandle = -1;
     int m_nShapeKind = 0;
     CPoint m_ptAnchor{0, 0};
     CPoint m_ptCurrentImage{0, 0};

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Libraries/General/RegistryKey.h"
-#include "Libraries/General/Units.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
@@ -32,7 +31,9 @@
 
 IMPLEMENT_DYNAMIC(CShapeMt, CBaseMt)
 
-CShapeMt::CShapeMt() : CBaseMt(ID_TOOL_SHAPE)
+CShapeMt::CShapeMt()
+    : CBaseMt(ID_TOOL_SHAPE),
+      CFlexShapeHandles({MODE_NEW_SHAPE, MODE_OVER_HANDLE, MODE_DRAG_HANDLE, MODE_OVER_SHAPE, MODE_MOVE_SHAPE, false})
 {
     GetPreferences()->RegisterConfigurable(this, CPrefConfig::kSaveWithPreferences);
 }
@@ -75,7 +76,7 @@ int CShapeMt::ShapeModeAt(CPoint client)
 {
     const int handle = HitHandle(client);
     if (handle >= 0) {
-        m_nCurrentHandle = handle;
+        m_nHotHandle = handle;
         return MODE_OVER_HANDLE;
     }
     return IsOverShape(GetActiveDocument(), client, ClientToImage(client)) ? int(MODE_OVER_SHAPE) : int(DRAG_NONE);
@@ -127,9 +128,8 @@ void CShapeMt::OnDragStart()
         if (CDragConstraint* constraint = GetDragConstraint())
             constraint->SetAspect(m_ptStartImage.x, m_ptStartImage.y, 0, 0);
         StartShape(m_pShapeView, m_nShapeType, 4, m_ptStartImage);
-        m_nCurrentHandle = -1;
     } else if (m_nDragMode == MODE_DRAG_HANDLE) {
-        m_ptHandleStart = GetHandlePoint(m_nCurrentHandle);
+        m_ptHandleStart = GetHandlePoint(m_nHotHandle);
     }
 }
 
@@ -149,7 +149,7 @@ void CShapeMt::OnDragUpdate(UINT keyFlags)
         KeepRectInDocument(m_rcShape);
         break;
     case MODE_DRAG_HANDLE:
-        DragHandle(m_nCurrentHandle, m_ptHandleStart, m_ptDragStart, m_ptCurrent);
+        DragHandle(m_nHotHandle, m_ptHandleStart, m_ptDragStart, m_ptCurrent);
         break;
     default:
         break;
@@ -248,7 +248,7 @@ void CShapeMt::ToggleFeedback()
     if (!dc)
         return;
     DrawShapeFeedback(dc.Get(), m_nDragMode == MODE_NEW_SHAPE, GetToolManager()->GetFeedbackPass(),
-                      m_nDragMode == MODE_MOVE_SHAPE, m_nCurrentHandle);
+                      m_nDragMode == MODE_MOVE_SHAPE);
 }
 
 void CShapeMt::DrawFeedback(CDC*)
@@ -262,39 +262,16 @@ BOOL CShapeMt::GetToolCursor(QCursor* cursor)
     case PaintRefusal::kText:
     case PaintRefusal::kHidden:
         return LoadToolCursor(IDC_TOOL_REFUSED, cursor) ? TRUE : FALSE;
-    case MODE_OVER_HANDLE:
-    case MODE_DRAG_HANDLE:
-        *cursor = QCursor(Qt::CrossCursor);
-        return TRUE;
-    case MODE_OVER_SHAPE:
-    case MODE_MOVE_SHAPE:
-        *cursor = QCursor(Qt::SizeAllCursor);
-        return TRUE;
     default:
+        if (GetShapeCursor(m_nDragMode, cursor))
+            return TRUE;
         return LoadToolCursor(IDC_TOOL_SHAPE, cursor) ? TRUE : FALSE;
     }
 }
 
 BOOL CShapeMt::GetPositionText(CString& text)
 {
-    if (m_pShape) {
-        switch (m_nDragMode) {
-        case MODE_NEW_SHAPE:
-        case MODE_MOVE_SHAPE: {
-            const RECT rect = m_rcShape;
-            FormatUnits(text, "%s: %r", m_pShape->GetName(), &rect);
-            return TRUE;
-        }
-        case MODE_OVER_HANDLE:
-        case MODE_DRAG_HANDLE:
-            text.Empty();
-            m_pShape->GetHint(m_nCurrentHandle, &text);
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CBaseMt::GetPositionText(text);
+    return GetShapeText(m_nDragMode, text) || CBaseMt::GetPositionText(text);
 }
 
 // --- lifetime of the shape
@@ -302,7 +279,6 @@ BOOL CShapeMt::GetPositionText(CString& text)
 void CShapeMt::Deactivate()
 {
     DropShape();
-    m_nCurrentHandle = -1;
     m_rcStartBounds.SetRectEmpty();
 }
 
@@ -314,8 +290,7 @@ void CShapeMt::OnUpdate(CView*, LPARAM hint, CObject*)
 
 void CShapeMt::OnViewGone(CView* view)
 {
-    // The shape lives in its view: it goes with it.
-    if (view && view == m_pShapeView) {
+    if (IsShapeView(view)) {
         CancelDrag();
         Deactivate();
     }

@@ -41,7 +41,7 @@ public:
     void SetAntiAliased(BOOL on) { m_bAntiAliased = on ? TRUE : FALSE; }
 
     const CRect& GetBounds() const { return m_rcShape; }
-    int GetCurrentHandle() const { return m_nCurrentHandle; }
+    int GetCurrentHandle() const { return m_nHotHandle; }
 
     // --- CConfigurable
     const char* GetSectionName() const override;
@@ -74,7 +74,6 @@ private:
     int m_nBlendMode = 0;
     int m_nOpacity = 100;
     BOOL m_bAntiAliased = TRUE;
-    int m_nCurrentHandle = -1;
     CPoint m_ptStartImage{0, 0};
     CRect m_rcStartBounds;
     CPoint m_ptHandleStart{0, 0};

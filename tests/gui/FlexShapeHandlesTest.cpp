@@ -11,6 +11,7 @@ namespace {
 // Without a view the client rectangle is the image rectangle itself.
 class LaidOutShape : public CFlexShapeHandles {
 public:
+    LaidOutShape() : CFlexShapeHandles({1, 2, 3, 4, 5, true}) {}
     bool Start(const CRect& rect)
     {
         for (int kind = 0; kind < 20; ++kind) {
