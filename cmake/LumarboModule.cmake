@@ -81,7 +81,8 @@ function(lumarbo_test)
   target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${_exe} PRIVATE
     LUMARBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    LUMARBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    LUMARBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LUMARBO_TEST_PROGRAM="${_exe}")
   add_test(NAME ${T_MODULE} COMMAND ${_exe} --gtest_brief=1)
   set(_env "QT_QPA_PLATFORM=offscreen")
   set_tests_properties(${T_MODULE} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)

@@ -4,7 +4,7 @@
 #include "Fuzzer.h"
 
 #include "Libraries/General/RegistryKey.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/Preferences.h"
 #include "platform/settings/SettingsStore.h"
 #include "raster/SeparationTable.h"

@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "commands/SelectionToolCt.h"
 #include "document/CrestollDoc.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/BrushMt.h"
 #include "tools/CloneMt.h"
@@ -42,21 +42,21 @@ constexpr UINT kBlendId = 1149;
 const ControllerRegistration kBrush("CBrushCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     TUIDialog* bars[5] = {};
     for (int i = 0; i < 5; ++i)
-        bars[i] = frame ? frame->GetDialog(kBrushBars[i]) : nullptr;
+        bars[i] = FrameDialog(frame, kBrushBars[i]);
     return std::make_unique<CBrushCt>(bars, 5, nullptr);
 });
 const ControllerRegistration kFlood("CFloodFillCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CFloodFillCt>(frame ? frame->GetDialog(CFloodFillCt::IDD_OPTIONS) : nullptr);
+    return std::make_unique<CFloodFillCt>(FrameDialog(frame, CFloodFillCt::IDD_OPTIONS));
 });
 const ControllerRegistration kGradient("CGradientFillCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CGradientFillCt>(frame ? frame->GetDialog(CGradientFillCt::IDD_OPTIONS) : nullptr);
+    return std::make_unique<CGradientFillCt>(FrameDialog(frame, CGradientFillCt::IDD_OPTIONS));
 });
 const ControllerRegistration kLine("CLineCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CLineCt>(frame ? frame->GetDialog(CLineCt::IDD_OPTIONS) : nullptr);
+    return std::make_unique<CLineCt>(FrameDialog(frame, CLineCt::IDD_OPTIONS));
 });
 const ControllerRegistration kShape("CShapeCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CShapeCt>(frame ? frame->GetDialog(CShapeCt::IDD_OPTIONS) : nullptr,
-                                      frame ? frame->GetFlyout(CShapeMt::ID_TOOL_SHAPE) : nullptr);
+    return std::make_unique<CShapeCt>(FrameDialog(frame, CShapeCt::IDD_OPTIONS),
+                                      FrameFlyout(frame, CShapeMt::ID_TOOL_SHAPE));
 });
 
 template <class Tool>

@@ -11,9 +11,9 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "shell/CanvasSizeCtrl.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 
 using namespace ImageDialogs;
 

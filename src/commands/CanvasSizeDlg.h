@@ -2,7 +2,7 @@
 // of its own choice and where the old picture is anchored in it.
 #pragma once
 
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 class CCanvasSizeCtrl;
 class CCrestollDoc;

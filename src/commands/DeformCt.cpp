@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/ui/CmdUI.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/DeformMt.h"
 #include "tools/OptionBar.h"
@@ -21,7 +21,7 @@ const char* const kSelections[] = {"Cut", "Copy"};
 
 const DialogRegistration kBar(CDeformToolOptionsDlg::IDD, OptionBar::CreateBar<CDeformToolOptionsDlg>);
 const ControllerRegistration kController("CDeformCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CDeformCt>(frame ? frame->GetDialog(CDeformToolOptionsDlg::IDD) : nullptr);
+    return std::make_unique<CDeformCt>(FrameDialog(frame, CDeformToolOptionsDlg::IDD));
 });
 
 CDeformMt* Tool()

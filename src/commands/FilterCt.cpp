@@ -26,7 +26,7 @@
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "raster/LockedLTB.h"
 #include "raster/Selection.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CFilterCt, CBaseCt)
@@ -34,7 +34,7 @@ IMPLEMENT_DYNAMIC(CFilterCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CFilterCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CFilterCt>(frame);
+    return std::make_unique<CFilterCt>(FrameBroadcast(frame));
 });
 
 constexpr const char* kRawText = "lumarboRawText";

@@ -29,7 +29,7 @@
 #include "raster/LockedLTB.h"
 #include "shell/AnimationDialog.h"
 #include "shell/AnimationOptions.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/PreviewList.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseMt.h"
@@ -44,7 +44,7 @@ constexpr int kFrameList = CAnimationDialog::IDC_FRAME_LIST;
 const ControllerRegistration kRegistration("CFrameCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     if (!frame)
         return std::make_unique<CFrameCt>(nullptr, nullptr, nullptr);
-    return std::make_unique<CFrameCt>(frame, frame->GetDialog(CAnimationDialog::IDD), frame->GetDialog(250));
+    return std::make_unique<CFrameCt>(FrameBroadcast(frame), FrameDialog(frame, CAnimationDialog::IDD), FrameDialog(frame, 250));
 });
 
 std::function<void()>& EffectsRunner()
@@ -497,8 +497,7 @@ void CFrameCt::ShowExportItems(bool show)
 void CFrameCt::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
 {
     CCrestollDoc* doc = GetActiveDocument();
-    auto* mainFrame = dynamic_cast<CMainFrame*>(GetMainFrame());
-    TUITabDlgControlBarMgr* tabs = mainFrame ? mainFrame->GetTabManager() : nullptr;
+    TUITabDlgControlBarMgr* tabs = FrameTabs(AsMainFrame(GetMainFrame()));
     if (!IsAnimating(doc)) {
         if (tabs && tabs->TabVisible(TAB_ANIMATION))
             tabs->HideTab(TAB_ANIMATION);

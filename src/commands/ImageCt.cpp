@@ -37,7 +37,7 @@
 #include "platform/ui/CmdUI.h"
 #include "raster/Selection.h"
 #include "shell/HistogramDialog.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/MenuSearch.h"
 #include <QMainWindow>
 #include <QMenuBar>
@@ -56,7 +56,7 @@ CImageCt::DialogRunner& Runner()
 }
 
 const ControllerRegistration kRegistration("CImageCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CImageCt>(frame);
+    return std::make_unique<CImageCt>(FrameBroadcast(frame));
 });
 
 class WaitCursor {

@@ -14,10 +14,10 @@
 #include "platform/ui/CDialog.h"
 #include "platform/ui/TUIHelp.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/EditUnit.h"
+#include "controls/EditUnit.h"
 #include "shell/HelpButton.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 #include "Libraries/General/Units.h"
 
 namespace ImageDialogs {

@@ -12,7 +12,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/ImageMapMt.h"
 #include "tools/ToolManager.h"
@@ -22,7 +22,7 @@ IMPLEMENT_DYNAMIC(CImageMapCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kController("CImageMapCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CImageMapCt>(frame, frame ? frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS) : nullptr);
+    return std::make_unique<CImageMapCt>(FrameBroadcast(frame), FrameFlyout(frame, CImageMapCt::ID_IMAGE_MAP_TOOLS));
 });
 
 bool IsImageMapToolId(int id)

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "commands/LayerOptionsDlg.h"
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"

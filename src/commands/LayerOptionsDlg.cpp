@@ -8,12 +8,12 @@
 #include <QPushButton>
 
 #include "Libraries/General/Units.h"
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIHelp.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 CLayerOptionsDlg::CLayerOptionsDlg(const CString& name, int opacity, int blendMode, QWidget* pParent)
     : CDialog(IDD, pParent), m_strName(name), m_nOpacity(opacity), m_nBlendMode(blendMode)

@@ -12,9 +12,9 @@
 #include "Libraries/General/Units.h"
 #include "commands/ImageDialogSupport.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 
 using namespace ImageDialogs;
 

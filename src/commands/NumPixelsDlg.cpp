@@ -8,8 +8,8 @@
 #include "Libraries/General/Units.h"
 #include "platform/ui/TUIHelp.h"
 #include "platform/framework/MessageBox.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 CNumPixelsDlg::CNumPixelsDlg(QWidget* pParent) : CDialog(IDD, pParent), m_pEdit(new CEditUnit(this))
 {

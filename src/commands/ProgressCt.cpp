@@ -2,7 +2,7 @@
 
 #include <QProgressBar>
 
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/PaintStatusBar.h"
 #include "shell/ShellFactories.h"
 
@@ -18,11 +18,11 @@ const ControllerRegistration kRegistration("CProgressCt", [](CMainFrame* frame) 
 
 CProgressCt::CProgressCt() = default;
 
-CProgressCt::CProgressCt(CMainFrame* pFrame) : m_pFrame(pFrame) { RegisterWith(pFrame); }
+CProgressCt::CProgressCt(CMainFrame* pFrame) : m_pFrame(pFrame) { RegisterWith(FrameBroadcast(pFrame)); }
 
 void CProgressCt::SetProgress(int nPos, int nRange)
 {
-    TUICustomStatusBar* bar = m_pFrame ? m_pFrame->GetStatusBar() : nullptr;
+    TUICustomStatusBar* bar = FrameStatusBar(m_pFrame);
     if (!bar)
         return;
     if (!m_bShown || !bar->IsProgressActive()) {

@@ -11,9 +11,9 @@
 #include "document/AppServices.h"
 #include "document/CrestollDoc.h"
 #include "raster/Selection.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/NumberExchange.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/NumberExchange.h"
 
 using namespace ImageDialogs;
 

@@ -11,7 +11,7 @@
 #include "platform/ui/TUIButtonFlyout.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/FlexShapeMt.h"
 #include "tools/LassoMt.h"
@@ -27,15 +27,15 @@ namespace {
 const char kWandSection[] = "Preferences\\MagicWand";
 
 const ControllerRegistration kLasso("CLassoCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CLassoCt>(frame ? frame->GetDialog(CLassoCt::IDD_OPTIONS) : nullptr,
-                                      frame ? frame->GetFlyout(CLassoMt::ID_TOOL_LASSO) : nullptr);
+    return std::make_unique<CLassoCt>(FrameDialog(frame, CLassoCt::IDD_OPTIONS),
+                                      FrameFlyout(frame, CLassoMt::ID_TOOL_LASSO));
 });
 const ControllerRegistration kWand("CMagicWandCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CMagicWandCt>(frame ? frame->GetDialog(CMagicWandCt::IDD_OPTIONS) : nullptr);
+    return std::make_unique<CMagicWandCt>(FrameDialog(frame, CMagicWandCt::IDD_OPTIONS));
 });
 const ControllerRegistration kShape("CSelShapeCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CSelShapeCt>(frame ? frame->GetDialog(CSelShapeCt::IDD_OPTIONS) : nullptr,
-                                         frame ? frame->GetFlyout(CFlexShapeMt::ID_TOOL_FLEX_SHAPE) : nullptr);
+    return std::make_unique<CSelShapeCt>(FrameDialog(frame, CSelShapeCt::IDD_OPTIONS),
+                                         FrameFlyout(frame, CFlexShapeMt::ID_TOOL_FLEX_SHAPE));
 });
 
 template <class Tool>

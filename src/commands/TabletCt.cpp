@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/MainFrame.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/ToolManager.h"
 
@@ -39,9 +40,9 @@ private:
 
 CTabletCt::CTabletCt(CMainFrame* pFrame) : m_pFrame(pFrame)
 {
-    RegisterWith(pFrame);
+    RegisterWith(FrameBroadcast(pFrame));
     if (pFrame)
-        pFrame->GetMessageMap().MapMessage(WT_PACKET, [this](WPARAM w, LPARAM l) {
+        FrameWindow(pFrame)->GetMessageMap().MapMessage(WT_PACKET, [this](WPARAM w, LPARAM l) {
             OnTabletPacket(w, l);
             return LRESULT(0);
         });
@@ -54,7 +55,7 @@ CTabletCt::CTabletCt(CMainFrame* pFrame) : m_pFrame(pFrame)
 CTabletCt::~CTabletCt()
 {
     if (m_pFrame)
-        m_pFrame->GetMessageMap().UnmapMessage(WT_PACKET);
+        FrameWindow(m_pFrame)->GetMessageMap().UnmapMessage(WT_PACKET);
 }
 
 int CTabletCt::ScalePressure(double pressure)

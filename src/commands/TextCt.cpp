@@ -12,7 +12,8 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/TUIButtonFlyout.h"
-#include "shell/MainFrame.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/TextMt.h"
 #include "tools/ToolManager.h"
@@ -22,7 +23,7 @@ IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CTextCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CTextCt>(frame, frame ? frame->GetFlyout(CTextMt::ID_TOOL_TEXT) : nullptr);
+    return std::make_unique<CTextCt>(frame, FrameFlyout(frame, CTextMt::ID_TOOL_TEXT));
 });
 
 }  // namespace

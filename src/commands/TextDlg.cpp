@@ -19,7 +19,7 @@
 #include <string>
 
 #include "Libraries/WindowsObjects/StdObjects.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/TextDialogHook.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/MulDiv.h"

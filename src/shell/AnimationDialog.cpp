@@ -16,7 +16,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "shell/CrestollApp.h"
 #include "shell/MainFrame.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/PreviewList.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseCt.h"

@@ -11,7 +11,7 @@
 #include "shell/AnimationDialog.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "tools/ToolManager.h"
 
 namespace {

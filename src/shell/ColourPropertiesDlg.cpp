@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "Libraries/General/ColourConvert.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/Preferences.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/gdi/DC.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/TUIFlatButton.h"
 #include "shell/ColourSwatchWnd.h"
 #include "shell/ShellFactories.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shell/ColourAngle.h"
+#include "controls/ColourAngle.h"
 
 CColourSwatchWnd::CColourSwatchWnd(QWidget* parent) : QWidget(parent)
 {

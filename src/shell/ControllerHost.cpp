@@ -1,7 +1,7 @@
 #include "shell/ControllerHost.h"
 
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 
 void NotifyControllersOf(CView* view, LPARAM hint, CObject* hintObject)
 {

@@ -43,7 +43,7 @@
 #include "shell/CrestollViewPrint.h"
 #include "shell/MainFrame.h"
 #include "shell/TWAINSourceManager.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/ShellModelHost.h"
 #include "shell/SplashWnd.h"
 #include "tools/BaseMt.h"

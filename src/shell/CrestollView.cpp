@@ -30,7 +30,7 @@
 #include "raster/SeparationTable.h"
 #include "shell/AnimationDialog.h"
 #include "shell/ControllerHost.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/ViewFrame.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"

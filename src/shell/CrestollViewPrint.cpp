@@ -33,7 +33,7 @@
 #include "raster/Selection.h"
 #include "raster/SeparationTable.h"
 #include "shell/CrestollView.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "tools/BrushTable.h"
 
 namespace {

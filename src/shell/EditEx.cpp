@@ -11,7 +11,7 @@
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUIFlatButton.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 #include "shell/SliderPopupDialog.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/framework/String.h"
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 class CCrestollDoc;
 class CLayer;

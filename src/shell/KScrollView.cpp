@@ -5,8 +5,6 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QScrollBar>
-#include <QStyle>
 
 #include "platform/framework/MulDiv.h"
 #include "platform/gdi/ImageDC.h"
@@ -55,34 +53,9 @@ int PlaceOrigin(int v, int imageStart, int imageExtent, int visibleExtent, const
     return std::clamp(SnapToPixels(v, imageStart, scale), imageStart, last);
 }
 
-CKScrollView::BarState ComputeBar(int visibleStart, int imageStart, int imageExtent, int visibleExtent,
-                                  int mode)
-{
-    CKScrollView::BarState b;
-    if (imageExtent > 0) {
-        const int page = MulDiv(visibleExtent, CKScrollView::kBarRange + 1, imageExtent);
-        if (mode != CKScrollView::BAR_NEVER && page >= 0 && page <= CKScrollView::kBarRange) {
-            b.max = CKScrollView::kBarRange;
-            b.page = page;
-            b.pos = MulDiv(visibleStart - imageStart, CKScrollView::kBarRange, imageExtent);
-        }
-    }
-    b.enabled = b.page < b.max;
-    b.shown = mode != CKScrollView::BAR_NEVER && (b.min < b.max || mode == CKScrollView::BAR_ALWAYS);
-    return b;
-}
-
 }  // namespace
 
-CKScrollView::CKScrollView(QWidget* parent) : QAbstractScrollArea(parent)
-{
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { OnBarAction(true, action); });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { OnBarAction(false, action); });
-}
+CKScrollView::CKScrollView(QWidget* parent) : T2DScrollArea(parent) {}
 
 CKScrollView::~CKScrollView() = default;
 
@@ -265,9 +238,9 @@ CSize CKScrollView::GetClientSizeNoBars() const
     GetRulerMargins(&margins);
     CSize size(client.Width() - margins.left, client.Height() - margins.top);
     const CSize bars = GetScrollBarSize();
-    if (m_barY.shown)
+    if (GetBarStateY().shown)
         size.cx += bars.cx;
-    if (m_barX.shown)
+    if (GetBarStateX().shown)
         size.cy += bars.cy;
     return size;
 }
@@ -335,31 +308,8 @@ void CKScrollView::UpdateTransforms()
 
 void CKScrollView::UpdateBars()
 {
-    m_barX = ComputeBar(m_visibleRect.left, m_imageRect.left, m_imageRect.Width(), m_visibleRect.Width(), m_nBarModeX);
-    m_barY = ComputeBar(m_visibleRect.top, m_imageRect.top, m_imageRect.Height(), m_visibleRect.Height(), m_nBarModeY);
-    // Showing or hiding a bar resizes the viewport; that resize is ours.
-    const BOOL saved = m_bInBarUpdate;
-    m_bInBarUpdate = TRUE;
-    ApplyBar(true, m_barX);
-    ApplyBar(false, m_barY);
-    m_bInBarUpdate = saved;
-}
-
-void CKScrollView::ApplyBar(bool horizontal, const BarState& b)
-{
-    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
-    const QSignalBlocker block(bar);
-    // Qt's range excludes the page: its maximum is the last start position.
-    bar->setRange(b.min, std::max(b.min, b.max - b.page));
-    bar->setPageStep(std::max(1, b.page));
-    bar->setSingleStep(std::max(1, b.page / 10));
-    bar->setValue(b.pos);
-    bar->setEnabled(b.enabled);
-    const Qt::ScrollBarPolicy policy = b.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (horizontal)
-        setHorizontalScrollBarPolicy(policy);
-    else
-        setVerticalScrollBarPolicy(policy);
+    SetBars(ComputeBar(m_visibleRect.left, m_imageRect.left, m_imageRect.Width(), m_visibleRect.Width(), m_nBarModeX),
+            ComputeBar(m_visibleRect.top, m_imageRect.top, m_imageRect.Height(), m_visibleRect.Height(), m_nBarModeY));
 }
 
 // ---- scrolling
@@ -404,11 +354,7 @@ void CKScrollView::ScrollToPoint(int x, int y)
 
 void CKScrollView::GetScrollSizes(CSize* page, CSize* line) const
 {
-    const CSize l(m_visibleRect.Width() / 10, m_visibleRect.Height() / 10);
-    if (line)
-        *line = l;
-    if (page)
-        *page = CSize(m_visibleRect.Width() - l.cx, m_visibleRect.Height() - l.cy);
+    ComputeSteps(m_visibleRect.Size(), page, line);
 }
 
 BOOL CKScrollView::OnScroll(UINT code, UINT position, BOOL doScroll)
@@ -496,28 +442,12 @@ CSize CKScrollView::GetDisplayDpi() const
     return CSize(std::max(1, logicalDpiX()), std::max(1, logicalDpiY()));
 }
 
-CSize CKScrollView::GetScrollBarSize() const
-{
-    const int e = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return CSize(e, e);
-}
-
-CRect CKScrollView::GetClientRect() const
-{
-    // The viewport: the window's client area less the bars shown.
-    const QSize s = viewport()->size();
-    return CRect(0, 0, s.width(), s.height());
-}
-
-void CKScrollView::InvalidateClient() { viewport()->update(); }
-void CKScrollView::ScrollClient(int dx, int dy) { viewport()->scroll(dx, dy); }
-
 // ---- Qt events
 
 void CKScrollView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    if (m_bInBarUpdate)
+    T2DScrollArea::resizeEvent(event);
+    if (IsApplyingBars())
         return;
     if (m_bFit)
         ZoomToRect(m_imageRect, TRUE);
@@ -530,31 +460,4 @@ void CKScrollView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     CPainterDC dc(&painter);
     OnDraw(&dc);
-}
-
-void CKScrollView::scrollContentsBy(int, int)
-{
-    // Scrolling goes through OnScroll; the bar's own value change is ignored.
-}
-
-void CKScrollView::OnBarAction(bool horizontal, int action)
-{
-    if (m_bInBarUpdate)
-        return;
-    UINT request = SB_NONE;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: request = SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: request = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: request = SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: request = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderToMinimum: request = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: request = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: request = SB_THUMBTRACK; break;
-    default: return;
-    }
-    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
-    const UINT code = horizontal ? (request | 0xFF00u) : (0xFFu | (request << 8));
-    OnScroll(code, UINT(bar->sliderPosition()), TRUE);
-    // Put the bar back where the layout says (the action moved it already).
-    ApplyBar(horizontal, horizontal ? m_barX : m_barY);
 }

@@ -9,34 +9,24 @@
 // measurements go through virtual methods so that tests can run offscreen.
 #pragma once
 
-#include <QAbstractScrollArea>
-
 #include "Libraries/General/Fraction.h"
 #include "Libraries/Geometry/LtGeneral.h"
 #include "platform/framework/Document.h"
 #include "platform/framework/Rect.h"
+#include "tamsk2d/widgets/T2DScrollArea.h"
 
 class CDC;
 
-// Scroll requests of OnScroll (low byte horizontal, high byte vertical).
+// The scroll requests of OnScroll under the shell's names, and the end of a
+// scroll.
 enum : UINT {
-    SB_LINEUP = 0,
-    SB_LINEDOWN = 1,
-    SB_PAGEUP = 2,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-    SB_ENDSCROLL = 8,
-    SB_NONE = 0xFF,
+    SB_LINEUP = T2D_SB_LINEUP, SB_LINEDOWN = T2D_SB_LINEDOWN, SB_PAGEUP = T2D_SB_PAGEUP, SB_PAGEDOWN = T2D_SB_PAGEDOWN,
+    SB_THUMBPOSITION = T2D_SB_THUMBPOSITION, SB_THUMBTRACK = T2D_SB_THUMBTRACK, SB_TOP = T2D_SB_TOP,
+    SB_BOTTOM = T2D_SB_BOTTOM, SB_ENDSCROLL = 8, SB_NONE = T2D_SB_NONE,
 };
 
-class CKScrollView : public QAbstractScrollArea, public CView {
+class CKScrollView : public T2DScrollArea, public CView {
 public:
-    // Scroll-bar modes per axis.
-    enum : int { BAR_ALWAYS = 0, BAR_NEVER = 1, BAR_WHEN_NEEDED = 2 };
-    static constexpr int kBarRange = 16384;
     // Scrolls by moving the window contents only below this many pixels.
     static constexpr int kMaxBlitScroll = 16000;
 
@@ -84,18 +74,9 @@ public:
     // Brings the image point to the centre of the view.
     void ScrollToPoint(int x, int y);
     void GetScrollSizes(CSize* page, CSize* line) const;
-    BOOL OnScroll(UINT code, UINT position, BOOL doScroll);
+    BOOL OnScroll(UINT code, UINT position, BOOL doScroll) override;
     // size in screen pixels.
     BOOL OnScrollBy(CSize size, BOOL doScroll);
-
-    // Scroll-bar state as last laid out (0..16384).
-    struct BarState {
-        int min = 0, max = 0, page = 0, pos = 0;
-        bool enabled = false;
-        bool shown = false;
-    };
-    const BarState& GetBarStateX() const { return m_barX; }
-    const BarState& GetBarStateY() const { return m_barY; }
 
     // --- geometry
     // The client rectangle less the ruler margins.
@@ -128,18 +109,10 @@ public:
     virtual void OnDraw(CDC* dc);
     // The display's logical dots per inch per axis.
     virtual CSize GetDisplayDpi() const;
-    // The bars' thickness (vertical bar width, horizontal bar height).
-    virtual CSize GetScrollBarSize() const;
-    // The client area as it is now (less the bars shown).
-    virtual CRect GetClientRect() const;
 
 protected:
-    virtual void InvalidateClient();
-    virtual void ScrollClient(int dx, int dy);
-
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Zoom times the device factor per axis: screen pixels per image unit.
@@ -150,8 +123,6 @@ private:
     bool ClampZoom();
     void UpdateTransforms();
     void UpdateBars();
-    void ApplyBar(bool horizontal, const BarState& state);
-    void OnBarAction(bool horizontal, int action);
 
     CFraction m_zoomX{1, 1};
     CFraction m_zoomY{1, 1};
@@ -164,9 +135,6 @@ private:
     int m_nBarModeX = BAR_WHEN_NEEDED;
     int m_nBarModeY = BAR_WHEN_NEEDED;
     BOOL m_bBlitScroll = TRUE;
-    BOOL m_bInBarUpdate = FALSE;
     CLtGeneral m_imageToScreen;
     CLtGeneral m_screenToImage;
-    BarState m_barX;
-    BarState m_barY;
 };

@@ -7,11 +7,11 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/TUIFlatButton.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "platform/ui/WindowMessage.h"
 #include "shell/EditEx.h"
 #include "shell/ListCtrlEx.h"

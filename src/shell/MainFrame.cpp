@@ -23,7 +23,7 @@
 
 #include "Libraries/General/RegistryKey.h"
 #include "commands/ProgressCt.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "Libraries/General/ResString.h"
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
@@ -43,7 +43,7 @@
 #include "platform/resources/ResourceStringTable.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/MenuStateUpdater.h"
 #include "shell/PaintStatusBar.h"
 #include "shell/ShellFactories.h"

@@ -8,7 +8,7 @@
 #include "platform/ui/TUIFlatButton.h"
 #include "shell/Navigator.h"
 #include "shell/ShellFactories.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "Libraries/General/RegistryKey.h"
 #include "Libraries/General/ResString.h"
 #include "Libraries/General/Units.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
@@ -36,10 +36,10 @@
 #include "raster/LockedLTB.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/MainWnd.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/MainWnd.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 CSliderPopupDialog::CSliderPopupDialog(QWidget* pOwner) : CDialog(IDD, pOwner), m_pOwner(pOwner)
 {

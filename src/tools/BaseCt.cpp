@@ -5,7 +5,7 @@
 #include "document/CrestollDoc.h"
 #include "platform/framework/Document.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/ViewFrame.h"
 #include "tools/ToolManager.h"
 

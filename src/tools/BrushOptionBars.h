@@ -4,7 +4,7 @@
 // placeholder when it initialises.
 #pragma once
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 
 // Paintbrush: blend mode, opacity, stylus size and opacity, fade.

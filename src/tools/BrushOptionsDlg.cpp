@@ -15,9 +15,9 @@
 #include "platform/gdi/KitPaint.h"
 #include "raster/BrushTip.h"
 #include "raster/LockedLTB.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
+#include "controls/SliderCtrlEx.h"
 #include "tools/BrushGallery.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "raster/LockedLTB.h"
 #include "raster/Selection.h"
 #include "raster/Stamper.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/BrushGallery.h"
 #include "tools/BrushMt.h"
@@ -25,7 +25,7 @@ IMPLEMENT_DYNAMIC(CBrushTabCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CBrushTabCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CBrushTabCt>(frame ? frame->GetDialog(CBrushTabCt::IDD_BRUSH_TAB) : nullptr);
+    return std::make_unique<CBrushTabCt>(FrameDialog(frame, CBrushTabCt::IDD_BRUSH_TAB));
 });
 
 CBrushTabCt::MenuRunner& Runner()

@@ -12,8 +12,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "raster/LockedLTB.h"
 #include "shell/ColourPropertiesDlg.h"
-#include "shell/MainFrame.h"
-#include "shell/MainWnd.h"
+#include "shell/FrameParts.h"
+#include "controls/MainWnd.h"
 #include "tools/ToolCursor.h"
 #include "tools/ToolViewSite.h"
 
@@ -105,8 +105,8 @@ void CDropperMt::Pick(int x, int y, bool background)
 
 int CDropperMt::WorkingColourModel()
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    const auto* tab = frame ? dynamic_cast<CColourPropertiesDlg*>(frame->GetDialog(CColourPropertiesDlg::IDD)) : nullptr;
+    const auto* tab =
+        dynamic_cast<CColourPropertiesDlg*>(FrameDialog(AsMainFrame(AfxGetMainWnd()), CColourPropertiesDlg::IDD));
     return tab ? tab->GetMode() : ColourValue::modelRGB;
 }
 

@@ -20,11 +20,6 @@
 
 IMPLEMENT_DYNAMIC(CFillMt, CBaseMt)
 
-namespace {
-// Hints after which the sample may no longer show the document.
-constexpr DWORD kResampleHints = 0x1 | 0x4 | 0x8 | 0x100 | 0x800 | 0x1000 | 0x4000;
-}  // namespace
-
 CFillMt::CFillMt() : CBaseMt(ID_TOOL_FLOODFILL)
 {
     GetPreferences()->RegisterConfigurable(this, CPrefConfig::kSaveWithPreferences);
@@ -32,16 +27,13 @@ CFillMt::CFillMt() : CBaseMt(ID_TOOL_FLOODFILL)
 
 CFillMt::~CFillMt()
 {
-    DropSample();
     GetPreferences()->UnregisterConfigurable(this);
 }
 
 void CFillMt::SetUseAllLayers(BOOL on)
 {
-    on = on ? TRUE : FALSE;
-    if (on != m_bUseAllLayers)
+    if (m_sample.SetUsesAllLayers(on != FALSE))
         m_bFirstUsePending = TRUE;
-    m_bUseAllLayers = on;
 }
 
 const char* CFillMt::GetSectionName() const
@@ -60,7 +52,7 @@ void CFillMt::LoadSection(const char* section)
     m_nBlendMode = int(key->ReadDwordDefault(section, "BlendMode", 0));
     if (m_nBlendMode < 0 || m_nBlendMode > kMaxBlendMode)
         m_nBlendMode = 0;
-    m_bUseAllLayers = key->ReadDwordDefault(section, "Sample Merged", 0) != 0;
+    m_sample.SetUsesAllLayers(key->ReadDwordDefault(section, "Sample Merged", 0) != 0);
 }
 
 void CFillMt::SaveSection(const char* section)
@@ -69,13 +61,13 @@ void CFillMt::SaveSection(const char* section)
         key->WriteDword(section, "Tolerance", DWORD(m_nTolerance));
         key->WriteDword(section, "Opacity", DWORD(m_nOpacity));
         key->WriteDword(section, "BlendMode", DWORD(m_nBlendMode));
-        key->WriteDword(section, "Sample Merged", m_bUseAllLayers ? 1 : 0);
+        key->WriteDword(section, "Sample Merged", m_sample.UsesAllLayers() ? 1 : 0);
     }
 }
 
 void CFillMt::OnUpdate(CView*, LPARAM hint, CObject*)
 {
-    if (hint == 0 || (DWORD(hint) & kResampleHints))
+    if (CToolSample::IsStaleAfter(hint))
         m_bFirstUsePending = TRUE;
 }
 
@@ -88,22 +80,14 @@ BOOL CFillMt::GetToolCursor(QCursor* cursor)
 
 void CFillMt::Deactivate()
 {
-    DropSample();
+    m_sample.Drop();
     m_bFirstUsePending = TRUE;
 }
 
 void CFillMt::OnViewGone(CView*)
 {
-    DropSample();
+    m_sample.Drop();
     m_bFirstUsePending = TRUE;
-}
-
-void CFillMt::DropSample()
-{
-    if (m_bOwnsSample)
-        delete m_pSample;
-    m_pSample = nullptr;
-    m_bOwnsSample = FALSE;
 }
 
 void CFillMt::OnHover(UINT flags, int x, int y)
@@ -123,13 +107,7 @@ void CFillMt::BeginDrag(UINT flags, int x, int y)
 
 void CFillMt::PrepareFirstUse()
 {
-    DropSample();
-    CCrestollDoc* doc = GetActiveDocument();
-    if (!doc || !doc->GetCurrentLayer())
-        return;
-    bool owned = false;
-    m_pSample = doc->GetEditBitmap(m_bUseAllLayers != FALSE, owned);
-    m_bOwnsSample = owned ? TRUE : FALSE;
+    m_sample.Fetch(GetActiveDocument());
 }
 
 void CFillMt::OnDragEnd(UINT)
@@ -148,9 +126,9 @@ void CFillMt::OnDragEnd(UINT)
         return;
     // A borrowed sample is the layer's own bitmap, which may have been
     // replaced or resized since: fetch it again for every fill.
-    if (!m_bOwnsSample || !m_pSample)
+    if (!m_sample.IsOwned() || !m_sample.Get())
         PrepareFirstUse();
-    if (!m_pSample)
+    if (!m_sample.Get())
         return;
 
     ImageFilterWaitCursor wait;
@@ -165,7 +143,7 @@ void CFillMt::OnDragEnd(UINT)
     const CRect oldClip = target->SetClipRect(picture);
     CFillerBitmap filler;
     CSelection* selection = doc->GetSelection();
-    filler.FloodFill(target, m_pSample, seed.x, seed.y, m_nTolerance, GetPreferences()->GetForeColour(), m_nOpacity,
+    filler.FloodFill(target, m_sample.Get(), seed.x, seed.y, m_nTolerance, GetPreferences()->GetForeColour(), m_nOpacity,
                      m_nBlendMode, selection, layer->IsProtectTransparency() ? 1 : 0);
     target->SetClipRect(oldClip);
     if (diff) {
@@ -183,5 +161,5 @@ void CFillMt::OnDragEnd(UINT)
     doc->UpdateAllViewsAndItems(kHintOperationDone, &hint);
     doc->EndUndoGroup();
     // The fill changed the sample's pixels.
-    DropSample();
+    m_sample.Drop();
 }

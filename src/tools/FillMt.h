@@ -6,9 +6,9 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
+#include "tools/ToolSample.h"
 
 class CCrestollDoc;
-class LockedBitmap;
 
 class CFillMt : public CBaseMt, public CConfigurable {
     DECLARE_DYNAMIC(CFillMt)
@@ -26,7 +26,7 @@ public:
     void SetOpacity(int percent) { m_nOpacity = percent; }
     int GetBlendMode() const { return m_nBlendMode; }
     void SetBlendMode(int mode) { m_nBlendMode = mode; }
-    BOOL GetUseAllLayers() const { return m_bUseAllLayers; }
+    BOOL GetUseAllLayers() const { return m_sample.UsesAllLayers() ? TRUE : FALSE; }
     // A change fetches the sample again before the next fill.
     void SetUseAllLayers(BOOL on);
 
@@ -48,12 +48,8 @@ protected:
     void OnDragEnd(UINT keyFlags) override;
 
 private:
-    void DropSample();
-
     int m_nTolerance = 0;
     int m_nOpacity = 100;
     int m_nBlendMode = 0;
-    BOOL m_bUseAllLayers = FALSE;
-    LockedBitmap* m_pSample = nullptr;
-    BOOL m_bOwnsSample = FALSE;
+    CToolSample m_sample;
 };

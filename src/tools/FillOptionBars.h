@@ -2,7 +2,7 @@
 // pixels by the same colour tolerance as the Flood Fill.
 #pragma once
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 
 // Flood Fill: blend mode, opacity, tolerance, and whether the fill sees

@@ -3,22 +3,16 @@
 #include <QCursor>
 
 #include <algorithm>
-#include <cstdlib>
-#include <vector>
+#include <climits>
 
 #include "Libraries/General/RegistryKey.h"
-#include "Libraries/General/Units.h"
-#include "Libraries/WindowsObjects/DrawRoutines.h"
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UndoEvent.h"
 #include "document/UndoFactory.h"
 #include "document/UpdateHints.h"
-#include "raster/PolygonRasterizer.h"
 #include "raster/Selection.h"
 #include "tamsk2d/T2DFlexShape.h"
-#include "tamsk2d/T2DFlexShapesLibrary.h"
-#include "tamsk2d/T2DPolyPolygon.h"
 #include "tools/DragConstraint.h"
 #include "tools/FlexShapeHandles.h"
 #include "tools/ToolCursor.h"
@@ -28,35 +22,9 @@
 
 IMPLEMENT_DYNAMIC(CFlexShapeMt, CBaseSelectionMt)
 
-namespace {
-
-constexpr int kKnobSize = 7;
-
-// The outline's poly-polygons as one selection each, combined in turn.
-void CombineOutline(CSelection* target, const T2DOutline& outline, int code, BOOL antiAlias, int divisor,
-                    int width, int height)
-{
-    for (int i = 0; i < outline.GetSize(); ++i) {
-        const T2DPolyPolygon* poly = outline.GetAt(i);
-        if (!poly || poly->IsEmpty())
-            continue;
-        std::vector<RasterPoint> points;
-        points.reserve(size_t(poly->GetPoints().GetSize()));
-        for (int p = 0; p < poly->GetPoints().GetSize(); ++p)
-            points.push_back(RasterPoint{poly->GetPoints()[p].x, poly->GetPoints()[p].y});
-        std::vector<int32_t> counts;
-        for (INT_PTR c = 0; c < poly->GetCounts().GetSize(); ++c)
-            counts.push_back(poly->GetCounts()[c]);
-        auto shape = CCrestollDoc::NewCanvasSelection(width, height);
-        shape->SetPolyPolygon(points.data(), counts.data(), int32_t(counts.size()), kPolygonFillAlternate,
-                              antiAlias ? 1 : 0, divisor);
-        target->Combine(*shape, code);
-    }
-}
-
-}  // namespace
-
-CFlexShapeMt::CFlexShapeMt() : CBaseSelectionMt(ID_TOOL_FLEX_SHAPE)
+CFlexShapeMt::CFlexShapeMt()
+    : CBaseSelectionMt(ID_TOOL_FLEX_SHAPE),
+      CFlexShapeHandles({MODE_NEW_SHAPE, MODE_OVER_HANDLE, MODE_DRAG_HANDLE, MODE_OVER_SHAPE, MODE_MOVE_SHAPE, true})
 {
     GetPreferences()->RegisterConfigurable(this, CPrefConfig::kSaveWithPreferences);
 }
@@ -95,44 +63,6 @@ void CFlexShapeMt::SaveSection(const char* section)
 
 // --- geometry
 
-CRect CFlexShapeMt::ClientShapeRect() const
-{
-    return FlexShapeHandles::ClientRect(m_pShapeView, m_rcShape);
-}
-
-void CFlexShapeMt::GetHandleTrack(int i, CPoint& a, CPoint& b) const
-{
-    FlexShapeHandles::Track(ClientShapeRect(), i, a, b);
-}
-
-CPoint CFlexShapeMt::GetHandlePoint(int i) const
-{
-    return FlexShapeHandles::Point(ClientShapeRect(), m_pShape.get(), i);
-}
-
-int CFlexShapeMt::HitHandle(CPoint client) const
-{
-    return FlexShapeHandles::Hit(ClientShapeRect(), m_pShape.get(), m_nHandleCount, client);
-}
-
-bool CFlexShapeMt::IsOverShape(CPoint client)
-{
-    CCrestollDoc* doc = GetActiveDocument();
-    if (!m_pShape || !doc)
-        return false;
-    CRect box = ClientShapeRect();
-    box.InflateRect(kTrackOffset, kTrackOffset);
-    if (!box.PtInRect(client))
-        return false;
-    m_outline.DeleteAll();
-    m_pShape->GetOutline(&m_outline, &m_rcShape);
-    auto covered = CCrestollDoc::NewCanvasSelection(doc->GetWidth(), doc->GetHeight());
-    CombineOutline(covered.get(), m_outline, CSelection::combineAdd, FALSE, 1, doc->GetWidth(), doc->GetHeight());
-    m_outline.DeleteAll();
-    const CPoint p = ClientToImage(client);
-    return covered->Contains(p.x, p.y);
-}
-
 int CFlexShapeMt::ShapeModeAt(int x, int y)
 {
     const int base = HoverModeAt(x, y);
@@ -143,7 +73,8 @@ int CFlexShapeMt::ShapeModeAt(int x, int y)
         m_nHotHandle = handle;
         return MODE_OVER_HANDLE;
     }
-    return IsOverShape(CPoint(x, y)) ? int(MODE_OVER_SHAPE) : int(MODE_IDLE);
+    return IsOverShape(GetActiveDocument(), CPoint(x, y), ClientToImage(CPoint(x, y))) ? int(MODE_OVER_SHAPE)
+                                                                                  : int(MODE_IDLE);
 }
 
 // --- hover and drag
@@ -192,10 +123,7 @@ void CFlexShapeMt::OnDragStart()
         ClampToDocument(m_ptAnchor);
         if (CDragConstraint* constraint = GetDragConstraint())
             constraint->SetAspect(m_ptAnchor.x, m_ptAnchor.y, 0, 0);
-        m_rcShape = CRect(m_ptAnchor, m_ptAnchor);
-        m_pShape.reset(T2DFlexShapesLibrary::Instance()->CreateFlexShape(m_nShapeKind));
-        m_nHandleCount = m_pShape ? m_pShape->GetNumParameters() : 0;
-        m_nHotHandle = -1;
+        StartShape(m_pShapeView, m_nShapeKind, INT_MAX, m_ptAnchor);
         if (m_pShape && m_nShapeKind == 0 && m_nHandleCount > 0) {
             T2DFlexShapeParam p = m_pShape->GetParameter(0);
             p.SetValue(p.GetMin() + (p.GetMax() - p.GetMin()) / 4);
@@ -234,25 +162,9 @@ void CFlexShapeMt::OnDragUpdate(UINT keyFlags)
         m_rcShape.OffsetRect(m_ptCurrentImage.x - m_ptAnchor.x, m_ptCurrentImage.y - m_ptAnchor.y);
         KeepRectInDocument(m_rcShape);
         break;
-    case MODE_DRAG_HANDLE: {
-        if (!m_pShape || m_nHotHandle < 0 || m_nHotHandle >= m_nHandleCount || m_ptCurrent == m_ptDragStart)
-            break;
-        CPoint a, b;
-        GetHandleTrack(m_nHotHandle, a, b);
-        const CPoint target(m_ptHandleOffset.x + (m_ptCurrent.x - m_ptDragStart.x),
-                            m_ptHandleOffset.y + (m_ptCurrent.y - m_ptDragStart.y));
-        T2DFlexShapeParam param = m_pShape->GetParameter(m_nHotHandle);
-        const int range = param.GetMax() - param.GetMin();
-        const bool alongX = std::abs(b.x - a.x) > std::abs(b.y - a.y);
-        const int along = alongX ? T2DFlexMulDiv(target.x - a.x, range, b.x - a.x)
-                                 : T2DFlexMulDiv(target.y - a.y, range, b.y - a.y);
-        // Kept in 64 bits: the sum cannot wrap before the clamp.
-        const long long value = std::clamp<long long>(static_cast<long long>(param.GetMin()) + along,
-                                                      param.GetMin(), param.GetMax());
-        param.SetValue(int(value));
-        m_pShape->SetParameter(m_nHotHandle, param);
+    case MODE_DRAG_HANDLE:
+        DragHandle(m_nHotHandle, m_ptHandleOffset, m_ptDragStart, m_ptCurrent);
         break;
-    }
     default:
         break;
     }
@@ -299,7 +211,8 @@ void CFlexShapeMt::OnDoubleClick(int, int)
                          m_rcShape.right * m_nOversampling, m_rcShape.bottom * m_nOversampling);
         m_outline.DeleteAll();
         m_pShape->GetOutline(&m_outline, &fine);
-        CombineOutline(selection, m_outline, code, m_bAntiAlias, m_nOversampling, doc->GetWidth(), doc->GetHeight());
+        FlexShapeHandles::CombineOutline(selection, m_outline, code, m_bAntiAlias != FALSE, m_nOversampling,
+                                         doc->GetWidth(), doc->GetHeight());
         m_outline.DeleteAll();
         if (m_nFeather != 0 && !selection->IsEmpty())
             selection->Modify(CSelection::modifyFeather, m_nFeather, nullptr, nullptr);
@@ -331,50 +244,8 @@ void CFlexShapeMt::ToggleFeedback()
     CXorFeedbackDC dc;
     if (!site || !dc)
         return;
-    const CRect client = ClientShapeRect();
-    m_outline.DeleteAll();
-    m_pShape->GetOutline(&m_outline, &client);
-    for (int i = 0; i < m_outline.GetSize(); ++i) {
-        const T2DPolyPolygon* poly = m_outline.GetAt(i);
-        if (!poly || poly->IsEmpty())
-            continue;
-        std::vector<int> counts;
-        for (INT_PTR c = 0; c < poly->GetCounts().GetSize(); ++c)
-            counts.push_back(poly->GetCounts()[c]);
-        dc->PolyPolygon(poly->GetPoints().GetData(), counts.data(), int(counts.size()));
-    }
-    m_outline.DeleteAll();
-    if (m_nDragMode == MODE_NEW_SHAPE)
-        return;
-    const int pass = GetToolManager()->GetFeedbackPass();
-    const bool moving = m_nDragMode == MODE_MOVE_SHAPE;
-    for (int i = 0; i < m_nHandleCount; ++i) {
-        CPoint a, b;
-        GetHandleTrack(i, a, b);
-        if (pass == 0 || moving) {
-            dc->MoveTo(a.x, a.y);
-            dc->LineTo(b.x, b.y);
-            // A tick across each end.
-            const bool vertical = a.x == b.x;
-            for (const CPoint& end : {a, b}) {
-                if (vertical) {
-                    dc->MoveTo(end.x - 3, end.y);
-                    dc->LineTo(end.x + 4, end.y);
-                } else {
-                    dc->MoveTo(end.x, end.y - 3);
-                    dc->LineTo(end.x, end.y + 4);
-                }
-            }
-        }
-        if (pass == 0 || moving || (pass == 1 && i == m_nHotHandle)) {
-            const CPoint p = GetHandlePoint(i);
-            const CRect knob(p.x - kKnobSize / 2, p.y - kKnobSize / 2, p.x - kKnobSize / 2 + kKnobSize,
-                             p.y - kKnobSize / 2 + kKnobSize);
-            CGdiObject* old = dc->SelectStockObject(BLACK_BRUSH);
-            FillRectCutCorners(dc.Get(), knob);
-            dc->SelectObject(static_cast<CBrush*>(old));
-        }
-    }
+    DrawShapeFeedback(dc.Get(), m_nDragMode == MODE_NEW_SHAPE, GetToolManager()->GetFeedbackPass(),
+                      m_nDragMode == MODE_MOVE_SHAPE);
 }
 
 BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
@@ -398,15 +269,9 @@ BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
     case MODE_MOVE_OUTLINE:
         id = shift ? IDC_TOOL_SELECT_RECT_ADD : alt ? IDC_TOOL_SELECT_RECT_SUBTRACT : IDC_TOOL_MOVE_SELECTED;
         break;
-    case MODE_OVER_HANDLE:
-    case MODE_DRAG_HANDLE:
-        *cursor = QCursor(Qt::CrossCursor);
-        return TRUE;
-    case MODE_OVER_SHAPE:
-    case MODE_MOVE_SHAPE:
-        *cursor = QCursor(Qt::SizeAllCursor);
-        return TRUE;
     default:
+        if (GetShapeCursor(m_nDragMode, cursor))
+            return TRUE;
         return CBaseSelectionMt::GetToolCursor(cursor);
     }
     return LoadToolCursor(id, cursor) ? TRUE : FALSE;
@@ -414,39 +279,16 @@ BOOL CFlexShapeMt::GetToolCursor(QCursor* cursor)
 
 BOOL CFlexShapeMt::GetPositionText(CString& text)
 {
-    if (m_pShape) {
-        switch (m_nDragMode) {
-        case MODE_NEW_SHAPE:
-        case MODE_OVER_SHAPE:
-        case MODE_MOVE_SHAPE: {
-            const RECT rect = m_rcShape;
-            FormatUnits(text, "%s: %r", m_pShape->GetName(), &rect);
-            return TRUE;
-        }
-        case MODE_OVER_HANDLE:
-        case MODE_DRAG_HANDLE:
-            text.Empty();
-            m_pShape->GetHint(m_nHotHandle, &text);
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CBaseSelectionMt::GetPositionText(text);
+    return GetShapeText(m_nDragMode, text) || CBaseSelectionMt::GetPositionText(text);
 }
 
 // --- lifetime of the shape
 
 void CFlexShapeMt::Deactivate()
 {
-    m_nHotHandle = -1;
     m_ptAnchor = m_ptCurrentImage = m_ptHandleOffset = CPoint(0, 0);
     m_rcSaved.SetRectEmpty();
-    m_rcShape.SetRectEmpty();
-    m_pShapeView = nullptr;
-    m_pShape.reset();
-    m_outline.DeleteAll();
-    m_nHandleCount = 0;
+    DropShape();
 }
 
 void CFlexShapeMt::OnUpdate(CView*, LPARAM hint, CObject*)
@@ -457,8 +299,7 @@ void CFlexShapeMt::OnUpdate(CView*, LPARAM hint, CObject*)
 
 void CFlexShapeMt::OnViewGone(CView* view)
 {
-    // The shape lives in its view: it goes with it.
-    if (view && view == m_pShapeView) {
+    if (IsShapeView(view)) {
         CancelDrag();
         Deactivate();
     }

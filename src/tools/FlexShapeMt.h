@@ -6,16 +6,11 @@
 // drawn in.
 #pragma once
 
-#include <memory>
-
 #include "Libraries/General/Configurable.h"
-#include "tamsk2d/T2DOutline.h"
-#include "tools/FlexShapeHandles.h"
 #include "tools/BaseSelectionMt.h"
+#include "tools/FlexShapeHandles.h"
 
-class T2DFlexShape;
-
-class CFlexShapeMt : public CBaseSelectionMt, public CConfigurable {
+class CFlexShapeMt : public CBaseSelectionMt, public CConfigurable, public CFlexShapeHandles {
     DECLARE_DYNAMIC(CFlexShapeMt)
 public:
     static constexpr int ID_TOOL_FLEX_SHAPE = 32897;
@@ -42,16 +37,7 @@ public:
     int GetShapeKind() const { return m_nShapeKind; }
     void SetShapeKind(int kind) { m_nShapeKind = kind; }
 
-    const T2DFlexShape* GetShape() const { return m_pShape.get(); }
-    CView* GetShapeView() const { return m_pShapeView; }
     const CRect& GetShapeRect() const { return m_rcShape; }
-    int GetHandleCount() const { return m_nHandleCount; }
-    int GetHotHandle() const { return m_nHotHandle; }
-    // Handle i's point and track ends in client pixels.
-    CPoint GetHandlePoint(int i) const;
-    void GetHandleTrack(int i, CPoint& a, CPoint& b) const;
-    // The first handle whose 9 x 9 square holds the client point, or -1.
-    int HitHandle(CPoint client) const;
 
     // --- CConfigurable
     const char* GetSectionName() const override;
@@ -80,21 +66,13 @@ protected:
 private:
     // The hover state at client (x, y), the hot handle set for mode 6.
     int ShapeModeAt(int x, int y);
-    bool IsOverShape(CPoint client);
-    CRect ClientShapeRect() const;
 
     int m_nFeather = 0;
     BOOL m_bAntiAlias = TRUE;
     int m_nOversampling = kOversampling;
-    int m_nHandleCount = 0;
-    int m_nHotHandle = -1;
     int m_nShapeKind = 0;
     CPoint m_ptAnchor{0, 0};
     CPoint m_ptCurrentImage{0, 0};
     CRect m_rcSaved;
-    CView* m_pShapeView = nullptr;
-    std::unique_ptr<T2DFlexShape> m_pShape;
     CPoint m_ptHandleOffset{0, 0};
-    CRect m_rcShape;
-    T2DOutline m_outline;
 };

@@ -1,7 +1,7 @@
 // The option bars of the Line and Shape tools.
 #pragma once
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 
 // Line: blend mode, opacity, weight, anti-aliasing.

@@ -17,11 +17,6 @@
 
 IMPLEMENT_DYNAMIC(CMagicWandMt, CBaseSelectionMt)
 
-namespace {
-// Hints after which the document's pixels, layers or size may differ.
-constexpr DWORD kResampleHints = 0x1 | 0x4 | 0x8 | 0x100 | 0x800 | 0x1000 | 0x4000;
-}  // namespace
-
 CMagicWandMt::CMagicWandMt() : CBaseSelectionMt(ID_TOOL_MAGIC_WAND)
 {
     GetPreferences()->RegisterConfigurable(this, CPrefConfig::kSaveWithPreferences);
@@ -29,16 +24,13 @@ CMagicWandMt::CMagicWandMt() : CBaseSelectionMt(ID_TOOL_MAGIC_WAND)
 
 CMagicWandMt::~CMagicWandMt()
 {
-    DropSample();
     GetPreferences()->UnregisterConfigurable(this);
 }
 
 void CMagicWandMt::SetUseAllLayers(BOOL on)
 {
-    on = on ? TRUE : FALSE;
-    if (on != m_bUseAllLayers)
+    if (m_sample.SetUsesAllLayers(on != FALSE))
         m_bFirstUsePending = TRUE;
-    m_bUseAllLayers = on;
 }
 
 const char* CMagicWandMt::GetSectionName() const
@@ -52,20 +44,20 @@ void CMagicWandMt::LoadSection(const char* section)
     if (!key)
         return;
     m_nTolerance = std::clamp(int(key->ReadDwordDefault(section, "Tolerance", 0)), 0, 255);
-    m_bUseAllLayers = key->ReadDwordDefault(section, "Sample Merged", 0) != 0;
+    m_sample.SetUsesAllLayers(key->ReadDwordDefault(section, "Sample Merged", 0) != 0);
 }
 
 void CMagicWandMt::SaveSection(const char* section)
 {
     if (CRegistryKey* key = GetRegistryKey(0)) {
         key->WriteDword(section, "Tolerance", DWORD(m_nTolerance));
-        key->WriteDword(section, "Sample Merged", m_bUseAllLayers ? 1 : 0);
+        key->WriteDword(section, "Sample Merged", m_sample.UsesAllLayers() ? 1 : 0);
     }
 }
 
 void CMagicWandMt::OnUpdate(CView*, LPARAM hint, CObject*)
 {
-    if (hint == 0 || (DWORD(hint) & kResampleHints))
+    if (CToolSample::IsStaleAfter(hint))
         m_bFirstUsePending = TRUE;
 }
 
@@ -76,54 +68,20 @@ BOOL CMagicWandMt::GetToolCursor(QCursor* cursor)
 
 void CMagicWandMt::Deactivate()
 {
-    DropSample();
+    m_sample.Drop();
 }
 
 void CMagicWandMt::OnViewGone(CView*)
 {
     // The document may go with its view; a later document could even take
     // its address. Fetch afresh next time.
-    DropSample();
+    m_sample.Drop();
     m_bFirstUsePending = TRUE;
-}
-
-void CMagicWandMt::DropSample()
-{
-    if (m_bOwnsSample)
-        delete m_pSample;
-    m_pSample = nullptr;
-    m_bOwnsSample = FALSE;
-    m_pSampleDoc = nullptr;
-    m_nSampleLayerId = -1;
 }
 
 void CMagicWandMt::PrepareFirstUse()
 {
-    DropSample();
-    CCrestollDoc* doc = GetActiveDocument();
-    if (!doc || !doc->GetCurrentLayer())
-        return;
-    bool owned = false;
-    m_pSample = doc->GetEditBitmap(m_bUseAllLayers != FALSE, owned);
-    m_bOwnsSample = owned ? TRUE : FALSE;
-    if (!m_pSample)
-        return;
-    m_pSampleDoc = doc;
-    m_nSampleLayerId = doc->GetCurrentLayer()->GetId();
-    m_bSampleMask = doc->IsEditingMask();
-}
-
-bool CMagicWandMt::SampleIsCurrent(CCrestollDoc* doc) const
-{
-    if (!m_pSample || !doc || doc != m_pSampleDoc || doc->IsEditingMask() != m_bSampleMask)
-        return false;
-    CLayer* layer = doc->GetCurrentLayer();
-    if (!layer || layer->GetId() != m_nSampleLayerId)
-        return false;
-    if (m_pSample->GetWidth() != doc->GetWidth() || m_pSample->GetHeight() != doc->GetHeight())
-        return false;
-    // A borrowed sample is the layer's own bitmap: it must still be.
-    return m_bOwnsSample || m_pSample == layer->GetImage();
+    m_sample.Fetch(GetActiveDocument());
 }
 
 void CMagicWandMt::OnDragEnd(UINT keyFlags)
@@ -135,16 +93,16 @@ void CMagicWandMt::OnDragEnd(UINT keyFlags)
     CCrestollDoc* doc = GetActiveDocument();
     if (!doc)
         return;
-    if (!SampleIsCurrent(doc))
+    if (!m_sample.IsCurrentFor(doc))
         PrepareFirstUse();
-    if (!m_pSample)
+    if (!m_sample.Get())
         return;
     ImageFilterWaitCursor wait;
     auto region = CCrestollDoc::NewCanvasSelection(doc->GetWidth(), doc->GetHeight());
     const CRect canvas = doc->GetCanvasRect();
     region->SetRect(canvas);
     const CPoint seed = ClientToImage(m_ptCurrent);
-    if (!region->SelectContiguous(seed.x, seed.y, m_nTolerance, &m_pSample->surface, canvas, doc->GetWidth(),
+    if (!region->SelectContiguous(seed.x, seed.y, m_nTolerance, &m_sample.Get()->surface, canvas, doc->GetWidth(),
                                   doc->GetHeight(), 255))
         return;
     const int code = CombineCodeFor(m_nDragMode);

@@ -4,10 +4,9 @@
 // merged; Shift adds the region, Alt subtracts it.
 #pragma once
 
-#include <memory>
-
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseSelectionMt.h"
+#include "tools/ToolSample.h"
 
 class LockedBitmap;
 
@@ -21,11 +20,11 @@ public:
 
     int GetTolerance() const { return m_nTolerance; }
     void SetTolerance(int tolerance) { m_nTolerance = tolerance; }
-    BOOL GetUseAllLayers() const { return m_bUseAllLayers; }
+    BOOL GetUseAllLayers() const { return m_sample.UsesAllLayers() ? TRUE : FALSE; }
     // A change fetches the sample again before the next click.
     void SetUseAllLayers(BOOL on);
     // The sample the next click reads (null before one is fetched).
-    const LockedBitmap* GetSample() const { return m_pSample; }
+    const LockedBitmap* GetSample() const { return m_sample.Get(); }
 
     // --- CConfigurable
     const char* GetSectionName() const override;
@@ -43,16 +42,7 @@ protected:
     void OnDragEnd(UINT keyFlags) override;
 
 private:
-    void DropSample();
-    // The sample is still the document's present one for the layer edited now.
-    bool SampleIsCurrent(CCrestollDoc* doc) const;
-
     int m_nTolerance = 0;
-    BOOL m_bUseAllLayers = FALSE;
-    LockedBitmap* m_pSample = nullptr;
-    BOOL m_bOwnsSample = FALSE;
-    // What the sample was taken from: a click elsewhere fetches afresh.
-    CCrestollDoc* m_pSampleDoc = nullptr;
-    int m_nSampleLayerId = -1;
-    bool m_bSampleMask = false;
+    // A click on another document, layer or picture size fetches afresh.
+    CToolSample m_sample;
 };

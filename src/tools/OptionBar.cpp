@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
 

@@ -6,16 +6,11 @@
 // was drawn in.
 #pragma once
 
-#include <memory>
-
 #include "Libraries/General/Configurable.h"
-#include "tamsk2d/T2DOutline.h"
-#include "tools/FlexShapeHandles.h"
 #include "tools/BaseMt.h"
+#include "tools/FlexShapeHandles.h"
 
-class T2DFlexShape;
-
-class CShapeMt : public CBaseMt, public CConfigurable {
+class CShapeMt : public CBaseMt, public CConfigurable, public CFlexShapeHandles {
     DECLARE_DYNAMIC(CShapeMt)
 public:
     static constexpr int ID_TOOL_SHAPE = 269;
@@ -45,15 +40,8 @@ public:
     BOOL GetAntiAliased() const { return m_bAntiAliased; }
     void SetAntiAliased(BOOL on) { m_bAntiAliased = on ? TRUE : FALSE; }
 
-    const T2DFlexShape* GetShape() const { return m_pShape.get(); }
-    T2DFlexShape* GetShape() { return m_pShape.get(); }
-    CView* GetShapeView() const { return m_pShapeView; }
-    const CRect& GetBounds() const { return m_rcBounds; }
-    int GetHandleCount() const { return m_nHandleCount; }
-    int GetCurrentHandle() const { return m_nCurrentHandle; }
-    CPoint GetHandlePoint(int i) const;
-    void GetHandleTrack(int i, CPoint& a, CPoint& b) const;
-    int HitHandle(CPoint client) const;
+    const CRect& GetBounds() const { return m_rcShape; }
+    int GetCurrentHandle() const { return m_nHotHandle; }
 
     // --- CConfigurable
     const char* GetSectionName() const override;
@@ -80,21 +68,13 @@ protected:
 
 private:
     int ShapeModeAt(CPoint client);
-    bool IsInsideShape(CPoint client);
-    CRect ClientBounds() const;
     void PaintShape();
 
     int m_nShapeType = 0;
     int m_nBlendMode = 0;
     int m_nOpacity = 100;
     BOOL m_bAntiAliased = TRUE;
-    std::unique_ptr<T2DFlexShape> m_pShape;
-    int m_nHandleCount = 0;
-    int m_nCurrentHandle = -1;
-    CView* m_pShapeView = nullptr;
-    CRect m_rcBounds;
     CPoint m_ptStartImage{0, 0};
     CRect m_rcStartBounds;
     CPoint m_ptHandleStart{0, 0};
-    T2DOutline m_outline;
 };

@@ -61,5 +61,6 @@ public:
 
 // The site of a view: the view itself when it implements the interface,
 // else, for the document view, an adapter kept for as long as that view
-// lives; null for none.
+// lives; null for none. The shell, which knows the document view, defines
+// it (shell/CrestollViewSite.cpp).
 CToolViewSite* GetToolViewSite(CView* view);

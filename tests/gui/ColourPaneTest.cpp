@@ -13,7 +13,7 @@
 #include "ShellFixture.h"
 #include "Libraries/General/ColourConvert.h"
 #include "commands/ColourCt.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/Layer.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIColourDialog.h"
@@ -24,7 +24,7 @@
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 #include "tools/BaseCt.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "raster/Selection.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/GammaGraphWnd.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/GammaGraphWnd.h"
 #include "shell/HistogramDialog.h"
-#include "shell/TUIHSVBarWnd.h"
+#include "controls/TUIHSVBarWnd.h"
 #include "document/Frame.h"
 #include "effects/core/ImageColourAdjustFilters.h"
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "ToolTestSupport.h"
 #include "commands/ImageCt.h"
 #include "raster/Selection.h"

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QRadioButton>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "ToolTestSupport.h"
 #include "commands/CanvasSizeDlg.h"
@@ -18,8 +18,8 @@
 #include "commands/RotateDlg.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 

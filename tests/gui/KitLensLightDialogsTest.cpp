@@ -28,8 +28,8 @@
 #include "effects/ui/LightingDialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/TUIDirectionCtrl.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/TUIDirectionCtrl.h"
 
 namespace {
 

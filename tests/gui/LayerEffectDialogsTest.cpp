@@ -9,7 +9,7 @@
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
 #include "commands/ImageCt.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/UndoStack.h"
 #include "effects/core/ImageBevelFilter.h"
 #include "effects/core/ImageDropShadowFilter.h"
@@ -18,8 +18,8 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIColourDialog.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/TUIPopupAngleCtrl.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/TUIPopupAngleCtrl.h"
 
 namespace {
 

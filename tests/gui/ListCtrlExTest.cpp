@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "shell/ListCtrlEx.h"
 #include "shell/PreviewList.h"
 

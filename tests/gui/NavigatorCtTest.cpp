@@ -18,7 +18,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Navigator.h"
 #include "shell/NavigatorPropertiesDlg.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
 #include "tools/PaintbrushMt.h"

@@ -12,7 +12,7 @@
 #include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
 #include "shell/EditEx.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

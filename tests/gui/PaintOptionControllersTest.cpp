@@ -7,7 +7,7 @@
 #include <QComboBox>
 
 #include "ShellFixture.h"
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "commands/BrushFillCt.h"
 #include "commands/DeformCt.h"
 #include "platform/ui/TUIButtonFlyout.h"

@@ -15,17 +15,17 @@
 #include "Libraries/General/Units.h"
 #include "ShellFixture.h"
 #include "commands/FileCt.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "document/SnapGrid.h"
 #include "platform/ui/TUIColourDialog.h"
 #include "platform/ui/TUIHelp.h"
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 #include "shell/MainFrame.h"
 #include "shell/PreferencesPages.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

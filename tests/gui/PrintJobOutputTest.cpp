@@ -17,8 +17,8 @@
 #include "interchange/ui/PrintLayoutPage.h"
 #include "shell/CrestollView.h"
 #include "shell/CrestollViewPrint.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 

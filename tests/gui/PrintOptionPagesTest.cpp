@@ -13,8 +13,8 @@
 #include "interchange/ui/PrintLayoutPage.h"
 #include "interchange/ui/PrintOptionsSheet.h"
 #include "interchange/ui/PrintOutputPage.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "effects/ui/ReplaceColourDialog.h"
 #include "effects/ui/BlurEffectsDialog.h"
 #include "platform/resources/ResourceStringTable.h"
-#include "shell/StatusTip.h"
-#include "shell/TUIPopupAngleCtrl.h"
-#include "shell/TUISelectBarWnd.h"
+#include "controls/StatusTip.h"
+#include "controls/TUIPopupAngleCtrl.h"
+#include "controls/TUISelectBarWnd.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/common/TCAppRegistry.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/settings/SettingsStore.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "tools/BrushTable.h"
 #include "tools/ToolManager.h"
 

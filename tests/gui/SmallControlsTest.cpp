@@ -5,15 +5,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "shell/CanvasSizeCtrl.h"
 #include "shell/CheckBoxThin.h"
 #include "shell/EditEx.h"
 #include "shell/FontComboBox.h"
-#include "shell/GammaGraphWnd.h"
-#include "shell/HelpButton.h"
-#include "shell/HintEnableDialog.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 #include "shell/SliderPopupDialog.h"
 
 namespace {
@@ -133,34 +130,6 @@ TEST(EditEx, PopupSliderReportsWhatItLeft)
     }
 }
 
-TEST(GammaGraph, Curves)
-{
-    struct Case {
-        float gamma;
-        int index;
-        int value;
-    } const cases[] = {
-        {2.2f, 64, 136}, {2.2f, 128, 186}, {2.2f, 255, 255}, {1.0f, 64, 64},
-        {0.0f, 0, 0},    {0.0f, 200, 200}, {-1.0f, 0, 255},  {-1.0f, 255, 255},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CGammaGraphWnd::MakeCurve(c.gamma)[size_t(c.index)], c.value) << c.gamma << " [" << c.index << "]";
-    const auto diagonal = CGammaGraphWnd::MakeCurve(0);
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(diagonal[size_t(i)], i);
-
-    TestApp();
-    CGammaGraphWnd graph;
-    EXPECT_EQ(graph.GetCurve(0), nullptr);
-    graph.SetGamma(2.2f, 1.0f, 0.5f);
-    ASSERT_TRUE(graph.GetCurve(2));
-    EXPECT_EQ((*graph.GetCurve(1))[64], 64);
-    graph.resize(0, 0);
-    graph.grab();  // nothing to draw, nothing divided by
-    graph.resize(120, 60);
-    GrabToTmp(&graph, "gamma-graph");
-}
-
 TEST(CanvasSizeCtrl, OneAnchorIsAlwaysChecked)
 {
     TestApp();
@@ -199,43 +168,4 @@ TEST(FontComboBox, ListsTheInstalledFaces)
     EXPECT_EQ(fonts.count(), count);
     fonts.resize(160, 22);
     GrabToTmp(&fonts, "font-combo");
-}
-
-namespace {
-
-class HintDialog : public CHintEnableDialog {
-public:
-    HintDialog() : CHintEnableDialog(267) {}
-    std::vector<std::string> hints;
-
-protected:
-    void ShowHint(const CString& text) override { hints.emplace_back(text.GetString()); }
-};
-
-}  // namespace
-
-TEST(HintEnableDialog, ShowsTheControlsTextOrReady)
-{
-    TestApp();
-    struct Case {
-        int id;
-        const char* hint;
-    } const cases[] = {{IDOK, "Ready"}, {IDCANCEL, "Ready"}, {184, "Standard"}, {4321, "Ready"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(std::string(CHintEnableDialog::GetHintText(c.id).GetString()), c.hint) << c.id;
-
-    HintDialog dlg;
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
-    auto* help = new CHelpButton(QStringLiteral("Help"), &dlg);
-    dlg.RegisterControl(ok, IDOK);
-    dlg.RegisterControl(help, 184);
-    help->move(0, 40);
-    dlg.show();
-    ProcessEventsFor(5);
-    for (QWidget* w : {static_cast<QWidget*>(help), static_cast<QWidget*>(ok)}) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(w->mapToGlobal(QPoint(3, 3))), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &move);
-    }
-    EXPECT_EQ(dlg.hints, (std::vector<std::string>{"Standard", "Ready"}));
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "ShellFixture.h"
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "commands/TextDlg.h"
 #include "document/TextDialogHook.h"
 #include "platform/framework/MessageBox.h"

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "ShellFixture.h"
-#include "commands/BlendModeCb.h"
+#include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUITabDlgControlBar.h"
 #include "platform/ui/TUITabDlgControlBarMgr.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "ControlTestSupport.h"
+#include "support/ControlTestSupport.h"
 #include "ShellFixture.h"
 #include "Libraries/General/Units.h"
 #include "commands/ViewCt.h"

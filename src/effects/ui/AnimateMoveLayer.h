@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "effects/ui/FilterDialog.h"
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 class CCrestollDoc;
 class CImagePreviewWnd;

@@ -7,7 +7,7 @@
 
 #include "effects/core/ImageBlurEffectsFilter.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/TUIPopupAngleCtrl.h"
+#include "controls/TUIPopupAngleCtrl.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "platform/framework/Rect.h"
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 class CCrestollDoc;
 class CDC;

@@ -14,10 +14,10 @@
 #include "document/Layer.h"
 #include "raster/LockedLTB.h"
 #include "raster/RasterSurface.h"
-#include "shell/GammaGraphWnd.h"
+#include "controls/GammaGraphWnd.h"
 #include "shell/HistogramDialog.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/TUIHSVBarWnd.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/TUIHSVBarWnd.h"
 
 namespace {
 

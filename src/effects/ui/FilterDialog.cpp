@@ -13,7 +13,7 @@
 #include "document/Layer.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 int FilterAtoi(const QString& text)
 {

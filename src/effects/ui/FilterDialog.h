@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "effects/core/ImageFilter.h"
-#include "shell/HintEnableDialog.h"
+#include "controls/HintEnableDialog.h"
 
 class CCrestollDoc;
 class LockedLTB;

@@ -9,14 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "commands/RegColourTable.h"
+#include "controls/RegColourTable.h"
 #include "effects/core/ImageBevelFilter.h"
 #include "effects/core/ImageDropShadowFilter.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIColourDialog.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/TUIPopupAngleCtrl.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/TUIPopupAngleCtrl.h"
 
 namespace {
 

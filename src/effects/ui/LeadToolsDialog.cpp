@@ -6,7 +6,7 @@
 
 #include "effects/core/ImageLeadToolsFilter.h"
 #include "platform/ui/WindowMessage.h"
-#include "shell/TUIDirectionCtrl.h"
+#include "controls/TUIDirectionCtrl.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "effects/core/ImageLightingFilter.h"
 #include "effects/ui/CommonFilterDialog.h"
-#include "shell/SliderCtrlEx.h"
+#include "controls/SliderCtrlEx.h"
 
 namespace {
 

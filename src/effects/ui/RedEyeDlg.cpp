@@ -10,8 +10,8 @@
 #include "effects/core/ImageRedEyeFilter.h"
 #include "effects/ui/CommonFilterDialog.h"
 #include "platform/resources/ResourceStringTable.h"
-#include "shell/SliderCtrlEx.h"
-#include "shell/StatusTip.h"
+#include "controls/SliderCtrlEx.h"
+#include "controls/StatusTip.h"
 
 const int CRedEyeDlg::kTolerance[kToleranceSteps] = {
     20,  25,  30,  35,  40,  45,  50,  55,  60,  65,  70,  75,  80,  90,  100, 105, 110, 115, 120,

@@ -11,8 +11,8 @@
 #include "effects/ui/CommonFilterDialog.h"
 #include "platform/ui/WindowMessage.h"
 #include "raster/LockedLTB.h"
-#include "shell/TUIHSVBarWnd.h"
-#include "shell/TUISelectBarWnd.h"
+#include "controls/TUIHSVBarWnd.h"
+#include "controls/TUISelectBarWnd.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/ValueArrays.h"
 #include "platform/resources/ResourceStringTable.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 

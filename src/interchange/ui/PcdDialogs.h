@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "interchange/filters/PhotoCDFilter.h"
-#include "shell/McListBox.h"
+#include "controls/McListBox.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -13,8 +13,8 @@
 
 #include "Libraries/General/Units.h"
 #include "platform/framework/MessageBox.h"
-#include "shell/EditUnit.h"
-#include "shell/KSpinButton.h"
+#include "controls/EditUnit.h"
+#include "controls/KSpinButton.h"
 
 namespace {
 constexpr int kMargin = 10;

@@ -10,7 +10,7 @@
 
 #include "document/KPrintInfo.h"
 #include "platform/ui/CDialog.h"
-#include "shell/CheckPane.h"
+#include "controls/CheckPane.h"
 
 class CEditUnit;
 class QCheckBox;

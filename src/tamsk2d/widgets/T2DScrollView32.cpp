@@ -4,8 +4,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyle>
 #include <QWheelEvent>
 
 #include "platform/framework/MulDiv.h"
@@ -13,8 +11,6 @@
 #include "tamsk2d/T2DDC.h"
 
 namespace {
-
-constexpr int kBarRange = 16384;
 
 int MulDivF(int n, const TCFraction& f)
 {
@@ -29,15 +25,7 @@ TCFraction Divided(TCFraction a, const TCFraction& b)
 
 }  // namespace
 
-T2DScrollView32::T2DScrollView32(QWidget* parent) : QAbstractScrollArea(parent)
-{
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { OnBarAction(true, action); });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { OnBarAction(false, action); });
-}
+T2DScrollView32::T2DScrollView32(QWidget* parent) : T2DScrollArea(parent) {}
 
 // ---- settings
 
@@ -232,11 +220,7 @@ CSize T2DScrollView32::GetScrollRange() const
 
 void T2DScrollView32::GetScrollDist(CSize* page, CSize* line) const
 {
-    const CSize l(m_scrollRect.Width() / 10, m_scrollRect.Height() / 10);
-    if (line)
-        *line = l;
-    if (page)
-        *page = CSize(m_scrollRect.Width() - l.cx, m_scrollRect.Height() - l.cy);
+    ComputeSteps(CSize(m_scrollRect.Width(), m_scrollRect.Height()), page, line);
 }
 
 BOOL T2DScrollView32::OnScroll(UINT code, UINT pos, BOOL doScroll)
@@ -322,18 +306,6 @@ void T2DScrollView32::GetScaleNoZoom(TCFraction& sx, TCFraction& sy) const
     }
 }
 
-CSize T2DScrollView32::GetScrollBarSize() const
-{
-    const int e = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return CSize(e, e);
-}
-
-CRect T2DScrollView32::GetClientRect() const
-{
-    const QSize s = viewport()->size();
-    return CRect(0, 0, s.width(), s.height());
-}
-
 CRect T2DScrollView32::GetEffectiveClientRect() const
 {
     CRect r = GetClientRect();
@@ -347,9 +319,9 @@ CSize T2DScrollView32::GetClientSizeNoScroll() const
     const CRect e = GetEffectiveClientRect();
     CSize s(e.Width(), e.Height());
     const CSize bars = GetScrollBarSize();
-    if (m_barY.shown)
+    if (GetBarStateY().shown)
         s.cx += bars.cx;
-    if (m_barX.shown)
+    if (GetBarStateX().shown)
         s.cy += bars.cy;
     return s;
 }
@@ -444,46 +416,11 @@ void T2DScrollView32::UpdateTransforms()
 void T2DScrollView32::UpdateBars()
 {
     m_ignoringResize = TRUE;
-    auto compute = [](int scrollStart, int paperStart, int paperExtent, int visibleExtent, int visibility) {
-        BarState b;
-        if (paperExtent <= 0)
-            return b;
-        const int pos = MulDiv(scrollStart - paperStart, kBarRange, paperExtent);
-        const int page = MulDiv(visibleExtent, kBarRange + 1, paperExtent);
-        if (visibility != Sv_Never && page <= kBarRange) {
-            b.min = 0;
-            b.max = kBarRange;
-            b.page = page;
-            b.pos = pos;
-        }
-        b.shown = b.min < b.max || visibility == Sv_Always;
-        return b;
-    };
-    m_barX = compute(m_scrollRect.left, m_paperRect.left, m_paperRect.Width(), m_scrollRect.Width(), m_barVisibleX);
-    m_barY = compute(m_scrollRect.top, m_paperRect.top, m_paperRect.Height(), m_scrollRect.Height(), m_barVisibleY);
-    ApplyBar(true, m_barX);
-    ApplyBar(false, m_barY);
+    SetBars(ComputeBar(m_scrollRect.left, m_paperRect.left, m_paperRect.Width(), m_scrollRect.Width(), m_barVisibleX),
+            ComputeBar(m_scrollRect.top, m_paperRect.top, m_paperRect.Height(), m_scrollRect.Height(), m_barVisibleY));
     // Showing or hiding a bar changed the client area the mapping is based on.
     UpdateTransforms();
     m_ignoringResize = FALSE;
-}
-
-void T2DScrollView32::ApplyBar(bool horizontal, const BarState& b)
-{
-    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
-    m_updatingBars = true;
-    // Qt's range excludes the page: its maximum is the last start position.
-    bar->setRange(b.min, std::max(b.min, b.max - b.page));
-    bar->setPageStep(b.page);
-    bar->setSingleStep(std::max(1, b.page / 10));
-    bar->setValue(b.pos);
-    bar->setEnabled(b.page < b.max);
-    const Qt::ScrollBarPolicy policy = b.shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (horizontal)
-        setHorizontalScrollBarPolicy(policy);
-    else
-        setVerticalScrollBarPolicy(policy);
-    m_updatingBars = false;
 }
 
 // ---- coordinates
@@ -543,14 +480,11 @@ void T2DScrollView32::OnScrollChange(CSize) {}
 void T2DScrollView32::OnZoomChange() {}
 void T2DScrollView32::OnDraw(T2DDC*) {}
 
-void T2DScrollView32::InvalidateClient() { viewport()->update(); }
-void T2DScrollView32::ScrollClient(int dx, int dy) { viewport()->scroll(dx, dy); }
-
 // ---- Qt events
 
 void T2DScrollView32::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    T2DScrollArea::resizeEvent(event);
     if (m_ignoringResize)
         return;
     RecalcScrollSize(m_scrollRect.TopLeft(), TRUE);
@@ -577,31 +511,4 @@ void T2DScrollView32::wheelEvent(QWheelEvent* event)
         flags |= 0x0004;  // MK_SHIFT
     OnMouseWheelDelta(flags, CPoint(int(p.x()), int(p.y())), float(event->angleDelta().y()) / 120.0f);
     event->accept();
-}
-
-void T2DScrollView32::scrollContentsBy(int, int)
-{
-    // Scrolling goes through OnScroll; the bar's own value change is ignored.
-}
-
-void T2DScrollView32::OnBarAction(bool horizontal, int action)
-{
-    if (m_updatingBars)
-        return;
-    UINT request = T2D_SB_NONE;
-    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: request = T2D_SB_LINEUP; break;
-    case QAbstractSlider::SliderSingleStepAdd: request = T2D_SB_LINEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: request = T2D_SB_PAGEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: request = T2D_SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderToMinimum: request = T2D_SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: request = T2D_SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: request = T2D_SB_THUMBTRACK; break;
-    default: return;
-    }
-    const UINT code = horizontal ? (request | 0xFF00u) : (0xFFu | (request << 8));
-    OnScroll(code, UINT(bar->sliderPosition()), TRUE);
-    // Put the bar back where the layout says (the action moved it already).
-    ApplyBar(horizontal, horizontal ? m_barX : m_barY);
 }

@@ -1,8 +1,9 @@
 // T2DScrollView32: a view that shows a paper rectangle (in the document's own
 // units) at a zoom factor and scrolls over it with 32-bit positions. Its
-// scroll bars work in 1/16384 of the paper size, so the paper may be far
-// larger than a scroll bar's range. It keeps the paper-to-client transform
-// (and its inverse) that drawing code and a T2DDC use.
+// scroll bars work in 1/16384 of the paper size (T2DScrollArea), so the
+// paper may be far larger than a scroll bar's range. It keeps the
+// paper-to-client transform (and its inverse) that drawing code and a T2DDC
+// use.
 //
 // The zoom and scroll arithmetic lives in plain methods; the Qt parts (scroll
 // bars, wheel, resize, paint) only feed it. Derived views override the hooks
@@ -10,29 +11,15 @@
 // OnDraw for painting.
 #pragma once
 
-#include <QAbstractScrollArea>
-
 #include "platform/common/TCFraction.h"
 #include "platform/common/TCRect.h"
 #include "tamsk2d/T2DLtGeneral.h"
+#include "tamsk2d/widgets/T2DScrollArea.h"
 
 class CDC;
 class T2DDC;
 
-// Scroll requests of OnScroll (low byte horizontal, high byte vertical).
-enum : UINT {
-    T2D_SB_LINEUP = 0,
-    T2D_SB_LINEDOWN = 1,
-    T2D_SB_PAGEUP = 2,
-    T2D_SB_PAGEDOWN = 3,
-    T2D_SB_THUMBPOSITION = 4,
-    T2D_SB_THUMBTRACK = 5,
-    T2D_SB_TOP = 6,
-    T2D_SB_BOTTOM = 7,
-    T2D_SB_NONE = 0xFF,
-};
-
-class T2DScrollView32 : public QAbstractScrollArea {
+class T2DScrollView32 : public T2DScrollArea {
 public:
     // Per-axis scroll-bar visibility.
     enum Sv_BarVisible { Sv_Always = 0, Sv_Never = 1, Sv_WhenNeeded = 2 };
@@ -84,7 +71,7 @@ public:
     void SetScrollCenter(CPoint p);
     // d in client pixels.
     BOOL OnScrollBy(CSize d, BOOL doScroll);
-    BOOL OnScroll(UINT code, UINT pos, BOOL doScroll);
+    BOOL OnScroll(UINT code, UINT pos, BOOL doScroll) override;
     CSize GetScrollRange() const;
     virtual void GetScrollDist(CSize* page, CSize* line) const;
 
@@ -108,37 +95,18 @@ public:
     // Layout arithmetic.
     // Paper units per pixel at zoom 1.
     virtual void GetScaleNoZoom(TCFraction& sx, TCFraction& sy) const;
-    // The bars' thickness (vertical bar width, horizontal bar height).
-    virtual CSize GetScrollBarSize() const;
-    // The client area as it is now (less the bars shown).
-    virtual CRect GetClientRect() const;
     CSize GetClientSizeNoScroll() const;
     CRect GetEffectiveClientRect() const;
     void RecalcScrollSize(CPoint anchor, BOOL centre);
     void UpdateTransforms();
     void UpdateBars();
 
-    // Scroll-bar state as last laid out (range 0..16384).
-    struct BarState {
-        int min = 0, max = 0, page = 1, pos = 0;
-        bool shown = false;
-    };
-    const BarState& GetBarStateX() const { return m_barX; }
-    const BarState& GetBarStateY() const { return m_barY; }
-
 protected:
-    // Window effects, separate so that the arithmetic can run without them.
-    virtual void InvalidateClient();
-    virtual void ScrollClient(int dx, int dy);
-
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void OnBarAction(bool horizontal, int action);
-    void ApplyBar(bool horizontal, const BarState& state);
     static TCFraction ClampFraction(const TCFraction& v, const TCFraction& lo, const TCFraction& hi);
 
     BarType m_barType = 2;
@@ -155,7 +123,4 @@ private:
     TCRect m_scrollRect;
     T2DLtGeneral m_ltPaperToDevice;
     T2DLtGeneral m_ltDeviceToPaper;
-    BarState m_barX;
-    BarState m_barY;
-    bool m_updatingBars = false;
 };

@@ -1,0 +1,38 @@
+#include "shell/FrameParts.h"
+
+#include "shell/MainFrame.h"
+
+TUIMDIFrameWnd* FrameWindow(CMainFrame* frame)
+{
+    return frame;
+}
+
+TUIBroadcast* FrameBroadcast(CMainFrame* frame)
+{
+    return frame;
+}
+
+TUIDialog* FrameDialog(CMainFrame* frame, UINT nDialogID)
+{
+    return frame ? frame->GetDialog(nDialogID) : nullptr;
+}
+
+TUIButtonFlyout* FrameFlyout(CMainFrame* frame, UINT nToolButtonID)
+{
+    return frame ? frame->GetFlyout(nToolButtonID) : nullptr;
+}
+
+CPaintStatusBar* FrameStatusBar(CMainFrame* frame)
+{
+    return frame ? frame->GetStatusBar() : nullptr;
+}
+
+TUITabDlgControlBarMgr* FrameTabs(CMainFrame* frame)
+{
+    return frame ? frame->GetTabManager() : nullptr;
+}
+
+CMainFrame* AsMainFrame(TUIMDIFrameWnd* window)
+{
+    return dynamic_cast<CMainFrame*>(window);
+}

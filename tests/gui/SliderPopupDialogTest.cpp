@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include "controls/SliderCtrlEx.h"
+#include "shell/SliderPopupDialog.h"
+#include "support/ControlTestSupport.h"
+
+namespace {
+
+using Scroll = std::pair<int, int>;  // (code, position)
+
+std::vector<Scroll> Scrolls(const RecordingDialog& d)
+{
+    std::vector<Scroll> out;
+    for (const auto& m : d.seen)
+        if (m.message == WM_HSCROLL)
+            out.emplace_back(int(LOWORD(m.wParam)), int(HIWORD(m.wParam)));
+    return out;
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The slider's channel starts 6 pixels in.
+constexpr int kLeft = 6;
+
+}  // namespace
+
+TEST(SliderPopupDialog, OutsideClosesUnchangedInsideSetsAndCloses)
+{
+    TestApp();
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside);
+        RecordingDialog owner;
+        CSliderPopupDialog popup(&owner);
+        popup.m_rcWindow = QRect(200, 200, 100, 19);
+        popup.m_pOwner = &owner;
+        popup.m_nInitialPos = 30;
+        popup.show();
+        ASSERT_TRUE(popup.GetSlider());
+        EXPECT_EQ(popup.GetSlider()->GetPos(), 30);
+        EXPECT_EQ(popup.GetSlider()->geometry(), QRect(2, 2, 96, 15));
+        if (inside) {
+            GrabToTmp(&popup, "slider-popup");
+            Mouse(&popup, QEvent::MouseButtonPress, QPoint(2 + kLeft + 10, 8));
+            Mouse(popup.GetSlider(), QEvent::MouseButtonRelease, QPoint(kLeft + 10, 6));
+        } else {
+            Mouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
+        }
+        // It closes from a posted event: wait for it however busy the machine is.
+        for (int waited = 0; waited < 2000 && popup.isVisible(); waited += 10)
+            ProcessEventsFor(10);
+        EXPECT_FALSE(popup.isVisible());
+        if (inside) {
+            const int pos = popup.GetSlider()->GetPos();
+            EXPECT_NE(pos, 30);
+            EXPECT_EQ(Scrolls(owner), (std::vector<Scroll>{{5, pos}, {5, pos}, {4, pos}}));
+            EXPECT_EQ(popup.result(), IDOK);
+        } else {
+            EXPECT_TRUE(Scrolls(owner).empty());
+            EXPECT_EQ(popup.result(), IDCANCEL);
+        }
+    }
+}
+

@@ -1,0 +1,83 @@
+// Helpers shared by the control tests: a dialog that records the private
+// messages its controls send, prompts collected instead of shown, and a
+// grab of a control saved under /tmp for a look.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/framework/MessageBox.h"
+#include "platform/ui/CDialog.h"
+#include "platform/ui/WindowMessage.h"
+#include "support/TestApp.h"
+
+struct RecordedMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Records every private message that reaches it.
+class RecordingDialog : public CDialog {
+public:
+    explicit RecordingDialog(QWidget* parent = nullptr) : CDialog(0, parent) {}
+    std::vector<RecordedMessage> seen;
+    std::vector<std::pair<int, int>> Commands() const  // (id, code) of WM_COMMAND
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& m : seen)
+            if (m.message == WM_COMMAND)
+                out.emplace_back(int(LOWORD(m.wParam)), int(HIWORD(m.wParam)));
+        return out;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == LumarboMessageEvent::EventType()) {
+            auto* m = static_cast<LumarboMessageEvent*>(e);
+            seen.push_back({m->message(), m->wParam(), m->lParam()});
+            m->SetResult(0);
+            return true;
+        }
+        return CDialog::event(e);
+    }
+};
+
+struct CollectedPrompts {
+    std::vector<std::string> texts;
+    MessageBoxHandler previous;
+    CollectedPrompts()
+    {
+        previous = SetMessageBoxHandler([this](const CString& text, UINT, UINT) {
+            texts.emplace_back(text.GetString());
+            return IDOK;
+        });
+    }
+    ~CollectedPrompts() { SetMessageBoxHandler(previous); }
+};
+
+inline void ProcessEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (t.elapsed() < ms);
+}
+
+// Saves the control's picture as /tmp/lumarbo-<name>.png, with a copy
+// four times as large for a closer look.
+inline bool GrabToTmp(QWidget* w, const char* name)
+{
+    const QPixmap picture = w->grab();
+    const QString path = QStringLiteral("/tmp/lumarbo-%1").arg(QLatin1String(name));
+    picture.scaled(picture.size() * 4).save(path + QStringLiteral("-x4.png"));
+    return picture.save(path + QStringLiteral(".png"));
+}
