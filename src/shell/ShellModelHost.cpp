@@ -9,7 +9,7 @@
 #include "shell/ClipboardSink.h"
 #include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 
 namespace {
 

@@ -52,9 +52,12 @@ TEST(SliderPopupDialog, OutsideClosesUnchangedInsideSetsAndCloses)
         } else {
             Mouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
         }
-        // It closes from a posted event: wait for it however busy the machine is.
-        for (int waited = 0; waited < 2000 && popup.isVisible(); waited += 10)
+        // It closes and tells its owner through posted messages: wait for
+        // them however busy the machine is.
+        const size_t messages = inside ? 3 : 0;
+        for (int waited = 0; waited < 2000 && (popup.isVisible() || Scrolls(owner).size() < messages); waited += 10)
             ProcessEventsFor(10);
+        ProcessEventsFor(10);
         EXPECT_FALSE(popup.isVisible());
         if (inside) {
             const int pos = popup.GetSlider()->GetPos();
