@@ -1,4 +1,4 @@
-#include "effects/core/ImageBlurEffectsFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 
 #include <algorithm>
 #include <array>
