@@ -10,6 +10,7 @@
 
 #include <omp.h>
 
+#include "platform/framework/OperationCancel.h"
 #include "raster/BlurSupport.h"
 #include "raster/Fourier2D.h"
 
@@ -280,6 +281,8 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
         };
         int64_t next1 = bya;  // next row for pass 1
         for (int64_t y = band.y0; y < band.y1; ++y) {
+            if (OperationCancelPoint())
+                return;  // stopped: the caller drops the plane
             for (; next1 < std::min(byb, y + radius + 1); ++next1) {
                 uint8_t* dst = ringRow(next1);
                 if (next1 < y0 || next1 >= y1) {
@@ -323,9 +326,9 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
         const int64_t team = omp_get_num_threads(), me = omp_get_thread_num();
         for (int64_t k = me; k < bandCount; k += team) {
             Band& b = bands[size_t(k)];
-            for (int64_t i = 0; b.top && i < radius; ++i)
+            for (int64_t i = 0; b.top && i < radius && !OperationCancelPoint(); ++i)
                 pass1(b.y0 + i, b.top.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
-            for (int64_t i = 0; b.bottom && i < radius; ++i)
+            for (int64_t i = 0; b.bottom && i < radius && !OperationCancelPoint(); ++i)
                 pass1(b.y1 - radius + i, b.bottom.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
         }
 #pragma omp barrier

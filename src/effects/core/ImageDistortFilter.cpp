@@ -7,6 +7,7 @@
 
 #include <omp.h>
 
+#include "platform/framework/OperationCancel.h"
 #include "platform/gdi/DC.h"
 #include "raster/LockedLTB.h"
 
@@ -155,6 +156,9 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
         const bool reporter = omp_get_thread_num() == 0;
 #pragma omp for schedule(static, chunk)
         for (int r = 0; r < quadRows; ++r) {
+            // A stopped run skips its remaining rows; the caller drops them.
+            if (OperationCancelPoint())
+                continue;
             const int y = top + r * s;
             for (int x = left, c = 0; x < right; x += s, ++c) {
                 const size_t tl = size_t(r) * size_t(cols) + size_t(c);

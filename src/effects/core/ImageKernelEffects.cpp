@@ -12,6 +12,7 @@
 #include <omp.h>
 
 #include "Libraries/General/RegistryKey.h"
+#include "platform/framework/OperationCancel.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "raster/BlurKernels.h"
@@ -311,6 +312,9 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
         const bool reporter = omp_get_thread_num() == 0;
 #pragma omp for schedule(static, 4)
         for (int y = work.top; y < work.bottom; ++y) {
+            // A stopped run skips its remaining rows; the caller drops them.
+            if (OperationCancelPoint())
+                continue;
             filterRow(y, sum32.data(), sum64.data());
             if (reporter)
                 SetProgress(y - work.top + 1);
