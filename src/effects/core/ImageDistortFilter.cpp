@@ -174,7 +174,8 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
         }
     }
     EndProgress();
-    CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);
+    if (!IsOperationCancelled())
+        CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);
 }
 
 void ImageDistortFilter::DrawOverlay(CDC* dc, int originX, int originY, float zoom)
