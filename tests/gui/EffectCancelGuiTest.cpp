@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
@@ -35,6 +36,20 @@ void PostEscape(QWidget* to)
 {
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+}
+
+// A click as the window system delivers it: to the top-level window,
+// which passes it on to the widget under the pointer.
+void PostWindowClick(QWidget* button)
+{
+    QWindow* window = button->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint global = button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2));
+    const QPointF at = window->mapFromGlobal(global);
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, QPointF(global), Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, QPointF(global),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 void PostClick(QWidget* button)
@@ -166,7 +181,7 @@ TEST_F(EffectCancelGuiTest, OtherInputIsDroppedWhileAnEffectRuns)
     QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
     {
         CEffectRunGuard guard;
-        PostClick(&other);
+        PostWindowClick(&other);
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
         // Long enough for the first look at the events.
         while (guard.GetPumpCount() == 0)
@@ -191,7 +206,7 @@ TEST_F(EffectCancelGuiTest, TheStatusBarCancelShowsDuringARunAndStopsIt)
         QPushButton* cancel = bar->GetCancelButton();
         ASSERT_NE(cancel, nullptr);
         EXPECT_FALSE(cancel->isHidden());
-        PostClick(cancel);
+        PostWindowClick(cancel);
         while (guard.GetPumpCount() < 2)
             OperationCancelPoint();
         EXPECT_TRUE(guard.IsCancelled());

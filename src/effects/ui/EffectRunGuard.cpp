@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "platform/ui/TUIMDIFrameWnd.h"
@@ -83,16 +84,25 @@ void CEffectRunGuard::Pump()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool CEffectRunGuard::PassesThrough(QObject* watched) const
+bool CEffectRunGuard::PassesThrough(QObject* watched, QEvent* event) const
 {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return false;
-    if (m_statusCancel && widget == m_statusCancel.data())
-        return true;
-    for (const QPointer<QWidget>& allowed : m_passThrough)
-        if (allowed && widget == allowed.data())
+    std::vector<QWidget*> allowed;
+    if (m_statusCancel)
+        allowed.push_back(m_statusCancel.data());
+    for (const QPointer<QWidget>& widget : m_passThrough)
+        if (widget)
+            allowed.push_back(widget.data());
+    for (QWidget* widget : allowed)
+        if (watched == widget)
             return true;
+    // A click from the window system reaches the window first and the
+    // button under it after: it passes when it falls on an allowed button.
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+        const QPoint at = mouse->globalPosition().toPoint();
+        for (QWidget* widget : allowed)
+            if (widget->isVisible() && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(at))
+                return true;
+    }
     return false;
 }
 
@@ -108,7 +118,7 @@ bool CEffectRunGuard::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (IsUserInput(type))
-        return !PassesThrough(watched);
+        return !PassesThrough(watched, event);
     // The running document's windows stay open until the run ends.
     if (type == QEvent::Close && event->spontaneous())
         return true;

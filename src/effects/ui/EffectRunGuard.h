@@ -15,6 +15,7 @@
 
 #include "platform/framework/OperationCancel.h"
 
+class QEvent;
 class QWidget;
 
 class CEffectRunGuard : public QObject {
@@ -42,7 +43,7 @@ protected:
 
 private:
     void Pump();
-    bool PassesThrough(QObject* watched) const;
+    bool PassesThrough(QObject* watched, QEvent* event) const;
 
     unsigned m_options;
     std::vector<QPointer<QWidget>> m_passThrough;
