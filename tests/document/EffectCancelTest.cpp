@@ -11,7 +11,7 @@
 #include "DocumentFixture.h"
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
-#include "document/Progress.h"
+#include "document/ModelHost.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageKernelEffects.h"
 #include "effects/core/ImageLeadToolsFilter.h"
@@ -35,10 +35,11 @@ std::vector<uint8_t> Bytes(const CLayer* layer)
     return v;
 }
 
-// Asks for the stop at the n-th progress report.
-class CancellingProgress : public CProgressHandler {
+// Shows the progress in place of the program: asks for the stop at the
+// n-th report.
+class CancellingProgress : public CModelHost {
 public:
-    explicit CancellingProgress(int at) : m_at(at) {}
+    explicit CancellingProgress(int at) : m_at(at) { Install(); }
     void SetProgressText(const char*) override {}
     void SendProgress(WPARAM, LPARAM) override
     {
@@ -75,7 +76,6 @@ protected:
     }
     void TearDown() override
     {
-        SetProgressHandler(previous);
         doc.reset();
         DocumentFixture::TearDown();
     }
@@ -89,13 +89,11 @@ protected:
     std::unique_ptr<CCrestollDoc> doc;
     CLayer* layer = nullptr;
     std::vector<uint8_t> before;
-    CProgressHandler* previous = nullptr;
 };
 
 TEST_F(EffectCancelTest, BlurStoppedFromItsProgressKeepsTheLayer)
 {
-    CancellingProgress progress(3);
-    previous = SetProgressHandler(&progress);
+    auto progress = std::make_unique<CancellingProgress>(3);
     ImageGaussianFilter blur;
     blur.m_nRadius = 12;
     {
@@ -103,12 +101,12 @@ TEST_F(EffectCancelTest, BlurStoppedFromItsProgressKeepsTheLayer)
         EXPECT_EQ(Commit(blur), nullptr);
         EXPECT_TRUE(scope.IsCancelled());
     }
-    const int stoppedReports = progress.Reports();
+    const int stoppedReports = progress->Reports();
+    progress.reset();
     EXPECT_EQ(Bytes(layer), before);
     // Once the scope is closed the stop is forgotten: the same blur runs,
     // and runs to its end.
     CancellingProgress whole(-1);
-    SetProgressHandler(&whole);
     EXPECT_NE(Commit(blur), nullptr);
     EXPECT_NE(Bytes(layer), before);
     EXPECT_LT(stoppedReports * 4, whole.Reports()) << "the stopped blur went on";
