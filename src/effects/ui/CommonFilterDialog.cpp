@@ -463,18 +463,15 @@ LRESULT CCommonFilterDialog::RunPreview()
     m_pPane->SetDocument(m_pDocument);
     filter->SetTarget(m_pDocument, layer);
     std::unique_ptr<CLayer> result;
-    bool cancelled = false;
     {
         // Escape, or the Cancel button (which then also closes the
-        // dialog), stops a slow preview; the picture shows unprocessed.
+        // dialog), stops a slow preview: the effect returns no layer and
+        // the picture shows unprocessed.
         m_bRunning = true;
         CEffectRunGuard guard(CEffectRunGuard::kNone, {GetDlgItem(2)});
         result = m_pPane->ApplyFilter(rect.left, rect.top, rect.right, rect.bottom, false);
-        cancelled = guard.IsCancelled();
         m_bRunning = false;
     }
-    if (cancelled)
-        result.reset();
     if (!IsLive()) {
         m_pPreviewDialog->SetImages(result.get(), m_pUnprocessed.get());
         m_pResult = std::move(result);
@@ -531,10 +528,12 @@ void CCommonFilterDialog::OnOK()
         m_bRunning = true;
         CEffectRunGuard guard(CEffectRunGuard::kStatusBarCancel);
         done = m_pPane->ApplyFilter(0, 0, layer->GetWidth(), layer->GetHeight(), true);
-        cancelled = guard.IsCancelled();
+        // A stop asked for after the effect committed comes too late: the
+        // change stands, with its undo step.
+        cancelled = !done && guard.IsCancelled();
         m_bRunning = false;
     }
-    if (cancelled || !done) {
+    if (!done) {
         m_pDocument->EndUndoGroup();
         if (!cancelled)
             AfxMessageBox(CString("Insufficient memory to perform operation."));
