@@ -2,7 +2,8 @@
 // blur runs from the Effects menu leaves the layer's bytes and the undo
 // list as they were; Escape during a slow preview stops only the preview,
 // the dialog stays and previews again; its Cancel button stops the preview
-// and closes the dialog.
+// and closes the dialog. The status bar's Cancel shows during a run and
+// stops it; other clicks and keys are dropped until the run ends.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
