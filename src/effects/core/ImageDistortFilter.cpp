@@ -159,12 +159,15 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
 
     ShowProgress(bottom - top);
     auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    // Rows of quads write rows of their own, so they go to the cores in small
+    // Rows of quads write rows of their own, so they go to the cores in
     // chunks dealt out in turn; this thread reports the rows it has reached,
-    // the same values whatever the timing. Small pictures (the previews) stay
-    // on this thread, where starting the others costs more.
+    // the same values whatever the timing. A chunk spans at least 64 pixel
+    // rows: the mapping keeps an edge record per row, eight to a cache
+    // line, and threads writing records of the same line slow each other
+    // down. Small pictures (the previews) stay on this thread, where
+    // starting the others costs more.
     const int quadRows = (bottom - top + s - 1) / s;
-    const int chunk = std::max(1, 8 / s);
+    const int chunk = (64 + s - 1) / s;
 #pragma omp parallel if (split)
     {
         const bool reporter = omp_get_thread_num() == 0;
