@@ -8,7 +8,7 @@
 
 #include "effects/core/ImageRedEyeFilter.h"
 #include "effects/core/ImageReplaceColourFilter.h"
-#include "effects/core/ImageBlurEffectsFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 #include "raster/LockedLTB.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "effects/ui/LayerEffectDialogs.h"
 #include "effects/ui/RedEyeDlg.h"
 #include "effects/ui/ReplaceColourDialog.h"
-#include "effects/ui/BlurEffectsDialog.h"
+#include "effects/ui/SpecialBlurDialog.h"
 #include "effects/ui/LeadToolsDialog.h"
 #include "effects/ui/LensFlaresDialog.h"
 #include "effects/ui/LightingDialog.h"

@@ -10,6 +10,7 @@
 
 #include <omp.h>
 
+#include "platform/framework/OperationCancel.h"
 #include "raster/BlurSupport.h"
 #include "raster/Fourier2D.h"
 
@@ -280,6 +281,8 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
         };
         int64_t next1 = bya;  // next row for pass 1
         for (int64_t y = band.y0; y < band.y1; ++y) {
+            if (OperationCancelPoint())
+                return;  // stopped: the caller drops the plane
             for (; next1 < std::min(byb, y + radius + 1); ++next1) {
                 uint8_t* dst = ringRow(next1);
                 if (next1 < y0 || next1 >= y1) {
@@ -323,9 +326,9 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
         const int64_t team = omp_get_num_threads(), me = omp_get_thread_num();
         for (int64_t k = me; k < bandCount; k += team) {
             Band& b = bands[size_t(k)];
-            for (int64_t i = 0; b.top && i < radius; ++i)
+            for (int64_t i = 0; b.top && i < radius && !OperationCancelPoint(); ++i)
                 pass1(b.y0 + i, b.top.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
-            for (int64_t i = 0; b.bottom && i < radius; ++i)
+            for (int64_t i = 0; b.bottom && i < radius && !OperationCancelPoint(); ++i)
                 pass1(b.y1 - radius + i, b.bottom.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
         }
 #pragma omp barrier
@@ -815,9 +818,44 @@ bool BlurPlaneCoarse(uint8_t* pixels, int32_t width, int32_t height, int32_t rad
         return false;
     const int64_t total = BuildBlurKernel(kernel.get(), radius, kFeatherExponent);
 
+    // A node on every pixel (small radii) is a full 2D convolution: there
+    // the nodes of a row are summed a block at a time, tap by tap, in 32
+    // bits when no sum can overflow them; the same integer sums, so the same
+    // bytes. The last columns, whose nodes sit on the right edge, go below.
+    int64_t fastCols = 0;
+    if (G == 1 && W > D && H > D && total > 0 && total * 255 <= std::numeric_limits<int32_t>::max())
+        fastCols = W - D;
+    if (fastCols > 0) {
+        struct Tap {
+            int64_t offset;
+            int32_t weight;
+        };
+        std::vector<Tap> taps;
+        for (int64_t ky = 0; ky < side; ++ky)
+            for (int64_t kx = 0; kx < side; ++kx)
+                if (const int32_t w = kernel[size_t(ky * side + kx)])
+                    taps.push_back({ky * W + kx, w});
+        constexpr int64_t kNodeBlock = 1024;
+        std::vector<int32_t> acc(size_t(std::min(fastCols, kNodeBlock)));
+        for (int64_t i = 0; i < nodeRows; ++i) {
+            const int64_t y = std::min(D + i * G, H - 1);
+            const uint8_t* window = pixels + (y - D) * W;
+            for (int64_t j0 = 0; j0 < fastCols; j0 += kNodeBlock) {
+                const size_t len = size_t(std::min(kNodeBlock, fastCols - j0));
+                std::fill(acc.begin(), acc.begin() + ptrdiff_t(len), 0);
+                for (const Tap& tap : taps)
+                    AddTap32(acc.data(), window + tap.offset + j0, tap.weight, len);
+                int32_t* node = nodes.get() + i * nodeCols + j0;
+                const int32_t divisor = int32_t(total);
+                for (size_t k = 0; k < len; ++k)
+                    node[k] = acc[k] / divisor;
+            }
+        }
+    }
+
     for (int64_t i = 0; i < nodeRows; ++i) {
         const int64_t y = std::min(D + i * G, H - 1);
-        for (int64_t j = 0; j < nodeCols; ++j) {
+        for (int64_t j = fastCols; j < nodeCols; ++j) {
             const int64_t x = std::min(D + j * G, W - 1);
             // Window rows y - D..y and columns x - D..x; taps off the plane add nothing.
             const int64_t ky0 = std::max<int64_t>(0, D - y), kx0 = std::max<int64_t>(0, D - x);
@@ -834,7 +872,14 @@ bool BlurPlaneCoarse(uint8_t* pixels, int32_t width, int32_t height, int32_t rad
         }
     }
 
-    for (int64_t i = 0; i + 1 < nodeRows; ++i) {
+    // Cells of one pixel take their top-left node as it is.
+    for (int64_t i = 0; G == 1 && i + 1 < nodeRows && R + i < H; ++i) {
+        const int32_t* node = nodes.get() + i * nodeCols;
+        uint8_t* row = out.get() + (R + i) * W;
+        for (int64_t j = 0; j + 1 < nodeCols && R + j < W; ++j)
+            row[R + j] = uint8_t(node[j]);
+    }
+    for (int64_t i = 0; G > 1 && i + 1 < nodeRows; ++i) {
         for (int64_t j = 0; j + 1 < nodeCols; ++j) {
             const int64_t v00 = nodes[size_t(i * nodeCols + j)], v01 = nodes[size_t(i * nodeCols + j + 1)];
             const int64_t v10 = nodes[size_t((i + 1) * nodeCols + j)];

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPushButton>
 #include <QToolTip>
 
 namespace {
@@ -22,4 +23,28 @@ bool CPaintStatusBar::Create(TUIMDIFrameWnd* pParent)
     SetPaneColours(1, ToColorRef(tips.color(QPalette::ToolTipBase)), ToColorRef(tips.color(QPalette::ToolTipText)));
     SetMinHeight(kMinHeight);
     return true;
+}
+
+QPushButton* CPaintStatusBar::ShowCancelButton(std::function<void()> onCancel)
+{
+    m_onCancel = std::move(onCancel);
+    if (!m_pCancel) {
+        m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_pCancel->setFocusPolicy(Qt::NoFocus);
+        connect(m_pCancel, &QPushButton::clicked, this, [this] {
+            if (m_onCancel)
+                m_onCancel();
+        });
+        // Beside the progress, which takes the first place while it shows.
+        insertWidget(1, m_pCancel);
+    }
+    m_pCancel->show();
+    return m_pCancel;
+}
+
+void CPaintStatusBar::HideCancelButton()
+{
+    m_onCancel = nullptr;
+    if (m_pCancel)
+        m_pCancel->hide();
 }

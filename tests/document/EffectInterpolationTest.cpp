@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "effects/core/ImageBlurEffectsFilter.h"
 #include "effects/core/ImageColourAdjustFilters.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageLeadToolsFilter.h"
 #include "effects/core/ImageLensFlaresFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 #include "effects/core/ImageMoveFilter.h"
 
 namespace {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include <omp.h>
 
+#include "platform/framework/OperationCancel.h"
 #include "platform/gdi/DC.h"
 #include "raster/LockedLTB.h"
 
@@ -108,18 +110,31 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
     right = rect.right;
     bottom = rect.bottom;
 
-    LockedLTB dest(1, 2);
-    if (!dest.Create(width, height, 32, false) || !dest.pixels)
-        return;
-    CopySurfaceRect(&dest.surface, 0, 0, width, height, &bitmap->surface, 0, 0);
+    // The quads tile the rectangle and each writes every pixel of its own,
+    // so the mapped picture needs nothing copied in; only the rectangle
+    // goes back.
+    if (!m_pScratch || m_pScratch->GetWidth() != width || m_pScratch->GetHeight() != height ||
+        !m_pScratch->pixels) {
+        m_pScratch.reset();
+        auto scratch = std::make_unique<LockedLTB>(1, 2);
+        if (!scratch->Create(width, height, 32, false) || !scratch->pixels)
+            return;
+        m_pScratch = std::move(scratch);
+    }
+    LockedLTB& dest = *m_pScratch;
     Setup();
     dest.PrepareQuadMapping();
 
     const int s = std::max(m_nGridStep, 1);
     const int rows = (bottom - top) / s + 3;
     const int cols = (right - left) / s + 3;
-    std::vector<float> gx(size_t(rows) * size_t(cols));
-    std::vector<float> gy(gx.size());
+    const size_t points = size_t(rows) * size_t(cols);
+    if (m_gridX.size() < points) {
+        m_gridX.resize(points);
+        m_gridY.resize(points);
+    }
+    float* const gx = m_gridX.data();
+    float* const gy = m_gridY.data();
     // Mapping a point changes nothing in the filter, so the grid's rows go to
     // the cores too.
     const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
@@ -144,17 +159,23 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
 
     ShowProgress(bottom - top);
     auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    // Rows of quads write rows of their own, so they go to the cores in small
+    // Rows of quads write rows of their own, so they go to the cores in
     // chunks dealt out in turn; this thread reports the rows it has reached,
-    // the same values whatever the timing. Small pictures (the previews) stay
-    // on this thread, where starting the others costs more.
+    // the same values whatever the timing. A chunk spans at least 64 pixel
+    // rows: the mapping keeps an edge record per row, eight to a cache
+    // line, and threads writing records of the same line slow each other
+    // down. Small pictures (the previews) stay on this thread, where
+    // starting the others costs more.
     const int quadRows = (bottom - top + s - 1) / s;
-    const int chunk = std::max(1, 8 / s);
+    const int chunk = (64 + s - 1) / s;
 #pragma omp parallel if (split)
     {
         const bool reporter = omp_get_thread_num() == 0;
 #pragma omp for schedule(static, chunk)
         for (int r = 0; r < quadRows; ++r) {
+            // A stopped run skips its remaining rows; the caller drops them.
+            if (OperationCancelPoint())
+                continue;
             const int y = top + r * s;
             for (int x = left, c = 0; x < right; x += s, ++c) {
                 const size_t tl = size_t(r) * size_t(cols) + size_t(c);
@@ -170,7 +191,15 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
         }
     }
     EndProgress();
-    CopySurfaceRect(&bitmap->surface, 0, 0, width, height, &dest.surface, 0, 0);
+    if (IsOperationCancelled())
+        return;
+    const size_t rowBytes = size_t(right - left) * 4;
+    const ptrdiff_t toStride = GetSurfaceStride(&bitmap->surface);
+    const ptrdiff_t fromStride = GetSurfaceStride(&dest.surface);
+#pragma omp parallel for if (split) schedule(static)
+    for (int y = top; y < bottom; ++y)
+        std::memcpy(bitmap->pixels + y * toStride + ptrdiff_t(left) * 4, dest.pixels + y * fromStride + ptrdiff_t(left) * 4,
+                    rowBytes);
 }
 
 void ImageDistortFilter::DrawOverlay(CDC* dc, int originX, int originY, float zoom)

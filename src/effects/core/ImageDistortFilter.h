@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "effects/core/ImageFilter.h"
+
+class LockedLTB;
 
 class ImageDistortFilter : public ImageFilter {
     DECLARE_DYNAMIC(ImageDistortFilter)
@@ -72,4 +76,12 @@ protected:
     // Pinch/punch: 180 / layer width and 180 / layer height.
     float m_fScaleX = 0.0f;
     float m_fScaleY = 0.0f;
+
+private:
+    // The mapped picture, kept for the next run of the same size: a fresh
+    // one would fault in every page of a large picture again.
+    std::unique_ptr<LockedLTB> m_pScratch;
+    // The mapped grid points, kept likewise; every run writes all it uses.
+    std::vector<float> m_gridX;
+    std::vector<float> m_gridY;
 };

@@ -13,6 +13,7 @@
 #include "document/Frame.h"
 #include "document/Layer.h"
 #include "document/Progress.h"
+#include "platform/framework/OperationCancel.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "raster/LockedLTB.h"
 #include "raster/MaskKernels.h"
@@ -223,6 +224,8 @@ std::unique_ptr<CLayer> ImageFilter::Apply(int left, int top, int right, int bot
         before = CloneLayer(*source);
 
     const bool editingMask = doc->IsEditingMask();
+    if (OperationCancelPoint())
+        return nullptr;
     if (editingMask) {
         ProcessClipped(left, top, right, bottom, work->GetMask());
         if (selected && before)
@@ -235,6 +238,10 @@ std::unique_ptr<CLayer> ImageFilter::Apply(int left, int top, int right, int bot
             MixImageThroughSelection(work.get(), before.get(), selection);
         work->RenderEffects();
     }
+    // A stopped run leaves part of the rectangle unprocessed: nothing of it
+    // is shown or kept.
+    if (IsOperationCancelled())
+        return nullptr;
 
     if (commit) {
         // The document's layer object stays and takes the result over, so
@@ -302,7 +309,13 @@ void ImageFilter::ShowProgress(int range) const
     ::SendProgressMessage(0, range);
 }
 
-void ImageFilter::SetProgress(int value) { ::SendProgressMessage(WPARAM(value), LPARAM(g_progressRange)); }
+void ImageFilter::SetProgress(int value)
+{
+    ::SendProgressMessage(WPARAM(value), LPARAM(g_progressRange));
+    // Effects that report progress but poll nothing still let the user ask
+    // for a stop; their result is then dropped.
+    OperationCancelPoint();
+}
 
 void ImageFilter::EndProgress() { ::EndProgress(); }
 

@@ -11,7 +11,12 @@
 
 #include <omp.h>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "Libraries/General/RegistryKey.h"
+#include "platform/framework/OperationCancel.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/GdiObjects.h"
 #include "raster/BlurKernels.h"
@@ -187,6 +192,9 @@ using Bytes8 = uint8_t __attribute__((vector_size(8)));
 using Bytes4 = uint8_t __attribute__((vector_size(4)));
 using Double4 = double __attribute__((vector_size(32)));
 
+// Sums per block of a row (16 KiB of them).
+constexpr size_t kSumBlock = 4096;
+
 __attribute__((target_clones("avx2", "default")))
 void AddTapRow(int32_t* sum, const uint8_t* src, int32_t w, size_t n)
 {
@@ -225,6 +233,48 @@ void DivideRow(uint8_t* dst, const int32_t* sum, double divisor, double bias, si
         dst[i] = uint8_t(std::clamp(int64_t(q) + int64_t(bias), int64_t(0), int64_t(255)));
     }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define LUMARBO_CUSTOM_AVX2 1
+// The whole filter of eight bytes at a time in registers: every tap is
+// added before the quotient is taken, so no sums go through memory. The
+// same integer sums, double quotient, bias and clamp as DivideRow.
+__attribute__((target("avx2")))
+void FilterRowAvx2(uint8_t* dst, const uint8_t* centre, const ptrdiff_t* offsets, const int32_t* weights,
+                   size_t taps, double divisor, double bias, size_t n)
+{
+    const __m256d d = _mm256_set1_pd(divisor);
+    const __m256d b = _mm256_set1_pd(bias);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(255.0);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i acc = _mm256_setzero_si256();
+        for (size_t t = 0; t < taps; ++t) {
+            const __m256i v = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(centre + offsets[t] + ptrdiff_t(i))));
+            acc = _mm256_add_epi32(acc, weights[t] == 1 ? v : _mm256_mullo_epi32(v, _mm256_set1_epi32(weights[t])));
+        }
+        __m128i half[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m256d s = _mm256_cvtepi32_pd(k == 0 ? _mm256_castsi256_si128(acc) : _mm256_extracti128_si256(acc, 1));
+            const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(s, d));
+            __m256d v = _mm256_add_pd(_mm256_cvtepi32_pd(q), b);
+            v = _mm256_min_pd(_mm256_max_pd(v, zero), top);
+            half[k] = _mm256_cvttpd_epi32(v);
+        }
+        const __m128i words = _mm_packus_epi32(half[0], half[1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(words, words));
+    }
+    for (; i < n; ++i) {
+        int32_t sum = 0;
+        for (size_t t = 0; t < taps; ++t)
+            sum += weights[t] * int32_t(centre[offsets[t] + ptrdiff_t(i)]);
+        const int32_t q = int32_t(double(sum) / divisor);
+        dst[i] = uint8_t(std::clamp(int64_t(q) + int64_t(bias), int64_t(0), int64_t(255)));
+    }
+}
+#endif
 
 }  // namespace
 
@@ -272,6 +322,17 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
                 taps.push_back({dy * stride + dx * bytes, w});
                 reach += std::abs(int64_t(w));
             }
+    std::vector<ptrdiff_t> offsets;
+    std::vector<int32_t> weights;
+    for (const Tap& tap : taps) {
+        offsets.push_back(tap.offset);
+        weights.push_back(tap.weight);
+    }
+#ifdef LUMARBO_CUSTOM_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+    constexpr bool avx2 = false;
+#endif
     const size_t n = size_t(std::max(keepRight - keepLeft, 0)) * size_t(bytes);
     ShowProgress(work.Height());
     // 32-bit sums whenever no sum can overflow them; a double quotient of two
@@ -282,11 +343,23 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
             return;
         const uint8_t* centre = padded->pixels + y * stride + keepLeft * bytes;
         uint8_t* dst = bitmap->pixels + (y - border) * targetStride + ptrdiff_t(keepLeft - border) * bytes;
+#ifdef LUMARBO_CUSTOM_AVX2
+        if (narrow && avx2) {
+            FilterRowAvx2(dst, centre, offsets.data(), weights.data(), taps.size(), double(kernel.divisor),
+                          double(kernel.bias), n);
+            return;
+        }
+#endif
         if (narrow) {
-            std::fill(sum32, sum32 + n, 0);
-            for (const Tap& tap : taps)
-                AddTapRow(sum32, centre + tap.offset, tap.weight, n);
-            DivideRow(dst, sum32, double(kernel.divisor), double(kernel.bias), n);
+            // A block of sums at a time, small enough to stay in the first
+            // cache while every tap is added to it.
+            for (size_t b = 0; b < n; b += kSumBlock) {
+                const size_t len = std::min(kSumBlock, n - b);
+                std::fill(sum32, sum32 + len, 0);
+                for (const Tap& tap : taps)
+                    AddTapRow(sum32, centre + tap.offset + b, tap.weight, len);
+                DivideRow(dst + b, sum32, double(kernel.divisor), double(kernel.bias), len);
+            }
             return;
         }
         std::fill(sum64, sum64 + n, 0);
@@ -306,17 +379,20 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
     const bool split = int64_t(work.Height()) * int64_t(n) >= (int64_t(1) << 20);
 #pragma omp parallel if (split)
     {
-        std::vector<int32_t> sum32(narrow ? n : 0);
+        std::vector<int32_t> sum32(narrow ? std::min(n, kSumBlock) : 0);
         std::vector<int64_t> sum64(narrow ? 0 : n);
         const bool reporter = omp_get_thread_num() == 0;
 #pragma omp for schedule(static, 4)
         for (int y = work.top; y < work.bottom; ++y) {
+            // A stopped run skips its remaining rows; the caller drops them.
+            if (OperationCancelPoint())
+                continue;
             filterRow(y, sum32.data(), sum64.data());
             if (reporter)
                 SetProgress(y - work.top + 1);
         }
     }
-    m_pPadded.reset();
+    // The padded copy stays for the next run of the same size.
     EndProgress();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/framework/OperationCancel.h"
 #include "raster/LockedLTB.h"
 
 IMPLEMENT_DYNAMIC(ImageKernelFilter, ImageFilter)
@@ -13,7 +14,6 @@ ImageKernelFilter::~ImageKernelFilter() = default;
 
 bool ImageKernelFilter::MakePaddedBitmap(LockedBitmap* target)
 {
-    m_pPadded.reset();
     m_pTarget = target;
     if (!target || !target->pixels)
         return false;
@@ -27,13 +27,22 @@ bool ImageKernelFilter::MakePaddedBitmap(LockedBitmap* target)
     const int64_t ph = h + 2 * b;
     if (w <= 0 || h <= 0 || pw > std::numeric_limits<int>::max() || ph > std::numeric_limits<int>::max())
         return false;
-    auto padded = std::make_unique<LockedLTB>(1, 2);
-    if (!padded->Create(int(pw), int(ph), bpp, false) || !padded->pixels)
-        return false;
+    // The copy kept from the last run of the same size is written over: a
+    // fresh one would fault in every page of a large picture again.
+    std::unique_ptr<LockedLTB> padded = std::move(m_pPadded);
+    if (!padded || padded->GetWidth() != pw || padded->GetHeight() != ph || padded->surface.bitsPerPixel != bpp ||
+        !padded->pixels) {
+        padded.reset();
+        padded = std::make_unique<LockedLTB>(1, 2);
+        if (!padded->Create(int(pw), int(ph), bpp, false) || !padded->pixels)
+            return false;
+    }
 
     const int64_t bytes = bpp / 8;
     const int64_t srcStride = GetSurfaceStride(&target->surface);
     const int64_t dstStride = GetSurfaceStride(&padded->surface);
+    // Rows are copied on every core when there are many of them.
+#pragma omp parallel for if (ph * pw * bytes >= (int64_t(1) << 20)) schedule(static)
     for (int64_t i = 0; i < ph; ++i) {
         const uint8_t* src = target->pixels + std::clamp<int64_t>(i - b, 0, h - 1) * srcStride;
         uint8_t* dst = padded->pixels + i * dstStride;
@@ -55,7 +64,8 @@ CRect ImageKernelFilter::GetPaddedRect(const CRect& rect) const
 
 void ImageKernelFilter::CopyBackFromPadded()
 {
-    if (m_pPadded && m_pTarget && m_pTarget->pixels &&
+    // A stopped run's result is dropped by the caller: nothing to copy.
+    if (m_pPadded && m_pTarget && m_pTarget->pixels && !IsOperationCancelled() &&
         m_pPadded->surface.bitsPerPixel == m_pTarget->surface.bitsPerPixel) {
         const int b = std::max(m_nBorder, 0);
         CopySurfaceRect(&m_pTarget->surface, 0, 0, m_pTarget->GetWidth(), m_pTarget->GetHeight(),

@@ -17,6 +17,7 @@
 #include "document/UndoEvents.h"
 #include "document/UndoFactory.h"
 #include "document/UpdateHints.h"
+#include "effects/ui/EffectRunGuard.h"
 #include "effects/ui/FilterDialog.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/gdi/DC.h"
@@ -427,6 +428,27 @@ LRESULT CCommonFilterDialog::OnParametersChanged()
     ImageFilter* filter = GetFilter();
     if (!filter || !m_pDocument)
         return 0;
+    // A change that arrives while the effect runs (a timer served while the
+    // run takes its events) is previewed once the run is over.
+    if (m_bRunning) {
+        m_bPreviewPending = true;
+        return 0;
+    }
+    LRESULT result = 0;
+    do {
+        m_bPreviewPending = false;
+        result = RunPreview();
+    } while (m_bPreviewPending && !m_bCloseAfterRun);
+    if (m_bCloseAfterRun) {
+        m_bCloseAfterRun = false;
+        OnCancel();
+    }
+    return result;
+}
+
+LRESULT CCommonFilterDialog::RunPreview()
+{
+    ImageFilter* filter = GetFilter();
     RestoreLayer();
     CLayer* layer = m_pDocument->GetCurrentLayer();
     if (!layer)
@@ -440,7 +462,16 @@ LRESULT CCommonFilterDialog::OnParametersChanged()
     rect.OffsetRect(-layer->GetPosition().x, -layer->GetPosition().y);
     m_pPane->SetDocument(m_pDocument);
     filter->SetTarget(m_pDocument, layer);
-    std::unique_ptr<CLayer> result = m_pPane->ApplyFilter(rect.left, rect.top, rect.right, rect.bottom, false);
+    std::unique_ptr<CLayer> result;
+    {
+        // Escape, or the Cancel button (which then also closes the
+        // dialog), stops a slow preview: the effect returns no layer and
+        // the picture shows unprocessed.
+        m_bRunning = true;
+        CEffectRunGuard guard(CEffectRunGuard::kNone, {GetDlgItem(2)});
+        result = m_pPane->ApplyFilter(rect.left, rect.top, rect.right, rect.bottom, false);
+        m_bRunning = false;
+    }
     if (!IsLive()) {
         m_pPreviewDialog->SetImages(result.get(), m_pUnprocessed.get());
         m_pResult = std::move(result);
@@ -462,6 +493,8 @@ LRESULT CCommonFilterDialog::OnCurrentLayerOnly(bool currentOnly)
 
 void CCommonFilterDialog::OnOK()
 {
+    if (m_bRunning)
+        return;
     ImageFilter* filter = GetFilter();
     CHintEnableDialog::OnOK();
     // Ending the dialog does not pass through done(): the apply state is
@@ -487,10 +520,23 @@ void CCommonFilterDialog::OnOK()
             diff->RecordBefore(layer);
     }
     filter->SetTarget(m_pDocument, layer);
-    std::unique_ptr<CLayer> done = m_pPane->ApplyFilter(0, 0, layer->GetWidth(), layer->GetHeight(), true);
+    std::unique_ptr<CLayer> done;
+    bool cancelled = false;
+    {
+        // Escape or the status bar's Cancel stops the run; the effect then
+        // keeps nothing, so the layer and the undo list stay as they were.
+        m_bRunning = true;
+        CEffectRunGuard guard(CEffectRunGuard::kStatusBarCancel);
+        done = m_pPane->ApplyFilter(0, 0, layer->GetWidth(), layer->GetHeight(), true);
+        // A stop asked for after the effect committed comes too late: the
+        // change stands, with its undo step.
+        cancelled = !done && guard.IsCancelled();
+        m_bRunning = false;
+    }
     if (!done) {
         m_pDocument->EndUndoGroup();
-        AfxMessageBox(CString("Insufficient memory to perform operation."));
+        if (!cancelled)
+            AfxMessageBox(CString("Insufficient memory to perform operation."));
         return;
     }
     layer->RenderEffects();
@@ -506,6 +552,13 @@ void CCommonFilterDialog::OnOK()
 
 void CCommonFilterDialog::OnCancel()
 {
+    // During a preview the Cancel button first stops it; the dialog closes
+    // once the preview has returned.
+    if (m_bRunning) {
+        RequestOperationCancel();
+        m_bCloseAfterRun = true;
+        return;
+    }
     RestoreLayer();
     CHintEnableDialog::OnCancel();
     OnDestroy();

@@ -135,6 +135,8 @@ protected:
 private:
     bool IsLive() const;
     void RestoreLayer();
+    // One preview over the visible part; Escape stops it.
+    LRESULT RunPreview();
     // Keeps the apply state and frees the pane's window and both pictures;
     // runs once, when the dialog ends or is deleted.
     void OnDestroy();
@@ -148,5 +150,10 @@ private:
     CLayer* m_pOriginalLayer = nullptr;
     bool m_bApplyState = false;
     bool m_bTornDown = false;
+    // An effect runs (preview or apply): the run takes its events while it
+    // computes, so changes and Cancel wait for it.
+    bool m_bRunning = false;
+    bool m_bPreviewPending = false;
+    bool m_bCloseAfterRun = false;
     CRect m_liveRect;
 };

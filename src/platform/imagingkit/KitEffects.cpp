@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/framework/OperationCancel.h"
 #include "platform/framework/Random.h"
 #include "platform/imagingkit/KitImageProcessing.h"
 #include "platform/imagingkit/KitInternal.h"
@@ -55,6 +56,7 @@ int ApplyNeighbourhood(KitBitmap& b, F f) {
   // Every pixel reads the unchanged copy only: rows go to the cores.
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < b.height; ++y) {
+    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
     uint8_t* p = b.Row(y);
     for (int x = 0; x < b.width; ++x, p += bpp) {
       if (!InRegion(b, x, y)) continue;
@@ -287,6 +289,7 @@ int KitAverage(KitBitmap& bitmap, int size) {
   // Rows, then columns, are independent of each other.
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y) {
+    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
     const uint8_t* p = bitmap.Row(y);
     for (int c = 0; c < ch; ++c) {
       uint32_t acc = 0;
@@ -301,6 +304,7 @@ int KitAverage(KitBitmap& bitmap, int size) {
   uint32_t area = uint32_t(size) * uint32_t(size);
 #pragma omp parallel for schedule(static, 64)
   for (int x = 0; x < w; ++x) {
+    if (OperationCancelPoint()) continue;
     for (int c = 0; c < ch; ++c) {
       uint64_t acc = 0;
       for (int i = -lo; i <= hi; ++i) acc += rowSum[(size_t(std::clamp(i, 0, h - 1)) * w + x) * ch + c];
@@ -445,6 +449,7 @@ int KitMedian(KitBitmap& bitmap, int size) {
   // Rows are independent: each slides its own histogram along itself.
 #pragma omp parallel for schedule(dynamic, 8)
   for (int y = 0; y < h; ++y) {
+    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
     uint8_t* out = bitmap.Row(y);
     for (int c = 0; c < ch; ++c) {
       uint32_t hist[256] = {};

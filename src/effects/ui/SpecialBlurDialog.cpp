@@ -1,11 +1,11 @@
-#include "effects/ui/BlurEffectsDialog.h"
+#include "effects/ui/SpecialBlurDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
-#include "effects/core/ImageBlurEffectsFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 #include "platform/ui/WindowMessage.h"
 #include "controls/TUIPopupAngleCtrl.h"
 

@@ -1,4 +1,4 @@
-#include "effects/core/ImageBlurEffectsFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Libraries/General/AngleFunctions.h"
+#include "platform/framework/OperationCancel.h"
 #include "raster/LockedBitmap.h"
 
 IMPLEMENT_DYNAMIC(ImageSpecialBlurFilter, ImageFilter)
@@ -133,6 +134,8 @@ void RunBlur(const BlurRun& run, const uint8_t* source, ptrdiff_t stride, uint8_
     Sampler<N> sampler(source, stride, width, height);
     ImageFilter::SetProgress(0);
     for (int y = run.top; y < run.bottom; ++y) {
+        if (OperationCancelPoint())
+            break;
         uint8_t* out = dest + ptrdiff_t(y) * destStride;
         const int dy = y - cy;
         for (int x = run.left; x < run.right; ++x) {

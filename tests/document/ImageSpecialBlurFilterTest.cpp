@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "effects/core/ImageBlurEffectsFilter.h"
+#include "effects/core/ImageSpecialBlurFilter.h"
 #include "raster/LockedLTB.h"
 
 namespace {
