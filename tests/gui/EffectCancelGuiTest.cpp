@@ -23,7 +23,7 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/PaintStatusBar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "platform/ui/TUIMDIFrameWnd.h"
-#include "shell/MainWnd.h"
+#include "controls/MainWnd.h"
 #include "shell/PaintStatusBar.h"
 
 namespace {
