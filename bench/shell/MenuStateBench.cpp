@@ -46,7 +46,7 @@ struct Window {
         QMdiArea* area = frame->GetMDIClient();
         if (!area->subWindowList().isEmpty())
             area->setActiveSubWindow(area->subWindowList().first());
-        frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+        frame->SendCommand(ID_SELECT_ALL);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }

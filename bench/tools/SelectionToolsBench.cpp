@@ -39,7 +39,7 @@ void BM_MagicWandClickUniform(benchmark::State& state)
     ToolManager* tools = GetToolManager();
     tools->SetKeyStateSource([] { return UINT(0); });
     tools->AddTool(new CMagicWandMt());
-    tools->SelectTool(CMagicWandMt::ID_TOOL_MAGIC_WAND);
+    tools->SelectTool(ID_TOOL_MAGIC_WAND);
     tools->ActivateView(TRUE, &view, nullptr);
     double seconds = 0;
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void BM_MoveFloatStep(benchmark::State& state)
     ToolManager* tools = GetToolManager();
     tools->SetKeyStateSource([] { return UINT(0); });
     tools->AddTool(new CMoveMt());
-    tools->SelectTool(CMoveMt::ID_TOOL_MOVE_TOOL);
+    tools->SelectTool(ID_TOOL_MOVE);
     tools->ActivateView(TRUE, &view, nullptr);
     tools->OnMouseMove(0, 500, 500);
     tools->OnLButtonDown(1, 500, 500);

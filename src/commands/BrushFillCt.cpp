@@ -56,7 +56,7 @@ const ControllerRegistration kLine("CLineCt", [](CMainFrame* frame) -> std::uniq
 });
 const ControllerRegistration kShape("CShapeCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CShapeCt>(FrameDialog(frame, CShapeCt::IDD_OPTIONS),
-                                      FrameFlyout(frame, CShapeMt::ID_TOOL_SHAPE));
+                                      FrameFlyout(frame, ID_TOOL_SHAPE));
 });
 
 template <class Tool>
@@ -194,7 +194,7 @@ CBrushCt::CBrushCt(TUIDialog* const* bars, int count, TUIDialog* pBrushTab)
 CFloodFillCt::CFloodFillCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
 {
     RegisterWith(pOptionBar);
-    auto tool = [] { return FindTool<CFillMt>(CFillMt::ID_TOOL_FLOODFILL); };
+    auto tool = [] { return FindTool<CFillMt>(ID_TOOL_FLOODFILL); };
     auto own = [this](TUIDialog* bar) { return bar == m_pOptionBar; };
     auto any = [](TUIDialog*) { return true; };
     auto ready = [tool] { return tool() != nullptr; };
@@ -211,7 +211,7 @@ CFloodFillCt::CFloodFillCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
 CGradientFillCt::CGradientFillCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
 {
     RegisterWith(pOptionBar);
-    auto tool = [] { return FindTool<CGradientFillMt>(CGradientFillMt::ID_TOOL_GRADIENTFILL); };
+    auto tool = [] { return FindTool<CGradientFillMt>(ID_TOOL_GRADIENTFILL); };
     auto own = [this](TUIDialog* bar) { return bar == m_pOptionBar; };
     auto any = [](TUIDialog*) { return true; };
     auto ready = [tool] { return tool() != nullptr; };
@@ -241,7 +241,7 @@ CGradientFillCt::CGradientFillCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBa
 CLineCt::CLineCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
 {
     RegisterWith(pOptionBar);
-    auto tool = [] { return FindTool<CLineMt>(CLineMt::ID_TOOL_LINE); };
+    auto tool = [] { return FindTool<CLineMt>(ID_TOOL_LINE); };
     auto own = [this](TUIDialog* bar) { return bar == m_pOptionBar; };
     auto ready = [tool] { return tool() != nullptr; };
     MapBlendMode(this, {CBN_CLOSEUP, CBN_SELCHANGE}, own, ready, [tool] { return tool()->GetBlendMode(); },
@@ -258,7 +258,7 @@ CShapeCt::CShapeCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout) : m_pOptionB
 {
     RegisterWith(pOptionBar);
     RegisterWith(pFlyout);
-    auto tool = [] { return FindTool<CShapeMt>(CShapeMt::ID_TOOL_SHAPE); };
+    auto tool = [] { return FindTool<CShapeMt>(ID_TOOL_SHAPE); };
     auto own = [this](TUIDialog* bar) { return bar == m_pOptionBar; };
     auto ready = [tool] { return tool() != nullptr; };
     MapBlendMode(this, {CBN_CLOSEUP, CBN_SELCHANGE}, own, ready, [tool] { return tool()->GetBlendMode(); },
@@ -273,7 +273,7 @@ CShapeCt::CShapeCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout) : m_pOptionB
                 return;
             tool()->SetShapeType(i);
             if (TUIMDIFrameWnd* frame = GetMainFrame())
-                frame->SendCommand(UINT(CShapeMt::ID_TOOL_SHAPE));
+                frame->SendCommand(UINT(ID_TOOL_SHAPE));
         });
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class TUIDialog;
 class TUIButtonFlyout;
@@ -20,7 +21,6 @@ public:
         IDC_STYLUS_OPACITY = 1153,
         IDC_BLEND_MODE = 1149,
         IDC_ALIGNED = 1158,
-        ID_EDIT_BRUSH = 32877,
     };
     // The brush bars (Paintbrush, Airbrush, Clone, Eraser, Smudge) and the
     // Brush Tip tab, any of which may be null.

@@ -70,17 +70,17 @@ std::unique_ptr<QMenu> CColourCt::CreateModeMenu() const
     const struct {
         UINT id;
         const char* text;
-    } items[] = {{CColourPropertiesDlg::ID_COLOUR_RGB, "RGB"},
-                 {CColourPropertiesDlg::ID_COLOUR_CMYK, "CMYK"},
-                 {CColourPropertiesDlg::ID_COLOUR_HSL, "HSL"},
-                 {CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, "Grayscale"}};
+    } items[] = {{ID_COLOUR_RGB, "RGB"},
+                 {ID_COLOUR_CMYK, "CMYK"},
+                 {ID_COLOUR_HSL, "HSL"},
+                 {ID_COLOUR_GRAYSCALE, "Grayscale"}};
     for (const auto& item : items) {
         QAction* action = menu->addAction(QString::fromUtf8(item.text));
         TUISetCommandId(action, item.id);
-        action->setEnabled(!mask || item.id == CColourPropertiesDlg::ID_COLOUR_GRAYSCALE);
+        action->setEnabled(!mask || item.id == ID_COLOUR_GRAYSCALE);
         if (m_pTab) {
             action->setCheckable(true);
-            action->setChecked(int(item.id) - CColourPropertiesDlg::ID_COLOUR_RGB == m_pTab->GetMode());
+            action->setChecked(int(item.id) - ID_COLOUR_RGB == m_pTab->GetMode());
         }
     }
     return menu;

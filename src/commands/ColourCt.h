@@ -3,8 +3,8 @@
 // preferences, where the painting and fill tools take them; a click on the
 // tab's colour-mode button (136) offers the four colour models in a pop-up
 // menu, only "Grayscale" while the active document edits a layer mask.
-// The Tools bar's colour button (32916) shows both colours and opens the
-// Color tab; the button beside it (32917) swaps them.
+// The Tools bar's colour button (ID_TOOL_COLOURS) shows both colours and opens the
+// Color tab; the button beside it (ID_TOOL_SWAP) swaps them.
 #pragma once
 
 #include <QPixmap>
@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCmdUI;
 class CColourPropertiesDlg;
@@ -23,7 +24,7 @@ class QMenu;
 class CColourCt : public CBaseCt {
     DECLARE_DYNAMIC(CColourCt)
 public:
-    enum : UINT { ID_COLOUR_CHANGED = 108, ID_SET_COLOUR_MODE = 136, ID_TOOL_COLOURS = 32916, ID_TOOL_SWAP = 32917 };
+    enum : UINT { ID_COLOUR_CHANGED = 108, ID_SET_COLOUR_MODE = 136 };
 
     CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame);
     ~CColourCt() override;

@@ -26,7 +26,7 @@ const ControllerRegistration kController("CDeformCt", [](CMainFrame* frame) -> s
 
 CDeformMt* Tool()
 {
-    return dynamic_cast<CDeformMt*>(GetToolManager()->GetTool(CDeformMt::ID_TOOL_DEFORM));
+    return dynamic_cast<CDeformMt*>(GetToolManager()->GetTool(ID_TOOL_DEFORM));
 }
 
 QComboBox* Combo(TUIDialog* bar, int id)

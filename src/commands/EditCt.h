@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCmdUI;
 class LockedLTB;
@@ -15,18 +16,6 @@ class LockedLTB;
 class CEditCt : public CBaseCt {
     DECLARE_DYNAMIC(CEditCt)
 public:
-    enum : UINT {
-        ID_EDIT_UNDO = 57643,
-        ID_EDIT_REDO = 57644,
-        ID_EDIT_CLEAR = 57632,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_COPY_MERGED = 32911,
-        ID_EDIT_CUT = 57635,
-        ID_EDIT_PASTE_NEW_IMAGE = 32909,
-        ID_EDIT_PASTE_NEW_LAYER = 32910,
-        ID_EDIT_PASTE_INTO_SELECTION = 32912,
-    };
-
     // Observes the main frame (null is skipped).
     explicit CEditCt(TUIBroadcast* pFrame);
     ~CEditCt() override;

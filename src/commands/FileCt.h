@@ -13,6 +13,7 @@
 #include "platform/framework/Rect.h"
 #include "platform/framework/String.h"
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCmdUI;
 class CFrame;
@@ -22,20 +23,7 @@ class CFileCt : public CBaseCt, public CHtmlPageWriter {
     DECLARE_DYNAMIC(CFileCt)
 public:
     enum : UINT {
-        ID_FILE_NEW = 57600,
-        ID_FILE_OPEN = 57601,
-        ID_FILE_SAVE_ORIGINAL = 32974,
-        ID_FILE_SAVE_ORIGINAL_AS = 32975,
-        ID_FILE_EXPORT = 32782,
-        ID_FILE_EXPORT_OPTIMIZER = 32976,
         ID_EXPORT_OPTIMIZER_BUTTON = 422,
-        ID_FILE_PREFERENCES = 32892,
-        ID_FILE_SELECT_SOURCE = 32894,
-        ID_FILE_ACQUIRE = 32895,
-        ID_FILE_PREVIEW_IN_BROWSER = 32914,
-        ID_FILE_PRINT = 57607,
-        ID_FILE_PRINT_DIRECT = 57608,
-        ID_FILE_PRINT_PREVIEW = 57609,
     };
 
     explicit CFileCt(TUIBroadcast* pFrame);

@@ -12,6 +12,7 @@
 
 #include "platform/framework/Rect.h"
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CAnimationDialog;
 class CAnimationOptions;
@@ -38,10 +39,6 @@ public:
         ID_FRAME_CAPTIONS = 134,
         ID_FIXED_LOOP = 1177,
         ID_ENDLESS_LOOP = 537,
-        ID_FILE_EXPORT = 32782,
-        ID_FILE_EXPORT_OPTIMIZER = 32976,
-        ID_MASK_EDIT = 32940,
-        ID_MASK_VIEW = 32941,
         TAB_ANIMATION = 116,
     };
 

@@ -48,7 +48,6 @@
 IMPLEMENT_DYNAMIC(CImageCt, CBaseCt)
 
 namespace {
-
 CImageCt::DialogRunner& Runner()
 {
     static CImageCt::DialogRunner runner;
@@ -72,12 +71,6 @@ public:
             QGuiApplication::restoreOverrideCursor();
     }
 };
-
-// The commands Crop to Selection sends through the frame.
-constexpr UINT kIdEditMask = 32940;
-constexpr UINT kIdSelectNone = 32780;
-constexpr UINT kIdSelectInvert = 32781;
-constexpr UINT kIdEditClear = 57632;
 
 void AddEvent(CCrestollDoc* doc, int kind, const char* name)
 {
@@ -169,10 +162,10 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
         MapCommand(id, [this, c] { OnImageOperation(c); });
         MapUpdateCommandUI(id, notPlaying);
     }
-    MapCommand(ID_SOFTEN, [this] { OnSoften(); });
-    MapCommand(ID_GRAYSCALE, [this] { OnGrayscale(); });
-    MapUpdateCommandUI(ID_SOFTEN, notPlaying);
-    MapUpdateCommandUI(ID_GRAYSCALE, notPlaying);
+    MapCommand(ID_EFFECT_SOFTEN, [this] { OnSoften(); });
+    MapCommand(ID_EFFECT_GRAYSCALE, [this] { OnGrayscale(); });
+    MapUpdateCommandUI(ID_EFFECT_SOFTEN, notPlaying);
+    MapUpdateCommandUI(ID_EFFECT_GRAYSCALE, notPlaying);
     // Crop's update handler also greys the Effects sub-menus for text layers.
     MapCommand(ID_CROP_TO_SELECTION, [this] { OnCropToSelection(); });
     MapUpdateCommandUI(ID_CROP_TO_SELECTION, [pFrame](CCmdUI* ui) {
@@ -432,7 +425,7 @@ void CImageCt::OnCropToSelection()
     WaitCursor wait;
     // Clear empties the mask instead of the pixels while the mask is edited.
     if (doc->IsEditingMask())
-        frame->SendCommand(kIdEditMask);
+        frame->SendCommand(ID_MASK_EDIT);
     doc->BeginUndoGroup();
     AddEvent(doc, kUndoFormatChange, "Crop");
     // Making each layer current below shrinks and regrows the layers outside
@@ -445,11 +438,11 @@ void CImageCt::OnCropToSelection()
     const int current = doc->GetCurrentLayerIndex();
     for (int i = 0; i < doc->GetLayerCount(); ++i) {
         doc->SelectLayer(i);
-        frame->SendCommand(kIdSelectInvert);
-        frame->SendCommand(kIdEditClear);
-        frame->SendCommand(kIdSelectInvert);
+        frame->SendCommand(ID_SELECT_INVERT);
+        frame->SendCommand(ID_EDIT_CLEAR);
+        frame->SendCommand(ID_SELECT_INVERT);
     }
-    frame->SendCommand(kIdSelectNone);
+    frame->SendCommand(ID_SELECT_NONE);
     if (current >= 0 && current < doc->GetLayerCount() && current != doc->GetCurrentLayerIndex())
         doc->SelectLayer(current);
 
@@ -493,7 +486,6 @@ void CImageCt::OnFlip(bool vertical, bool allLayers, bool selectionOnly)
 }
 
 namespace {
-
 // Runs a change of the current layer's pixels as one difference step.
 template <class Change>
 void DiffStep(CCrestollDoc* doc, CLayer* layer, const char* name, Change change)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CDialog;
 class CFilterDialog;
@@ -16,72 +17,6 @@ class QMenu;
 class CImageCt : public CBaseCt {
     DECLARE_DYNAMIC(CImageCt)
 public:
-    enum : UINT {
-        ID_IMAGE_ROTATE = 32778,
-        ID_IMAGE_HISTOGRAM = 32849,
-        ID_IMAGE_SIZE = 32850,
-        ID_IMAGE_CANVAS_SIZE = 32851,
-    };
-
-    // The parameter effects, each run in the common filter host.
-    enum : UINT {
-        ID_EFFECT_HSL = 32772,
-        ID_EFFECT_BRIGHTNESS_CONTRAST = 32771,
-        ID_EFFECT_THRESHOLD = 32775,
-        ID_EFFECT_GAMMA = 32962,
-        ID_EFFECT_GAUSSIAN = 32854,
-        ID_EFFECT_DIFFUSE_GLOW = 32887,
-        ID_EFFECT_TWIRL = 32873,
-        ID_EFFECT_RIPPLE = 32874,
-        ID_EFFECT_WAVE = 32875,
-        ID_EFFECT_PINCH_PUNCH = 32876,
-        ID_EFFECT_CUSTOM = 32889,
-        ID_EFFECT_BLUR = 32853,
-        ID_EFFECT_EMBOSS = 32870,
-        ID_EFFECT_NOISE = 32861,
-        ID_EFFECT_MEDIAN = 32863,
-        ID_EFFECT_MOSAIC = 32872,
-        ID_EFFECT_POSTERIZE = 32848,
-        ID_EFFECT_SHARPEN = 32864,
-        ID_EFFECT_SOLARIZE = 32868,
-        ID_EFFECT_LENS_FLARE = 32913,
-        ID_EFFECT_LIGHTING = 32886,
-    };
-
-    // Flips, Crop and the one-step image operations.
-    enum : UINT {
-        ID_FLIP_H_IMAGE = 32986,
-        ID_FLIP_H_LAYER = 32987,
-        ID_FLIP_H_SELECTION = 32988,
-        ID_FLIP_V_IMAGE = 32989,
-        ID_FLIP_V_LAYER = 32990,
-        ID_FLIP_V_SELECTION = 32991,
-        ID_CROP_TO_SELECTION = 32963,
-        ID_OP_NEGATIVE = 32774,
-        ID_OP_EQUALIZE = 32773,
-        ID_OP_STRETCH = 32929,
-        ID_OP_ENHANCE_EDGES = 32856,
-        ID_OP_FIND_HORIZONTAL = 32857,
-        ID_OP_FIND_VERTICAL = 32858,
-        ID_OP_FIND_ALL = 32859,
-        ID_OP_DENOISE = 32862,
-        ID_SOFTEN = 32865,
-        ID_GRAYSCALE = 32977,
-    };
-
-    // The layer effects of the Layers menu.
-    enum : UINT {
-        ID_LAYER_BEVEL = 32896,
-        ID_LAYER_DROP_SHADOW = 32891,
-    };
-
-    // Red-eye removal, Replace Color and Blur Effects, in the host as well.
-    enum : UINT {
-        ID_EFFECT_RED_EYE = 32978,
-        ID_EFFECT_REPLACE_COLOUR = 32883,
-        ID_EFFECT_SPECIAL_BLUR = 32884,
-    };
-
     explicit CImageCt(TUIBroadcast* pFrame);
 
     // How the commands run their dialogs: modally, unless tests answer.

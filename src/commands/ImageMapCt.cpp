@@ -22,13 +22,13 @@ IMPLEMENT_DYNAMIC(CImageMapCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kController("CImageMapCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CImageMapCt>(FrameBroadcast(frame), FrameFlyout(frame, CImageMapCt::ID_IMAGE_MAP_TOOLS));
+    return std::make_unique<CImageMapCt>(FrameBroadcast(frame), FrameFlyout(frame, ID_IMAGE_MAP_TOOLS));
 });
 
 bool IsImageMapToolId(int id)
 {
-    return id == CBaseImageMapMt::ID_TOOL_SELECT || id == CBaseImageMapMt::ID_TOOL_RECT ||
-           id == CBaseImageMapMt::ID_TOOL_POLYGON || id == CBaseImageMapMt::ID_TOOL_CIRCLE;
+    return id == ID_TOOL_IMAGE_MAP_SELECT || id == ID_TOOL_IMAGE_MAP_RECT ||
+           id == ID_TOOL_IMAGE_MAP_POLYGON || id == ID_TOOL_IMAGE_MAP_CIRCLE;
 }
 
 // The picked hot spot with its list position, or null.
@@ -49,7 +49,7 @@ CImageMap* CurrentHotspot(int* index = nullptr, int* count = nullptr)
 }  // namespace
 
 CImageMapCt::CImageMapCt(TUIBroadcast* pFrame, TUIButtonFlyout* pFlyout)
-    : m_pFrame(pFrame), m_pFlyout(pFlyout), m_nLastTool(CBaseImageMapMt::ID_TOOL_SELECT)
+    : m_pFrame(pFrame), m_pFlyout(pFlyout), m_nLastTool(ID_TOOL_IMAGE_MAP_SELECT)
 {
     RegisterWith(pFrame);
     RegisterWith(pFlyout);
@@ -68,10 +68,10 @@ CImageMapCt::CImageMapCt(TUIBroadcast* pFrame, TUIButtonFlyout* pFlyout)
         ui->Enable(doc && !doc->IsPlaying());
     });
 
-    const std::pair<UINT, int> flyout[] = {{ID_FLYOUT_SELECT, CBaseImageMapMt::ID_TOOL_SELECT},
-                                           {ID_FLYOUT_RECT, CBaseImageMapMt::ID_TOOL_RECT},
-                                           {ID_FLYOUT_CIRCLE, CBaseImageMapMt::ID_TOOL_CIRCLE},
-                                           {ID_FLYOUT_POLYGON, CBaseImageMapMt::ID_TOOL_POLYGON}};
+    const std::pair<UINT, int> flyout[] = {{ID_FLYOUT_SELECT, ID_TOOL_IMAGE_MAP_SELECT},
+                                           {ID_FLYOUT_RECT, ID_TOOL_IMAGE_MAP_RECT},
+                                           {ID_FLYOUT_CIRCLE, ID_TOOL_IMAGE_MAP_CIRCLE},
+                                           {ID_FLYOUT_POLYGON, ID_TOOL_IMAGE_MAP_POLYGON}};
     for (auto [id, tool] : flyout) {
         const int chosen = tool;
         MapCommand(id, [this, chosen] {
@@ -83,8 +83,8 @@ CImageMapCt::CImageMapCt(TUIBroadcast* pFrame, TUIButtonFlyout* pFlyout)
         });
     }
 
-    MapCommand(CBaseImageMapMt::ID_HOTSPOT_PROPERTIES, [this] { OnProperties(); });
-    MapCommand(CBaseImageMapMt::ID_HOTSPOT_DELETE, [] {
+    MapCommand(ID_HOTSPOT_PROPERTIES, [this] { OnProperties(); });
+    MapCommand(ID_HOTSPOT_DELETE, [] {
         if (CBaseImageMapMt* tool = GetImageMapTool(); tool && tool->GetCurrentHotspot())
             tool->DeleteCurrentHotspot();
     });
@@ -95,10 +95,10 @@ CImageMapCt::CImageMapCt(TUIBroadcast* pFrame, TUIButtonFlyout* pFlyout)
         int (*target)(int index, int count);
     };
     const Order orders[] = {
-        {CBaseImageMapMt::ID_HOTSPOT_BRING_TO_FRONT, [](int, int count) { return count - 1; }},
-        {CBaseImageMapMt::ID_HOTSPOT_SEND_TO_BACK, [](int, int) { return 0; }},
-        {CBaseImageMapMt::ID_HOTSPOT_FORWARD_ONE, [](int index, int) { return index + 1; }},
-        {CBaseImageMapMt::ID_HOTSPOT_BACK_ONE, [](int index, int) { return index - 1; }},
+        {ID_HOTSPOT_BRING_TO_FRONT, [](int, int count) { return count - 1; }},
+        {ID_HOTSPOT_SEND_TO_BACK, [](int, int) { return 0; }},
+        {ID_HOTSPOT_FORWARD_ONE, [](int index, int) { return index + 1; }},
+        {ID_HOTSPOT_BACK_ONE, [](int index, int) { return index - 1; }},
     };
     for (const Order& order : orders) {
         auto target = order.target;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CBaseImageMapMt;
 class TUIButtonFlyout;
@@ -13,7 +14,6 @@ class CImageMapCt : public CBaseCt {
     DECLARE_DYNAMIC(CImageMapCt)
 public:
     enum : UINT {
-        ID_IMAGE_MAP_TOOLS = 32925,
         ID_FLYOUT_SELECT = 340,
         ID_FLYOUT_RECT = 341,
         ID_FLYOUT_CIRCLE = 359,

@@ -12,6 +12,7 @@
 
 #include "platform/framework/Point.h"
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CFrame;
@@ -28,33 +29,11 @@ class CLayerCt : public CBaseCt {
     DECLARE_DYNAMIC(CLayerCt)
 public:
     enum : UINT {
-        ID_LAYER_NEW = 32832,
-        ID_LAYER_DUPLICATE = 32833,
-        ID_LAYER_DELETE = 32834,
-        ID_LAYER_PROPERTIES = 32835,
-        ID_MASK_REVEAL_ALL = 32935,
-        ID_MASK_HIDE_ALL = 32936,
-        ID_MASK_REVEAL_SELECTION = 32937,
-        ID_MASK_HIDE_SELECTION = 32938,
-        ID_MASK_DELETE = 32939,
-        ID_MASK_MERGE = 32994,
-        ID_MASK_EDIT = 32940,
-        ID_MASK_VIEW = 32941,
-        ID_MASK_DISABLE = 32942,
-        ID_LAYER_MERGE_DOWN = 32918,
-        ID_LAYER_MERGE_VISIBLE = 32881,
-        ID_LAYER_MERGE_ALL = 32882,
-        ID_LAYER_TO_TOP = 32899,
-        ID_LAYER_TO_BOTTOM = 32900,
-        ID_LAYER_UP = 32901,
-        ID_LAYER_DOWN = 32902,
         IDC_LAYER_LIST = 110,
         IDC_FRAME_LIST = 117,
         IDC_OPACITY = 1362,
         IDC_BLEND = 1259,
         // The Colour tab's model commands and its colour message.
-        ID_COLOUR_RGB = 32943,
-        ID_COLOUR_GRAYSCALE = 32946,
         MSG_SET_COLOUR = 32868,
         DLG_COLOUR = 264,
     };

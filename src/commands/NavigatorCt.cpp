@@ -74,12 +74,12 @@ CNavigatorCt::CNavigatorCt(TUIBroadcast* pNavigatorTab, CMainFrame* pFrame)
     });
     MapCommandEx(IDC_ZOOM_IN, [this](UINT) {
         if (ActiveZoom() > 0)
-            SendToFrame(CViewCt::ID_VIEW_ZOOM_NEXT);
+            SendToFrame(ID_VIEW_ZOOM_NEXT);
         return TRUE;
     });
     MapCommandEx(IDC_ZOOM_OUT, [this](UINT) {
         if (ActiveZoom() > 0)
-            SendToFrame(CViewCt::ID_VIEW_ZOOM_PREVIOUS);
+            SendToFrame(ID_VIEW_ZOOM_PREVIOUS);
         return TRUE;
     });
     MapUpdateCommandUI(IDC_ZOOM_IN, [this](CCmdUI* ui) {
@@ -157,10 +157,10 @@ UINT CNavigatorCt::SliderCommand(int position)
     if (position < 0 || position > 30)
         return 0;
     if (position < 15)
-        return UINT(32815 - position);  // 1:16 .. 1:2
+        return UINT(ID_VIEW_ZOOM_OUT_LAST - position);  // 1:16 .. 1:2
     if (position == 15)
-        return CViewCt::ID_VIEW_NORMAL;
-    return UINT(32786 + position - 16);  // 2:1 .. 16:1
+        return ID_VIEW_NORMAL;
+    return UINT(ID_VIEW_ZOOM_IN_FIRST + position - 16);  // 2:1 .. 16:1
 }
 
 CString CNavigatorCt::ZoomText(int z)

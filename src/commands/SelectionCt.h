@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CNumPixelsDlg;
@@ -14,17 +15,6 @@ class CNumPixelsDlg;
 class CSelectionCt : public CBaseCt {
     DECLARE_DYNAMIC(CSelectionCt)
 public:
-    enum : UINT {
-        ID_SELECT_ALL = 32779,
-        ID_SELECT_NONE = 32780,
-        ID_SELECT_INVERT = 32781,
-        ID_SELECT_CONTRACT = 32783,
-        ID_SELECT_EXPAND = 32784,
-        ID_SELECT_FEATHER = 32817,
-        ID_SELECT_GROW = 32931,
-        ID_SELECT_SIMILAR = 32879,
-        ID_SELECT_MARQUEE = 32878,
-    };
     static constexpr int kDefaultPixels = 5;
     static constexpr UINT kHelpContext = 50;
 

@@ -28,14 +28,14 @@ const char kWandSection[] = "Preferences\\MagicWand";
 
 const ControllerRegistration kLasso("CLassoCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CLassoCt>(FrameDialog(frame, CLassoCt::IDD_OPTIONS),
-                                      FrameFlyout(frame, CLassoMt::ID_TOOL_LASSO));
+                                      FrameFlyout(frame, ID_TOOL_LASSO));
 });
 const ControllerRegistration kWand("CMagicWandCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CMagicWandCt>(FrameDialog(frame, CMagicWandCt::IDD_OPTIONS));
 });
 const ControllerRegistration kShape("CSelShapeCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CSelShapeCt>(FrameDialog(frame, CSelShapeCt::IDD_OPTIONS),
-                                         FrameFlyout(frame, CFlexShapeMt::ID_TOOL_FLEX_SHAPE));
+                                         FrameFlyout(frame, ID_TOOL_FLEX_SHAPE));
 });
 
 template <class Tool>
@@ -130,7 +130,7 @@ CLassoCt::CLassoCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout) : m_pOptionB
 {
     RegisterWith(pOptionBar);
     RegisterWith(pFlyout);
-    MapFeatherAndAntiAlias<CLassoMt>(this, &m_pOptionBar, CLassoMt::ID_TOOL_LASSO, IDC_FEATHER, IDC_ANTIALIAS);
+    MapFeatherAndAntiAlias<CLassoMt>(this, &m_pOptionBar, ID_TOOL_LASSO, IDC_FEATHER, IDC_ANTIALIAS);
     const std::pair<UINT, int> shapes[] = {{ID_SHAPE_RECTANGLE, CLassoMt::SHAPE_RECTANGLE},
                                            {ID_SHAPE_ELLIPSE, CLassoMt::SHAPE_ELLIPSE},
                                            {ID_SHAPE_FREEHAND, CLassoMt::SHAPE_FREEHAND},
@@ -138,11 +138,11 @@ CLassoCt::CLassoCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout) : m_pOptionB
     for (auto [id, shape] : shapes) {
         const int s = shape;
         MapCommand(id, [this, s] {
-            CLassoMt* tool = FindTool<CLassoMt>(CLassoMt::ID_TOOL_LASSO);
+            CLassoMt* tool = FindTool<CLassoMt>(ID_TOOL_LASSO);
             if (!tool || !FromFlyout(this))
                 return;
             tool->SetShape(s);
-            SelectToolThroughFrame(CLassoMt::ID_TOOL_LASSO);
+            SelectToolThroughFrame(ID_TOOL_LASSO);
         });
     }
 }
@@ -152,7 +152,7 @@ CMagicWandCt::CMagicWandCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
     RegisterWith(pOptionBar);
     auto fromBar = [this] { return m_pOptionBar && GetSender() == static_cast<TUIBroadcast*>(m_pOptionBar); };
     MapControlNotify(IDC_TOLERANCE, EN_CHANGE, [this, fromBar] {
-        CMagicWandMt* tool = FindTool<CMagicWandMt>(CMagicWandMt::ID_TOOL_MAGIC_WAND);
+        CMagicWandMt* tool = FindTool<CMagicWandMt>(ID_TOOL_MAGIC_WAND);
         int value = 0;
         if (!tool || !fromBar() || !ParseSaturatingInt(m_pOptionBar->GetDlgItemText(IDC_TOLERANCE), value))
             return;
@@ -161,7 +161,7 @@ CMagicWandCt::CMagicWandCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
             key->WriteDword(kWandSection, "Tolerance", DWORD(tool->GetTolerance()));
     });
     MapUpdateCommandUI(IDC_TOLERANCE, [this, fromBar](CCmdUI*) {
-        CMagicWandMt* tool = FindTool<CMagicWandMt>(CMagicWandMt::ID_TOOL_MAGIC_WAND);
+        CMagicWandMt* tool = FindTool<CMagicWandMt>(ID_TOOL_MAGIC_WAND);
         if (!tool || !fromBar())
             return;
         bool number = false;
@@ -170,7 +170,7 @@ CMagicWandCt::CMagicWandCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
             ShowNumber(m_pOptionBar, IDC_TOLERANCE, tool->GetTolerance());
     });
     MapControlNotify(IDC_ALL_LAYERS, BN_CLICKED, [this, fromBar] {
-        CMagicWandMt* tool = FindTool<CMagicWandMt>(CMagicWandMt::ID_TOOL_MAGIC_WAND);
+        CMagicWandMt* tool = FindTool<CMagicWandMt>(ID_TOOL_MAGIC_WAND);
         if (!tool || !fromBar())
             return;
         tool->SetUseAllLayers(m_pOptionBar->IsDlgButtonChecked(IDC_ALL_LAYERS) ? TRUE : FALSE);
@@ -178,7 +178,7 @@ CMagicWandCt::CMagicWandCt(TUIDialog* pOptionBar) : m_pOptionBar(pOptionBar)
             key->WriteDword(kWandSection, "Sample Merged", tool->GetUseAllLayers() ? 1 : 0);
     });
     MapUpdateCommandUI(IDC_ALL_LAYERS, [this, fromBar](CCmdUI* ui) {
-        CMagicWandMt* tool = FindTool<CMagicWandMt>(CMagicWandMt::ID_TOOL_MAGIC_WAND);
+        CMagicWandMt* tool = FindTool<CMagicWandMt>(ID_TOOL_MAGIC_WAND);
         if (tool && fromBar() && (m_pOptionBar->IsDlgButtonChecked(IDC_ALL_LAYERS) != 0) != (tool->GetUseAllLayers() != 0))
             ui->SetCheck(tool->GetUseAllLayers() ? 1 : 0);
     });
@@ -189,14 +189,14 @@ CSelShapeCt::CSelShapeCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout)
 {
     RegisterWith(pOptionBar);
     RegisterWith(pFlyout);
-    MapFeatherAndAntiAlias<CFlexShapeMt>(this, &m_pOptionBar, CFlexShapeMt::ID_TOOL_FLEX_SHAPE, IDC_FEATHER,
+    MapFeatherAndAntiAlias<CFlexShapeMt>(this, &m_pOptionBar, ID_TOOL_FLEX_SHAPE, IDC_FEATHER,
                                          IDC_ANTIALIAS);
     auto choose = [this](int kind) {
-        CFlexShapeMt* tool = FindTool<CFlexShapeMt>(CFlexShapeMt::ID_TOOL_FLEX_SHAPE);
+        CFlexShapeMt* tool = FindTool<CFlexShapeMt>(ID_TOOL_FLEX_SHAPE);
         if (!tool || !FromFlyout(this))
             return;
         tool->SetShapeKind(kind);
-        SelectToolThroughFrame(CFlexShapeMt::ID_TOOL_FLEX_SHAPE);
+        SelectToolThroughFrame(ID_TOOL_FLEX_SHAPE);
     };
     MapCommand(ID_SHAPE_FIRST, [choose] { choose(0); });
     MapCommandRange(ID_SHAPE_SECOND, ID_SHAPE_LAST, [choose](UINT id) { choose(int(id - ID_SHAPE_SECOND) + 1); });

@@ -23,7 +23,7 @@ IMPLEMENT_DYNAMIC(CTextCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CTextCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CTextCt>(frame, FrameFlyout(frame, CTextMt::ID_TOOL_TEXT));
+    return std::make_unique<CTextCt>(frame, FrameFlyout(frame, ID_TOOL_TEXT));
 });
 
 }  // namespace
@@ -34,12 +34,12 @@ CTextCt::CTextCt(CMainFrame* pFrame, TUIButtonFlyout* pFlyout) : m_pFrame(pFrame
     for (UINT id : {UINT(ID_TEXT_TOOL), UINT(ID_TEXT_SELECTION_TOOL)}) {
         const bool selection = id == ID_TEXT_SELECTION_TOOL;
         MapCommand(id, [this, selection] {
-            auto* tool = dynamic_cast<CTextMt*>(GetToolManager()->GetTool(CTextMt::ID_TOOL_TEXT));
+            auto* tool = dynamic_cast<CTextMt*>(GetToolManager()->GetTool(ID_TOOL_TEXT));
             if (!tool || dynamic_cast<TUIButtonFlyout*>(GetSender()) == nullptr)
                 return;
             tool->SetSelectionMode(selection);
             if (TUIMDIFrameWnd* frame = GetMainFrame())
-                frame->SendCommand(UINT(CTextMt::ID_TOOL_TEXT));
+                frame->SendCommand(UINT(ID_TOOL_TEXT));
         });
     }
     if (m_pFrame) {

@@ -18,7 +18,6 @@
 IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
 
 namespace {
-
 struct ToolCommand {
     UINT command;
     int tool;
@@ -60,7 +59,7 @@ constexpr UINT kFloodFillBar = CFloodFillOptionsDlg::IDD;
 constexpr UINT kGradientFillBar = CGradientFillOptionsDlg::IDD;
 
 const ControllerRegistration kRegistration("CToolCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CToolCt>(frame, frame ? frame->GetFlyout(CToolCt::ID_TOOL_FILL) : nullptr);
+    return std::make_unique<CToolCt>(frame, frame ? frame->GetFlyout(ID_TOOL_FILL) : nullptr);
 });
 
 }  // namespace
@@ -77,7 +76,7 @@ CToolCt::CToolCt(TUIBroadcast* pFrame, TUIBroadcast* pFillFlyout)
         MapCommand(id, [this, id] { SelectToolFor(id); });
         // The fly-out buttons and Gradient Fill have no button state of their
         // own: the fill button shows it.
-        if (id != ID_FLYOUT_FLOOD_FILL && id != ID_FLYOUT_GRADIENT_FILL && id != ID_TOOL_GRADIENT_FILL)
+        if (id != ID_FLYOUT_FLOOD_FILL && id != ID_FLYOUT_GRADIENT_FILL && id != ID_TOOL_GRADIENTFILL)
             MapUpdateCommandUI(id, [this, id](CCmdUI* ui) { UpdateToolButton(id, ui); });
     }
 }
@@ -111,7 +110,7 @@ void CToolCt::SelectToolFor(UINT nID)
     ToolManager* tools = GetToolManager();
     if (nID == ID_FLYOUT_FLOOD_FILL)
         tools->SetLastFillTool(ID_TOOL_FLOODFILL);
-    else if (nID == ID_FLYOUT_GRADIENT_FILL || nID == ID_TOOL_GRADIENT_FILL)
+    else if (nID == ID_FLYOUT_GRADIENT_FILL || nID == ID_TOOL_GRADIENTFILL)
         tools->SetLastFillTool(ID_TOOL_GRADIENTFILL);
 
     int tool = 0;

@@ -7,14 +7,13 @@
 #pragma once
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CToolCt : public CBaseCt {
     DECLARE_DYNAMIC(CToolCt)
 public:
     // Command ids with a meaning of their own here.
     enum : UINT {
-        ID_TOOL_FILL = 32827,           // the fill button: the last fill tool
-        ID_TOOL_GRADIENT_FILL = 32995,
         ID_FLYOUT_FLOOD_FILL = 521,
         ID_FLYOUT_GRADIENT_FILL = 522,
     };

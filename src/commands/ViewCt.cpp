@@ -76,9 +76,9 @@ int CViewCt::ZoomForCommand(UINT nID)
     if (nID == ID_VIEW_NORMAL)
         return 1000;
     if (nID >= ID_VIEW_ZOOM_IN_FIRST && nID <= ID_VIEW_ZOOM_IN_LAST)
-        return int(nID - 32784) * 1000;
+        return int(nID - ID_VIEW_ZOOM_IN_FIRST + 2) * 1000;
     if (nID >= ID_VIEW_ZOOM_OUT_FIRST && nID <= ID_VIEW_ZOOM_OUT_LAST)
-        return 1000000 / (int(nID - 32799) * 1000);
+        return 1000000 / (int(nID - ID_VIEW_ZOOM_OUT_FIRST + 2) * 1000);
     return 0;
 }
 

@@ -4,23 +4,13 @@
 #pragma once
 
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollView;
 
 class CViewCt : public CBaseCt {
     DECLARE_DYNAMIC(CViewCt)
 public:
-    enum : UINT {
-        ID_VIEW_RULERS = 32785,
-        ID_VIEW_ZOOM_IN_FIRST = 32786,   // 2:1
-        ID_VIEW_ZOOM_IN_LAST = 32800,    // 16:1
-        ID_VIEW_ZOOM_OUT_FIRST = 32801,  // 1:2
-        ID_VIEW_ZOOM_OUT_LAST = 32815,   // 1:16
-        ID_VIEW_NORMAL = 32816,
-        ID_VIEW_GRID = 32818,
-        ID_VIEW_ZOOM_NEXT = 32830,
-        ID_VIEW_ZOOM_PREVIOUS = 32831,
-    };
     static constexpr int kMaxStep = 16000;  // 16:1
     static constexpr int kMinStep = 62;     // 1:16
 

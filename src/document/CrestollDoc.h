@@ -21,6 +21,7 @@
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
 #include "raster/LockedBitmap.h"
+#include "platform/resources/CommandIds.h"
 
 class CArchive;
 class CDC;
@@ -52,8 +53,6 @@ public:
     static constexpr int kModeLoad = 3;
 
     // Command ids of the message map.
-    static constexpr UINT kIdFileSave = 57603;
-    static constexpr UINT kIdFileSaveAs = 57604;
 
     CCrestollDoc();
     ~CCrestollDoc() override;

@@ -14,6 +14,7 @@
 
 #include "platform/framework/String.h"
 #include "platform/ui/TUIDialog.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CPreviewList;
@@ -53,7 +54,6 @@ public:
         ID_FRAME_PLAY = 128,
         ID_FRAME_STOP = 129,
         ID_FRAME_CAPTIONS = 134,
-        ID_TOOL_ZOOM = 32823,
         // Asked by the strip: the active document's current frame index.
         WM_GET_CURRENT_FRAME = 0x81C5,
     };

@@ -98,13 +98,13 @@ void SwapColourTab(CCrestollDoc* from, CCrestollDoc* to)
     }
     if (fromMask) {
         const CColourPropertiesDlg::ColourSet saved = tab->GetSavedSet();
-        tab->OnCmdMsg(UINT(CColourPropertiesDlg::ID_COLOUR_RGB + saved.mode), CN_COMMAND, nullptr, nullptr);
+        tab->OnCmdMsg(UINT(ID_COLOUR_RGB + saved.mode), CN_COMMAND, nullptr, nullptr);
         SendMessageTo(tab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(saved.fore), 0);
         SendMessageTo(tab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(saved.back), 1);
     } else {
         // What was current before the mask is what comes back after it.
         tab->SaveColourSet();
-        tab->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
+        tab->OnCmdMsg(ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
     }
     tab->UpdateData(FALSE);
     tab->repaint();

@@ -8,21 +8,13 @@
 
 #include "platform/ui/TUICmdMap.h"
 #include "shell/ViewFrame.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CCrestollView;
 
 class CChildFrame : public QMdiSubWindow, public CViewFrame, public TUICmdMap {
 public:
-    // Commands of the view and document handled here unless a controller
-    // takes them first.
-    enum : UINT {
-        ID_FILE_CLOSE = 57602,
-        ID_FILE_SAVE = 57603,
-        ID_FILE_SAVE_AS = 57604,
-        ID_VIEW_ZOOM_FIT = 33004,
-    };
-
     // Takes the view as its widget.
     explicit CChildFrame(CCrestollView* view, QWidget* parent = nullptr);
     ~CChildFrame() override;

@@ -11,6 +11,7 @@
 
 #include "platform/framework/String.h"
 #include "platform/ui/TUIDialog.h"
+#include "platform/resources/CommandIds.h"
 
 class CColourSwatchWnd;
 class CDC;
@@ -45,10 +46,6 @@ public:
         IDC_CAPTION = 1248,
         IDC_MODE_PLACE = 1249,
         IDC_SWITCH_PLACE = 1253,
-        ID_COLOUR_RGB = 32943,
-        ID_COLOUR_CMYK = 32944,
-        ID_COLOUR_HSL = 32945,
-        ID_COLOUR_GRAYSCALE = 32946,
         WM_COLOUR_TAB_UPDATE = 32868,
     };
     enum Mode : int { MODE_RGB = 0, MODE_CMYK = 1, MODE_HSL = 2, MODE_GREY = 3 };

@@ -15,6 +15,7 @@
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CCrestollView;
@@ -49,17 +50,6 @@ struct CCommandLineInfo {
 
 class CCrestollApp : public QObject, public TUICmdMap {
 public:
-    // Commands start-up posts to the main frame, in this order.
-    enum : UINT {
-        ID_FILE_NEW = 57600,
-        ID_FILE_OPEN = 57601,
-        ID_APP_ABOUT = 57664,
-        ID_APP_EXIT = 57665,
-        ID_ONLINE_RESOURCES = 33000,
-        ID_STARTUP_LAST = 33002,
-        ID_UPDATE_CHECK = 33003,
-    };
-
     CCrestollApp();
     ~CCrestollApp() override;
     // The one instance, or null.

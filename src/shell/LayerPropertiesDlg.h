@@ -7,6 +7,7 @@
 #include "platform/framework/String.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUIImageList.h"
+#include "platform/resources/CommandIds.h"
 
 class CBlendModeCb;
 class CEditEx;
@@ -21,8 +22,6 @@ public:
         IDC_OPACITY = 1362,
         IDC_OPACITY_PLACEHOLDER = 1254,
         IDC_BLEND = 1259,
-        ID_LAYER_NEW = 32832,
-        ID_LAYER_DELETE = 32834,
     };
     // String-table ids of the tips and hints.
     enum : UINT {

@@ -19,6 +19,7 @@
 #include "platform/framework/WinTypes.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIImageList.h"
+#include "platform/resources/CommandIds.h"
 
 class CLayer;
 class QMenu;
@@ -53,16 +54,6 @@ enum : UINT {
     LCXN_CONTEXTMENU = 9,
     LCXN_PROMOTE = 16,
     LCXN_RENDERTEXT = 17,
-};
-
-// The context menu's commands.
-enum : UINT {
-    ID_LISTCTRLEX_SELECTALL = 32919,
-    ID_LISTCTRLEX_DELETE = 32920,
-    ID_LISTCTRLEX_NEW = 32921,
-    ID_LISTCTRLEX_PROPERTIES = 32923,
-    ID_LISTCTRLEX_PROMOTE = 32997,
-    ID_LISTCTRLEX_RENDERTEXT = 32998,
 };
 
 struct NMLISTCTRLEX {

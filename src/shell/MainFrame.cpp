@@ -40,6 +40,7 @@
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
 #include "platform/resources/ResourceIcon.h"
+#include "platform/resources/CommandIds.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
@@ -77,21 +78,21 @@ QString QText(int id) { return QString::fromUtf8(Text(id)); }
 
 // The tool-bar button table: the fly-out buttons and the two plain ones.
 const TUIBUTTONINFO kButtonTable[] = {
-    {TUI_BUTTON_TWOPART, 32897, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 269, 0x9000000, 32916},
-    {TUI_BUTTON_TWOPART, 32925, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 32821, 0x9000000, 32916},
-    {TUI_BUTTON_TWOPART, 32838, 0x9000000, 32916}, {TUI_BUTTON_TWOPART, 32827, 0x9000000, 32916},
-    {TUI_BUTTON_PLAIN, 32916, 0x4080000, 0},       {TUI_BUTTON_PLAIN, 32917, 0x4080000, 0},
+    {TUI_BUTTON_TWOPART, ID_TOOL_FLEX_SHAPE, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_SHAPE, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_IMAGE_MAP_TOOLS, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_TEXT, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_TOOL_LASSO, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_FILL, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_PLAIN, ID_TOOL_COLOURS, 0x4080000, 0},       {TUI_BUTTON_PLAIN, ID_TOOL_SWAP, 0x4080000, 0},
 };
 
-const UINT kStandardButtons[] = {57600, 57601, 57603, 57607, 0, 57634, 32909, 57643, 57644, 0, 32933};
-const UINT kToolsButtons[] = {32823, 32822, 32888, 32837, 32972, 32838, 32897, 32825, 32826, 32824, 32829,
-                              32819, 32836, 32828, 32827, 32821, 269,   32908, 32915, 32925, 32916, 32917};
+const UINT kStandardButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_COPY, ID_EDIT_PASTE_NEW_IMAGE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_HELP_CONTEXT};
+const UINT kToolsButtons[] = {ID_TOOL_ZOOM, ID_TOOL_PAN, ID_TOOL_CROP, ID_TOOL_MOVE, ID_TOOL_DEFORM, ID_TOOL_LASSO, ID_TOOL_FLEX_SHAPE, ID_TOOL_MAGIC_WAND, ID_TOOL_DROPPER, ID_TOOL_PAINTBRUSH, ID_TOOL_CLONE,
+                              ID_TOOL_SMUDGE, ID_TOOL_ERASER, ID_TOOL_AIRBRUSH, ID_TOOL_FILL, ID_TOOL_TEXT, ID_TOOL_SHAPE,   ID_TOOL_LINE, ID_TOOL_SLICE, ID_IMAGE_MAP_TOOLS, ID_TOOL_COLOURS, ID_TOOL_SWAP};
 
 // Mouse tools in creation order.
-const int kToolOrder[] = {32823, 32822, 32824, 32828, 32827, 32825, 32826, 32829, 32821, 32836, 32837, 32838,
-                          32819, 32888, 32972, 32995, 32897, 269,   32908, 32915, 32926, 32927, 32964, 32928};
+const int kToolOrder[] = {ID_TOOL_ZOOM, ID_TOOL_PAN, ID_TOOL_PAINTBRUSH, ID_TOOL_AIRBRUSH, ID_TOOL_FLOODFILL, ID_TOOL_MAGIC_WAND, ID_TOOL_DROPPER, ID_TOOL_CLONE, ID_TOOL_TEXT, ID_TOOL_ERASER, ID_TOOL_MOVE, ID_TOOL_LASSO,
+                          ID_TOOL_SMUDGE, ID_TOOL_CROP, ID_TOOL_DEFORM, ID_TOOL_GRADIENTFILL, ID_TOOL_FLEX_SHAPE, ID_TOOL_SHAPE,   ID_TOOL_LINE, ID_TOOL_SLICE, ID_TOOL_IMAGE_MAP_SELECT, ID_TOOL_IMAGE_MAP_RECT, ID_TOOL_IMAGE_MAP_CIRCLE, ID_TOOL_IMAGE_MAP_POLYGON};
 // Tools the Dropper stands in for while Alt is held.
-const int kAltDropperTools[] = {32824, 32828, 32827, 32995, 32821, 32908, 269};
+const int kAltDropperTools[] = {ID_TOOL_PAINTBRUSH, ID_TOOL_AIRBRUSH, ID_TOOL_FLOODFILL, ID_TOOL_GRADIENTFILL, ID_TOOL_TEXT, ID_TOOL_LINE, ID_TOOL_SHAPE};
 
 const UINT kToolOptionDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 396, 404, 289};
 const UINT kAllDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 289, 250, 262, 258, 264, 307, 396, 404};
@@ -116,12 +117,12 @@ std::vector<FlyoutSpec> FlyoutTable()
     for (UINT id = 61291; id <= 61309; ++id)
         shapeSelection.push_back(id);
     return {
-        {32897, 5, 318, shapeSelection},
-        {269, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175, 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
-        {32925, 4, 0, {340, 341, 359, 342}},
-        {32821, 2, 351, {351, 352}},
-        {32838, 4, 0, {186, 187, 182, 183}},
-        {32827, 2, 351, {521, 522}},
+        {ID_TOOL_FLEX_SHAPE, 5, 318, shapeSelection},
+        {ID_TOOL_SHAPE, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175, 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
+        {ID_IMAGE_MAP_TOOLS, 4, 0, {340, 341, 359, 342}},
+        {ID_TOOL_TEXT, 2, 351, {351, 352}},
+        {ID_TOOL_LASSO, 4, 0, {186, 187, 182, 183}},
+        {ID_TOOL_FILL, 2, 351, {521, 522}},
     };
 }
 
@@ -130,9 +131,9 @@ std::vector<FlyoutSpec> FlyoutTable()
 const std::map<UINT, const char*>& ThemeIconNames()
 {
     static const std::map<UINT, const char*> names = {
-        {57600, "document-new"}, {57601, "document-open"}, {57603, "document-save"},
-        {57607, "document-print"}, {57634, "edit-copy"},   {32909, "edit-paste"},
-        {57643, "edit-undo"},    {57644, "edit-redo"},     {32933, "help-contextual"},
+        {ID_FILE_NEW, "document-new"}, {ID_FILE_OPEN, "document-open"}, {ID_FILE_SAVE, "document-save"},
+        {ID_FILE_PRINT, "document-print"}, {ID_EDIT_COPY, "edit-copy"},   {ID_EDIT_PASTE_NEW_IMAGE, "edit-paste"},
+        {ID_EDIT_UNDO, "edit-undo"},    {ID_EDIT_REDO, "edit-redo"},     {ID_HELP_CONTEXT, "help-contextual"},
     };
     return names;
 }
@@ -297,9 +298,9 @@ void CMainFrame::CreateMenus()
     QMenu* view = menuBar()->addMenu(tr("&View"));
     AddViewZoomItems(view);
     view->addSeparator();
-    for (auto [id, text] : {std::pair<UINT, const char*>{32958, "Tool &Properties Tab"}, {32960, "&Brush Tip Tab"},
-                            {32957, "&Layer Manager Tab"}, {32959, "&Color Tab"}, {32961, "&Navigator Tab"},
-                            {32992, "&Animation Tab"}, {32980, "&Standard Toolbar"}, {32979, "&Tools Toolbar"}})
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_VIEW_TOOL_PROPERTIES_TAB, "Tool &Properties Tab"}, {ID_VIEW_BRUSH_TIP_TAB, "&Brush Tip Tab"},
+                            {ID_VIEW_LAYERS_TAB, "&Layer Manager Tab"}, {ID_VIEW_COLOUR_TAB, "&Color Tab"}, {ID_VIEW_NAVIGATOR_TAB, "&Navigator Tab"},
+                            {ID_VIEW_ANIMATION_TAB, "&Animation Tab"}, {ID_VIEW_STANDARD_BAR, "&Standard Toolbar"}, {ID_VIEW_TOOLS_BAR, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
     CreateImageMenu();
@@ -308,12 +309,12 @@ void CMainFrame::CreateMenus()
     QMenu* select = CreateSelectMenu();
 
     m_pHelpMenu = menuBar()->addMenu(tr("&Help"));
-    add(m_pHelpMenu, 57666, "&Contents");
-    add(m_pHelpMenu, 57667, "&Index");
-    add(m_pHelpMenu, 32982, "&Effects Gallery");
+    add(m_pHelpMenu, ID_HELP_CONTENTS, "&Contents");
+    add(m_pHelpMenu, ID_HELP_INDEX, "&Index");
+    add(m_pHelpMenu, ID_HELP_EFFECTS_GALLERY, "&Effects Gallery");
     m_pHelpMenu->addSeparator();
     m_pHelpMenu->addSeparator();
-    add(m_pHelpMenu, 57664, "&About Lumarbo...");
+    add(m_pHelpMenu, ID_APP_ABOUT, "&About Lumarbo...");
     // A web-site hint stays in pane 0 only while its item is under the
     // pointer.
     connect(m_pHelpMenu, &QMenu::hovered, this, [this](QAction* action) {
@@ -335,28 +336,28 @@ QMenu* CMainFrame::CreateFileMenu()
     };
     const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    add(file, 57600, "&New...\tCtrl+N", key(Qt::CTRL | Qt::Key_N));
-    add(file, 57601, "&Open...\tCtrl+O", key(Qt::CTRL | Qt::Key_O));
-    add(file, CChildFrame::ID_FILE_CLOSE, "&Close");
+    add(file, ID_FILE_NEW, "&New...\tCtrl+N", key(Qt::CTRL | Qt::Key_N));
+    add(file, ID_FILE_OPEN, "&Open...\tCtrl+O", key(Qt::CTRL | Qt::Key_O));
+    add(file, ID_FILE_CLOSE, "&Close");
     file->addSeparator();
-    add(file, CChildFrame::ID_FILE_SAVE, "&Save")->setShortcut(QKeySequence::Save);
-    add(file, CChildFrame::ID_FILE_SAVE_AS, "Save &As...");
-    add(file, 32974, "Sa&ve Original");
-    add(file, 32975, "Save Ori&ginal As...");
+    add(file, ID_FILE_SAVE, "&Save")->setShortcut(QKeySequence::Save);
+    add(file, ID_FILE_SAVE_AS, "Save &As...");
+    add(file, ID_FILE_SAVE_ORIGINAL, "Sa&ve Original");
+    add(file, ID_FILE_SAVE_ORIGINAL_AS, "Save Ori&ginal As...");
     file->addSeparator();
-    add(file, 32782, "&Export...");
-    add(file, 32976, "Export Optimi&zer...");
-    add(file, 32914, "Preview in &Browser");
+    add(file, ID_FILE_EXPORT, "&Export...");
+    add(file, ID_FILE_EXPORT_OPTIMIZER, "Export Optimi&zer...");
+    add(file, ID_FILE_PREVIEW_IN_BROWSER, "Preview in &Browser");
     file->addSeparator();
-    add(file, 57607, "&Print...\tCtrl+P", key(Qt::CTRL | Qt::Key_P));
-    add(file, 57609, "Print Pre&view");
+    add(file, ID_FILE_PRINT, "&Print...\tCtrl+P", key(Qt::CTRL | Qt::Key_P));
+    add(file, ID_FILE_PRINT_PREVIEW, "Print Pre&view");
     file->addSeparator();
-    add(file, 32894, "&Select Source...");
-    add(file, 32895, "&Acquire");
+    add(file, ID_FILE_SELECT_SOURCE, "&Select Source...");
+    add(file, ID_FILE_ACQUIRE, "&Acquire");
     file->addSeparator();
-    add(file, 32892, "P&references...");
+    add(file, ID_FILE_PREFERENCES, "P&references...");
     file->addSeparator();
-    add(file, 57665, "E&xit")->setShortcut(QKeySequence::Quit);
+    add(file, ID_APP_EXIT, "E&xit")->setShortcut(QKeySequence::Quit);
     return file;
 }
 
@@ -371,18 +372,18 @@ QMenu* CMainFrame::CreateEditMenu()
     };
     const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    add(edit, 57643, "&Undo\tCtrl+Z", key(Qt::CTRL | Qt::Key_Z));
+    add(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z", key(Qt::CTRL | Qt::Key_Z));
     // Ctrl+Y is the program's own key; the desktop's usual one works too.
-    add(edit, 57644, "&Redo\tCtrl+Y", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    add(edit, ID_EDIT_REDO, "&Redo\tCtrl+Y", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
-    add(edit, 57635, "Cu&t\tCtrl+X", key(Qt::CTRL | Qt::Key_X));
-    add(edit, 57634, "&Copy\tCtrl+C", key(Qt::CTRL | Qt::Key_C));
-    add(edit, 32911, "Copy &Merged\tShft+Ctrl+C", key(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    add(edit, ID_EDIT_CUT, "Cu&t\tCtrl+X", key(Qt::CTRL | Qt::Key_X));
+    add(edit, ID_EDIT_COPY, "&Copy\tCtrl+C", key(Qt::CTRL | Qt::Key_C));
+    add(edit, ID_EDIT_COPY_MERGED, "Copy &Merged\tShft+Ctrl+C", key(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QMenu* paste = edit->addMenu(tr("&Paste"));
-    add(paste, 32909, "As &New Image\tCtrl+V", key(Qt::CTRL | Qt::Key_V));
-    add(paste, 32910, "As New &Layer\tCtrl+L", key(Qt::CTRL | Qt::Key_L));
-    add(paste, 32912, "&Into Selection\tShft+Ctrl+L", key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    add(edit, 57632, "C&lear\tDel", key(Qt::Key_Delete));
+    add(paste, ID_EDIT_PASTE_NEW_IMAGE, "As &New Image\tCtrl+V", key(Qt::CTRL | Qt::Key_V));
+    add(paste, ID_EDIT_PASTE_NEW_LAYER, "As New &Layer\tCtrl+L", key(Qt::CTRL | Qt::Key_L));
+    add(paste, ID_EDIT_PASTE_INTO_SELECTION, "&Into Selection\tShft+Ctrl+L", key(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    add(edit, ID_EDIT_CLEAR, "C&lear\tDel", key(Qt::Key_Delete));
     return edit;
 }
 
@@ -399,17 +400,17 @@ QMenu* CMainFrame::CreateSelectMenu()
         menu->addAction(action);
         return action;
     };
-    add(32779, "Select &All\tCtrl+A");
-    add(32780, "&Deselect\tCtrl+D");
-    add(32781, "&Invert\tShft+Ctrl+I");
+    add(ID_SELECT_ALL, "Select &All\tCtrl+A");
+    add(ID_SELECT_NONE, "&Deselect\tCtrl+D");
+    add(ID_SELECT_INVERT, "&Invert\tShft+Ctrl+I");
     menu->addSeparator();
-    add(32783, "&Contract...");
-    add(32784, "&Expand...");
-    add(32817, "&Feather...");
-    add(32931, "&Grow");
-    add(32879, "&Similar");
+    add(ID_SELECT_CONTRACT, "&Contract...");
+    add(ID_SELECT_EXPAND, "&Expand...");
+    add(ID_SELECT_FEATHER, "&Feather...");
+    add(ID_SELECT_GROW, "&Grow");
+    add(ID_SELECT_SIMILAR, "&Similar");
     menu->addSeparator();
-    add(32878, "Show Mar&quee")->setCheckable(true);
+    add(ID_SELECT_MARQUEE, "Show Mar&quee")->setCheckable(true);
     return menu;
 }
 
@@ -421,35 +422,35 @@ QMenu* CMainFrame::CreateLayersMenu()
         return action;
     };
     QMenu* layers = menuBar()->addMenu(tr("&Layers"));
-    add(layers, 32832, "&New...");
-    add(layers, 32833, "D&uplicate");
-    add(layers, 32834, "&Delete");
-    add(layers, 32835, "&Properties...");
+    add(layers, ID_LAYER_NEW, "&New...");
+    add(layers, ID_LAYER_DUPLICATE, "D&uplicate");
+    add(layers, ID_LAYER_DELETE, "&Delete");
+    add(layers, ID_LAYER_PROPERTIES, "&Properties...");
     layers->addSeparator();
-    add(layers, 32896, "&Bevel...");
-    add(layers, 32891, "&Drop Shadow...");
+    add(layers, ID_LAYER_BEVEL, "&Bevel...");
+    add(layers, ID_LAYER_DROP_SHADOW, "&Drop Shadow...");
     layers->addSeparator();
     QMenu* mask = layers->addMenu(tr("Layer &Mask"));
-    add(mask, 32935, "&Reveal All");
-    add(mask, 32936, "&Hide All");
-    add(mask, 32937, "R&eveal Selection");
-    add(mask, 32938, "H&ide Selection");
+    add(mask, ID_MASK_REVEAL_ALL, "&Reveal All");
+    add(mask, ID_MASK_HIDE_ALL, "&Hide All");
+    add(mask, ID_MASK_REVEAL_SELECTION, "R&eveal Selection");
+    add(mask, ID_MASK_HIDE_SELECTION, "H&ide Selection");
     mask->addSeparator();
-    add(mask, 32939, "De&lete Mask");
-    add(mask, 32994, "Merge Mas&k");
+    add(mask, ID_MASK_DELETE, "De&lete Mask");
+    add(mask, ID_MASK_MERGE, "Merge Mas&k");
     mask->addSeparator();
-    for (auto [id, text] : {std::pair<UINT, const char*>{32940, "&Edit Mask"}, {32941, "&View Mask"},
-                            {32942, "D&isable Mask"}})
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_MASK_EDIT, "&Edit Mask"}, {ID_MASK_VIEW, "&View Mask"},
+                            {ID_MASK_DISABLE, "D&isable Mask"}})
         add(mask, id, text)->setCheckable(true);
     layers->addSeparator();
-    add(layers, 32918, "Merge Do&wn");
-    add(layers, 32881, "Merge &Visible");
-    add(layers, 32882, "Merge &All");
+    add(layers, ID_LAYER_MERGE_DOWN, "Merge Do&wn");
+    add(layers, ID_LAYER_MERGE_VISIBLE, "Merge &Visible");
+    add(layers, ID_LAYER_MERGE_ALL, "Merge &All");
     layers->addSeparator();
-    add(layers, 32899, "Bring to &Top");
-    add(layers, 32900, "Send to &Bottom");
-    add(layers, 32901, "Move &Up");
-    add(layers, 32902, "Move &Down");
+    add(layers, ID_LAYER_TO_TOP, "Bring to &Top");
+    add(layers, ID_LAYER_TO_BOTTOM, "Send to &Bottom");
+    add(layers, ID_LAYER_UP, "Move &Up");
+    add(layers, ID_LAYER_DOWN, "Move &Down");
     return layers;
 }
 
@@ -460,36 +461,36 @@ void CMainFrame::AddViewZoomItems(QMenu* view)
         menu->addAction(action);
         return action;
     };
-    add(view, 32816, QStringLiteral("&Normal Viewing (1:1)"))->setCheckable(true);
+    add(view, ID_VIEW_NORMAL, QStringLiteral("&Normal Viewing (1:1)"))->setCheckable(true);
     QMenu* zoomIn = view->addMenu(QStringLiteral("Zoom &In"));
-    for (UINT id = 32786; id <= 32800; ++id)
-        add(zoomIn, id, QStringLiteral("%1:1").arg(id - 32784))->setCheckable(true);
+    for (UINT id = ID_VIEW_ZOOM_IN_FIRST; id <= ID_VIEW_ZOOM_IN_LAST; ++id)
+        add(zoomIn, id, QStringLiteral("%1:1").arg(id - ID_VIEW_ZOOM_IN_FIRST + 2))->setCheckable(true);
     QMenu* zoomOut = view->addMenu(QStringLiteral("Zoom &Out"));
-    for (UINT id = 32801; id <= 32815; ++id)
-        add(zoomOut, id, QStringLiteral("1:%1").arg(id - 32799))->setCheckable(true);
-    add(view, 32830, QStringLiteral("Zoom Next"))->setShortcut(QKeySequence::ZoomIn);
-    add(view, 32831, QStringLiteral("Zoom Previous"))->setShortcut(QKeySequence::ZoomOut);
-    add(view, CChildFrame::ID_VIEW_ZOOM_FIT, QStringLiteral("Zoom to &Fit"));
+    for (UINT id = ID_VIEW_ZOOM_OUT_FIRST; id <= ID_VIEW_ZOOM_OUT_LAST; ++id)
+        add(zoomOut, id, QStringLiteral("1:%1").arg(id - ID_VIEW_ZOOM_OUT_FIRST + 2))->setCheckable(true);
+    add(view, ID_VIEW_ZOOM_NEXT, QStringLiteral("Zoom Next"))->setShortcut(QKeySequence::ZoomIn);
+    add(view, ID_VIEW_ZOOM_PREVIOUS, QStringLiteral("Zoom Previous"))->setShortcut(QKeySequence::ZoomOut);
+    add(view, ID_VIEW_ZOOM_FIT, QStringLiteral("Zoom to &Fit"));
     view->addSeparator();
-    add(view, 32785, QStringLiteral("&Rulers"))->setCheckable(true);
-    add(view, 32818, QStringLiteral("&Grid"))->setCheckable(true);
+    add(view, ID_VIEW_RULERS, QStringLiteral("&Rulers"))->setCheckable(true);
+    add(view, ID_VIEW_GRID, QStringLiteral("&Grid"))->setCheckable(true);
     view->addSeparator();
 }
 
 void CMainFrame::CreateImageMenu()
 {
     QMenu* image = menuBar()->addMenu(tr("&Image"));
-    for (auto [id, text] : {std::pair<UINT, const char*>{32850, "&Image Size..."}, {32851, "&Canvas Size..."},
-                            {32778, "Ro&tate..."}})
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_IMAGE_SIZE, "&Image Size..."}, {ID_IMAGE_CANVAS_SIZE, "&Canvas Size..."},
+                            {ID_IMAGE_ROTATE, "Ro&tate..."}})
         image->addAction(CreateCommandAction(id, QString::fromUtf8(text), image));
-    for (auto [title, first] : {std::pair<const char*, UINT>{"Flip &Horizontal", 32986}, {"Flip &Vertical", 32989}}) {
+    for (auto [title, first] : {std::pair<const char*, UINT>{"Flip &Horizontal", ID_FLIP_H_IMAGE}, {"Flip &Vertical", ID_FLIP_V_IMAGE}}) {
         QMenu* flip = image->addMenu(QString::fromUtf8(title));
         for (auto [offset, text] : {std::pair<UINT, const char*>{0, "&Image"}, {1, "&Layer"}, {2, "&Selection"}})
             flip->addAction(CreateCommandAction(first + offset, QString::fromUtf8(text), flip));
     }
-    image->addAction(CreateCommandAction(32963, QStringLiteral("Crop to &Selection"), image));
+    image->addAction(CreateCommandAction(ID_CROP_TO_SELECTION, QStringLiteral("Crop to &Selection"), image));
     image->addSeparator();
-    image->addAction(CreateCommandAction(32849, QStringLiteral("&Histogram..."), image));
+    image->addAction(CreateCommandAction(ID_IMAGE_HISTOGRAM, QStringLiteral("&Histogram..."), image));
     image->addSeparator();
     // Becomes the plug-in category menus when its commands are first updated.
     image->addAction(CreateCommandAction(40000, QStringLiteral("&Plugin Filters"), image));
@@ -506,20 +507,20 @@ void CMainFrame::CreateEffectsMenu()
     };
     const std::pair<const char*, std::vector<Row>> groups[] = {
         {"&Adjust",
-         {{32771, "&Brightness/Contrast..."}, {32772, "&Hue/Saturation/Lightness..."}, {32962, "Ga&mma..."},
-          {32775, "&Threshold..."}, {32774, "&Negative Image"}, {32773, "&Equalization"}, {32929, "&Stretch"},
-          {32977, "&Grayscale"}, {32848, "&Posterize..."}, {32883, "&Replace Color..."}}},
-        {"&Distort", {{32873, "&Twirl..."}, {32874, "&Ripple..."}, {32875, "&Wave..."}, {32876, "&Pinch/Punch..."}}},
+         {{ID_EFFECT_BRIGHTNESS_CONTRAST, "&Brightness/Contrast..."}, {ID_EFFECT_HSL, "&Hue/Saturation/Lightness..."}, {ID_EFFECT_GAMMA, "Ga&mma..."},
+          {ID_EFFECT_THRESHOLD, "&Threshold..."}, {ID_OP_NEGATIVE, "&Negative Image"}, {ID_OP_EQUALIZE, "&Equalization"}, {ID_OP_STRETCH, "&Stretch"},
+          {ID_EFFECT_GRAYSCALE, "&Grayscale"}, {ID_EFFECT_POSTERIZE, "&Posterize..."}, {ID_EFFECT_REPLACE_COLOUR, "&Replace Color..."}}},
+        {"&Distort", {{ID_EFFECT_TWIRL, "&Twirl..."}, {ID_EFFECT_RIPPLE, "&Ripple..."}, {ID_EFFECT_WAVE, "&Wave..."}, {ID_EFFECT_PINCH_PUNCH, "&Pinch/Punch..."}}},
         {"&Blur",
-         {{32853, "&Blur..."}, {32854, "&Gaussian Blur..."}, {32865, "&Soften"}, {32884, "Blur &Effects..."}}},
+         {{ID_EFFECT_BLUR, "&Blur..."}, {ID_EFFECT_GAUSSIAN, "&Gaussian Blur..."}, {ID_EFFECT_SOFTEN, "&Soften"}, {ID_EFFECT_SPECIAL_BLUR, "Blur &Effects..."}}},
         {"&Edge",
-         {{32856, "&Enhance"}, {32857, "Find &Horizontal"}, {32858, "Find &Vertical"}, {32859, "Find &All"},
-          {32864, "S&harpen..."}}},
-        {"&Noise", {{32861, "&Add..."}, {32863, "&Median Cut..."}}},
-        {"&Render", {{32886, "&Lighting Effects..."}, {32913, "Lens &Flare..."}, {32887, "&Diffuse Glow..."}}},
+         {{ID_OP_ENHANCE_EDGES, "&Enhance"}, {ID_OP_FIND_HORIZONTAL, "Find &Horizontal"}, {ID_OP_FIND_VERTICAL, "Find &Vertical"}, {ID_OP_FIND_ALL, "Find &All"},
+          {ID_EFFECT_SHARPEN, "S&harpen..."}}},
+        {"&Noise", {{ID_EFFECT_NOISE, "&Add..."}, {ID_EFFECT_MEDIAN, "&Median Cut..."}}},
+        {"&Render", {{ID_EFFECT_LIGHTING, "&Lighting Effects..."}, {ID_EFFECT_LENS_FLARE, "Lens &Flare..."}, {ID_EFFECT_DIFFUSE_GLOW, "&Diffuse Glow..."}}},
         {"&Other",
-         {{32868, "&Solarize..."}, {32870, "&Emboss..."}, {32872, "&Mosaic..."}, {32889, "C&ustom..."},
-          {32978, "&Fix Red Eye..."}}},
+         {{ID_EFFECT_SOLARIZE, "&Solarize..."}, {ID_EFFECT_EMBOSS, "&Emboss..."}, {ID_EFFECT_MOSAIC, "&Mosaic..."}, {ID_EFFECT_CUSTOM, "C&ustom..."},
+          {ID_EFFECT_RED_EYE, "&Fix Red Eye..."}}},
     };
     QMenu* effects = menuBar()->addMenu(tr("Effe&cts"));
     for (const auto& [title, rows] : groups) {
@@ -532,8 +533,8 @@ void CMainFrame::CreateEffectsMenu()
 
 void CMainFrame::MapFrameCommands()
 {
-    const std::pair<UINT, UINT> tabs[] = {{32958, TAB_TOOL_PROPERTIES}, {32960, TAB_BRUSH_TIP}, {32957, TAB_LAYERS},
-                                          {32959, TAB_COLOUR},          {32961, TAB_NAVIGATOR}, {32992, TAB_ANIMATION}};
+    const std::pair<UINT, UINT> tabs[] = {{ID_VIEW_TOOL_PROPERTIES_TAB, TAB_TOOL_PROPERTIES}, {ID_VIEW_BRUSH_TIP_TAB, TAB_BRUSH_TIP}, {ID_VIEW_LAYERS_TAB, TAB_LAYERS},
+                                          {ID_VIEW_COLOUR_TAB, TAB_COLOUR},          {ID_VIEW_NAVIGATOR_TAB, TAB_NAVIGATOR}, {ID_VIEW_ANIMATION_TAB, TAB_ANIMATION}};
     for (auto [cmd, tab] : tabs) {
         const UINT t = tab;
         MapCommand(cmd, [this, t] { ToggleTab(t); });
@@ -545,17 +546,17 @@ void CMainFrame::MapFrameCommands()
             }
         });
     }
-    MapCommand(32980, [this] { ShowControlBar(m_pStandardBar, !m_pStandardBar->isVisible()); });
-    MapUpdateCommandUI(32980, [this](CCmdUI* ui) { ui->SetCheck(m_pStandardBar && m_pStandardBar->isVisible()); });
-    MapCommand(32979, [this] { ShowControlBar(m_pToolsBar, !m_pToolsBar->isVisible()); });
-    MapUpdateCommandUI(32979, [this](CCmdUI* ui) { ui->SetCheck(m_pToolsBar && m_pToolsBar->isVisible()); });
-    MapCommand(57666, [] { TUIHelp::ShowUrl(TUIHelp::ContentsUrl()); });
-    MapCommand(57667, [] { TUIHelp::ShowUrl(TUIHelp::IndexUrl()); });
-    MapCommand(32982, [] { TUIHelp::ShowContext(505); });
-    MapCommand(32933, [this] { OnContextHelp(); });
-    MapCommand(33000, [this] { OnOnlineResourcesReminder(); });
-    MapCommand(33003, [this] { OnRunUpdateCheck(); });
-    MapCommand(32922, [] {});
+    MapCommand(ID_VIEW_STANDARD_BAR, [this] { ShowControlBar(m_pStandardBar, !m_pStandardBar->isVisible()); });
+    MapUpdateCommandUI(ID_VIEW_STANDARD_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_pStandardBar && m_pStandardBar->isVisible()); });
+    MapCommand(ID_VIEW_TOOLS_BAR, [this] { ShowControlBar(m_pToolsBar, !m_pToolsBar->isVisible()); });
+    MapUpdateCommandUI(ID_VIEW_TOOLS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_pToolsBar && m_pToolsBar->isVisible()); });
+    MapCommand(ID_HELP_CONTENTS, [] { TUIHelp::ShowUrl(TUIHelp::ContentsUrl()); });
+    MapCommand(ID_HELP_INDEX, [] { TUIHelp::ShowUrl(TUIHelp::IndexUrl()); });
+    MapCommand(ID_HELP_EFFECTS_GALLERY, [] { TUIHelp::ShowContext(505); });
+    MapCommand(ID_HELP_CONTEXT, [this] { OnContextHelp(); });
+    MapCommand(ID_ONLINE_RESOURCES, [this] { OnOnlineResourcesReminder(); });
+    MapCommand(ID_UPDATE_CHECK, [this] { OnRunUpdateCheck(); });
+    MapCommand(ID_FRAME_IGNORED, [] {});
     MapCommand(200, [] {});
     MapCommandRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [this](UINT id) { OnWebsiteCommand(id); });
     MapUpdateCommandUIRange(ID_WEBSITE_FIRST, ID_WEBSITE_LAST, [](CCmdUI* ui) { ui->Enable(TRUE); });

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/ui/CDialog.h"
+#include "platform/resources/CommandIds.h"
 
 class CStartupWizardBitmapButton : public QAbstractButton {
 public:
@@ -69,7 +70,6 @@ public:
         IDC_USE_WIZARD = 1177,
         IDC_CLOSE = 2,
     };
-    static constexpr UINT ID_FILE_ACQUIRE = 32895;
 
     explicit CStartupWizard(QWidget* parent = nullptr);
 

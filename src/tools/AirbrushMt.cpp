@@ -7,7 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CAirbrushMt, CPaintbrushMt)
 
-CAirbrushMt::CAirbrushMt() : CPaintbrushMt(kCommandId, 50) {}
+CAirbrushMt::CAirbrushMt() : CPaintbrushMt(ID_TOOL_AIRBRUSH, 50) {}
 
 BOOL CAirbrushMt::GetToolCursor(QCursor* cursor)
 {

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "tools/PaintbrushMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CAirbrushMt : public CPaintbrushMt {
     DECLARE_DYNAMIC(CAirbrushMt)
 public:
-    static constexpr int kCommandId = 32828;
     static constexpr int kOptionBar = 291;
     static constexpr UINT kSprayTimer = 1000;
     static constexpr int kDefaultInterval = 100;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CSelection;
@@ -25,7 +26,6 @@ public:
     // Cursor resources of the outline states.
     enum : int { CURSOR_INSIDE = 132, CURSOR_MOVING = 133 };
     // The Select menu's Deselect command.
-    static constexpr UINT ID_SELECT_NONE = 32780;
 
     explicit CBaseSelectionMt(int commandId);
     ~CBaseSelectionMt() override = default;

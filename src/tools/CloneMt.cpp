@@ -15,7 +15,7 @@
 
 IMPLEMENT_DYNAMIC(CCloneMt, CBrushMt)
 
-CCloneMt::CCloneMt() : CBrushMt(kCommandId, 100)
+CCloneMt::CCloneMt() : CBrushMt(ID_TOOL_CLONE, 100)
 {
     m_pStamper = std::make_unique<CloneStamper>(GetBrushTable()->GetAt(0), false);
     GetCloneStamper()->SetAligned(true);

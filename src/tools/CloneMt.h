@@ -6,13 +6,13 @@
 #pragma once
 
 #include "tools/BrushMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CloneStamper;
 
 class CCloneMt : public CBrushMt {
     DECLARE_DYNAMIC(CCloneMt)
 public:
-    static constexpr int kCommandId = 32829;
     static constexpr int kOptionBar = 292;
     static constexpr COLORREF kCrossColour = 0xFF0000;
     static constexpr int kCrossArm = 10;

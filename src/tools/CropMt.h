@@ -6,13 +6,13 @@
 #pragma once
 
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 
 class CCropMt : public CBaseMt {
     DECLARE_DYNAMIC(CCropMt)
 public:
-    static constexpr int ID_TOOL_CROP = 32888;
     enum : int {
         MODE_NEW_RECT = 2,
         MODE_OVER_HANDLE = 6,

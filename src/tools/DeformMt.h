@@ -11,6 +11,7 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CLayer;
@@ -27,7 +28,6 @@ public:
 class CDeformMt : public CBaseMt, public CConfigurable {
     DECLARE_DYNAMIC(CDeformMt)
 public:
-    static constexpr int ID_TOOL_DEFORM = 32972;
     enum : int { MODE_OVER_HANDLE = 6, MODE_INSIDE = 15, MODE_NEAR_FIXED = 16 };
     enum : int { RESAMPLE_NEAREST = 0, RESAMPLE_BILINEAR = 1, RESAMPLE_BICUBIC = 2 };
     enum : int { SELECTION_CUT = 0, SELECTION_COPY = 1 };

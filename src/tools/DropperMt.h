@@ -5,13 +5,13 @@
 #pragma once
 
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 
 class CDropperMt : public CBaseMt {
     DECLARE_DYNAMIC(CDropperMt)
 public:
-    static constexpr int ID_TOOL_DROPPER = 32826;
     static constexpr int IDC_TOOL_DROPPER = 1015;
     // The frame passes a picked colour on to the Colour tab.
     static constexpr UINT WM_COLOUR_TAB_UPDATE = 32868;

@@ -9,7 +9,7 @@
 
 IMPLEMENT_DYNAMIC(CEraserMt, CBrushMt)
 
-CEraserMt::CEraserMt() : CBrushMt(kCommandId, 100)
+CEraserMt::CEraserMt() : CBrushMt(ID_TOOL_ERASER, 100)
 {
     m_pStamper = std::make_unique<EraserStamper>(GetBrushTable()->GetAt(0), false);
     m_pStamper->opacity = 100;

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "tools/BrushMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CEraserMt : public CBrushMt {
     DECLARE_DYNAMIC(CEraserMt)
 public:
-    static constexpr int kCommandId = 32836;
     static constexpr int kOptionBar = 290;
 
     CEraserMt();

@@ -7,13 +7,13 @@
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolSample.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 
 class CFillMt : public CBaseMt, public CConfigurable {
     DECLARE_DYNAMIC(CFillMt)
 public:
-    static constexpr int ID_TOOL_FLOODFILL = 32827;
     static constexpr int IDC_TOOL_FILL = 141;
     static constexpr int kMaxBlendMode = 16;
 

@@ -9,11 +9,11 @@
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseSelectionMt.h"
 #include "tools/FlexShapeHandles.h"
+#include "platform/resources/CommandIds.h"
 
 class CFlexShapeMt : public CBaseSelectionMt, public CConfigurable, public CFlexShapeHandles {
     DECLARE_DYNAMIC(CFlexShapeMt)
 public:
-    static constexpr int ID_TOOL_FLEX_SHAPE = 32897;
     enum : int {
         MODE_NEW_SHAPE = 2,
         MODE_OVER_HANDLE = 6,

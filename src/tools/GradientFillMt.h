@@ -7,11 +7,11 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CGradientFillMt : public CBaseMt, public CConfigurable {
     DECLARE_DYNAMIC(CGradientFillMt)
 public:
-    static constexpr int ID_TOOL_GRADIENTFILL = 32995;
     static constexpr int IDC_TOOL_GRADIENT = 408;
     enum : int { MODE_DRAG_LINE = 2 };
     enum : int { FILL_LINEAR = 0, FILL_RADIAL = 1, FILL_CONICAL = 2, FILL_SQUARE = 3 };

@@ -16,6 +16,7 @@
 #include "document/UndoFactory.h"
 #include "document/UpdateHints.h"
 #include "platform/framework/Document.h"
+#include "platform/resources/CommandIds.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
@@ -29,10 +30,10 @@ const StringEntry kStrings[] = {
     {477, "New Image Map"},
     {478, "Edit Image Map"},
     {479, "Delete Image Map"},
-    {32926, "Drag hotspot edge to resize; drag from center to move; right-click for other options"},
-    {32927, "Drag to draw rectangular hotspot; +Ctrl to constrain to square"},
-    {32928, "Click to define line segments for polygonal hotspot; double-click to close polygon"},
-    {32964, "Drag to draw circular hotspot"},
+    {ID_TOOL_IMAGE_MAP_SELECT, "Drag hotspot edge to resize; drag from center to move; right-click for other options"},
+    {ID_TOOL_IMAGE_MAP_RECT, "Drag to draw rectangular hotspot; +Ctrl to constrain to square"},
+    {ID_TOOL_IMAGE_MAP_POLYGON, "Click to define line segments for polygonal hotspot; double-click to close polygon"},
+    {ID_TOOL_IMAGE_MAP_CIRCLE, "Drag to draw circular hotspot"},
 };
 const ResourceStringRegistration kRegistration(kStrings, "imagemap");
 

@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiConstants.h"
 #include "platform/gdi/GdiObjects.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CImageMap;
@@ -47,10 +48,6 @@ private:
 class CBaseImageMapMt : public CBaseMt {
     DECLARE_DYNAMIC(CBaseImageMapMt)
 public:
-    static constexpr int ID_TOOL_SELECT = 32926;
-    static constexpr int ID_TOOL_RECT = 32927;
-    static constexpr int ID_TOOL_POLYGON = 32928;
-    static constexpr int ID_TOOL_CIRCLE = 32964;
     enum : int {
         MODE_NEW = 2,
         MODE_OVER_HANDLE = 6,
@@ -62,12 +59,6 @@ public:
     };
     enum : UINT {
         IDM_HOTSPOT = 371,
-        ID_HOTSPOT_PROPERTIES = 32965,
-        ID_HOTSPOT_DELETE = 32966,
-        ID_HOTSPOT_BRING_TO_FRONT = 32967,
-        ID_HOTSPOT_SEND_TO_BACK = 32968,
-        ID_HOTSPOT_FORWARD_ONE = 32969,
-        ID_HOTSPOT_BACK_ONE = 32970,
     };
     // A three-point polygon is hit within this many client pixels of its line.
     static constexpr int kLineHitDistance = 6;

@@ -20,7 +20,7 @@ constexpr int kAngleStep = 1500;  // hundredths of a degree
 
 }  // namespace
 
-CImageMapPolygonMt::CImageMapPolygonMt() : CBaseImageMapMt(ID_TOOL_POLYGON) {}
+CImageMapPolygonMt::CImageMapPolygonMt() : CBaseImageMapMt(ID_TOOL_IMAGE_MAP_POLYGON) {}
 
 void CImageMapPolygonMt::OnHover(UINT flags, int x, int y)
 {

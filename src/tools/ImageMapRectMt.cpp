@@ -17,7 +17,7 @@
 IMPLEMENT_DYNAMIC(CImageMapRectMt, CBaseImageMapMt)
 IMPLEMENT_DYNAMIC(CImageMapCircleMt, CImageMapRectMt)
 
-CImageMapRectMt::CImageMapRectMt() : CImageMapRectMt(ID_TOOL_RECT, CImageMap::kRectangle) {}
+CImageMapRectMt::CImageMapRectMt() : CImageMapRectMt(ID_TOOL_IMAGE_MAP_RECT, CImageMap::kRectangle) {}
 
 CImageMapRectMt::CImageMapRectMt(int commandId, int shape) : CBaseImageMapMt(commandId), m_nShape(shape) {}
 
@@ -100,7 +100,7 @@ void CImageMapRectMt::ToggleFeedback()
         dc->Rectangle(&r);
 }
 
-CImageMapCircleMt::CImageMapCircleMt() : CImageMapRectMt(ID_TOOL_CIRCLE, CImageMap::kCircle) {}
+CImageMapCircleMt::CImageMapCircleMt() : CImageMapRectMt(ID_TOOL_IMAGE_MAP_CIRCLE, CImageMap::kCircle) {}
 
 void CImageMapCircleMt::OnDragUpdate(UINT)
 {

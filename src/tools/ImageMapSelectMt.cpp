@@ -27,7 +27,7 @@ bool IsPolygon(const CImageMap* hotspot)
 
 }  // namespace
 
-CImageMapSelectMt::CImageMapSelectMt() : CBaseImageMapMt(ID_TOOL_SELECT) {}
+CImageMapSelectMt::CImageMapSelectMt() : CBaseImageMapMt(ID_TOOL_IMAGE_MAP_SELECT) {}
 
 CImageMapSelectMt::~CImageMapSelectMt() = default;
 

@@ -10,11 +10,11 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseSelectionMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CLassoMt : public CBaseSelectionMt, public CConfigurable {
     DECLARE_DYNAMIC(CLassoMt)
 public:
-    static constexpr int ID_TOOL_LASSO = 32838;
     enum : int { SHAPE_RECTANGLE = 0, SHAPE_ELLIPSE = 1, SHAPE_FREEHAND = 2, SHAPE_POLYGON = 3 };
     static constexpr int kMaxFeather = 250;
     static constexpr int kOversampling = 8;

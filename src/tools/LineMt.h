@@ -6,11 +6,11 @@
 
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CLineMt : public CBaseMt, public CConfigurable {
     DECLARE_DYNAMIC(CLineMt)
 public:
-    static constexpr int ID_TOOL_LINE = 32908;
     enum : int { MODE_DRAG_LINE = 2 };
     static constexpr int kMaxBlendMode = 16;
     static constexpr int kMaxWeight = 1000;

@@ -7,14 +7,13 @@
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseSelectionMt.h"
 #include "tools/ToolSample.h"
+#include "platform/resources/CommandIds.h"
 
 class LockedBitmap;
 
 class CMagicWandMt : public CBaseSelectionMt, public CConfigurable {
     DECLARE_DYNAMIC(CMagicWandMt)
 public:
-    static constexpr int ID_TOOL_MAGIC_WAND = 32825;
-
     CMagicWandMt();
     ~CMagicWandMt() override;
 

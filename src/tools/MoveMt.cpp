@@ -20,7 +20,6 @@
 IMPLEMENT_DYNAMIC(CMoveMt, CBaseMt)
 
 namespace {
-
 // Clears the protect-transparency flag for a scope: lifted areas are
 // emptied and floats composited even on a protected layer.
 class UnprotectedLayer {
@@ -66,7 +65,7 @@ RasterRect ToRaster(const CRect& r)
 
 }  // namespace
 
-CMoveMt::CMoveMt() : CBaseMt(ID_TOOL_MOVE_TOOL) {}
+CMoveMt::CMoveMt() : CBaseMt(ID_TOOL_MOVE) {}
 
 CMoveMt::~CMoveMt() = default;
 
@@ -300,7 +299,6 @@ void CMoveMt::OnDragUpdate(UINT)
 }
 
 namespace {
-
 CMoveMt::FramesQuery& FramesQueryHook()
 {
     static CMoveMt::FramesQuery query;

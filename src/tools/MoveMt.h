@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CFrame;
@@ -23,7 +24,6 @@ class LockedLTB;
 class CMoveMt : public CBaseMt {
     DECLARE_DYNAMIC(CMoveMt)
 public:
-    static constexpr int ID_TOOL_MOVE_TOOL = 32837;
     enum : int { MODE_MOVE_LAYERS = 15, MODE_MOVE_PIXELS = 16, MODE_MOVE_MASK = 17 };
     // Layer positions stay within what layer records hold.
     static constexpr int kPositionLimit = 1 << 30;

@@ -7,7 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CPaintbrushMt, CBrushMt)
 
-CPaintbrushMt::CPaintbrushMt() : CPaintbrushMt(kCommandId, 100) {}
+CPaintbrushMt::CPaintbrushMt() : CPaintbrushMt(ID_TOOL_PAINTBRUSH, 100) {}
 
 CPaintbrushMt::CPaintbrushMt(int commandId, int defaultOpacity) : CBrushMt(commandId, defaultOpacity)
 {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "tools/BrushMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CPaintbrushMt : public CBrushMt {
     DECLARE_DYNAMIC(CPaintbrushMt)
 public:
-    static constexpr int kCommandId = 32824;
     static constexpr int kOptionBar = 251;
 
     CPaintbrushMt();

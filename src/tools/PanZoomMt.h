@@ -5,11 +5,11 @@
 #pragma once
 
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CPanMt : public CBaseMt {
     DECLARE_DYNAMIC(CPanMt)
 public:
-    static constexpr int ID_TOOL_PAN = 32822;
     CPanMt();
 
     BOOL GetToolCursor(QCursor* cursor) override;
@@ -25,9 +25,6 @@ private:
 class CZoomMt : public CBaseMt {
     DECLARE_DYNAMIC(CZoomMt)
 public:
-    static constexpr int ID_TOOL_ZOOM = 32823;
-    static constexpr UINT ID_VIEW_ZOOM_NEXT = 32830;
-    static constexpr UINT ID_VIEW_ZOOM_PREVIOUS = 32831;
     CZoomMt();
 
     BOOL GetToolCursor(QCursor* cursor) override;

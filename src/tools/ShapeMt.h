@@ -9,11 +9,11 @@
 #include "Libraries/General/Configurable.h"
 #include "tools/BaseMt.h"
 #include "tools/FlexShapeHandles.h"
+#include "platform/resources/CommandIds.h"
 
 class CShapeMt : public CBaseMt, public CConfigurable, public CFlexShapeHandles {
     DECLARE_DYNAMIC(CShapeMt)
 public:
-    static constexpr int ID_TOOL_SHAPE = 269;
     static constexpr int IDC_TOOL_SHAPE = 283;
     enum : int {
         MODE_NEW_SHAPE = 2,

@@ -11,6 +11,7 @@
 
 #include "platform/framework/String.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CDialog;
@@ -22,7 +23,6 @@ class QCursor;
 class CSliceMt : public CBaseMt {
     DECLARE_DYNAMIC(CSliceMt)
 public:
-    static constexpr int ID_TOOL_SLICE = 32915;
     enum : int {
         MODE_ON_HORIZONTAL = 15,
         MODE_MOVE_HORIZONTAL = 16,

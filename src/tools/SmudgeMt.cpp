@@ -6,7 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CSmudgeMt, CBrushMt)
 
-CSmudgeMt::CSmudgeMt() : CBrushMt(kCommandId, 50)
+CSmudgeMt::CSmudgeMt() : CBrushMt(ID_TOOL_SMUDGE, 50)
 {
     m_pStamper = std::make_unique<SmudgeStamper>(GetBrushTable()->GetAt(0), false);
     m_pStamper->opacity = 95;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "tools/BrushMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CSmudgeMt : public CBrushMt {
     DECLARE_DYNAMIC(CSmudgeMt)
 public:
-    static constexpr int kCommandId = 32819;
     static constexpr int kOptionBar = 293;
 
     CSmudgeMt();

@@ -13,6 +13,7 @@
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
 #include "tools/BaseMt.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CFrame;
@@ -22,7 +23,6 @@ class T2DOutline;
 class CTextMt : public CBaseMt {
     DECLARE_DYNAMIC(CTextMt)
 public:
-    static constexpr int ID_TOOL_TEXT = 32821;
     // Hover modes: Shift, Ctrl, and over a text layer that a click edits.
     enum : int { MODE_ADD = 15, MODE_SUBTRACT = 16, MODE_OVER_TEXT = 17 };
     enum : int { IDC_TEXT_TOOL = 275, IDC_TEXT_EDIT = 397 };

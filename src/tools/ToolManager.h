@@ -11,21 +11,11 @@
 #include <vector>
 
 #include "platform/framework/WinTypes.h"
+#include "platform/resources/CommandIds.h"
 
 class CBaseMt;
 class CView;
 class QCursor;
-
-// Command ids of the tools the manager itself refers to.
-enum : int {
-    ID_TOOL_ZOOM = 32823,
-    ID_TOOL_DROPPER = 32826,
-    ID_TOOL_FLOODFILL = 32827,
-    ID_TOOL_AIRBRUSH = 32828,
-    ID_TOOL_ERASER = 32836,
-    ID_TOOL_MOVE = 32837,
-    ID_TOOL_GRADIENTFILL = 32995,
-};
 
 class ToolManager {
 public:

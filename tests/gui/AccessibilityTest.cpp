@@ -93,8 +93,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
         int id;
         const char* name;
     } named[] = {
-        {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::ID_LAYER_NEW, "New Layer"},
-        {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::ID_LAYER_DELETE, "Delete Layer"},
+        {CLayerPropertiesDlg::IDD, ID_LAYER_NEW, "New Layer"},
+        {CLayerPropertiesDlg::IDD, ID_LAYER_DELETE, "Delete Layer"},
         {CLayerPropertiesDlg::IDD, CEditEx::kEditId, "Opacity"},
         {CLayerPropertiesDlg::IDD, CEditEx::kButtonId, "Opacity Slider"},
         {CLayerPropertiesDlg::IDD, CLayerPropertiesDlg::IDC_BLEND, "Blend Mode"},
@@ -143,24 +143,24 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowThePanesAndTheDialogsHasAName)
     });
     poll.start(10);
     // A selection for the selection commands.
-    m_frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+    m_frame->SendCommand(ID_SELECT_ALL);
     const UINT commands[] = {
-        CImageCt::ID_EFFECT_HSL,        CImageCt::ID_EFFECT_BRIGHTNESS_CONTRAST,
-        CImageCt::ID_EFFECT_THRESHOLD,  CImageCt::ID_EFFECT_GAMMA,
-        CImageCt::ID_EFFECT_GAUSSIAN,   CImageCt::ID_EFFECT_DIFFUSE_GLOW,
-        CImageCt::ID_EFFECT_TWIRL,      CImageCt::ID_EFFECT_RIPPLE,
-        CImageCt::ID_EFFECT_WAVE,       CImageCt::ID_EFFECT_PINCH_PUNCH,
-        CImageCt::ID_EFFECT_CUSTOM,     CImageCt::ID_EFFECT_BLUR,
-        CImageCt::ID_EFFECT_EMBOSS,     CImageCt::ID_EFFECT_NOISE,
-        CImageCt::ID_EFFECT_MEDIAN,     CImageCt::ID_EFFECT_MOSAIC,
-        CImageCt::ID_EFFECT_POSTERIZE,  CImageCt::ID_EFFECT_SHARPEN,
-        CImageCt::ID_EFFECT_SOLARIZE,   CImageCt::ID_EFFECT_LENS_FLARE,
-        CImageCt::ID_EFFECT_LIGHTING,   CImageCt::ID_EFFECT_RED_EYE,
-        CImageCt::ID_EFFECT_REPLACE_COLOUR, CImageCt::ID_EFFECT_SPECIAL_BLUR,
-        CImageCt::ID_IMAGE_SIZE,        CImageCt::ID_IMAGE_CANVAS_SIZE,
-        CImageCt::ID_IMAGE_ROTATE,      CImageCt::ID_IMAGE_HISTOGRAM,
-        CSelectionCt::ID_SELECT_CONTRACT, CSelectionCt::ID_SELECT_FEATHER,
-        CLayerCt::ID_LAYER_PROPERTIES,  32892 /* Preferences */,
+        ID_EFFECT_HSL,        ID_EFFECT_BRIGHTNESS_CONTRAST,
+        ID_EFFECT_THRESHOLD,  ID_EFFECT_GAMMA,
+        ID_EFFECT_GAUSSIAN,   ID_EFFECT_DIFFUSE_GLOW,
+        ID_EFFECT_TWIRL,      ID_EFFECT_RIPPLE,
+        ID_EFFECT_WAVE,       ID_EFFECT_PINCH_PUNCH,
+        ID_EFFECT_CUSTOM,     ID_EFFECT_BLUR,
+        ID_EFFECT_EMBOSS,     ID_EFFECT_NOISE,
+        ID_EFFECT_MEDIAN,     ID_EFFECT_MOSAIC,
+        ID_EFFECT_POSTERIZE,  ID_EFFECT_SHARPEN,
+        ID_EFFECT_SOLARIZE,   ID_EFFECT_LENS_FLARE,
+        ID_EFFECT_LIGHTING,   ID_EFFECT_RED_EYE,
+        ID_EFFECT_REPLACE_COLOUR, ID_EFFECT_SPECIAL_BLUR,
+        ID_IMAGE_SIZE,        ID_IMAGE_CANVAS_SIZE,
+        ID_IMAGE_ROTATE,      ID_IMAGE_HISTOGRAM,
+        ID_SELECT_CONTRACT, ID_SELECT_FEATHER,
+        ID_LAYER_PROPERTIES,  32892 /* Preferences */,
     };
     for (UINT id : commands) {
         SCOPED_TRACE(id);
@@ -266,9 +266,9 @@ TEST_F(AccessibilityTest, MenuStatesFollowTheDocumentWithoutOpeningTheMenus)
 {
     NewLayersWithoutDialog noDialog;
     Start();
-    QAction* deleteMask = FindAction(CLayerCt::ID_MASK_DELETE);
-    QAction* hideAll = FindAction(CLayerCt::ID_MASK_HIDE_ALL);
-    QAction* deselect = FindAction(CSelectionCt::ID_SELECT_NONE);
+    QAction* deleteMask = FindAction(ID_MASK_DELETE);
+    QAction* hideAll = FindAction(ID_MASK_HIDE_ALL);
+    QAction* deselect = FindAction(ID_SELECT_NONE);
     ASSERT_TRUE(deleteMask && hideAll && deselect);
     auto* layers = [&]() -> CLayerCt* {
         for (const auto& c : m_frame->GetControllers())
@@ -283,7 +283,7 @@ TEST_F(AccessibilityTest, MenuStatesFollowTheDocumentWithoutOpeningTheMenus)
     EXPECT_FALSE(ReadsEnabled(deselect));
 
     // A document update (a new layer).
-    m_frame->SendCommand(CLayerCt::ID_LAYER_NEW);
+    m_frame->SendCommand(ID_LAYER_NEW);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ReadsEnabled(hideAll)) << "a new layer takes a mask";
     EXPECT_FALSE(ReadsEnabled(deleteMask));
@@ -300,7 +300,7 @@ TEST_F(AccessibilityTest, MenuStatesFollowTheDocumentWithoutOpeningTheMenus)
     EXPECT_FALSE(ReadsEnabled(deleteMask)) << "the background has no mask";
 
     // The selection.
-    m_frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+    m_frame->SendCommand(ID_SELECT_ALL);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ReadsEnabled(deselect));
 
@@ -327,7 +327,7 @@ TEST_F(AccessibilityTest, MenuStatesRunOncePerChange)
     const int before = states->GetPassCount();
 
     // Pointer moves and the selection's marquee start idle rounds.
-    m_frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
+    m_frame->SendCommand(ID_SELECT_ALL);
     QCoreApplication::processEvents();
     EXPECT_EQ(states->GetPassCount(), before + 1);
     QWidget* view = m_frame->GetActiveChildWidget();

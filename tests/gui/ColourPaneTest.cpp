@@ -108,7 +108,7 @@ TEST_F(ColourPaneTest, MovingASliderSetsItsBoxAndTheEditedColour)
     EXPECT_EQ(m_pane->GetBackColour(), RGB(10, 17, 90));
     EXPECT_EQ(m_pane->GetForeColour(), RGB(200, 30, 60));
     // Hue in the HSL model goes to 360.
-    m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_HSL, CN_COMMAND, nullptr, nullptr);
+    m_pane->OnCmdMsg(ID_COLOUR_HSL, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_pane->GetSlider(0)->maximum(), 360);
     m_pane->GetSlider(0)->setValue(120);
     m_pane->GetSlider(1)->setValue(100);
@@ -118,12 +118,12 @@ TEST_F(ColourPaneTest, MovingASliderSetsItsBoxAndTheEditedColour)
 
 TEST_F(ColourPaneTest, GreyscaleThenRgbLeavesBothColoursGrey)
 {
-    m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
+    m_pane->OnCmdMsg(ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_pane->GetCaption()->text(), "Color Mode - Grayscale");
     EXPECT_TRUE(m_pane->GetSlider(0)->isVisibleTo(m_pane.get()));
     EXPECT_FALSE(m_pane->GetSlider(1)->isVisibleTo(m_pane.get()));
     EXPECT_EQ(m_pane->GetLabel(0)->text(), "K");
-    m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_RGB, CN_COMMAND, nullptr, nullptr);
+    m_pane->OnCmdMsg(ID_COLOUR_RGB, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(m_pane->GetMode(), CColourPropertiesDlg::MODE_RGB);
     EXPECT_TRUE(IsGrey(m_pane->GetForeColour())) << std::hex << m_pane->GetForeColour();
     EXPECT_TRUE(IsGrey(m_pane->GetBackColour())) << std::hex << m_pane->GetBackColour();
@@ -134,7 +134,7 @@ TEST_F(ColourPaneTest, GreyscaleThenRgbLeavesBothColoursGrey)
 
 TEST_F(ColourPaneTest, CmykShowsWholePercentsAndStoresTheirRgb)
 {
-    m_pane->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_CMYK, CN_COMMAND, nullptr, nullptr);
+    m_pane->OnCmdMsg(ID_COLOUR_CMYK, CN_COMMAND, nullptr, nullptr);
     int v[4];
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(m_pane->GetSlider(i)->isVisibleTo(m_pane.get()));
@@ -340,7 +340,7 @@ TEST_F(ColourTabInFrameTest, SwitchingDocumentsSwapsMaskAndNormalColours)
     Activate(1);
     EditMask(Doc(1));
     Activate(0);
-    m_tab->OnCmdMsg(CColourPropertiesDlg::ID_COLOUR_HSL, CN_COMMAND, nullptr, nullptr);
+    m_tab->OnCmdMsg(ID_COLOUR_HSL, CN_COMMAND, nullptr, nullptr);
     SendMessageTo(m_tab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, RGB(255, 0, 0), 0);
     const COLORREF fore = m_tab->GetForeColour(), back = m_tab->GetBackColour();
 

@@ -193,7 +193,7 @@ TEST_F(ViewTest, ACropRectangleIsPartOfTheActiveViewsRepaintsOnly)
     auto* crop = new CCropMt;
     tools->AddTool(crop);
     tools->ActivateView(TRUE, a, nullptr);
-    tools->SelectTool(CCropMt::ID_TOOL_CROP);
+    tools->SelectTool(ID_TOOL_CROP);
     tools->SetMouseView(a);
     tools->OnMouseMove(0, 10, 10);
     tools->OnLButtonDown(1, 10, 10);

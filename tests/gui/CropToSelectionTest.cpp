@@ -73,7 +73,7 @@ protected:
         m_app.reset();
         ShellTest::TearDown();
     }
-    void Crop() { frame->SendCommand(CImageCt::ID_CROP_TO_SELECTION); }
+    void Crop() { frame->SendCommand(ID_CROP_TO_SELECTION); }
     // A layer's pixels over the canvas (by default the top one's), 0 where
     // it has none. Undo may put back another layer object.
     std::vector<uint32_t> TopOverCanvas(int index = 1) const
@@ -182,7 +182,7 @@ TEST_F(CropToSelection, AnAnimationMovesEveryFrameEntryAndCountsFrames)
 TEST_F(CropToSelection, IsEnabledOnlyWithASelection)
 {
     EnableProbe probe;
-    probe.m_nID = CImageCt::ID_CROP_TO_SELECTION;
+    probe.m_nID = ID_CROP_TO_SELECTION;
     frame->OnCmdMsg(probe.m_nID, CN_UPDATE_COMMAND_UI, &probe, nullptr);
     EXPECT_TRUE(probe.enabled);
     doc->GetSelection()->Clear();

@@ -69,7 +69,7 @@ TEST_F(DropperModelSource, TheModelIsTheColourTabs)
     auto* tab = dynamic_cast<CColourPropertiesDlg*>(m_app->GetMainFrame()->GetDialog(CColourPropertiesDlg::IDD));
     ASSERT_NE(tab, nullptr);
     for (int mode : {1, 2, 3, 0}) {
-        tab->OnCmdMsg(UINT(CColourPropertiesDlg::ID_COLOUR_RGB + mode), CN_COMMAND, nullptr, nullptr);
+        tab->OnCmdMsg(UINT(ID_COLOUR_RGB + mode), CN_COMMAND, nullptr, nullptr);
         EXPECT_EQ(CDropperMt::WorkingColourModel(), mode);
     }
 }

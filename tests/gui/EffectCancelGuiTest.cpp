@@ -111,7 +111,7 @@ TEST_F(EffectCancelGuiTest, EscapeDuringTheBlurFromTheEffectsMenuKeepsLayerAndUn
         return host.result();
     });
     CImageCt ct(nullptr);
-    EXPECT_TRUE(ct.DispatchCmdMsg(CImageCt::ID_EFFECT_GAUSSIAN, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(ct.DispatchCmdMsg(ID_EFFECT_GAUSSIAN, CN_COMMAND, nullptr, nullptr));
     ASSERT_TRUE(ran);
     EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), undoBefore);
     EXPECT_TRUE(Pixels(layer) == before) << "the stopped blur changed the layer";
@@ -124,7 +124,7 @@ TEST_F(EffectCancelGuiTest, EscapeDuringTheBlurFromTheEffectsMenuKeepsLayerAndUn
         host.OnOK();
         return host.result();
     });
-    EXPECT_TRUE(ct.DispatchCmdMsg(CImageCt::ID_EFFECT_GAUSSIAN, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(ct.DispatchCmdMsg(ID_EFFECT_GAUSSIAN, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), undoBefore + 1);
     EXPECT_FALSE(Pixels(layer) == before);
 }
@@ -133,7 +133,7 @@ TEST_F(EffectCancelGuiTest, EscapeDuringAPreviewStopsItAndTheDialogGoesOn)
 {
     CCommonFilterDialog host;
     host.SetDocument(doc.get());
-    host.SetPane(CImageCt::CreateEffectPane(CImageCt::ID_EFFECT_GAUSSIAN));
+    host.SetPane(CImageCt::CreateEffectPane(ID_EFFECT_GAUSSIAN));
     host.InitDialog();
     CImagePreviewWnd* preview = host.GetPreviewWindow();
     ASSERT_NE(preview, nullptr);
@@ -161,7 +161,7 @@ TEST_F(EffectCancelGuiTest, CancelButtonDuringAPreviewStopsItAndClosesTheDialog)
 {
     CCommonFilterDialog host;
     host.SetDocument(doc.get());
-    host.SetPane(CImageCt::CreateEffectPane(CImageCt::ID_EFFECT_GAUSSIAN));
+    host.SetPane(CImageCt::CreateEffectPane(ID_EFFECT_GAUSSIAN));
     host.InitDialog();
     host.GetPreviewWindow()->SetZoom(0.125f);
     Blur(host)->m_nRadius = kSlowRadius;

@@ -249,22 +249,22 @@ TEST_F(EffectHostTest, CancelLeavesTheLayerBytesUnchanged)
 {
     const std::vector<uint32_t> before = Pixels(layer);
     CImageCt ct(nullptr);
-    for (UINT id : {CImageCt::ID_EFFECT_HSL, CImageCt::ID_EFFECT_TWIRL}) {
+    for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_TWIRL}) {
         SCOPED_TRACE(id);
         bool previewed = false;
         CImageCt::SetDialogRunner([&](CDialog& dlg) -> INT_PTR {
             dlg.InitDialog();
             auto& host = dynamic_cast<CCommonFilterDialog&>(dlg);
-            QLineEdit* edit = host.GetPane()->GetEdit(id == CImageCt::ID_EFFECT_HSL ? kHueEdit : kAngleEdit);
+            QLineEdit* edit = host.GetPane()->GetEdit(id == ID_EFFECT_HSL ? kHueEdit : kAngleEdit);
             edit->selectAll();
             TypeText(edit, QStringLiteral("90"));
             WaitForTimer(host.GetPane());
             // The live adjustment previews in the layer itself.
-            previewed = id != CImageCt::ID_EFFECT_HSL || Pixels(layer) != before;
+            previewed = id != ID_EFFECT_HSL || Pixels(layer) != before;
             host.OnCancel();
             return host.result();
         });
-        ct.OnParameterEffect(CImageCt::CreateEffectPane(id), id == CImageCt::ID_EFFECT_HSL);
+        ct.OnParameterEffect(CImageCt::CreateEffectPane(id), id == ID_EFFECT_HSL);
         EXPECT_TRUE(previewed);
         EXPECT_EQ(Pixels(layer), before);
         EXPECT_FALSE(doc->GetUndoStack()->CanUndo());
@@ -278,21 +278,21 @@ TEST_F(EffectHostTest, OkWithASelectionChangesOnlySelectedPixelsInOneNamedStep)
     doc->SetSelection(CCrestollDoc::NewCanvasSelection(kSize, kSize));
     doc->GetSelection()->SetRect(selected);
     CImageCt ct(nullptr);
-    for (UINT id : {CImageCt::ID_EFFECT_TWIRL, CImageCt::ID_EFFECT_HSL}) {
+    for (UINT id : {ID_EFFECT_TWIRL, ID_EFFECT_HSL}) {
         SCOPED_TRACE(id);
         CString name;
         CImageCt::SetDialogRunner([&](CDialog& dlg) -> INT_PTR {
             dlg.InitDialog();
             auto& host = dynamic_cast<CCommonFilterDialog&>(dlg);
             name = host.GetFilter()->GetName();
-            QLineEdit* edit = host.GetPane()->GetEdit(id == CImageCt::ID_EFFECT_HSL ? kHueEdit : kAngleEdit);
+            QLineEdit* edit = host.GetPane()->GetEdit(id == ID_EFFECT_HSL ? kHueEdit : kAngleEdit);
             edit->selectAll();
             TypeText(edit, QStringLiteral("90"));
             Key(edit, Qt::Key_Return);
             return host.result();
         });
         const int steps = doc->GetUndoStack()->GetUndoCount();
-        ct.OnParameterEffect(CImageCt::CreateEffectPane(id), id == CImageCt::ID_EFFECT_HSL);
+        ct.OnParameterEffect(CImageCt::CreateEffectPane(id), id == ID_EFFECT_HSL);
         EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps + 1);
         EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), name);
         const std::vector<uint32_t> after = Pixels(layer);

@@ -142,7 +142,7 @@ TEST_F(FileCtTest, ExportDialogNamesTheFileAndRemembersTheFormat)
         dlg->selectFile(Path("pic"));
         dlg->accept();
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+    m_frame->SendCommand(ID_FILE_EXPORT);
     EXPECT_TRUE(QFileInfo::exists(Path("pic.gif")));
     EXPECT_EQ(LastExport(), gif + 1);
 }
@@ -184,7 +184,7 @@ TEST_F(FileCtTest, TypedExtensionChoosesTheFormat)
             dlg->selectFile(name);
             dlg->accept();
         });
-        m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+        m_frame->SendCommand(ID_FILE_EXPORT);
     };
     auto magic = [](const QString& path) {
         std::ifstream in(path.toStdString(), std::ios::binary);
@@ -219,7 +219,7 @@ TEST_F(FileCtTest, SlicesAskBeforeReplacingAndWriteTheirPage)
         dlg->selectFile(Path("pic.gif"));
         dlg->accept();
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+    m_frame->SendCommand(ID_FILE_EXPORT);
     ASSERT_FALSE(m_messages.empty());
     EXPECT_NE(m_messages[0].find("picH0V0.gif already exists."), std::string::npos);
     EXPECT_EQ(QImage(Path("picH0V0.gif")).size(), QSize(10, 30));
@@ -247,7 +247,7 @@ TEST_F(FileCtTest, AnimationBecomesOneGifAndKeepsTheRememberedFormat)
         dlg->selectFile(Path("anim"));
         dlg->accept();
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+    m_frame->SendCommand(ID_FILE_EXPORT);
     KitBitmapList list;
     ASSERT_EQ(KitLoadFileList(Path("anim.gif").toStdString(), list, 32, KIT_ORDER_BGR), KIT_SUCCESS);
     EXPECT_EQ(list.items.size(), 3u);
@@ -271,7 +271,7 @@ TEST_F(FileCtTest, OpenRemembersTheFolder)
         dlg->selectFile("\"one.png\" \"two.png\"");
         dlg->QDialog::accept();
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_OPEN);
+    m_frame->SendCommand(ID_FILE_OPEN);
     CString folder;
     GetRegistryKey(0)->ReadStringDefault(folder, "Directories", "OpenDir", "");
     EXPECT_EQ(QString::fromUtf8(folder.GetString()), QFileInfo(m_dir.path()).absoluteFilePath());
@@ -286,7 +286,7 @@ TEST_F(FileCtTest, PreviewInBrowserOpensItsPage)
         opened = url;
         return true;
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_PREVIEW_IN_BROWSER);
+    m_frame->SendCommand(ID_FILE_PREVIEW_IN_BROWSER);
     TUIHelp::SetOpener(previous);
     ASSERT_TRUE(opened.isLocalFile());
     const QString page = opened.toLocalFile();
@@ -323,7 +323,7 @@ TEST_F(FileCtTest, OptimizerPanesCopyAndRestoreFormatSettings)
         EXPECT_EQ(sheet->m_paneOptions[0].nQuality, 30);
         sheet->done(IDCANCEL);
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT_OPTIMIZER);
+    m_frame->SendCommand(ID_FILE_EXPORT_OPTIMIZER);
     EXPECT_TRUE(ran);
     EXPECT_EQ(LastExport(), jpg + 1);
 }
@@ -354,7 +354,7 @@ TEST_F(FileCtTest, DisabledTiffTransparencyIsNotStored)
         EXPECT_EQ(sheet->m_paneOptions[0].bTransparent, 1);
         sheet->done(IDCANCEL);
     });
-    m_frame->SendCommand(CFileCt::ID_FILE_EXPORT_OPTIMIZER);
+    m_frame->SendCommand(ID_FILE_EXPORT_OPTIMIZER);
     EXPECT_TRUE(ran);
 }
 

@@ -65,16 +65,16 @@ TEST_F(FrameCommandsTest, LayerMovesDownAreOfferedOnlyWhereTheLayerCanGo)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layer);
         m_doc->SelectLayer(c.layer);
-        EXPECT_EQ(Enabled(CLayerCt::ID_LAYER_DOWN), c.down);
-        EXPECT_EQ(Enabled(CLayerCt::ID_LAYER_TO_BOTTOM), c.down);
-        EXPECT_EQ(Enabled(CLayerCt::ID_LAYER_UP), c.up);
-        EXPECT_EQ(Enabled(CLayerCt::ID_LAYER_TO_TOP), c.up);
+        EXPECT_EQ(Enabled(ID_LAYER_DOWN), c.down);
+        EXPECT_EQ(Enabled(ID_LAYER_TO_BOTTOM), c.down);
+        EXPECT_EQ(Enabled(ID_LAYER_UP), c.up);
+        EXPECT_EQ(Enabled(ID_LAYER_TO_TOP), c.up);
     }
     // Without a background the second layer can go to the bottom.
     m_doc->GetLayer(0)->SetFlag(CLayer::kFlagTransparent, true);
     m_doc->SelectLayer(1);
-    EXPECT_TRUE(Enabled(CLayerCt::ID_LAYER_DOWN));
-    EXPECT_TRUE(Enabled(CLayerCt::ID_LAYER_TO_BOTTOM));
+    EXPECT_TRUE(Enabled(ID_LAYER_DOWN));
+    EXPECT_TRUE(Enabled(ID_LAYER_TO_BOTTOM));
 }
 
 // Counts the caption changes of a window.
@@ -112,7 +112,7 @@ TEST_F(FrameCommandsTest, TheTitleMarksUnsavedChangesUntilSaved)
     EXPECT_EQ(clean.toStdString(), "picture.png [1:1]");
 
     // A dab of the paintbrush in the middle of the picture.
-    m_frame->SendCommand(CPaintbrushMt::kCommandId);
+    m_frame->SendCommand(ID_TOOL_PAINTBRUSH);
     CCrestollView* view = child->GetCrestollView();
     const CPoint middle = view->GetImageToScreen().MapPoint(12, 12);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -136,22 +136,22 @@ TEST_F(FrameCommandsTest, TheTitleMarksUnsavedChangesUntilSaved)
 
     // Save Original sends no update: the caption catches up when the
     // program is idle after the command.
-    PostMessageTo(m_frame, WM_COMMAND, CFileCt::ID_FILE_SAVE_ORIGINAL, 0);
+    PostMessageTo(m_frame, WM_COMMAND, ID_FILE_SAVE_ORIGINAL, 0);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.png [2:1]");
 
     // File > Save of a picture saves it as a document: its name, no mark.
-    m_frame->SendCommand(CImageCt::ID_FLIP_H_IMAGE);
+    m_frame->SendCommand(ID_FLIP_H_IMAGE);
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.png [2:1]*");
-    m_frame->SendCommand(CChildFrame::ID_FILE_SAVE);
+    m_frame->SendCommand(ID_FILE_SAVE);
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]");
     // Undo and redo are changes: back at the picture as saved the mark
     // stays, as every step marks the document modified.
-    m_frame->SendCommand(CEditCt::ID_EDIT_UNDO);
+    m_frame->SendCommand(ID_EDIT_UNDO);
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
-    m_frame->SendCommand(CEditCt::ID_EDIT_REDO);
+    m_frame->SendCommand(ID_EDIT_REDO);
     EXPECT_EQ(child->windowTitle().toStdString(), "picture.vkp [2:1]*");
 }
 
@@ -173,8 +173,8 @@ TEST_F(FrameCommandsTest, FilterProgressReachesTheStatusBarWhileTheProgramRuns)
 TEST_F(FrameCommandsTest, ToolsBarShowsBothColoursOpensTheColourTabAndSwaps)
 {
     Start();
-    TUIToolBarButton* colours = m_frame->GetToolsBar()->GetButton(CColourCt::ID_TOOL_COLOURS);
-    TUIToolBarButton* swap = m_frame->GetToolsBar()->GetButton(CColourCt::ID_TOOL_SWAP);
+    TUIToolBarButton* colours = m_frame->GetToolsBar()->GetButton(ID_TOOL_COLOURS);
+    TUIToolBarButton* swap = m_frame->GetToolsBar()->GetButton(ID_TOOL_SWAP);
     ASSERT_TRUE(colours && swap);
     auto* pane = dynamic_cast<CColourPropertiesDlg*>(m_frame->GetDialog(CColourPropertiesDlg::IDD));
     ASSERT_NE(pane, nullptr);
@@ -210,7 +210,7 @@ TEST_F(FrameCommandsTest, PreviewWithoutABrowserSaysWhereThePageIs)
     Start();
     TUIHelp::Opener previous = TUIHelp::SetOpener([](const QUrl&) { return false; });
     m_messages.clear();
-    m_frame->SendCommand(CFileCt::ID_FILE_PREVIEW_IN_BROWSER);
+    m_frame->SendCommand(ID_FILE_PREVIEW_IN_BROWSER);
     TUIHelp::SetOpener(previous);
     ASSERT_EQ(m_messages.size(), 1u);
     const std::string& text = m_messages[0];
@@ -233,14 +233,14 @@ TEST_F(FrameCommandsTest, InvertingTheSelectionDrawsItsOutlineAtOnce)
     // at 1:1 whatever was fitted.
     child->resize(200, 200);
     QCoreApplication::processEvents();
-    m_frame->SendCommand(CViewCt::ID_VIEW_NORMAL);
+    m_frame->SendCommand(ID_VIEW_NORMAL);
     ASSERT_EQ(view->ScaleToView(1000), 1000);
     auto selection = CCrestollDoc::NewCanvasSelection(40, 40);
     selection->SetRect(CRect(10, 10, 30, 30));
     m_doc->SetSelection(std::move(selection));
     view->UpdateWindow();
 
-    m_frame->SendCommand(CSelectionCt::ID_SELECT_INVERT);
+    m_frame->SendCommand(ID_SELECT_INVERT);
     // Nothing left to repaint over the ants, and the ants are there: dark
     // pixels on the inner edge of a white picture.
     EXPECT_TRUE(view->GetDirtyRegion().isEmpty());

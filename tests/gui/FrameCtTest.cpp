@@ -212,16 +212,16 @@ TEST_F(FrameCtTest, DelayEditSetsTheSelectedFramesAndMarksTheDocument)
 TEST_F(FrameCtTest, TheTabAndExportItemsFollowTheDocumentKind)
 {
     TUITabDlgControlBarMgr* tabs = m_frame->GetTabManager();
-    ASSERT_NE(FileAction(CFrameCt::ID_FILE_EXPORT), nullptr);
+    ASSERT_NE(FileAction(ID_FILE_EXPORT), nullptr);
     m_doc->UpdateAllViewsAndItems(kHintOperationDone);
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
-    EXPECT_TRUE(FileAction(CFrameCt::ID_FILE_EXPORT)->isVisible());
+    EXPECT_TRUE(FileAction(ID_FILE_EXPORT)->isVisible());
 
     // Without "GIF Support" an animation has no Export items.
     MakeAnimation({10, 20});
     EXPECT_TRUE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
-    EXPECT_FALSE(FileAction(CFrameCt::ID_FILE_EXPORT)->isVisible());
-    EXPECT_FALSE(FileAction(CFrameCt::ID_FILE_EXPORT_OPTIMIZER)->isVisible());
+    EXPECT_FALSE(FileAction(ID_FILE_EXPORT)->isVisible());
+    EXPECT_FALSE(FileAction(ID_FILE_EXPORT_OPTIMIZER)->isVisible());
 
     // A still picture in front: the tab goes and the items come back.
     QImage white(kSide, kSide, QImage::Format_RGB32);
@@ -229,8 +229,8 @@ TEST_F(FrameCtTest, TheTabAndExportItemsFollowTheDocumentKind)
     ASSERT_NE(m_app->OpenDocumentFile(WritePicture(white, "still.png")), nullptr);
     ASSERT_NE(CBaseCt::GetActiveDocument(), m_doc);
     EXPECT_FALSE(tabs->TabVisible(CMainFrame::TAB_ANIMATION));
-    EXPECT_TRUE(FileAction(CFrameCt::ID_FILE_EXPORT)->isVisible());
-    EXPECT_TRUE(FileAction(CFrameCt::ID_FILE_EXPORT_OPTIMIZER)->isVisible());
+    EXPECT_TRUE(FileAction(ID_FILE_EXPORT)->isVisible());
+    EXPECT_TRUE(FileAction(ID_FILE_EXPORT_OPTIMIZER)->isVisible());
 }
 
 TEST_F(FrameCtTest, ButtonsFollowPlaybackAndTheStripMenuFollowsTheFrames)

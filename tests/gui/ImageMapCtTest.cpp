@@ -162,14 +162,14 @@ protected:
 TEST_F(ImageMapCtTest, FlyoutAndButtonChooseTheImageMapTools)
 {
     CMainFrame* frame = Start();
-    TUIButtonFlyout* flyout = frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS);
+    TUIButtonFlyout* flyout = frame->GetFlyout(ID_IMAGE_MAP_TOOLS);
     ASSERT_NE(flyout, nullptr);
     const std::pair<int, int> choices[] = {{1, 32927}, {2, 32964}, {3, 32928}, {0, 32926}, {1, 32927}};
     for (auto [button, tool] : choices) {
         EXPECT_TRUE(flyout->OnButtonClicked(button));
         EXPECT_EQ(GetToolManager()->GetSelectedId(), tool);
     }
-    QAction* action = frame->GetToolsBar()->GetButton(CImageMapCt::ID_IMAGE_MAP_TOOLS)->GetAction();
+    QAction* action = frame->GetToolsBar()->GetButton(ID_IMAGE_MAP_TOOLS)->GetAction();
     frame->GetToolsBar()->OnUpdateCmdUI(frame, TRUE);
     EXPECT_TRUE(action->isChecked());
     EXPECT_TRUE(action->isEnabled());
@@ -178,7 +178,7 @@ TEST_F(ImageMapCtTest, FlyoutAndButtonChooseTheImageMapTools)
     frame->SendCommand(32824);
     frame->GetToolsBar()->OnUpdateCmdUI(frame, TRUE);
     EXPECT_FALSE(action->isChecked());
-    frame->SendCommand(CImageMapCt::ID_IMAGE_MAP_TOOLS);
+    frame->SendCommand(ID_IMAGE_MAP_TOOLS);
     EXPECT_EQ(GetToolManager()->GetSelectedId(), 32927);
 
     // The fly-out's own ids do nothing from the frame.
@@ -196,21 +196,21 @@ TEST_F(ImageMapCtTest, HotspotCommandsActOnThePickedHotspot)
     CMainFrame* frame = Start();
     ASSERT_NE(m_view, nullptr);
     CCrestollDoc* doc = m_view->GetDocument();
-    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(1);
+    frame->GetFlyout(ID_IMAGE_MAP_TOOLS)->OnButtonClicked(1);
     Drag({5, 5}, {25, 25});
     Drag({15, 15}, {35, 35});
     ASSERT_EQ(doc->GetImageMapCount(), 2);
     CImageMap* bottom = doc->GetImageMap(0);
     CImageMap* top = doc->GetImageMap(1);
 
-    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(0);
+    frame->GetFlyout(ID_IMAGE_MAP_TOOLS)->OnButtonClicked(0);
     EXPECT_EQ(OrderingEnabled(frame), (std::vector<bool>{false, false, false, false})) << "nothing picked";
     Drag({20, 20}, {20, 20});
     ASSERT_EQ(CImageMapCt::GetImageMapTool()->GetCurrentHotspot(), top);
     // Bring to front, Send to back, Forward one, Back one.
     EXPECT_EQ(OrderingEnabled(frame), (std::vector<bool>{false, true, false, true}));
 
-    EXPECT_TRUE(frame->SendCommand(CBaseImageMapMt::ID_HOTSPOT_SEND_TO_BACK));
+    EXPECT_TRUE(frame->SendCommand(ID_HOTSPOT_SEND_TO_BACK));
     EXPECT_EQ(doc->GetImageMap(0), top);
     EXPECT_EQ(std::string(doc->GetUndoStack()->GetUndoName().GetString()), "Edit Image Map");
     EXPECT_EQ(OrderingEnabled(frame), (std::vector<bool>{true, false, true, false}));
@@ -223,12 +223,12 @@ TEST_F(ImageMapCtTest, HotspotCommandsActOnThePickedHotspot)
         links.OnOK();
         return links.result();
     });
-    EXPECT_TRUE(frame->SendCommand(CBaseImageMapMt::ID_HOTSPOT_PROPERTIES));
+    EXPECT_TRUE(frame->SendCommand(ID_HOTSPOT_PROPERTIES));
     EXPECT_EQ(std::string(top->m_strLink.GetString()), "http://hot.example/");
     EXPECT_EQ(std::string(top->m_strAltText.GetString()), "Hot");
     EXPECT_EQ(Entries(GetUrlHistory()), (std::vector<std::string>{"http://hot.example/"}));
 
-    EXPECT_TRUE(frame->SendCommand(CBaseImageMapMt::ID_HOTSPOT_DELETE));
+    EXPECT_TRUE(frame->SendCommand(ID_HOTSPOT_DELETE));
     ASSERT_EQ(doc->GetImageMapCount(), 1);
     EXPECT_EQ(doc->GetImageMap(0), bottom);
     frame->SendCommand(57643);
@@ -238,7 +238,7 @@ TEST_F(ImageMapCtTest, HotspotCommandsActOnThePickedHotspot)
     // Another tool: the commands leave the hot spots alone.
     Drag({20, 20}, {20, 20});
     frame->SendCommand(32824);
-    frame->SendCommand(CBaseImageMapMt::ID_HOTSPOT_DELETE);
+    frame->SendCommand(ID_HOTSPOT_DELETE);
     EXPECT_EQ(doc->GetImageMapCount(), 2);
     EXPECT_EQ(OrderingEnabled(frame), (std::vector<bool>{false, false, false, false}));
 }
@@ -248,9 +248,9 @@ TEST_F(ImageMapCtTest, DeleteKeyReachesThePickedHotspotBeforeEditClear)
     CMainFrame* frame = Start();
     ASSERT_NE(m_view, nullptr);
     CCrestollDoc* doc = m_view->GetDocument();
-    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(1);
+    frame->GetFlyout(ID_IMAGE_MAP_TOOLS)->OnButtonClicked(1);
     Drag({5, 5}, {25, 25});
-    frame->GetFlyout(CImageMapCt::ID_IMAGE_MAP_TOOLS)->OnButtonClicked(0);
+    frame->GetFlyout(ID_IMAGE_MAP_TOOLS)->OnButtonClicked(0);
 
     auto claimed = [this] {
         QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Delete, Qt::NoModifier);

@@ -129,14 +129,14 @@ TEST_F(KitLensLightDialogsTest, KitDialogsOpenWithTheirTypesLabelRangeAndStartVa
         int min, max, start;
         bool direction, channels;
     } cases[] = {
-        {CImageCt::ID_EFFECT_BLUR, "Blur Filter", "Intensity", 0, 40, 0, false, false},
-        {CImageCt::ID_EFFECT_EMBOSS, "Emboss Filter", "Depth", 0, 100, 0, true, false},
-        {CImageCt::ID_EFFECT_NOISE, "Noise Filter", "Percentage", 0, 100, 0, false, true},
-        {CImageCt::ID_EFFECT_MEDIAN, "Median Filter", "Intensity", 0, 40, 0, false, false},
-        {CImageCt::ID_EFFECT_MOSAIC, "Mosaic Filter", "Tile Size", 0, 40, 0, false, false},
-        {CImageCt::ID_EFFECT_POSTERIZE, "Posterize Filter", "Levels", 2, 64, 2, false, false},
-        {CImageCt::ID_EFFECT_SHARPEN, "Sharpen Filter", "Intensity", -100, 100, 0, false, false},
-        {CImageCt::ID_EFFECT_SOLARIZE, "Solarize Filter", "Threshold Filter", 0, 256, 0, false, false},
+        {ID_EFFECT_BLUR, "Blur Filter", "Intensity", 0, 40, 0, false, false},
+        {ID_EFFECT_EMBOSS, "Emboss Filter", "Depth", 0, 100, 0, true, false},
+        {ID_EFFECT_NOISE, "Noise Filter", "Percentage", 0, 100, 0, false, true},
+        {ID_EFFECT_MEDIAN, "Median Filter", "Intensity", 0, 40, 0, false, false},
+        {ID_EFFECT_MOSAIC, "Mosaic Filter", "Tile Size", 0, 40, 0, false, false},
+        {ID_EFFECT_POSTERIZE, "Posterize Filter", "Levels", 2, 64, 2, false, false},
+        {ID_EFFECT_SHARPEN, "Sharpen Filter", "Intensity", -100, 100, 0, false, false},
+        {ID_EFFECT_SOLARIZE, "Solarize Filter", "Threshold Filter", 0, 256, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -163,7 +163,7 @@ TEST_F(KitLensLightDialogsTest, KitDialogsOpenWithTheirTypesLabelRangeAndStartVa
 
 TEST_F(KitLensLightDialogsTest, TypedValuesAreClampedAndAnEmptyBoxKeepsTheLast)
 {
-    RunCommand(CImageCt::ID_EFFECT_SOLARIZE, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_SOLARIZE, [&](CCommonFilterDialog& host) {
         CFilterDialog* pane = host.GetPane();
         auto* f = static_cast<ImageLeadToolsFilter*>(host.GetFilter());
         QLineEdit* edit = pane->GetEdit(1137);
@@ -182,7 +182,7 @@ TEST_F(KitLensLightDialogsTest, TypedValuesAreClampedAndAnEmptyBoxKeepsTheLast)
         host.OnCancel();
     });
     // The lens-flare box keeps its selection across the rewrite.
-    RunCommand(CImageCt::ID_EFFECT_LENS_FLARE, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_LENS_FLARE, [&](CCommonFilterDialog& host) {
         QLineEdit* edit = host.GetPane()->GetEdit(1278);
         EXPECT_EQ(edit->text(), QStringLiteral("100"));
         edit->setText(QStringLiteral("150"));
@@ -196,14 +196,14 @@ TEST_F(KitLensLightDialogsTest, TypedValuesAreClampedAndAnEmptyBoxKeepsTheLast)
 
 TEST_F(KitLensLightDialogsTest, TwoEmbossesShareTheDirectionChosenLast)
 {
-    RunCommand(CImageCt::ID_EFFECT_EMBOSS, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_EMBOSS, [&](CCommonFilterDialog& host) {
         auto* picker = static_cast<TUIDirectionCtrl*>(host.GetPane()->GetDlgItem(111));
         picker->SetDirection(5);
         SendMessageTo(host.GetPane(), WM_COMMAND, MAKEWPARAM(111, 0), LPARAM(picker));
         host.OnCancel();
     });
     EXPECT_EQ(ImageLeadToolsFilter::GetEmbossDirection(), 5);
-    RunCommand(CImageCt::ID_EFFECT_EMBOSS, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_EMBOSS, [&](CCommonFilterDialog& host) {
         EXPECT_EQ(static_cast<TUIDirectionCtrl*>(host.GetPane()->GetDlgItem(111))->GetDirection(), 5);
         host.OnCancel();
     });
@@ -220,15 +220,15 @@ TEST_F(KitLensLightDialogsTest, AppliedEffectsUndoAndRedoExactly)
     };
     {
         SCOPED_TRACE("posterize");
-        ExpectExactUndoRedo(CImageCt::ID_EFFECT_POSTERIZE, typeInto(1137, "3"));
+        ExpectExactUndoRedo(ID_EFFECT_POSTERIZE, typeInto(1137, "3"));
     }
     {
         SCOPED_TRACE("mosaic");
-        ExpectExactUndoRedo(CImageCt::ID_EFFECT_MOSAIC, typeInto(1137, "4"));
+        ExpectExactUndoRedo(ID_EFFECT_MOSAIC, typeInto(1137, "4"));
     }
     {
         SCOPED_TRACE("lens flare");
-        ExpectExactUndoRedo(CImageCt::ID_EFFECT_LENS_FLARE, [](CCommonFilterDialog& host) {
+        ExpectExactUndoRedo(ID_EFFECT_LENS_FLARE, [](CCommonFilterDialog& host) {
             auto* f = static_cast<ImageLensFlaresFilter*>(host.GetFilter());
             f->m_nCentreX = f->m_nCentreY = 30;
             static_cast<CLensFlaresDialog*>(host.GetPane())->GetLensButton(2)->click();
@@ -237,7 +237,7 @@ TEST_F(KitLensLightDialogsTest, AppliedEffectsUndoAndRedoExactly)
     }
     {
         SCOPED_TRACE("lighting");
-        ExpectExactUndoRedo(CImageCt::ID_EFFECT_LIGHTING, [](CCommonFilterDialog& host) {
+        ExpectExactUndoRedo(ID_EFFECT_LIGHTING, [](CCommonFilterDialog& host) {
             auto* pane = static_cast<CLightingDialog*>(host.GetPane());
             CImagePreviewWnd* wnd = host.GetPreviewWindow();
             pane->OnAddLight();
@@ -254,7 +254,7 @@ TEST_F(KitLensLightDialogsTest, AppliedEffectsUndoAndRedoExactly)
 TEST_F(KitLensLightDialogsTest, LensCentreDraggedInThePreviewIsWhereTheFlareIsApplied)
 {
     const std::vector<uint32_t> before = Pixels(layer);
-    RunCommand(CImageCt::ID_EFFECT_LENS_FLARE, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_LENS_FLARE, [&](CCommonFilterDialog& host) {
         auto* f = static_cast<ImageLensFlaresFilter*>(host.GetFilter());
         f->m_fBrightness = 0.5f;
         // Start from a centre on the picture so the handle can be grabbed.
@@ -278,7 +278,7 @@ TEST_F(KitLensLightDialogsTest, LensCentreDraggedInThePreviewIsWhereTheFlareIsAp
 
 TEST_F(KitLensLightDialogsTest, LightingControlsFollowTheLights)
 {
-    RunCommand(CImageCt::ID_EFFECT_LIGHTING, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_LIGHTING, [&](CCommonFilterDialog& host) {
         auto* pane = static_cast<CLightingDialog*>(host.GetPane());
         ImageLightingFilter* f = pane->GetLightingFilter();
         CImagePreviewWnd* wnd = host.GetPreviewWindow();

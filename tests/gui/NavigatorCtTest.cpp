@@ -81,7 +81,7 @@ TEST_F(NavigatorCtTest, ZoomingTheViewMovesTheRedRectangleWithoutRebuildingThePi
     const int rebuilds = m_nav->GetRebuildCount();
 
     for (int i = 0; i < 4; ++i)
-        m_frame->OnCmdMsg(CViewCt::ID_VIEW_ZOOM_NEXT, 0, nullptr, nullptr);
+        m_frame->OnCmdMsg(ID_VIEW_ZOOM_NEXT, 0, nullptr, nullptr);
     ASSERT_EQ(Zoom(), 5000);
     const CRect zoomed = m_nav->GetViewRect();
     EXPECT_LT(zoomed.Width(), before.Width());
@@ -136,7 +136,7 @@ TEST_F(NavigatorCtTest, AHiddenTabOrADraggingToolLeavesThePictureUntilItShowsOrT
     EXPECT_EQ(m_nav->GetRebuildCount(), rebuilds + 1);
     EXPECT_LT(m_nav->GetViewRect().Width(), shownRect.Width());
 
-    GetToolManager()->SelectTool(CPaintbrushMt::kCommandId);
+    GetToolManager()->SelectTool(ID_TOOL_PAINTBRUSH);
     CBaseMt* tool = GetToolManager()->GetCurrentTool();
     ASSERT_NE(tool, nullptr);
     GetToolManager()->ActivateView(TRUE, m_view, nullptr);

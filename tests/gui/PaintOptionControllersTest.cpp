@@ -67,13 +67,13 @@ protected:
 TEST_F(PaintOptionControllers, TypedValuesAreHeldToTheToolsRangeAndShownBack)
 {
     CMainFrame* frame = Start();
-    auto* line = ToolOf<CLineMt>(CLineMt::ID_TOOL_LINE);
-    auto* gradient = ToolOf<CGradientFillMt>(CGradientFillMt::ID_TOOL_GRADIENTFILL);
-    auto* fill = ToolOf<CFillMt>(CFillMt::ID_TOOL_FLOODFILL);
-    auto* shape = ToolOf<CShapeMt>(CShapeMt::ID_TOOL_SHAPE);
+    auto* line = ToolOf<CLineMt>(ID_TOOL_LINE);
+    auto* gradient = ToolOf<CGradientFillMt>(ID_TOOL_GRADIENTFILL);
+    auto* fill = ToolOf<CFillMt>(ID_TOOL_FLOODFILL);
+    auto* shape = ToolOf<CShapeMt>(ID_TOOL_SHAPE);
     ASSERT_TRUE(line && gradient && fill && shape);
 
-    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_LINE));
     EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1024, "150"), CString("100"));
     EXPECT_EQ(line->GetOpacity(), 100);
     EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1163, "0"), CString("1"));
@@ -81,18 +81,18 @@ TEST_F(PaintOptionControllers, TypedValuesAreHeldToTheToolsRangeAndShownBack)
     EXPECT_EQ(Type(frame, CLineCt::IDD_OPTIONS, 1163, "12"), CString("12"));
     EXPECT_EQ(line->GetWeight(), 12);
 
-    ASSERT_TRUE(frame->SendCommand(CGradientFillMt::ID_TOOL_GRADIENTFILL));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_GRADIENTFILL));
     EXPECT_EQ(Type(frame, 404, 1323, "150"), CString("100"));
     EXPECT_EQ(gradient->GetStartOpacity(), 100);
     EXPECT_EQ(Type(frame, 404, 1025, "-5"), CString("0"));
     EXPECT_EQ(gradient->GetEndOpacity(), 0);
 
-    ASSERT_TRUE(frame->SendCommand(CFillMt::ID_TOOL_FLOODFILL));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_FLOODFILL));
     EXPECT_EQ(Type(frame, 288, 1024, "150"), CString("100"));
     EXPECT_EQ(Type(frame, 288, 1150, "300"), CString("255"));
     EXPECT_EQ(fill->GetTolerance(), 255);
 
-    ASSERT_TRUE(frame->SendCommand(CShapeMt::ID_TOOL_SHAPE));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_SHAPE));
     EXPECT_EQ(Type(frame, 303, 1024, "150"), CString("100"));
     EXPECT_EQ(shape->GetOpacity(), 100);
 }
@@ -100,7 +100,7 @@ TEST_F(PaintOptionControllers, TypedValuesAreHeldToTheToolsRangeAndShownBack)
 TEST_F(PaintOptionControllers, BrushBarsChangeNothingWithoutABrushTool)
 {
     CMainFrame* frame = Start();
-    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_LINE));
     auto opacities = [] {
         std::vector<int> out;
         for (int id : {32824, 32828, 32829, 32836, 32819})
@@ -121,16 +121,16 @@ TEST_F(PaintOptionControllers, BrushBarsChangeNothingWithoutABrushTool)
 TEST_F(PaintOptionControllers, AFlyoutShapeCommandSelectsTheShapeToolWithThatShape)
 {
     CMainFrame* frame = Start();
-    TUIButtonFlyout* flyout = frame->GetFlyout(CShapeMt::ID_TOOL_SHAPE);
+    TUIButtonFlyout* flyout = frame->GetFlyout(ID_TOOL_SHAPE);
     ASSERT_NE(flyout, nullptr);
-    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_LINE));
     int index = -1;
     for (int i = 0; i < flyout->GetButtonCount(); ++i)
         if (flyout->GetButtonCommand(i) == CShapeCt::kShapeCommands[5])
             index = i;
     ASSERT_GE(index, 0);
     flyout->OnButtonClicked(index);
-    auto* shape = ToolOf<CShapeMt>(CShapeMt::ID_TOOL_SHAPE);
+    auto* shape = ToolOf<CShapeMt>(ID_TOOL_SHAPE);
     EXPECT_EQ(GetToolManager()->GetCurrentTool(), shape);
     EXPECT_EQ(shape->GetShapeType(), 5);
 }
@@ -149,14 +149,14 @@ TEST_F(PaintOptionControllers, AZoomClickCentresThePointUnderItAtTheNewZoom)
     auto* view = dynamic_cast<CCrestollView*>(child->GetActiveView());
     ASSERT_NE(view, nullptr);
     GetToolManager()->ActivateView(TRUE, view, nullptr);
-    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_TOOL_ZOOM));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_ZOOM));
     // Where the click's point lies at the next zoom, before any scrolling.
     const CRect whole = view->GetVisibleRect();
-    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_VIEW_ZOOM_NEXT));
+    ASSERT_TRUE(frame->SendCommand(ID_VIEW_ZOOM_NEXT));
     const CFraction next = view->GetZoomX();
     const CPoint click(500, 400);
     const CPoint target = view->GetScreenToImage().MapPoint(click.x, click.y);
-    ASSERT_TRUE(frame->SendCommand(CZoomMt::ID_VIEW_ZOOM_PREVIOUS));
+    ASSERT_TRUE(frame->SendCommand(ID_VIEW_ZOOM_PREVIOUS));
     ASSERT_EQ(view->GetVisibleRect(), whole);
 
     GetToolManager()->OnMouseMove(0, click.x, click.y);
@@ -203,9 +203,9 @@ TEST_F(PaintOptionControllers, MaskEditingDisablesTheBlendListsButFloodFills)
 TEST_F(PaintOptionControllers, TheDeformBarSetsAndShowsResamplingAndSelectionMode)
 {
     CMainFrame* frame = Start();
-    auto* deform = ToolOf<CDeformMt>(CDeformMt::ID_TOOL_DEFORM);
+    auto* deform = ToolOf<CDeformMt>(ID_TOOL_DEFORM);
     ASSERT_NE(deform, nullptr);
-    ASSERT_TRUE(frame->SendCommand(CDeformMt::ID_TOOL_DEFORM));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_DEFORM));
     TUIDialog* bar = frame->GetDialog(CDeformToolOptionsDlg::IDD);
     ASSERT_NE(bar, nullptr);
     auto* resampling = qobject_cast<QComboBox*>(bar->GetDlgItem(CDeformToolOptionsDlg::IDC_RESAMPLING));
@@ -240,8 +240,8 @@ TEST_F(PaintOptionControllers, ADroppedDownListIsLeftAloneUntilItCloses)
         }
         ASSERT_EQ(combo->view()->isVisible(), down);
     };
-    ASSERT_TRUE(frame->SendCommand(CDeformMt::ID_TOOL_DEFORM));
-    auto* deform = ToolOf<CDeformMt>(CDeformMt::ID_TOOL_DEFORM);
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_DEFORM));
+    auto* deform = ToolOf<CDeformMt>(ID_TOOL_DEFORM);
     TUIDialog* deformBar = frame->GetDialog(CDeformToolOptionsDlg::IDD);
     auto* resampling = qobject_cast<QComboBox*>(deformBar->GetDlgItem(CDeformToolOptionsDlg::IDC_RESAMPLING));
     ASSERT_TRUE(deform && resampling);
@@ -258,10 +258,10 @@ TEST_F(PaintOptionControllers, ADroppedDownListIsLeftAloneUntilItCloses)
     EXPECT_EQ(resampling->currentIndex(), CDeformMt::RESAMPLE_BICUBIC);
 
     // A brush bar's blend list likewise.
-    ASSERT_TRUE(frame->SendCommand(CLineMt::ID_TOOL_LINE));
+    ASSERT_TRUE(frame->SendCommand(ID_TOOL_LINE));
     TUIDialog* lineBar = frame->GetDialog(CLineCt::IDD_OPTIONS);
     auto* blend = qobject_cast<QComboBox*>(lineBar->GetDlgItem(1149));
-    auto* line = ToolOf<CLineMt>(CLineMt::ID_TOOL_LINE);
+    auto* line = ToolOf<CLineMt>(ID_TOOL_LINE);
     ASSERT_TRUE(blend && line);
     lineBar->UpdateDialogControls(FALSE);
     const int shown = blend->currentIndex();

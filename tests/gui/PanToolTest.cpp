@@ -21,7 +21,7 @@ TEST_F(ToolFixture, PanFollowsThePointerAndStopsAtTheScrollLimit)
     docView->SetZoom(4, 1);
     auto* pan = new CPanMt();
     manager->AddTool(pan);
-    manager->SelectTool(CPanMt::ID_TOOL_PAN);
+    manager->SelectTool(ID_TOOL_PAN);
     manager->ActivateView(TRUE, docView.get(), nullptr);
     const CRect start = docView->GetVisibleRect();
     ASSERT_EQ(start.TopLeft(), CPoint(0, 0));

@@ -31,7 +31,7 @@ TEST_F(PickedFramesShell, PastedLayerJoinsEveryPickedFrame)
     picture.fill(qRgb(9, 8, 7));
     QGuiApplication::clipboard()->setImage(picture);
     const int before = m_doc->GetLayerCount();
-    Command(CEditCt::ID_EDIT_PASTE_NEW_LAYER);
+    Command(ID_EDIT_PASTE_NEW_LAYER);
     ASSERT_EQ(m_doc->GetLayerCount(), before + 1);
     const int id = m_doc->GetCurrentLayer()->GetId();
     EXPECT_TRUE(m_doc->GetFrame(0)->IncludesLayer(id));

@@ -345,7 +345,7 @@ protected:
                 page->InitDialog();
             return answer(sheet);
         });
-        m_frame->SendCommand(CFileCt::ID_FILE_PREFERENCES);
+        m_frame->SendCommand(ID_FILE_PREFERENCES);
     }
     static CString MachineFolder()
     {

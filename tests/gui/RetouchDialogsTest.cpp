@@ -119,7 +119,7 @@ TEST_F(RetouchDialogsTest, RedEyeSeedOnAMovedLayerFixesTheEyeUnderTheClick)
 {
     MoveLayer(CPoint(-6, -4));
     Fill(CRect(20, 20, 25, 25), kRed);  // document (14, 16) .. (19, 21)
-    RunCommand(CImageCt::ID_EFFECT_RED_EYE, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_RED_EYE, [&](CCommonFilterDialog& host) {
         auto* pane = dynamic_cast<CRedEyeDlg*>(host.GetPane());
         ASSERT_NE(pane, nullptr);
         EXPECT_FALSE(pane->GetButton(490)->isEnabled());
@@ -177,7 +177,7 @@ TEST_F(RetouchDialogsTest, PickedRangeOnAMovedLayerIsReplacedEvenWithSelectedReg
     MoveLayer(CPoint(-8, 0));
     Fill(CRect(0, 0, 32, 64), kRed);
     Fill(CRect(32, 0, 72, 64), kBlue);
-    RunCommand(CImageCt::ID_EFFECT_REPLACE_COLOUR, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_REPLACE_COLOUR, [&](CCommonFilterDialog& host) {
         auto* pane = dynamic_cast<CReplaceColourDialog*>(host.GetPane());
         ASSERT_NE(pane, nullptr);
         CImagePreviewWnd* preview = host.GetPreviewWindow();
@@ -206,7 +206,7 @@ TEST_F(RetouchDialogsTest, BlurTypeIsSharedAndPreselectedNextTime)
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             Pixel(layer, x, y) = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8;
-    RunCommand(CImageCt::ID_EFFECT_SPECIAL_BLUR, [&](CCommonFilterDialog& host) {
+    RunCommand(ID_EFFECT_SPECIAL_BLUR, [&](CCommonFilterDialog& host) {
         auto* pane = dynamic_cast<CSpecialBlurDialog*>(host.GetPane());
         ASSERT_NE(pane, nullptr);
         EXPECT_TRUE(pane->GetTypeButton(ImageSpecialBlurFilter::kRadial)->isChecked());

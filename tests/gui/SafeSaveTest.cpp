@@ -62,7 +62,7 @@ protected:
         m_messages.clear();
         return CBaseCt::GetActiveDocument();
     }
-    void Save() { m_frame->SendCommand(CChildFrame::ID_FILE_SAVE); }
+    void Save() { m_frame->SendCommand(ID_FILE_SAVE); }
     // File > Export with the chosen format and name.
     void Export(const char* extension, const std::string& path)
     {
@@ -73,7 +73,7 @@ protected:
             dlg->selectFile(QString::fromStdString(path));
             dlg->accept();
         });
-        m_frame->SendCommand(CFileCt::ID_FILE_EXPORT);
+        m_frame->SendCommand(ID_FILE_EXPORT);
     }
     std::string Path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
     static std::string Get(const std::string& path)

@@ -78,10 +78,10 @@ protected:
 TEST_F(SelectionCommands, SelectAllInvertAndDeselectAreStepsOfTheirOwn)
 {
     const auto none = Levels();
-    EXPECT_TRUE(frame->SendCommand(CSelectionCt::ID_SELECT_ALL));
+    EXPECT_TRUE(frame->SendCommand(ID_SELECT_ALL));
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Select All"));
     EXPECT_EQ(doc->GetSelection()->GetBoundsRect(), doc->GetCanvasRect());
-    frame->SendCommand(CSelectionCt::ID_SELECT_INVERT);
+    frame->SendCommand(ID_SELECT_INVERT);
     EXPECT_TRUE(doc->GetSelection()->IsEmpty());
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Invert Selection"));
     doc->Undo();
@@ -89,8 +89,8 @@ TEST_F(SelectionCommands, SelectAllInvertAndDeselectAreStepsOfTheirOwn)
     EXPECT_EQ(Levels(), none);
 
     // Right-click with a selection tool deselects.
-    frame->SendCommand(CSelectionCt::ID_SELECT_ALL);
-    frame->SendCommand(CLassoMt::ID_TOOL_LASSO);
+    frame->SendCommand(ID_SELECT_ALL);
+    frame->SendCommand(ID_TOOL_LASSO);
     GetToolManager()->OnRButtonDown(2, 3, 3);
     EXPECT_TRUE(doc->GetSelection()->IsEmpty());
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Deselect"));
@@ -101,7 +101,7 @@ TEST_F(SelectionCommands, ContractExpandAndFeatherAskForZeroToOneHundredPixels)
     doc->GetSelection()->SetRect(CRect(4, 4, 12, 12));
     const auto square = Levels();
     Answer("0");
-    for (UINT id : {CSelectionCt::ID_SELECT_CONTRACT, CSelectionCt::ID_SELECT_EXPAND}) {
+    for (UINT id : {ID_SELECT_CONTRACT, ID_SELECT_EXPAND}) {
         const int steps = doc->GetUndoStack()->GetUndoCount();
         frame->SendCommand(id);
         EXPECT_EQ(Levels(), square) << id;
@@ -112,13 +112,13 @@ TEST_F(SelectionCommands, ContractExpandAndFeatherAskForZeroToOneHundredPixels)
 
     Answer("101");
     const int steps = doc->GetUndoStack()->GetUndoCount();
-    frame->SendCommand(CSelectionCt::ID_SELECT_EXPAND);
+    frame->SendCommand(ID_SELECT_EXPAND);
     EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
     ASSERT_FALSE(m_messages.empty());
     EXPECT_EQ(m_messages.back(), "Please enter a number between 0 and 100");
 
     Answer("2");
-    frame->SendCommand(CSelectionCt::ID_SELECT_FEATHER);
+    frame->SendCommand(ID_SELECT_FEATHER);
     EXPECT_EQ(titles.back(), "Feather Selection");
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Feather Selection"));
     EXPECT_NE(Levels(), square);
@@ -135,7 +135,7 @@ TEST_F(SelectionCommands, GrowAndSimilarUseTheWandToleranceHeldToItsRange)
     for (const Case& c : cases) {
         GetRegistryKey(0)->WriteDword("Preferences\\MagicWand", "Tolerance", c.stored);
         doc->GetSelection()->SetRect(CRect(0, 0, 2, 2));
-        frame->SendCommand(CSelectionCt::ID_SELECT_GROW);
+        frame->SendCommand(ID_SELECT_GROW);
         EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Similar Selection"));
         int n = 0;
         for (int v : Levels())
@@ -144,26 +144,26 @@ TEST_F(SelectionCommands, GrowAndSimilarUseTheWandToleranceHeldToItsRange)
     }
     GetRegistryKey(0)->WriteDword("Preferences\\MagicWand", "Tolerance", 0);
     doc->GetSelection()->SetRect(CRect(0, 0, 2, 2));
-    frame->SendCommand(CSelectionCt::ID_SELECT_SIMILAR);
+    frame->SendCommand(ID_SELECT_SIMILAR);
     EXPECT_EQ(doc->GetUndoStack()->GetUndoName(), CString("Similar Selection"));
     EXPECT_EQ(doc->GetSelection()->GetValueAt(5, 12), 255) << "white below the black line too";
 }
 
 TEST_F(SelectionCommands, FlyoutShapesSelectTheirToolAndOptionsAreClamped)
 {
-    TUIButtonFlyout* lassoFlyout = frame->GetFlyout(CLassoMt::ID_TOOL_LASSO);
+    TUIButtonFlyout* lassoFlyout = frame->GetFlyout(ID_TOOL_LASSO);
     ASSERT_NE(lassoFlyout, nullptr);
     EXPECT_TRUE(lassoFlyout->OnButtonClicked(3));  // "Polygon"
-    auto* lasso = dynamic_cast<CLassoMt*>(GetToolManager()->GetTool(CLassoMt::ID_TOOL_LASSO));
+    auto* lasso = dynamic_cast<CLassoMt*>(GetToolManager()->GetTool(ID_TOOL_LASSO));
     ASSERT_NE(lasso, nullptr);
-    EXPECT_EQ(GetToolManager()->GetSelectedId(), CLassoMt::ID_TOOL_LASSO);
+    EXPECT_EQ(GetToolManager()->GetSelectedId(), ID_TOOL_LASSO);
     EXPECT_EQ(lasso->GetShape(), CLassoMt::SHAPE_POLYGON);
 
-    TUIButtonFlyout* shapeFlyout = frame->GetFlyout(CFlexShapeMt::ID_TOOL_FLEX_SHAPE);
+    TUIButtonFlyout* shapeFlyout = frame->GetFlyout(ID_TOOL_FLEX_SHAPE);
     ASSERT_NE(shapeFlyout, nullptr);
     EXPECT_TRUE(shapeFlyout->OnButtonClicked(3));  // "Donut"
-    auto* shapes = dynamic_cast<CFlexShapeMt*>(GetToolManager()->GetTool(CFlexShapeMt::ID_TOOL_FLEX_SHAPE));
-    EXPECT_EQ(GetToolManager()->GetSelectedId(), CFlexShapeMt::ID_TOOL_FLEX_SHAPE);
+    auto* shapes = dynamic_cast<CFlexShapeMt*>(GetToolManager()->GetTool(ID_TOOL_FLEX_SHAPE));
+    EXPECT_EQ(GetToolManager()->GetSelectedId(), ID_TOOL_FLEX_SHAPE);
     EXPECT_EQ(shapes->GetShapeKind(), 3);
 
     // A shape command from elsewhere than a fly-out is not the controller's.
@@ -187,9 +187,9 @@ TEST_F(SelectionCommands, FlyoutShapesSelectTheirToolAndOptionsAreClamped)
 
 TEST_F(SelectionCommands, OptionBarsSetTheToolsOptionsClamped)
 {
-    auto* lasso = dynamic_cast<CLassoMt*>(GetToolManager()->GetTool(CLassoMt::ID_TOOL_LASSO));
-    auto* wand = dynamic_cast<CMagicWandMt*>(GetToolManager()->GetTool(CMagicWandMt::ID_TOOL_MAGIC_WAND));
-    auto* shapes = dynamic_cast<CFlexShapeMt*>(GetToolManager()->GetTool(CFlexShapeMt::ID_TOOL_FLEX_SHAPE));
+    auto* lasso = dynamic_cast<CLassoMt*>(GetToolManager()->GetTool(ID_TOOL_LASSO));
+    auto* wand = dynamic_cast<CMagicWandMt*>(GetToolManager()->GetTool(ID_TOOL_MAGIC_WAND));
+    auto* shapes = dynamic_cast<CFlexShapeMt*>(GetToolManager()->GetTool(ID_TOOL_FLEX_SHAPE));
     ASSERT_TRUE(lasso && wand && shapes);
     TUIDialog* lassoBar = frame->GetDialog(CLassoCt::IDD_OPTIONS);
     auto* feather = dynamic_cast<QLineEdit*>(lassoBar->GetDlgItem(CLassoCt::IDC_FEATHER));

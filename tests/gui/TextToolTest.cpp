@@ -84,10 +84,10 @@ protected:
         area->subWindowList().first()->showMaximized();
         QApplication::processEvents();
         view->SetZoom(1000, 1000);
-        tool = dynamic_cast<CTextMt*>(GetToolManager()->GetTool(CTextMt::ID_TOOL_TEXT));
+        tool = dynamic_cast<CTextMt*>(GetToolManager()->GetTool(ID_TOOL_TEXT));
         ASSERT_NE(tool, nullptr);
-        frame->SendCommand(CTextMt::ID_TOOL_TEXT);
-        ASSERT_EQ(GetToolManager()->GetSelectedId(), CTextMt::ID_TOOL_TEXT);
+        frame->SendCommand(ID_TOOL_TEXT);
+        ASSERT_EQ(GetToolManager()->GetSelectedId(), ID_TOOL_TEXT);
     }
     void TearDown() override
     {
@@ -384,11 +384,11 @@ TEST_F(TextTool, MaskEditingMakesASelectionInTextMode)
 TEST_F(TextTool, FlyoutSwitchesTheModeAndSelectsTheTool)
 {
     frame->SendCommand(32837);  // the Move tool
-    TUIButtonFlyout* flyout = frame->GetFlyout(CTextMt::ID_TOOL_TEXT);
+    TUIButtonFlyout* flyout = frame->GetFlyout(ID_TOOL_TEXT);
     ASSERT_NE(flyout, nullptr);
     EXPECT_TRUE(flyout->OnButtonClicked(1));
     EXPECT_TRUE(tool->GetSelectionMode());
-    EXPECT_EQ(GetToolManager()->GetSelectedId(), CTextMt::ID_TOOL_TEXT);
+    EXPECT_EQ(GetToolManager()->GetSelectedId(), ID_TOOL_TEXT);
     EXPECT_TRUE(flyout->OnButtonClicked(0));
     EXPECT_FALSE(tool->GetSelectionMode());
     // Not from the fly-out: not the controller's.

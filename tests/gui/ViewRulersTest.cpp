@@ -35,7 +35,7 @@ TEST(ViewZoomSteps, NextAndPreviousStayOnTheStepsAndWithinThem)
         EXPECT_EQ(CViewCt::NextZoom(c.z), c.next);
         EXPECT_EQ(CViewCt::PreviousZoom(c.z), c.previous);
     }
-    EXPECT_EQ(CViewCt::ZoomForCommand(CViewCt::ID_VIEW_NORMAL), 1000);
+    EXPECT_EQ(CViewCt::ZoomForCommand(ID_VIEW_NORMAL), 1000);
     EXPECT_EQ(CViewCt::ZoomForCommand(32786), 2000);
     EXPECT_EQ(CViewCt::ZoomForCommand(32800), 16000);
     EXPECT_EQ(CViewCt::ZoomForCommand(32801), 500);

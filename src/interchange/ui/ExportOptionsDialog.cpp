@@ -35,7 +35,6 @@
 #include "raster/LockedLTB.h"
 
 namespace {
-
 // A TIFF keeps transparency only as 32-bit RGBA.
 bool TifTransparencyAllowed(int depth, bool cmyk) { return depth == 32 && !cmyk; }
 
@@ -575,17 +574,17 @@ CExportOptionsDialog::CExportOptionsDialog(const CString& caption, const ExportO
     for (int i = 0; i < 3; ++i) {
         m_pPaneButtons[i] = new QToolButton(this);
         m_pPaneButtons[i]->setText(paneTexts[i]);
-        m_pPaneButtons[i]->setObjectName(QString::number(ID_ONE_PANE + UINT(i)));
+        m_pPaneButtons[i]->setObjectName(QString::number(ID_EXPORT_ONE_PANE + UINT(i)));
         tools->addWidget(m_pPaneButtons[i]);
         const int count = i == 0 ? 1 : i == 1 ? 2 : 4;
         connect(m_pPaneButtons[i], &QToolButton::clicked, this, [this, count] { ShowPanes(count); });
     }
     m_pZoomIn = new QToolButton(this);
     m_pZoomIn->setText("Zoom in");
-    m_pZoomIn->setObjectName(QString::number(ID_ZOOM_IN));
+    m_pZoomIn->setObjectName(QString::number(ID_EXPORT_ZOOM_IN));
     m_pZoomOut = new QToolButton(this);
     m_pZoomOut->setText("Zoom out");
-    m_pZoomOut->setObjectName(QString::number(ID_ZOOM_OUT));
+    m_pZoomOut->setObjectName(QString::number(ID_EXPORT_ZOOM_OUT));
     m_pZoomLabel = new QLabel(this);
     tools->addWidget(m_pZoomIn);
     tools->addWidget(m_pZoomOut);

@@ -14,6 +14,7 @@
 #include "platform/framework/String.h"
 #include "platform/framework/WinTypes.h"
 #include "platform/imagingkit/KitBitmap.h"
+#include "platform/resources/CommandIds.h"
 
 class CCrestollDoc;
 class CExportOptionsDialog;
@@ -127,8 +128,6 @@ class CExportOptionsDialog : public QDialog {
 public:
     static constexpr int kPaneCount = 4;
     static constexpr UINT ID_EXPORT = 421;
-    static constexpr UINT ID_ONE_PANE = 32845, ID_TWO_PANES = 32846, ID_FOUR_PANES = 32847;
-    static constexpr UINT ID_ZOOM_IN = 32842, ID_ZOOM_OUT = 32843;
 
     CExportOptionsDialog(const CString& caption, const ExportOptions* pOptions, QWidget* parent, int nFirstPage,
                          CCrestollDoc* pDoc, BOOL bShowExport);
