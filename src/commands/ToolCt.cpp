@@ -14,49 +14,28 @@
 #include "tools/NoOptions.h"
 #include "tools/SelectionOptionBars.h"
 #include "tools/ToolManager.h"
+#include "tools/ToolTable.h"
 
 IMPLEMENT_DYNAMIC(CToolCt, CBaseCt)
 
 namespace {
-struct ToolCommand {
+
+// The fill fly-out's buttons, which choose a fill tool without being one.
+struct FlyoutCommand {
     UINT command;
-    int tool;
-    UINT optionBar;
+    UINT tool;
+};
+const FlyoutCommand kFlyoutCommands[] = {
+    {CToolCt::ID_FLYOUT_FLOOD_FILL, ID_TOOL_FLOODFILL},
+    {CToolCt::ID_FLYOUT_GRADIENT_FILL, ID_TOOL_GRADIENTFILL},
 };
 
-// The Deform tool's bar.
-constexpr UINT kDeformBar = 396;
-
-const ToolCommand kToolCommands[] = {
-    {32823, 32823, CNoOptions::IDD},                    // Zoom
-    {32822, 32822, CNoOptions::IDD},                    // Pan
-    {32837, 32837, CNoOptions::IDD},                    // Move
-    {32825, 32825, CMagicWandOptionsDlg::IDD},          // Magic Wand
-    {32826, 32826, CNoOptions::IDD},                    // Dropper
-    {32824, 32824, CPaintBrushToolPropertiesDlg::IDD},  // Paintbrush
-    {32829, 32829, CCloneOptionsDlg::IDD},              // Clone
-    {32836, 32836, CEraserOptionsDlg::IDD},             // Eraser
-    {32828, 32828, CAirbrushOptionsDlg::IDD},           // Airbrush
-    {521, 32827, CFloodFillOptionsDlg::IDD},            // Flood Fill from the fly-out
-    {522, 32995, CGradientFillOptionsDlg::IDD},         // Gradient Fill from the fly-out
-    {32995, 32995, CGradientFillOptionsDlg::IDD},       // Gradient Fill
-    {32821, 32821, CNoOptions::IDD},                    // Text
-    {32838, 32838, CLassoOptionsDlg::IDD},              // Lasso
-    {32819, 32819, CSmudgeOptionsDlg::IDD},             // Smudge
-    {32888, 32888, CNoOptions::IDD},                    // Crop
-    {32972, 32972, kDeformBar},                         // Deform
-    {32897, 32897, CSelShapeOptionsDlg::IDD},           // adjustable selection shapes
-    {269, 269, CShapeOptionsDlg::IDD},                  // Shape
-    {32908, 32908, CLineOptionsDlg::IDD},               // Line
-    {32915, 32915, CNoOptions::IDD},                    // Slice
-    {32926, 32926, CNoOptions::IDD},                    // image map: select
-    {32927, 32927, CNoOptions::IDD},                    // image map: rectangle
-    {32964, 32964, CNoOptions::IDD},                    // image map: circle
-    {32928, 32928, CNoOptions::IDD},                    // image map: polygon
-};
-
-constexpr UINT kFloodFillBar = CFloodFillOptionsDlg::IDD;
-constexpr UINT kGradientFillBar = CGradientFillOptionsDlg::IDD;
+// A tool reached through another tool's button leaves the button's state
+// to that tool.
+bool SharesAnotherToolsButton(const ToolDescriptor& tool)
+{
+    return tool.button != tool.id && FindToolDescriptor(tool.button);
+}
 
 const ControllerRegistration kRegistration("CToolCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     return std::make_unique<CToolCt>(frame, frame ? frame->GetFlyout(ID_TOOL_FILL) : nullptr);
@@ -71,13 +50,19 @@ CToolCt::CToolCt(TUIBroadcast* pFrame, TUIBroadcast* pFillFlyout)
 
     MapCommand(ID_TOOL_FILL, [this] { SelectToolFor(ID_TOOL_FILL); });
     MapUpdateCommandUI(ID_TOOL_FILL, [this](CCmdUI* ui) { UpdateToolButton(ID_TOOL_FILL, ui); });
-    for (const ToolCommand& c : kToolCommands) {
+    for (const ToolDescriptor& tool : ToolTable()) {
+        const UINT id = tool.id;
+        if (id == ID_TOOL_FILL)
+            continue;
+        MapCommand(id, [this, id] { SelectToolFor(id); });
+        if (!SharesAnotherToolsButton(tool))
+            MapUpdateCommandUI(id, [this, id](CCmdUI* ui) { UpdateToolButton(id, ui); });
+    }
+    // The fly-out buttons have no button state of their own: the fill
+    // button shows it.
+    for (const FlyoutCommand& c : kFlyoutCommands) {
         const UINT id = c.command;
         MapCommand(id, [this, id] { SelectToolFor(id); });
-        // The fly-out buttons and Gradient Fill have no button state of their
-        // own: the fill button shows it.
-        if (id != ID_FLYOUT_FLOOD_FILL && id != ID_FLYOUT_GRADIENT_FILL && id != ID_TOOL_GRADIENTFILL)
-            MapUpdateCommandUI(id, [this, id](CCmdUI* ui) { UpdateToolButton(id, ui); });
     }
 }
 
@@ -87,16 +72,19 @@ bool CToolCt::ResolveCommand(UINT nID, int* pTool, UINT* pOptionBar)
     UINT bar = 0;
     if (nID == ID_TOOL_FILL) {
         const bool flood = GetToolManager()->GetLastFillTool() == ID_TOOL_FLOODFILL;
-        tool = flood ? ID_TOOL_FLOODFILL : ID_TOOL_GRADIENTFILL;
-        bar = flood ? kFloodFillBar : kGradientFillBar;
+        const ToolDescriptor* descriptor = FindToolDescriptor(flood ? ID_TOOL_FLOODFILL : ID_TOOL_GRADIENTFILL);
+        tool = int(descriptor->id);
+        bar = descriptor->optionBar;
     } else {
-        for (const ToolCommand& c : kToolCommands)
-            if (c.command == nID) {
-                tool = c.tool;
-                bar = c.optionBar;
-            }
-        if (tool == 0)
+        UINT toolId = nID;
+        for (const FlyoutCommand& c : kFlyoutCommands)
+            if (c.command == nID)
+                toolId = c.tool;
+        const ToolDescriptor* descriptor = FindToolDescriptor(toolId);
+        if (!descriptor)
             return false;
+        tool = int(descriptor->id);
+        bar = descriptor->optionBar;
     }
     if (pTool)
         *pTool = tool;

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -52,6 +53,7 @@
 #include "tools/BaseCt.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolManager.h"
+#include "tools/ToolTable.h"
 
 namespace {
 
@@ -85,14 +87,17 @@ const TUIBUTTONINFO kButtonTable[] = {
 };
 
 const UINT kStandardButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_COPY, ID_EDIT_PASTE_NEW_IMAGE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_HELP_CONTEXT};
-const UINT kToolsButtons[] = {ID_TOOL_ZOOM, ID_TOOL_PAN, ID_TOOL_CROP, ID_TOOL_MOVE, ID_TOOL_DEFORM, ID_TOOL_LASSO, ID_TOOL_FLEX_SHAPE, ID_TOOL_MAGIC_WAND, ID_TOOL_DROPPER, ID_TOOL_PAINTBRUSH, ID_TOOL_CLONE,
-                              ID_TOOL_SMUDGE, ID_TOOL_ERASER, ID_TOOL_AIRBRUSH, ID_TOOL_FILL, ID_TOOL_TEXT, ID_TOOL_SHAPE,   ID_TOOL_LINE, ID_TOOL_SLICE, ID_IMAGE_MAP_TOOLS, ID_TOOL_COLOURS, ID_TOOL_SWAP};
-
-// Mouse tools in creation order.
-const int kToolOrder[] = {ID_TOOL_ZOOM, ID_TOOL_PAN, ID_TOOL_PAINTBRUSH, ID_TOOL_AIRBRUSH, ID_TOOL_FLOODFILL, ID_TOOL_MAGIC_WAND, ID_TOOL_DROPPER, ID_TOOL_CLONE, ID_TOOL_TEXT, ID_TOOL_ERASER, ID_TOOL_MOVE, ID_TOOL_LASSO,
-                          ID_TOOL_SMUDGE, ID_TOOL_CROP, ID_TOOL_DEFORM, ID_TOOL_GRADIENTFILL, ID_TOOL_FLEX_SHAPE, ID_TOOL_SHAPE,   ID_TOOL_LINE, ID_TOOL_SLICE, ID_TOOL_IMAGE_MAP_SELECT, ID_TOOL_IMAGE_MAP_RECT, ID_TOOL_IMAGE_MAP_CIRCLE, ID_TOOL_IMAGE_MAP_POLYGON};
-// Tools the Dropper stands in for while Alt is held.
-const int kAltDropperTools[] = {ID_TOOL_PAINTBRUSH, ID_TOOL_AIRBRUSH, ID_TOOL_FLOODFILL, ID_TOOL_GRADIENTFILL, ID_TOOL_TEXT, ID_TOOL_LINE, ID_TOOL_SHAPE};
+// The Tools bar: each tool's button in the tools' order, then the colours.
+std::vector<UINT> ToolsButtons()
+{
+    std::vector<UINT> buttons;
+    for (const ToolDescriptor& tool : ToolTable())
+        if (tool.button && std::find(buttons.begin(), buttons.end(), tool.button) == buttons.end())
+            buttons.push_back(tool.button);
+    buttons.push_back(ID_TOOL_COLOURS);
+    buttons.push_back(ID_TOOL_SWAP);
+    return buttons;
+}
 
 const UINT kToolOptionDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 396, 404, 289};
 const UINT kAllDialogs[] = {251, 291, 292, 293, 290, 287, 288, 298, 301, 302, 303, 289, 250, 262, 258, 264, 307, 396, 404};
@@ -237,19 +242,23 @@ void CMainFrame::CreateMouseTools()
 {
     ToolManager* tools = GetToolManager();
     auto& factories = MouseToolFactories();
-    for (int id : kToolOrder) {
+    for (const ToolDescriptor& entry : ToolTable()) {
+        const int id = int(entry.id);
         auto it = factories.find(id);
         if (it == factories.end() || tools->GetTool(id))
             continue;
         if (CBaseMt* tool = it->second())
             tools->AddTool(tool);
     }
-    if (CBaseMt* eraser = tools->GetTool(ID_TOOL_ERASER))
-        tools->SetEraserTool(eraser);
-    if (CBaseMt* dropper = tools->GetTool(ID_TOOL_DROPPER))
-        for (int id : kAltDropperTools)
-            if (CBaseMt* tool = tools->GetTool(id))
-                tool->SetAltSubstitute(dropper);
+    for (const ToolDescriptor& entry : ToolTable())
+        if (CBaseMt* tool = tools->GetTool(int(entry.id))) {
+            if (entry.roles & kToolRoleEraser)
+                tools->SetEraserTool(tool);
+            if (entry.roles & kToolRoleDropper)
+                for (const ToolDescriptor& other : ToolTable())
+                    if (CBaseMt* substituted = (other.roles & kToolRoleAltDropper) ? tools->GetTool(int(other.id)) : nullptr)
+                        substituted->SetAltSubstitute(tool);
+        }
 }
 
 BOOL CMainFrame::CreateToolBars()
@@ -260,8 +269,9 @@ BOOL CMainFrame::CreateToolBars()
         return FALSE;
     DockControlBar(m_pStandardBar, Qt::TopToolBarArea);
     m_pToolsBar = new TUIToolBar(this);
+    const std::vector<UINT> toolsButtons = ToolsButtons();
     if (!m_pToolsBar->Create(this, "Tools", kButtonTable, int(std::size(kButtonTable)), 0, 314) ||
-        !m_pToolsBar->SetButtons(kToolsButtons, int(std::size(kToolsButtons))))
+        !m_pToolsBar->SetButtons(toolsButtons.data(), int(toolsButtons.size())))
         return FALSE;
     DockControlBar(m_pToolsBar, Qt::LeftToolBarArea);
     // Each button shows its command's picture (the Standard bar's from the
