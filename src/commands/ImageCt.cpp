@@ -14,6 +14,7 @@
 #include "tools/CropMt.h"
 #include "effects/core/ImageColourAdjustFilters.h"
 #include "effects/ui/CommonFilterDialog.h"
+#include "effects/ui/EffectTable.h"
 #include "effects/ui/CustomDialog.h"
 #include "effects/ui/EffectDialogs.h"
 #include "effects/ui/LayerEffectDialogs.h"
@@ -112,25 +113,32 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
     };
     for (UINT id : {ID_IMAGE_SIZE, ID_IMAGE_CANVAS_SIZE, ID_IMAGE_ROTATE, ID_IMAGE_HISTOGRAM})
         MapUpdateCommandUI(id, notPlaying);
-    for (UINT id : {ID_EFFECT_HSL, ID_EFFECT_BRIGHTNESS_CONTRAST, ID_EFFECT_THRESHOLD, ID_EFFECT_GAMMA,
-                    ID_EFFECT_GAUSSIAN, ID_EFFECT_DIFFUSE_GLOW, ID_EFFECT_TWIRL, ID_EFFECT_RIPPLE, ID_EFFECT_WAVE,
-                    ID_EFFECT_PINCH_PUNCH, ID_EFFECT_CUSTOM, ID_EFFECT_BLUR, ID_EFFECT_EMBOSS, ID_EFFECT_NOISE,
-                    ID_EFFECT_MEDIAN, ID_EFFECT_MOSAIC, ID_EFFECT_POSTERIZE, ID_EFFECT_SHARPEN, ID_EFFECT_SOLARIZE,
-                    ID_EFFECT_LENS_FLARE, ID_EFFECT_LIGHTING}) {
-        const bool live = id == ID_EFFECT_HSL || id == ID_EFFECT_BRIGHTNESS_CONTRAST || id == ID_EFFECT_THRESHOLD;
-        MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
-        if (id == ID_EFFECT_CUSTOM)
-            MapUpdateCommandUI(id, [](CCmdUI* ui) {
-                CCrestollDoc* doc = GetActiveDocument();
-                CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-                ui->Enable(doc && !doc->IsPlaying() && layer && !layer->IsTextLayer());
-            });
+    auto pixelLayer = [](CCmdUI* ui) {
+        CCrestollDoc* doc = GetActiveDocument();
+        CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+        ui->Enable(doc && !doc->IsPlaying() && layer && !layer->IsTextLayer());
+    };
+    for (const EffectDescriptor& effect : EffectTable()) {
+        const UINT id = effect.id;
+        switch (effect.run) {
+        case EffectRun::Pane:
+        case EffectRun::LivePane: {
+            const bool live = effect.run == EffectRun::LivePane;
+            MapCommand(id, [this, id, live] { OnParameterEffect(CreateEffectPane(id), live); });
+            break;
+        }
+        case EffectRun::Operation: {
+            const int code = effect.operation;
+            MapCommand(id, [this, code] { OnImageOperation(code); });
+            break;
+        }
+        case EffectRun::Soften: MapCommand(id, [this] { OnSoften(); }); break;
+        case EffectRun::Grayscale: MapCommand(id, [this] { OnGrayscale(); }); break;
+        }
+        if (effect.needsPixelLayer)
+            MapUpdateCommandUI(id, pixelLayer);
         else
             MapUpdateCommandUI(id, notPlaying);
-    }
-    for (UINT id : {ID_EFFECT_RED_EYE, ID_EFFECT_REPLACE_COLOUR, ID_EFFECT_SPECIAL_BLUR}) {
-        MapCommand(id, [this, id] { OnParameterEffect(CreateEffectPane(id), false); });
-        MapUpdateCommandUI(id, notPlaying);
     }
     const struct {
         UINT id;
@@ -153,19 +161,6 @@ CImageCt::CImageCt(TUIBroadcast* pFrame)
             ui->Enable(on);
         });
     }
-    const std::pair<UINT, int> operations[] = {{ID_OP_NEGATIVE, 0},        {ID_OP_EQUALIZE, 1},
-                                               {ID_OP_STRETCH, 2},         {ID_OP_ENHANCE_EDGES, 3},
-                                               {ID_OP_FIND_HORIZONTAL, 4}, {ID_OP_FIND_VERTICAL, 5},
-                                               {ID_OP_FIND_ALL, 6},        {ID_OP_DENOISE, 7}};
-    for (auto [id, code] : operations) {
-        const int c = code;
-        MapCommand(id, [this, c] { OnImageOperation(c); });
-        MapUpdateCommandUI(id, notPlaying);
-    }
-    MapCommand(ID_EFFECT_SOFTEN, [this] { OnSoften(); });
-    MapCommand(ID_EFFECT_GRAYSCALE, [this] { OnGrayscale(); });
-    MapUpdateCommandUI(ID_EFFECT_SOFTEN, notPlaying);
-    MapUpdateCommandUI(ID_EFFECT_GRAYSCALE, notPlaying);
     // Crop's update handler also greys the Effects sub-menus for text layers.
     MapCommand(ID_CROP_TO_SELECTION, [this] { OnCropToSelection(); });
     MapUpdateCommandUI(ID_CROP_TO_SELECTION, [pFrame](CCmdUI* ui) {
@@ -283,33 +278,8 @@ void CImageCt::OnHistogram()
 
 std::unique_ptr<CFilterDialog> CImageCt::CreateEffectPane(UINT id)
 {
-    switch (id) {
-    case ID_EFFECT_RED_EYE: return std::make_unique<CRedEyeDlg>();
-    case ID_EFFECT_REPLACE_COLOUR: return std::make_unique<CReplaceColourDialog>();
-    case ID_EFFECT_SPECIAL_BLUR: return std::make_unique<CSpecialBlurDialog>();
-    case ID_EFFECT_HSL: return std::make_unique<CAdjustHSVDialog>();
-    case ID_EFFECT_BRIGHTNESS_CONTRAST: return std::make_unique<CBrightnessAndContrastDialog>();
-    case ID_EFFECT_THRESHOLD: return std::make_unique<CThresholdDialog>();
-    case ID_EFFECT_GAMMA: return std::make_unique<CGammaDialog>();
-    case ID_EFFECT_GAUSSIAN: return std::make_unique<CGaussianDialog>();
-    case ID_EFFECT_DIFFUSE_GLOW: return std::make_unique<CDiffuseGlowDialog>();
-    case ID_EFFECT_TWIRL: return std::make_unique<CTwirlDialog>();
-    case ID_EFFECT_RIPPLE: return std::make_unique<CRippleDialog>();
-    case ID_EFFECT_WAVE: return std::make_unique<CWaveDialog>();
-    case ID_EFFECT_PINCH_PUNCH: return std::make_unique<CPinchPunchDialog>();
-    case ID_EFFECT_CUSTOM: return std::make_unique<CCustomDialog>();
-    case ID_EFFECT_BLUR: return std::make_unique<CLeadToolsDialog>(0);
-    case ID_EFFECT_EMBOSS: return std::make_unique<CLeadToolsDialog>(1);
-    case ID_EFFECT_NOISE: return std::make_unique<CLeadToolsDialog>(2);
-    case ID_EFFECT_MEDIAN: return std::make_unique<CLeadToolsDialog>(3);
-    case ID_EFFECT_MOSAIC: return std::make_unique<CLeadToolsDialog>(4);
-    case ID_EFFECT_POSTERIZE: return std::make_unique<CLeadToolsDialog>(5);
-    case ID_EFFECT_SHARPEN: return std::make_unique<CLeadToolsDialog>(6);
-    case ID_EFFECT_SOLARIZE: return std::make_unique<CLeadToolsDialog>(7);
-    case ID_EFFECT_LENS_FLARE: return std::make_unique<CLensFlaresDialog>();
-    case ID_EFFECT_LIGHTING: return std::make_unique<CLightingDialog>();
-    default: return nullptr;
-    }
+    const EffectDescriptor* effect = FindEffectDescriptor(id);
+    return effect && effect->pane ? effect->pane() : nullptr;
 }
 
 void CImageCt::OnParameterEffect(std::unique_ptr<CFilterDialog> pane, bool restoreOnCancel)
@@ -513,11 +483,11 @@ void CImageCt::OnImageOperation(int code)
                                         "Find Vertical Edges", "Find All Edges",  "Denoise"};
     CCrestollDoc* doc = GetActiveDocument();
     CLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-    if (!layer || code < 0 || code > 7 || !layer->GetImage())
+    if (!layer || code < kOpNegative || code > kOpDenoise || !layer->GetImage())
         return;
     // Negative Image over the whole layer: one pass with its undo record.
     const CSelection* area = doc->GetSelection();
-    if (code == 0 && (!area || area->IsEmpty()) && ApplyNegativeImage(doc, layer, names[code]))
+    if (code == kOpNegative && (!area || area->IsEmpty()) && ApplyNegativeImage(doc, layer, names[code]))
         return;
     DiffStep(doc, layer, names[code], [&]() -> DWORD {
         CSelection* selection = doc->GetSelection();

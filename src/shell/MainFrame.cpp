@@ -29,6 +29,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Preferences.h"
 #include "document/UrlHistory.h"
+#include "effects/ui/EffectTable.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/TUIAccessibleNames.h"
 #include "platform/ui/TUIButtonFlyout.h"
@@ -509,34 +510,17 @@ void CMainFrame::CreateImageMenu()
 
 void CMainFrame::CreateEffectsMenu()
 {
-    // Each sub-menu leads with the item its greying looks for; the rows
-    // whose effects come later stay disabled until their handlers exist.
-    struct Row {
-        UINT id;
-        const char* text;
-    };
-    const std::pair<const char*, std::vector<Row>> groups[] = {
-        {"&Adjust",
-         {{ID_EFFECT_BRIGHTNESS_CONTRAST, "&Brightness/Contrast..."}, {ID_EFFECT_HSL, "&Hue/Saturation/Lightness..."}, {ID_EFFECT_GAMMA, "Ga&mma..."},
-          {ID_EFFECT_THRESHOLD, "&Threshold..."}, {ID_OP_NEGATIVE, "&Negative Image"}, {ID_OP_EQUALIZE, "&Equalization"}, {ID_OP_STRETCH, "&Stretch"},
-          {ID_EFFECT_GRAYSCALE, "&Grayscale"}, {ID_EFFECT_POSTERIZE, "&Posterize..."}, {ID_EFFECT_REPLACE_COLOUR, "&Replace Color..."}}},
-        {"&Distort", {{ID_EFFECT_TWIRL, "&Twirl..."}, {ID_EFFECT_RIPPLE, "&Ripple..."}, {ID_EFFECT_WAVE, "&Wave..."}, {ID_EFFECT_PINCH_PUNCH, "&Pinch/Punch..."}}},
-        {"&Blur",
-         {{ID_EFFECT_BLUR, "&Blur..."}, {ID_EFFECT_GAUSSIAN, "&Gaussian Blur..."}, {ID_EFFECT_SOFTEN, "&Soften"}, {ID_EFFECT_SPECIAL_BLUR, "Blur &Effects..."}}},
-        {"&Edge",
-         {{ID_OP_ENHANCE_EDGES, "&Enhance"}, {ID_OP_FIND_HORIZONTAL, "Find &Horizontal"}, {ID_OP_FIND_VERTICAL, "Find &Vertical"}, {ID_OP_FIND_ALL, "Find &All"},
-          {ID_EFFECT_SHARPEN, "S&harpen..."}}},
-        {"&Noise", {{ID_EFFECT_NOISE, "&Add..."}, {ID_EFFECT_MEDIAN, "&Median Cut..."}}},
-        {"&Render", {{ID_EFFECT_LIGHTING, "&Lighting Effects..."}, {ID_EFFECT_LENS_FLARE, "Lens &Flare..."}, {ID_EFFECT_DIFFUSE_GLOW, "&Diffuse Glow..."}}},
-        {"&Other",
-         {{ID_EFFECT_SOLARIZE, "&Solarize..."}, {ID_EFFECT_EMBOSS, "&Emboss..."}, {ID_EFFECT_MOSAIC, "&Mosaic..."}, {ID_EFFECT_CUSTOM, "C&ustom..."},
-          {ID_EFFECT_RED_EYE, "&Fix Red Eye..."}}},
-    };
     QMenu* effects = menuBar()->addMenu(tr("Effe&cts"));
-    for (const auto& [title, rows] : groups) {
-        QMenu* sub = effects->addMenu(QString::fromUtf8(title));
-        for (const Row& row : rows)
-            sub->addAction(CreateCommandAction(row.id, QString::fromUtf8(row.text), sub));
+    QMenu* sub = nullptr;
+    const char* title = nullptr;
+    for (const EffectDescriptor& effect : EffectTable()) {
+        if (!effect.menu)
+            continue;
+        if (!sub || std::strcmp(title, effect.menu) != 0) {
+            title = effect.menu;
+            sub = effects->addMenu(QString::fromUtf8(title));
+        }
+        sub->addAction(CreateCommandAction(effect.id, QString::fromUtf8(effect.text), sub));
     }
     HookMenu(effects);
 }
