@@ -80,7 +80,7 @@ std::unique_ptr<QMenu> CColourCt::CreateModeMenu() const
         action->setEnabled(!mask || item.id == ID_COLOUR_GRAYSCALE);
         if (m_pTab) {
             action->setCheckable(true);
-            action->setChecked(int(item.id) - ID_COLOUR_RGB == m_pTab->GetMode());
+            action->setChecked(int(item.id - ID_COLOUR_RGB) == m_pTab->GetMode());
         }
     }
     return menu;

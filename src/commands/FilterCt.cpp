@@ -202,7 +202,7 @@ QMenu* FindPluginMenuOwner(QWidget* frame, QAction** placeholder)
         if (!menu)
             continue;
         for (QAction* a : menu->actions())
-            if (TUIGetCommandId(a) == CFilterCt::ID_PLUGIN_FIRST) {
+            if (TUIGetCommandId(a) == ID_PLUGIN_FIRST) {
                 if (placeholder)
                     *placeholder = a;
                 return menu;

@@ -13,6 +13,7 @@
 #include "platform/framework/Rect.h"
 #include "platform/framework/WinTypes.h"
 #include "tools/BaseCt.h"
+#include "platform/resources/CommandIds.h"
 
 class CPluginFilter;
 class QMenu;
@@ -20,14 +21,6 @@ class QMenu;
 class CFilterCt : public CBaseCt {
     DECLARE_DYNAMIC(CFilterCt)
 public:
-    enum : UINT {
-        ID_PLUGIN_FIRST = 40000,
-        ID_PLUGIN_LAST = 40999,
-        // The distort filters, by the ids their plug-in enumerates.
-        ID_DISTORT_FIRST = 43000,
-        ID_DISTORT_LAST = 43099,
-    };
-
     explicit CFilterCt(TUIBroadcast* pFrame);
 
     // Runs a record on the active document; 0 when it was applied.

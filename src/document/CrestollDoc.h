@@ -161,7 +161,7 @@ public:
     static std::unique_ptr<CSelection> NewCanvasSelection(int width, int height);
     void SetSelection(std::unique_ptr<CSelection> selection);
 
-    // --- Mask modes (commands 32940, 32941).
+    // --- Mask modes (commands ID_MASK_EDIT, ID_MASK_VIEW).
     bool IsEditingMask();
     bool IsViewingMask();
     void SetEditingMask(bool on) { m_nEditMask = on ? 1 : 0; }

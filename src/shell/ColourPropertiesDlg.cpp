@@ -132,7 +132,7 @@ CColourPropertiesDlg::CColourPropertiesDlg(QWidget* pParent) : TUIDialog(IDD, 32
 
     MapCommandRange(ID_COLOUR_RGB, ID_COLOUR_GRAYSCALE, [this](UINT nID) { OnColourMode(nID); });
     MapUpdateCommandUIRange(ID_COLOUR_RGB, ID_COLOUR_GRAYSCALE,
-                            [this](CCmdUI* ui) { ui->SetCheck(int(ui->m_nID) - ID_COLOUR_RGB == m_nMode); });
+                            [this](CCmdUI* ui) { ui->SetCheck(int(ui->m_nID - ID_COLOUR_RGB) == m_nMode); });
     MapCommand(ID_SWITCH_COLOURS, [this] { SwapColours(); });
     GetMessageMap().MapMessage(WM_COLOUR_TAB_UPDATE, [this](WPARAM w, LPARAM l) {
         SetColour(COLORREF(w), l ? 1 : 0);

@@ -85,7 +85,7 @@ public:
     // document goes with its last window).
     CCrestollView* CreateDocumentWindow(CCrestollDoc* doc);
 
-    // Command 57664: the About box, modal.
+    // ID_APP_ABOUT: the About box, modal.
     void OnAppAbout();
 
     static void SetNewDocParams(const CDocParams& params);

@@ -135,7 +135,7 @@ public:
     // Controllers that live with this view (freed with it).
     std::vector<std::unique_ptr<CBaseCt>>& GetControllers() { return m_controllers; }
 
-    // --- printing (CrestollViewPrint.cpp): commands 57607, 57608, 57609
+    // --- printing (CrestollViewPrint.cpp): ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();

@@ -504,7 +504,7 @@ void CMainFrame::CreateImageMenu()
     image->addAction(CreateCommandAction(ID_IMAGE_HISTOGRAM, QStringLiteral("&Histogram..."), image));
     image->addSeparator();
     // Becomes the plug-in category menus when its commands are first updated.
-    image->addAction(CreateCommandAction(40000, QStringLiteral("&Plugin Filters"), image));
+    image->addAction(CreateCommandAction(ID_PLUGIN_FIRST, QStringLiteral("&Plugin Filters"), image));
     HookMenu(image);
 }
 

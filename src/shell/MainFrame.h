@@ -20,6 +20,7 @@
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "document/Progress.h"
 #include "shell/ControllerHost.h"
+#include "platform/resources/CommandIds.h"
 
 class CBaseCt;
 class CChildFrame;
@@ -69,8 +70,6 @@ public:
         BAR_TOOLS = 170,
         DLG_NO_OPTIONS = 289,
         DLG_COLOUR = 264,
-        ID_WEBSITE_FIRST = 41000,
-        ID_WEBSITE_LAST = 42000,
         MSG_COLOUR_UPDATE = 32868,
         MSG_TABLET_PACKET = 0x7FF0,
     };

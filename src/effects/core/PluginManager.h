@@ -25,7 +25,7 @@ public:
     virtual void InsertCommand(int position, UINT id, const CString& text) = 0;
 };
 
-// At most this many plug-ins get command ids (40000 to 40999).
+// At most this many plug-ins get command ids (ID_PLUGIN_FIRST to ID_PLUGIN_LAST).
 constexpr int kMaxPluginCommands = 1000;
 
 class CPluginManager {

@@ -216,5 +216,13 @@ inline constexpr UINT ID_ONLINE_RESOURCES = 33000;
 inline constexpr UINT ID_STARTUP_LAST = 33002;  // no handler: it has no effect
 inline constexpr UINT ID_UPDATE_CHECK = 33003;
 
+// ---- Ranges handed out as the program runs
+inline constexpr UINT ID_PLUGIN_FIRST = 40000;  // the plug-in filters, in the plug-in manager's order
+inline constexpr UINT ID_PLUGIN_LAST = 40999;
+inline constexpr UINT ID_WEBSITE_FIRST = 41000;  // the Help menu's web sites
+inline constexpr UINT ID_WEBSITE_LAST = 42000;
+inline constexpr UINT ID_DISTORT_FIRST = 43000;  // the distort filters, by the ids their plug-in enumerates
+inline constexpr UINT ID_DISTORT_LAST = 43099;
+
 // Accepted by the main frame and ignored.
 inline constexpr UINT ID_FRAME_IGNORED = 32922;
