@@ -99,7 +99,8 @@ bool HandleEdge(int handle, int& edge)
     }
 }
 
-const char* const kTips[19] = {
+// The status tips, by operation.
+const char* const kTips[CDeformMt::OP_PERSPECTIVE + 1] = {
     "Drag to move, scale, or rotate region; watch cursor for cues; press Shift, Alt, Ctrl for HintLine tips on special options",
     "Drag to move region",
     "Drag to scale region in two dimensions (height and width); also +Shift, +Ctrl, +Alt",
@@ -320,27 +321,29 @@ bool CDeformMt::InsideQuad(CPoint image) const
 int CDeformMt::ChooseOperation(int mode) const
 {
     if (mode == MODE_INSIDE)
-        return 1;
+        return OP_MOVE;
     if (mode == MODE_NEAR_FIXED)
-        return m_bShift ? 9 : 8;
+        return m_bShift ? OP_ROTATE_IN_STEPS : OP_ROTATE;
     if (mode != MODE_OVER_HANDLE)
-        return 0;
+        return OP_NONE;
     if (m_nHotHandle == 1)
-        return 10;
+        return OP_MOVE_FIXED_POINT;
     int index = 0;
     if (HandleCorner(m_nHotHandle, index)) {
         if (m_bCtrl)
-            return m_bShift ? (m_bAlt ? 18 : 16) : (m_bAlt ? 17 : 15);
+            return m_bShift ? (m_bAlt ? OP_PERSPECTIVE : OP_DISTORT_ALONG_EDGE)
+                            : (m_bAlt ? OP_DISTORT_ABOUT_FIXED : OP_DISTORT);
         if (m_bAlt)
-            return m_bShift ? 7 : 5;
-        return m_bShift ? 4 : 2;
+            return m_bShift ? OP_SCALE_PROPORTIONAL_ABOUT_FIXED : OP_SCALE_ABOUT_FIXED;
+        return m_bShift ? OP_SCALE_PROPORTIONAL : OP_SCALE;
     }
     if (HandleEdge(m_nHotHandle, index)) {
         if (m_bCtrl)
-            return m_bShift ? (m_bAlt ? 14 : 12) : (m_bAlt ? 13 : 11);
-        return m_bAlt ? 6 : 3;
+            return m_bShift ? (m_bAlt ? OP_SKEW_ALONG_EDGE_ABOUT_FIXED : OP_SKEW_ALONG_EDGE)
+                            : (m_bAlt ? OP_SKEW_ABOUT_FIXED : OP_SKEW);
+        return m_bAlt ? OP_STRETCH_ABOUT_FIXED : OP_STRETCH_EDGE;
     }
-    return 0;
+    return OP_NONE;
 }
 
 bool CDeformMt::ReadModifiers()
@@ -427,28 +430,28 @@ void CDeformMt::ApplyOperation()
     HandleEdge(m_nHotHandle, k);
 
     switch (m_nOperation) {
-    case 1:
+    case OP_MOVE:
         for (Vec& p : r)
             p = VAdd(p, d);
         break;
-    case 2:
-    case 4: {
+    case OP_SCALE:
+    case OP_SCALE_PROPORTIONAL: {
         Vec t = ptr;
-        if (m_nOperation == 4)
+        if (m_nOperation == OP_SCALE_PROPORTIONAL)
             ok = Project(ptr, q[c], Sub(q[Wrap(c + 2)], q[c]), t);
         r[c] = t;
         ok = ok && Intersect(q[Wrap(c + 1)], edgeDir(c + 1), t, edgeDir(c), r[Wrap(c + 1)]);
         ok = ok && Intersect(q[Wrap(c + 2)], edgeDir(c + 2), t, edgeDir(c + 3), r[Wrap(c + 3)]);
         break;
     }
-    case 3:
+    case OP_STRETCH_EDGE:
         ok = Intersect(ptr, edgeDir(k), q[Wrap(k + 3)], edgeDir(k + 3), r[k]) &&
              Intersect(ptr, edgeDir(k), q[Wrap(k + 1)], edgeDir(k + 1), r[Wrap(k + 1)]);
         break;
-    case 5:
-    case 7: {
+    case OP_SCALE_ABOUT_FIXED:
+    case OP_SCALE_PROPORTIONAL_ABOUT_FIXED: {
         Vec t = ptr;
-        if (m_nOperation == 7)
+        if (m_nOperation == OP_SCALE_PROPORTIONAL_ABOUT_FIXED)
             ok = Project(ptr, q[c], Sub(F, q[c]), t);
         const double sx = q[c].x == F.x ? 1 : (t.x - F.x) / (q[c].x - F.x);
         const double sy = q[c].y == F.y ? 1 : (t.y - F.y) / (q[c].y - F.y);
@@ -457,7 +460,7 @@ void CDeformMt::ApplyOperation()
         centre = false;
         break;
     }
-    case 6: {
+    case OP_STRETCH_ABOUT_FIXED: {
         // Signed distances from F along the edge's normal.
         const Vec e = edgeDir(k);
         const double len = std::sqrt(Dot(e, e));
@@ -481,8 +484,8 @@ void CDeformMt::ApplyOperation()
         centre = false;
         break;
     }
-    case 8:
-    case 9: {
+    case OP_ROTATE:
+    case OP_ROTATE_IN_STEPS: {
         const Vec v = Sub(start, F);
         const Vec w = Sub(ptr, F);
         const double lv = std::sqrt(Dot(v, v)), lw = std::sqrt(Dot(w, w));
@@ -494,7 +497,7 @@ void CDeformMt::ApplyOperation()
         double a = std::acos(std::clamp(Dot(v, w) / (lv * lw), -1.0, 1.0));
         if (Cross(v, w) > 0)
             a = 2 * M_PI - a;
-        if (m_nOperation == 9)
+        if (m_nOperation == OP_ROTATE_IN_STEPS)
             a = std::round(a / kStep15) * kStep15;
         const double sa = std::sin(a), ca = std::cos(a);
         for (int i = 0; i < 4; ++i) {
@@ -504,18 +507,18 @@ void CDeformMt::ApplyOperation()
         centre = false;
         break;
     }
-    case 10:
+    case OP_MOVE_FIXED_POINT:
         if (Representable(ptr)) {
             m_ptFixed = CPoint(LONG(ptr.x), LONG(ptr.y));
             m_bFollowCentre = false;
         }
         return;
-    case 11:
-    case 12:
-    case 13:
-    case 14: {
+    case OP_SKEW:
+    case OP_SKEW_ALONG_EDGE:
+    case OP_SKEW_ABOUT_FIXED:
+    case OP_SKEW_ALONG_EDGE_ABOUT_FIXED: {
         Vec t = ptr;
-        if (m_nOperation == 12 || m_nOperation == 14)
+        if (m_nOperation == OP_SKEW_ALONG_EDGE || m_nOperation == OP_SKEW_ALONG_EDGE_ABOUT_FIXED)
             ok = Project(ptr, q[k], edgeDir(k), t);
         if (!ok)
             break;
@@ -523,7 +526,7 @@ void CDeformMt::ApplyOperation()
         const Vec delta = Sub(t, mid);
         r[k] = VAdd(q[k], delta);
         r[Wrap(k + 1)] = VAdd(q[Wrap(k + 1)], delta);
-        const bool mirror = m_nOperation == 13 || m_nOperation == 14;
+        const bool mirror = m_nOperation == OP_SKEW_ABOUT_FIXED || m_nOperation == OP_SKEW_ALONG_EDGE_ABOUT_FIXED;
         const bool onLine = Cross(edgeDir(k), Sub(F, q[k])) == 0;
         if (!mirror || onLine)
             break;
@@ -550,13 +553,13 @@ void CDeformMt::ApplyOperation()
         }
         break;
     }
-    case 15:
-    case 16:
-    case 17:
-    case 18: {
+    case OP_DISTORT:
+    case OP_DISTORT_ALONG_EDGE:
+    case OP_DISTORT_ABOUT_FIXED:
+    case OP_PERSPECTIVE: {
         Vec t = ptr;
         int mirrored = -1;
-        if (m_nOperation == 16 || m_nOperation == 18) {
+        if (m_nOperation == OP_DISTORT_ALONG_EDGE || m_nOperation == OP_PERSPECTIVE) {
             const Vec a = q[Wrap(c - 1)], b = q[Wrap(c + 1)];
             Vec pa, pb;
             const bool okA = Project(ptr, q[c], Sub(q[c], a), pa);
@@ -569,9 +572,9 @@ void CDeformMt::ApplyOperation()
             const double db = okB ? Dot(Sub(ptr, pb), Sub(ptr, pb)) : INFINITY;
             const bool useB = db < da;
             t = useB ? pb : pa;
-            if (m_nOperation == 18)
+            if (m_nOperation == OP_PERSPECTIVE)
                 mirrored = useB ? Wrap(c + 1) : Wrap(c - 1);
-        } else if (m_nOperation == 17) {
+        } else if (m_nOperation == OP_DISTORT_ABOUT_FIXED) {
             mirrored = Wrap(c + 2);
         }
         r[c] = t;
@@ -593,14 +596,16 @@ void CDeformMt::ApplyOperation()
         m_quad[i] = CPoint(LONG(std::lround(r[i].x)), LONG(std::lround(r[i].y)));
     if (centre)
         ComputeCentre();
-    else if (m_bFollowCentre && m_nOperation != 5 && m_nOperation != 6 && m_nOperation != 7 && m_nOperation != 8 &&
-             m_nOperation != 9 && m_nOperation != 13 && m_nOperation != 14)
+    else if (m_bFollowCentre && m_nOperation != OP_SCALE_ABOUT_FIXED && m_nOperation != OP_STRETCH_ABOUT_FIXED &&
+             m_nOperation != OP_SCALE_PROPORTIONAL_ABOUT_FIXED && m_nOperation != OP_ROTATE &&
+             m_nOperation != OP_ROTATE_IN_STEPS && m_nOperation != OP_SKEW_ABOUT_FIXED &&
+             m_nOperation != OP_SKEW_ALONG_EDGE_ABOUT_FIXED)
         ComputeCentre();
 }
 
 void CDeformMt::OnDragEnd(UINT)
 {
-    if (m_nOperation == 0 || m_nOperation == 10 || !m_bHasRegion)
+    if (m_nOperation == OP_NONE || m_nOperation == OP_MOVE_FIXED_POINT || !m_bHasRegion)
         return;
     if (std::equal(m_quad, m_quad + 4, m_savedQuad))
         return;
@@ -856,7 +861,7 @@ BOOL CDeformMt::GetPositionText(CString& text)
 {
     CBaseMt::GetPositionText(text);
     const int op = m_bDragging ? m_nOperation : ChooseOperation(m_nDragMode);
-    CString tip(kTips[std::clamp(op, 0, 18)]);
+    CString tip(kTips[std::clamp(op, int(OP_NONE), int(OP_PERSPECTIVE))]);
     text = text.IsEmpty() ? tip : CString((std::string(text.GetString()) + "   " + tip.GetString()).c_str());
     return TRUE;
 }

@@ -31,6 +31,29 @@ public:
     enum : int { MODE_OVER_HANDLE = 6, MODE_INSIDE = 15, MODE_NEAR_FIXED = 16 };
     enum : int { RESAMPLE_NEAREST = 0, RESAMPLE_BILINEAR = 1, RESAMPLE_BICUBIC = 2 };
     enum : int { SELECTION_CUT = 0, SELECTION_COPY = 1 };
+    // What a drag does, chosen at its start by where it starts and the
+    // modifiers held (edge and corner: a handle of that kind).
+    enum Operation : int {
+        OP_NONE = 0,
+        OP_MOVE = 1,                            // inside the quad
+        OP_SCALE = 2,                           // corner
+        OP_STRETCH_EDGE = 3,                    // edge (Shift changes nothing)
+        OP_SCALE_PROPORTIONAL = 4,              // corner + Shift
+        OP_SCALE_ABOUT_FIXED = 5,               // corner + Alt
+        OP_STRETCH_ABOUT_FIXED = 6,             // edge + Alt: the opposite edge mirrors
+        OP_SCALE_PROPORTIONAL_ABOUT_FIXED = 7,  // corner + Shift + Alt
+        OP_ROTATE = 8,                          // near the fixed point
+        OP_ROTATE_IN_STEPS = 9,                 // the same + Shift: 15-degree steps
+        OP_MOVE_FIXED_POINT = 10,               // on the fixed point's handle
+        OP_SKEW = 11,                           // edge + Ctrl
+        OP_SKEW_ALONG_EDGE = 12,                // edge + Ctrl + Shift
+        OP_SKEW_ABOUT_FIXED = 13,               // edge + Ctrl + Alt: the opposite edge mirrors
+        OP_SKEW_ALONG_EDGE_ABOUT_FIXED = 14,    // edge + Ctrl + Shift + Alt
+        OP_DISTORT = 15,                        // corner + Ctrl
+        OP_DISTORT_ALONG_EDGE = 16,             // corner + Ctrl + Shift
+        OP_DISTORT_ABOUT_FIXED = 17,            // corner + Ctrl + Alt: the opposite corner mirrors
+        OP_PERSPECTIVE = 18,                    // corner + Ctrl + Shift + Alt: a neighbour mirrors
+    };
 
     CDeformMt();
     ~CDeformMt() override;
