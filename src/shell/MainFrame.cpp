@@ -81,13 +81,19 @@ QString QText(int id) { return QString::fromUtf8(Text(id)); }
 
 // The tool-bar button table: the fly-out buttons and the two plain ones.
 const TUIBUTTONINFO kButtonTable[] = {
-    {TUI_BUTTON_TWOPART, ID_TOOL_FLEX_SHAPE, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_SHAPE, 0x9000000, ID_TOOL_COLOURS},
-    {TUI_BUTTON_TWOPART, ID_IMAGE_MAP_TOOLS, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_TEXT, 0x9000000, ID_TOOL_COLOURS},
-    {TUI_BUTTON_TWOPART, ID_TOOL_LASSO, 0x9000000, ID_TOOL_COLOURS}, {TUI_BUTTON_TWOPART, ID_TOOL_FILL, 0x9000000, ID_TOOL_COLOURS},
-    {TUI_BUTTON_PLAIN, ID_TOOL_COLOURS, 0x4080000, 0},       {TUI_BUTTON_PLAIN, ID_TOOL_SWAP, 0x4080000, 0},
+    {TUI_BUTTON_TWOPART, ID_TOOL_FLEX_SHAPE, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_TOOL_SHAPE, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_IMAGE_MAP_TOOLS, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_TOOL_TEXT, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_TOOL_LASSO, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_TWOPART, ID_TOOL_FILL, 0x9000000, ID_TOOL_COLOURS},
+    {TUI_BUTTON_PLAIN, ID_TOOL_COLOURS, 0x4080000, 0},
+    {TUI_BUTTON_PLAIN, ID_TOOL_SWAP, 0x4080000, 0},
 };
 
-const UINT kStandardButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_COPY, ID_EDIT_PASTE_NEW_IMAGE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_HELP_CONTEXT};
+const UINT kStandardButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_COPY,
+                                 ID_EDIT_PASTE_NEW_IMAGE, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_HELP_CONTEXT};
+
 // The Tools bar: each tool's button in the tools' order, then the colours.
 std::vector<UINT> ToolsButtons()
 {
@@ -124,7 +130,8 @@ std::vector<FlyoutSpec> FlyoutTable()
         shapeSelection.push_back(id);
     return {
         {ID_TOOL_FLEX_SHAPE, 5, 318, shapeSelection},
-        {ID_TOOL_SHAPE, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175, 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
+        {ID_TOOL_SHAPE, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175,
+                                 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
         {ID_IMAGE_MAP_TOOLS, 4, 0, {340, 341, 359, 342}},
         {ID_TOOL_TEXT, 2, 351, {351, 352}},
         {ID_TOOL_LASSO, 4, 0, {186, 187, 182, 183}},
@@ -137,9 +144,9 @@ std::vector<FlyoutSpec> FlyoutTable()
 const std::map<UINT, const char*>& ThemeIconNames()
 {
     static const std::map<UINT, const char*> names = {
-        {ID_FILE_NEW, "document-new"}, {ID_FILE_OPEN, "document-open"}, {ID_FILE_SAVE, "document-save"},
-        {ID_FILE_PRINT, "document-print"}, {ID_EDIT_COPY, "edit-copy"},   {ID_EDIT_PASTE_NEW_IMAGE, "edit-paste"},
-        {ID_EDIT_UNDO, "edit-undo"},    {ID_EDIT_REDO, "edit-redo"},     {ID_HELP_CONTEXT, "help-contextual"},
+        {ID_FILE_NEW, "document-new"},     {ID_FILE_OPEN, "document-open"}, {ID_FILE_SAVE, "document-save"},
+        {ID_FILE_PRINT, "document-print"}, {ID_EDIT_COPY, "edit-copy"},     {ID_EDIT_PASTE_NEW_IMAGE, "edit-paste"},
+        {ID_EDIT_UNDO, "edit-undo"},       {ID_EDIT_REDO, "edit-redo"},     {ID_HELP_CONTEXT, "help-contextual"},
     };
     return names;
 }
@@ -251,15 +258,18 @@ void CMainFrame::CreateMouseTools()
         if (CBaseMt* tool = it->second())
             tools->AddTool(tool);
     }
+    CBaseMt* dropper = nullptr;
     for (const ToolDescriptor& entry : ToolTable())
         if (CBaseMt* tool = tools->GetTool(int(entry.id))) {
             if (entry.roles & kToolRoleEraser)
                 tools->SetEraserTool(tool);
             if (entry.roles & kToolRoleDropper)
-                for (const ToolDescriptor& other : ToolTable())
-                    if (CBaseMt* substituted = (other.roles & kToolRoleAltDropper) ? tools->GetTool(int(other.id)) : nullptr)
-                        substituted->SetAltSubstitute(tool);
+                dropper = tool;
         }
+    if (dropper)
+        for (const ToolDescriptor& entry : ToolTable())
+            if (CBaseMt* tool = (entry.roles & kToolRoleAltDropper) ? tools->GetTool(int(entry.id)) : nullptr)
+                tool->SetAltSubstitute(dropper);
 }
 
 BOOL CMainFrame::CreateToolBars()
@@ -309,9 +319,14 @@ void CMainFrame::CreateMenus()
     QMenu* view = menuBar()->addMenu(tr("&View"));
     AddViewZoomItems(view);
     view->addSeparator();
-    for (auto [id, text] : {std::pair<UINT, const char*>{ID_VIEW_TOOL_PROPERTIES_TAB, "Tool &Properties Tab"}, {ID_VIEW_BRUSH_TIP_TAB, "&Brush Tip Tab"},
-                            {ID_VIEW_LAYERS_TAB, "&Layer Manager Tab"}, {ID_VIEW_COLOUR_TAB, "&Color Tab"}, {ID_VIEW_NAVIGATOR_TAB, "&Navigator Tab"},
-                            {ID_VIEW_ANIMATION_TAB, "&Animation Tab"}, {ID_VIEW_STANDARD_BAR, "&Standard Toolbar"}, {ID_VIEW_TOOLS_BAR, "&Tools Toolbar"}})
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_VIEW_TOOL_PROPERTIES_TAB, "Tool &Properties Tab"},
+                            {ID_VIEW_BRUSH_TIP_TAB, "&Brush Tip Tab"},
+                            {ID_VIEW_LAYERS_TAB, "&Layer Manager Tab"},
+                            {ID_VIEW_COLOUR_TAB, "&Color Tab"},
+                            {ID_VIEW_NAVIGATOR_TAB, "&Navigator Tab"},
+                            {ID_VIEW_ANIMATION_TAB, "&Animation Tab"},
+                            {ID_VIEW_STANDARD_BAR, "&Standard Toolbar"},
+                            {ID_VIEW_TOOLS_BAR, "&Tools Toolbar"}})
         add(view, id, text)->setCheckable(true);
 
     CreateImageMenu();
@@ -385,7 +400,8 @@ QMenu* CMainFrame::CreateEditMenu()
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     add(edit, ID_EDIT_UNDO, "&Undo\tCtrl+Z", key(Qt::CTRL | Qt::Key_Z));
     // Ctrl+Y is the program's own key; the desktop's usual one works too.
-    add(edit, ID_EDIT_REDO, "&Redo\tCtrl+Y", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    add(edit, ID_EDIT_REDO, "&Redo\tCtrl+Y",
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     edit->addSeparator();
     add(edit, ID_EDIT_CUT, "Cu&t\tCtrl+X", key(Qt::CTRL | Qt::Key_X));
     add(edit, ID_EDIT_COPY, "&Copy\tCtrl+C", key(Qt::CTRL | Qt::Key_C));
@@ -450,7 +466,8 @@ QMenu* CMainFrame::CreateLayersMenu()
     add(mask, ID_MASK_DELETE, "De&lete Mask");
     add(mask, ID_MASK_MERGE, "Merge Mas&k");
     mask->addSeparator();
-    for (auto [id, text] : {std::pair<UINT, const char*>{ID_MASK_EDIT, "&Edit Mask"}, {ID_MASK_VIEW, "&View Mask"},
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_MASK_EDIT, "&Edit Mask"},
+                            {ID_MASK_VIEW, "&View Mask"},
                             {ID_MASK_DISABLE, "D&isable Mask"}})
         add(mask, id, text)->setCheckable(true);
     layers->addSeparator();
@@ -491,10 +508,12 @@ void CMainFrame::AddViewZoomItems(QMenu* view)
 void CMainFrame::CreateImageMenu()
 {
     QMenu* image = menuBar()->addMenu(tr("&Image"));
-    for (auto [id, text] : {std::pair<UINT, const char*>{ID_IMAGE_SIZE, "&Image Size..."}, {ID_IMAGE_CANVAS_SIZE, "&Canvas Size..."},
+    for (auto [id, text] : {std::pair<UINT, const char*>{ID_IMAGE_SIZE, "&Image Size..."},
+                            {ID_IMAGE_CANVAS_SIZE, "&Canvas Size..."},
                             {ID_IMAGE_ROTATE, "Ro&tate..."}})
         image->addAction(CreateCommandAction(id, QString::fromUtf8(text), image));
-    for (auto [title, first] : {std::pair<const char*, UINT>{"Flip &Horizontal", ID_FLIP_H_IMAGE}, {"Flip &Vertical", ID_FLIP_V_IMAGE}}) {
+    for (auto [title, first] :
+         {std::pair<const char*, UINT>{"Flip &Horizontal", ID_FLIP_H_IMAGE}, {"Flip &Vertical", ID_FLIP_V_IMAGE}}) {
         QMenu* flip = image->addMenu(QString::fromUtf8(title));
         for (auto [offset, text] : {std::pair<UINT, const char*>{0, "&Image"}, {1, "&Layer"}, {2, "&Selection"}})
             flip->addAction(CreateCommandAction(first + offset, QString::fromUtf8(text), flip));
@@ -527,8 +546,12 @@ void CMainFrame::CreateEffectsMenu()
 
 void CMainFrame::MapFrameCommands()
 {
-    const std::pair<UINT, UINT> tabs[] = {{ID_VIEW_TOOL_PROPERTIES_TAB, TAB_TOOL_PROPERTIES}, {ID_VIEW_BRUSH_TIP_TAB, TAB_BRUSH_TIP}, {ID_VIEW_LAYERS_TAB, TAB_LAYERS},
-                                          {ID_VIEW_COLOUR_TAB, TAB_COLOUR},          {ID_VIEW_NAVIGATOR_TAB, TAB_NAVIGATOR}, {ID_VIEW_ANIMATION_TAB, TAB_ANIMATION}};
+    const std::pair<UINT, UINT> tabs[] = {{ID_VIEW_TOOL_PROPERTIES_TAB, TAB_TOOL_PROPERTIES},
+                                          {ID_VIEW_BRUSH_TIP_TAB, TAB_BRUSH_TIP},
+                                          {ID_VIEW_LAYERS_TAB, TAB_LAYERS},
+                                          {ID_VIEW_COLOUR_TAB, TAB_COLOUR},
+                                          {ID_VIEW_NAVIGATOR_TAB, TAB_NAVIGATOR},
+                                          {ID_VIEW_ANIMATION_TAB, TAB_ANIMATION}};
     for (auto [cmd, tab] : tabs) {
         const UINT t = tab;
         MapCommand(cmd, [this, t] { ToggleTab(t); });
@@ -541,9 +564,11 @@ void CMainFrame::MapFrameCommands()
         });
     }
     MapCommand(ID_VIEW_STANDARD_BAR, [this] { ShowControlBar(m_pStandardBar, !m_pStandardBar->isVisible()); });
-    MapUpdateCommandUI(ID_VIEW_STANDARD_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_pStandardBar && m_pStandardBar->isVisible()); });
+    MapUpdateCommandUI(ID_VIEW_STANDARD_BAR,
+                       [this](CCmdUI* ui) { ui->SetCheck(m_pStandardBar && m_pStandardBar->isVisible()); });
     MapCommand(ID_VIEW_TOOLS_BAR, [this] { ShowControlBar(m_pToolsBar, !m_pToolsBar->isVisible()); });
-    MapUpdateCommandUI(ID_VIEW_TOOLS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_pToolsBar && m_pToolsBar->isVisible()); });
+    MapUpdateCommandUI(ID_VIEW_TOOLS_BAR,
+                       [this](CCmdUI* ui) { ui->SetCheck(m_pToolsBar && m_pToolsBar->isVisible()); });
     MapCommand(ID_HELP_CONTENTS, [] { TUIHelp::ShowUrl(TUIHelp::ContentsUrl()); });
     MapCommand(ID_HELP_INDEX, [] { TUIHelp::ShowUrl(TUIHelp::IndexUrl()); });
     MapCommand(ID_HELP_EFFECTS_GALLERY, [] { TUIHelp::ShowContext(505); });
