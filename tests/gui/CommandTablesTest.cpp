@@ -1,8 +1,10 @@
 // The tool and effect tables: the running frame's Tools bar, tool roles and
-// Effects menu are what the tables say, in the order users know them.
+// Effects menu hold what users know, in the order they know it. A further
+// tool or effect may join them; none of these may go or move.
 #include <QMenu>
 #include <QMenuBar>
 
+#include <map>
 #include <set>
 
 #include "ShellFixture.h"
@@ -18,6 +20,16 @@
 #include "tools/ToolTable.h"
 
 namespace {
+
+// Whether every item of part appears in whole, in the same order.
+bool InOrder(const std::vector<UINT>& part, const std::vector<UINT>& whole)
+{
+    size_t at = 0;
+    for (UINT id : whole)
+        if (at < part.size() && part[at] == id)
+            ++at;
+    return at == part.size();
+}
 
 class CommandTablesTest : public ShellTest {
 protected:
@@ -45,7 +57,8 @@ TEST_F(CommandTablesTest, ToolsBarAndToolRolesFollowTheToolTable)
         buttons.push_back(frame->GetToolsBar()->GetItemID(i));
     const std::vector<UINT> expected = {32823, 32822, 32888, 32837, 32972, 32838, 32897, 32825, 32826, 32824, 32829,
                                         32819, 32836, 32828, 32827, 32821, 269,   32908, 32915, 32925, 32916, 32917};
-    EXPECT_EQ(buttons, expected);
+    EXPECT_TRUE(InOrder(expected, buttons));
+    EXPECT_EQ(buttons.back(), 32917u);
 
     ToolManager* tools = GetToolManager();
     CBaseMt* dropper = tools->GetTool(32826);
@@ -58,7 +71,6 @@ TEST_F(CommandTablesTest, ToolsBarAndToolRolesFollowTheToolTable)
         EXPECT_EQ(tool->GetCommandId(), int(row.id));
         EXPECT_EQ(tool->GetAltSubstitute(), altDropper.count(row.id) ? dropper : nullptr) << row.id;
     }
-    EXPECT_EQ(ToolTable().size(), 24u);
 }
 
 TEST_F(CommandTablesTest, EffectsMenuFollowsTheEffectTable)
@@ -70,15 +82,16 @@ TEST_F(CommandTablesTest, EffectsMenuFollowsTheEffectTable)
         if (top->text() == "Effe&cts")
             effects = top->menu();
     ASSERT_NE(effects, nullptr);
-    std::vector<std::pair<QString, std::vector<UINT>>> menus;
+    std::map<QString, std::vector<UINT>> menus;
+    std::vector<QString> titles;
     for (QAction* sub : effects->actions()) {
         ASSERT_NE(sub->menu(), nullptr);
-        std::vector<UINT> ids;
+        titles.push_back(sub->text());
         for (QAction* item : sub->menu()->actions())
-            ids.push_back(TUIGetCommandId(item));
-        menus.emplace_back(sub->text(), ids);
+            menus[sub->text()].push_back(TUIGetCommandId(item));
     }
-    const std::vector<std::pair<QString, std::vector<UINT>>> expected = {
+    EXPECT_EQ(titles, (std::vector<QString>{"&Adjust", "&Distort", "&Blur", "&Edge", "&Noise", "&Render", "&Other"}));
+    const std::pair<QString, std::vector<UINT>> expected[] = {
         {"&Adjust", {32771, 32772, 32962, 32775, 32774, 32773, 32929, 32977, 32848, 32883}},
         {"&Distort", {32873, 32874, 32875, 32876}},
         {"&Blur", {32853, 32854, 32865, 32884}},
@@ -87,7 +100,11 @@ TEST_F(CommandTablesTest, EffectsMenuFollowsTheEffectTable)
         {"&Render", {32886, 32913, 32887}},
         {"&Other", {32868, 32870, 32872, 32889, 32978}},
     };
-    EXPECT_EQ(menus, expected);
+    for (const auto& [title, ids] : expected) {
+        EXPECT_TRUE(InOrder(ids, menus[title])) << title.toStdString();
+        // The text-layer greying finds each sub-menu by its first item.
+        EXPECT_EQ(menus[title].front(), ids.front()) << title.toStdString();
+    }
     EXPECT_EQ(effects->actions()[0]->menu()->actions()[1]->text(), "&Hue/Saturation/Lightness...");
 
     // Every pane row makes its pane; the rest run without one.
