@@ -52,8 +52,6 @@ public:
     static constexpr int kModeStore = 2;
     static constexpr int kModeLoad = 3;
 
-    // Command ids of the message map.
-
     CCrestollDoc();
     ~CCrestollDoc() override;
 

@@ -25,8 +25,6 @@ public:
     };
     // Cursor resources of the outline states.
     enum : int { CURSOR_INSIDE = 132, CURSOR_MOVING = 133 };
-    // The Select menu's Deselect command.
-
     explicit CBaseSelectionMt(int commandId);
     ~CBaseSelectionMt() override = default;
 
