@@ -19,6 +19,30 @@ struct ContiguousMatch {
     int low[3] = {0, 0, 0};
     int high[3] = {255, 255, 255};
 
+    // The test for the work area of a source placed at `placement`, from
+    // the seed pixel (x, y) and the tolerance.
+    static ContiguousMatch At(const RasterSurface* source, const CRect& placement, const CRect& work, int x, int y,
+                              int tolerance)
+    {
+        ContiguousMatch m;
+        m.bytes = source->bitsPerPixel / 8;
+        m.stride = GetSurfaceStride(source);
+        m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
+                   + ptrdiff_t(work.left - placement.left) * m.bytes;
+        const uint8_t* seed = m.pixels + ptrdiff_t(y - work.top) * m.stride + ptrdiff_t(x - work.left) * m.bytes;
+        if (m.bytes == 4) {
+            m.seedTransparent = seed[3] == 0;
+            for (int c = 0; c < 3; ++c) {
+                m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
+                m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
+            }
+        } else {
+            m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
+            m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
+        }
+        return m;
+    }
+
     bool Matches(int x, int y) const
     {
         const uint8_t* p = pixels + ptrdiff_t(y) * stride + ptrdiff_t(x) * bytes;
@@ -97,24 +121,9 @@ void SearchSpans(int w, int h, int sx, int sy, const Open& open, const Take& tak
     std::unique_ptr<uint8_t[]> open(new (std::nothrow) uint8_t[n]);
     if (!found || !open)
         return nullptr;
-    ContiguousMatch m;
-    m.bytes = source->bitsPerPixel / 8;
-    m.stride = GetSurfaceStride(source);
-    m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
-               + ptrdiff_t(work.left - placement.left) * m.bytes;
+    const ContiguousMatch m = ContiguousMatch::At(source, placement, work, x, y, tolerance);
     const int sx = x - work.left;
     const int sy = y - work.top;
-    const uint8_t* seed = m.pixels + ptrdiff_t(sy) * m.stride + ptrdiff_t(sx) * m.bytes;
-    if (m.bytes == 4) {
-        m.seedTransparent = seed[3] == 0;
-        for (int c = 0; c < 3; ++c) {
-            m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
-            m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
-        }
-    } else {
-        m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
-        m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
-    }
     uint8_t* const o = open.get();
     uint8_t* const out = found.get();
 #pragma omp parallel for schedule(static)
@@ -169,67 +178,26 @@ bool CSelection::SelectContiguous(int x, int y, int tolerance, const RasterSurfa
     if (!newMask || !visited)
         return false;
 
-    ContiguousMatch m;
-    m.bytes = source->bitsPerPixel / 8;
-    m.stride = GetSurfaceStride(source);
-    m.pixels = source->pixels + ptrdiff_t(work.top - placement.top) * m.stride
-               + ptrdiff_t(work.left - placement.left) * m.bytes;
+    const ContiguousMatch m = ContiguousMatch::At(source, placement, work, x, y, tolerance);
     const int sx = x - work.left;
     const int sy = y - work.top;
-    const uint8_t* seed = m.pixels + ptrdiff_t(sy) * m.stride + ptrdiff_t(sx) * m.bytes;
-    if (m.bytes == 4) {
-        m.seedTransparent = seed[3] == 0;
-        for (int c = 0; c < 3; ++c) {
-            m.low[c] = seed[c] - tolerance > 0 ? seed[c] - tolerance : 0;
-            m.high[c] = seed[c] + tolerance < 255 ? seed[c] + tolerance : 255;
-        }
-    } else {
-        m.low[0] = seed[0] - tolerance >= 1 ? seed[0] - tolerance : 0;
-        m.high[0] = seed[0] + tolerance <= 254 ? seed[0] + tolerance : 255;
-    }
 
     Clear();
     mask = std::move(newMask);
     bounds = work;
 
     const uint8_t value = uint8_t(level);
-    auto take = [&](int px, int py) {
-        const size_t i = size_t(py) * size_t(w) + size_t(px);
-        if (visited[i] || !m.Matches(px, py))
-            return false;
-        visited[i] = 1;
-        mask[i] = value;
-        return true;
-    };
-
-    // Each entry is a pixel to grow a span from; a span is filled whole
-    // and the rows above and below are searched for new runs.
-    std::vector<SeedSpan> stack;
-    stack.push_back({sx, sy});
-    while (!stack.empty()) {
-        const SeedSpan s = stack.back();
-        stack.pop_back();
-        if (!take(s.x, s.y))
-            continue;
-        int left = s.x;
-        while (left > 0 && take(left - 1, s.y))
-            --left;
-        int right = s.x;
-        while (right + 1 < w && take(right + 1, s.y))
-            ++right;
-        for (int ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= h)
-                continue;
-            bool inRun = false;
-            for (int px = left; px <= right; ++px) {
-                const size_t i = size_t(ny) * size_t(w) + size_t(px);
-                const bool open = !visited[i] && m.Matches(px, ny);
-                if (open && !inRun)
-                    stack.push_back({px, ny});
-                inRun = open;
-            }
-        }
-    }
+    uint8_t* const seen = visited.get();
+    uint8_t* const out = mask.get();
+    SearchSpans(
+        w, h, sx, sy, [&m, seen](int px, int py, size_t i) { return !seen[i] && m.Matches(px, py); },
+        [&m, seen, out, value](int px, int py, size_t i) {
+            if (seen[i] || !m.Matches(px, py))
+                return false;
+            seen[i] = 1;
+            out[i] = value;
+            return true;
+        });
 
     CropToContent();
     ResetOutline();
