@@ -13,14 +13,6 @@
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 std::vector<UINT> Messages(const RecordingDialog& d)
 {
     std::vector<UINT> out;
@@ -77,10 +69,10 @@ TEST(TUIDirectionCtrl, PicksTheDirectionUnderTheMouse)
     } const cases[] = {{{32, 2}, 0}, {{60, 4}, 1}, {{62, 32}, 2}, {{32, 62}, 4}, {{2, 32}, 6}, {{4, 4}, 7}};
     for (const Case& c : cases)
         EXPECT_EQ(ctrl->DirectionFromPoint(c.at), c.direction) << c.at.x() << "," << c.at.y();
-    Mouse(ctrl, QEvent::MouseButtonPress, {32, 2});
-    Mouse(ctrl, QEvent::MouseMove, {62, 32});
+    SendMouse(ctrl, QEvent::MouseButtonPress, {32, 2});
+    SendMouse(ctrl, QEvent::MouseMove, {62, 32});
     EXPECT_TRUE(parent.seen.empty());
-    Mouse(ctrl, QEvent::MouseButtonRelease, {62, 32});
+    SendMouse(ctrl, QEvent::MouseButtonRelease, {62, 32});
     EXPECT_EQ(ctrl->GetDirection(), 2);
     EXPECT_EQ(parent.Commands(), (std::vector<std::pair<int, int>>{{1201, 0}}));
     GrabToTmp(ctrl, "direction");
@@ -93,13 +85,13 @@ TEST(TUIPopupAngleCtrl, DragSendsStepsThenRelease)
     auto* dial = new TUIPopupAngleCtrl(&parent);
     dial->setGeometry(0, 0, 48, 48);
     parent.show();
-    Mouse(dial, QEvent::MouseButtonPress, {44, 24});
+    SendMouse(dial, QEvent::MouseButtonPress, {44, 24});
     EXPECT_NEAR(dial->GetAngle(), 0.0f, 1e-3f);
-    Mouse(dial, QEvent::MouseMove, {24, 44});
+    SendMouse(dial, QEvent::MouseMove, {24, 44});
     EXPECT_NEAR(dial->GetAngle(), 90.0f, 1e-3f);
-    Mouse(dial, QEvent::MouseMove, {4, 24});
+    SendMouse(dial, QEvent::MouseMove, {4, 24});
     GrabToTmp(dial, "angle-dragging");
-    Mouse(dial, QEvent::MouseButtonRelease, {24, 4});
+    SendMouse(dial, QEvent::MouseButtonRelease, {24, 4});
     EXPECT_NEAR(dial->GetAngle(), 270.0f, 1e-3f);
     EXPECT_EQ(Messages(parent), (std::vector<UINT>{WM_ANGLE_DRAGGING, WM_ANGLE_DRAGGING, WM_ANGLE_RELEASED}));
     dial->DrawPointer(TRUE);
@@ -160,20 +152,20 @@ TEST(TUISelectBarWnd, RangesStayWideAndApart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         parent.seen.clear();
-        Mouse(bar, QEvent::MouseButtonPress, c.from);
-        Mouse(bar, QEvent::MouseMove, c.to);
-        Mouse(bar, QEvent::MouseButtonRelease, c.to);
+        SendMouse(bar, QEvent::MouseButtonPress, c.from);
+        SendMouse(bar, QEvent::MouseMove, c.to);
+        SendMouse(bar, QEvent::MouseButtonRelease, c.to);
         EXPECT_EQ(bar->GetRanges(), c.after);
         EXPECT_EQ(Messages(parent), std::vector<UINT>{WM_HUERANGES_CHANGED});
     }
     // A click beside the ranges adds one 26 wide; moving it right stops
     // before nothing and stays inside.
-    Mouse(bar, QEvent::MouseButtonPress, {200, 5});
-    Mouse(bar, QEvent::MouseMove, {400, 5});
-    Mouse(bar, QEvent::MouseButtonRelease, {400, 5});
+    SendMouse(bar, QEvent::MouseButtonPress, {200, 5});
+    SendMouse(bar, QEvent::MouseMove, {400, 5});
+    SendMouse(bar, QEvent::MouseButtonRelease, {400, 5});
     EXPECT_EQ(bar->GetRanges().back(), (TUISelectBarWnd::Range{334, 360}));
     // A right click deletes it.
-    Mouse(bar, QEvent::MouseButtonPress, {340, 5}, Qt::RightButton);
+    SendMouse(bar, QEvent::MouseButtonPress, {340, 5}, Qt::RightButton);
     EXPECT_EQ(bar->GetRanges().size(), 2u);
 
     preview->SetHSV(85, 0, 0);  // a third of the circle further

@@ -9,24 +9,6 @@
 
 namespace {
 
-using Scroll = std::pair<int, int>;  // (code, position)
-
-std::vector<Scroll> Scrolls(const RecordingDialog& d)
-{
-    std::vector<Scroll> out;
-    for (const auto& m : d.seen)
-        if (m.message == WM_HSCROLL)
-            out.emplace_back(int(LOWORD(m.wParam)), int(HIWORD(m.wParam)));
-    return out;
-}
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 void Key(QWidget* w, QEvent::Type type, int key)
 {
     QKeyEvent e(type, key, Qt::NoModifier);
@@ -66,11 +48,11 @@ TEST(SliderCtrlEx, FarClickJumpsAndReportsTrackThenPosition)
     slider->setGeometry(0, 0, kWidth, 19);
     slider->SetRange(0, 100);
     parent.show();
-    Mouse(slider, QEvent::MouseButtonPress, QPoint(kLeft + 80, 10));
+    SendMouse(slider, QEvent::MouseButtonPress, QPoint(kLeft + 80, 10));
     ProcessEventsFor(5);
     EXPECT_EQ(slider->GetPos(), 80);
     EXPECT_EQ(Scrolls(parent), (std::vector<Scroll>{{5, 80}}));
-    Mouse(slider, QEvent::MouseButtonRelease, QPoint(kLeft + 80, 10));
+    SendMouse(slider, QEvent::MouseButtonRelease, QPoint(kLeft + 80, 10));
     ProcessEventsFor(5);
     EXPECT_EQ(Scrolls(parent), (std::vector<Scroll>{{5, 80}, {5, 80}, {4, 80}}));
     EXPECT_FALSE(slider->IsTracking());
@@ -127,6 +109,6 @@ TEST(StatusTip, GrowsToALongTextAtOnce)
     tip.Show(true);
     EXPECT_EQ(tip.pos(), QPoint(40, 50));
     GrabToTmp(&tip, "status-tip");
-    Mouse(&tip, QEvent::MouseButtonPress, QPoint(3, 3));
+    SendMouse(&tip, QEvent::MouseButtonPress, QPoint(3, 3));
     EXPECT_FALSE(tip.isVisible());
 }

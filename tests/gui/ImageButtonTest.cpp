@@ -7,18 +7,6 @@
 #include "shell/TUIImageButton.h"
 #include "support/ControlTestSupport.h"
 
-namespace {
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-}  // namespace
-
 TEST(TUIImageButton, ReleaseOutsideStillSendsTheCommand)
 {
     TestApp();
@@ -30,12 +18,12 @@ TEST(TUIImageButton, ReleaseOutsideStillSendsTheCommand)
     button->SetImageList(&images);
     button->SetImageIndex(2);
     parent.show();
-    Mouse(button, QEvent::MouseButtonPress, {10, 10});
+    SendMouse(button, QEvent::MouseButtonPress, {10, 10});
     EXPECT_TRUE(button->IsPressedLook());
     GrabToTmp(button, "image-button-pressed");
-    Mouse(button, QEvent::MouseMove, {60, 60});
+    SendMouse(button, QEvent::MouseMove, {60, 60});
     EXPECT_FALSE(button->IsPressedLook());
-    Mouse(button, QEvent::MouseButtonRelease, {60, 60});
+    SendMouse(button, QEvent::MouseButtonRelease, {60, 60});
     EXPECT_EQ(parent.Commands(), (std::vector<std::pair<int, int>>{{1202, 0}}));
     GrabToTmp(button, "image-button");
 }

@@ -8,24 +8,6 @@
 
 namespace {
 
-using Scroll = std::pair<int, int>;  // (code, position)
-
-std::vector<Scroll> Scrolls(const RecordingDialog& d)
-{
-    std::vector<Scroll> out;
-    for (const auto& m : d.seen)
-        if (m.message == WM_HSCROLL)
-            out.emplace_back(int(LOWORD(m.wParam)), int(HIWORD(m.wParam)));
-    return out;
-}
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 // The slider's channel starts 6 pixels in.
 constexpr int kLeft = 6;
 
@@ -47,10 +29,10 @@ TEST(SliderPopupDialog, OutsideClosesUnchangedInsideSetsAndCloses)
         EXPECT_EQ(popup.GetSlider()->geometry(), QRect(2, 2, 96, 15));
         if (inside) {
             GrabToTmp(&popup, "slider-popup");
-            Mouse(&popup, QEvent::MouseButtonPress, QPoint(2 + kLeft + 10, 8));
-            Mouse(popup.GetSlider(), QEvent::MouseButtonRelease, QPoint(kLeft + 10, 6));
+            SendMouse(&popup, QEvent::MouseButtonPress, QPoint(2 + kLeft + 10, 8));
+            SendMouse(popup.GetSlider(), QEvent::MouseButtonRelease, QPoint(kLeft + 10, 6));
         } else {
-            Mouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
+            SendMouse(&popup, QEvent::MouseButtonPress, QPoint(150, 40));
         }
         // It closes and tells its owner through posted messages: wait for
         // them however busy the machine is.

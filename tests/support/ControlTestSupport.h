@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
 
@@ -62,6 +63,27 @@ struct CollectedPrompts {
     }
     ~CollectedPrompts() { SetMessageBoxHandler(previous); }
 };
+
+// The slider messages (WM_HSCROLL) a dialog saw, as (code, position).
+using Scroll = std::pair<int, int>;
+
+inline std::vector<Scroll> Scrolls(const RecordingDialog& d)
+{
+    std::vector<Scroll> out;
+    for (const auto& m : d.seen)
+        if (m.message == WM_HSCROLL)
+            out.emplace_back(int(LOWORD(m.wParam)), int(HIWORD(m.wParam)));
+    return out;
+}
+
+// A press, move or release of one mouse button sent straight to the widget.
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
 
 inline void ProcessEventsFor(int ms)
 {
