@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "ShellFixture.h"
+#include "HiddenFrameFixture.h"
 #include "commands/ImageCt.h"
 #include "effects/ui/EffectTable.h"
 #include "effects/ui/FilterDialog.h"
@@ -31,22 +31,7 @@ bool InOrder(const std::vector<UINT>& part, const std::vector<UINT>& whole)
     return at == part.size();
 }
 
-class CommandTablesTest : public ShellTest {
-protected:
-    void TearDown() override
-    {
-        m_app.reset();
-        ShellTest::TearDown();
-    }
-    CMainFrame* Start()
-    {
-        m_app = std::make_unique<CCrestollApp>();
-        m_app->SetShowMainWindow(false);
-        EXPECT_TRUE(m_app->InitInstance({}));
-        return m_app->GetMainFrame();
-    }
-    std::unique_ptr<CCrestollApp> m_app;
-};
+class CommandTablesTest : public HiddenFrameTest {};
 
 TEST_F(CommandTablesTest, ToolsBarAndToolRolesFollowTheToolTable)
 {

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 
-#include "ShellFixture.h"
+#include "HiddenFrameFixture.h"
 #include "controls/BlendModeCb.h"
 #include "commands/BrushFillCt.h"
 #include "commands/DeformCt.h"
@@ -33,20 +33,8 @@
 
 namespace {
 
-class PaintOptionControllers : public ShellTest {
+class PaintOptionControllers : public HiddenFrameTest {
 protected:
-    void TearDown() override
-    {
-        m_app.reset();
-        ShellTest::TearDown();
-    }
-    CMainFrame* Start()
-    {
-        m_app = std::make_unique<CCrestollApp>();
-        m_app->SetShowMainWindow(false);
-        EXPECT_TRUE(m_app->InitInstance({}));
-        return m_app->GetMainFrame();
-    }
     template <class Tool>
     static Tool* ToolOf(int id)
     {
@@ -61,7 +49,6 @@ protected:
         return frame->GetDialog(bar)->GetDlgItemText(int(id));
     }
 
-    std::unique_ptr<CCrestollApp> m_app;
 };
 
 TEST_F(PaintOptionControllers, TypedValuesAreHeldToTheToolsRangeAndShownBack)

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "ShellFixture.h"
+#include "HiddenFrameFixture.h"
 #include "platform/resources/ResourceIcon.h"
 #include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/TUIButtonFlyout.h"
@@ -28,20 +28,8 @@ QImage Drawn(const QIcon& icon, qreal density = 1)
     return QImage();
 }
 
-class ToolBarIconsTest : public ShellTest {
+class ToolBarIconsTest : public HiddenFrameTest {
 protected:
-    void TearDown() override
-    {
-        m_app.reset();
-        ShellTest::TearDown();
-    }
-    CMainFrame* Start()
-    {
-        m_app = std::make_unique<CCrestollApp>();
-        m_app->SetShowMainWindow(false);
-        EXPECT_TRUE(m_app->InitInstance({}));
-        return m_app->GetMainFrame();
-    }
     // Pictures within one bar or fly-out must tell the buttons apart.
     static void ExpectDistinct(const std::vector<QImage>& images, const char* where)
     {
@@ -49,7 +37,6 @@ protected:
             for (size_t j = i + 1; j < images.size(); ++j)
                 EXPECT_NE(images[i], images[j]) << where << ": buttons " << i << " and " << j;
     }
-    std::unique_ptr<CCrestollApp> m_app;
 };
 
 TEST_F(ToolBarIconsTest, EveryBarButtonAndFlyoutEntryShowsItsOwnPictureAndTip)

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "ShellFixture.h"
+#include "HiddenFrameFixture.h"
 #include "controls/BlendModeCb.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUITabDlgControlBar.h"
@@ -43,27 +43,14 @@ public:
     }
 };
 
-class ToolOptionBarsTest : public ShellTest {
+class ToolOptionBarsTest : public HiddenFrameTest {
 protected:
-    void TearDown() override
-    {
-        m_app.reset();
-        ShellTest::TearDown();
-    }
-    CMainFrame* Start()
-    {
-        m_app = std::make_unique<CCrestollApp>();
-        m_app->SetShowMainWindow(false);
-        EXPECT_TRUE(m_app->InitInstance({}));
-        return m_app->GetMainFrame();
-    }
     static TUIDialog* FrontToolOptions(CMainFrame* frame)
     {
         TUITabDlgControlBar* bar = frame->GetTabManager()->FindTabBar(CMainFrame::TAB_TOOL_PROPERTIES);
         return bar ? bar->GetTabCtrl()->GetFrontDialog(CMainFrame::TAB_TOOL_PROPERTIES) : nullptr;
     }
 
-    std::unique_ptr<CCrestollApp> m_app;
 };
 
 // The bar's items in layout order: texts as they read, controls as their
