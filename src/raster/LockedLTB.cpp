@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/framework/Archive.h"
 #include "platform/imagingkit/KitAcquire.h"
 #include "platform/imagingkit/KitColour.h"
@@ -348,8 +352,9 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
         int64_t y = le.y + (colStart - int64_t(rect.left)) * stepY;
         for (int col = colStart; col < colEnd; ++col, x += stepX, y += stepY) {
             // Every position lies between the two clamped edges, so it is
-            // non-negative and the fractions and weights fit in 32 bits
-            // (each weight is at most 0xFFFE, each sum below 2^24).
+            // non-negative and the fractions and weights fit in 32 bits.
+            // The four weights add up to at most 0xFFFE, so no channel
+            // exceeds 254 and none needs capping.
             const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
             const uint8_t* p = src.pixels + (y >> 16) * sstride + (x >> 16) * 4;
             const uint8_t* q = p + sstride;
@@ -357,10 +362,32 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
             const uint32_t w10 = (fx * (0xFFFF - fy)) >> 16;
             const uint32_t w01 = ((0xFFFF - fx) * fy) >> 16;
             const uint32_t w11 = (fx * fy) >> 16;
+#if defined(__SSE2__)
+            // The four channels at once: each 16 x 16-bit product whole in
+            // 32 bits (low and high halves), summed in the same integers.
+            // The right neighbour is in the row, so 8 bytes can be read.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+            const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
+                                             short(w00), short(w00));
+            const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
+                                             short(w01), short(w01));
+            const __m128i tl = _mm_mullo_epi16(top, wt), th = _mm_mulhi_epu16(top, wt);
+            const __m128i bl = _mm_mullo_epi16(bottom, wb), bh = _mm_mulhi_epu16(bottom, wb);
+            __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpackhi_epi16(tl, th)),
+                                        _mm_add_epi32(_mm_unpacklo_epi16(bl, bh), _mm_unpackhi_epi16(bl, bh)));
+            sum = _mm_srli_epi32(sum, 16);
+            sum = _mm_packs_epi32(sum, sum);
+            sum = _mm_packus_epi16(sum, sum);
+            const int32_t packed = _mm_cvtsi128_si32(sum);
+            std::memcpy(out + int64_t(col) * 4, &packed, 4);
+#else
             for (int k = 0; k < 4; ++k) {
                 const uint32_t v = (w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16;
-                out[col * 4 + k] = uint8_t(std::min<uint32_t>(v, 255));
+                out[col * 4 + k] = uint8_t(v);
             }
+#endif
         }
     }
 }
