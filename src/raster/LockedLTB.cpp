@@ -9,7 +9,13 @@
 #include "raster/LockedLTB.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/framework/Archive.h"
 #include "platform/imagingkit/KitAcquire.h"
@@ -254,6 +260,44 @@ void LockedLTB::PrepareQuadMapping()
     rightEdges.assign(rows, EdgePoint{});
 }
 
+namespace {
+
+// Truncating division of a signed 64-bit value by a small positive divisor
+// through a reciprocal, with an exact correction: the quotients are those
+// of `/`, at a multiply instead of a divide. The distortions map thousands
+// of tiny quads, each dividing by its own width and height several times,
+// and the hardware divide was most of their mapping cost.
+class ExactDivider {
+public:
+    explicit ExactDivider(uint32_t divisor) : m_divisor(divisor), m_reciprocal(Reciprocal(divisor)) {}
+
+    // Exact for |n| < 2^63: the estimate is never above the quotient and at
+    // most one below, since reciprocal x divisor > 2^64 - divisor.
+    int64_t operator()(int64_t n) const
+    {
+        const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+        uint64_t q = uint64_t((static_cast<unsigned __int128>(a) * m_reciprocal) >> 64);
+        if (a - q * m_divisor >= m_divisor)
+            ++q;
+        return n < 0 ? -int64_t(q) : int64_t(q);
+    }
+
+private:
+    static constexpr uint32_t kTabled = 256;
+    static constexpr std::array<uint64_t, kTabled + 1> kReciprocals = [] {
+        std::array<uint64_t, kTabled + 1> t{};
+        for (uint32_t d = 1; d <= kTabled; ++d)
+            t[d] = UINT64_MAX / d;
+        return t;
+    }();
+    static uint64_t Reciprocal(uint32_t d) { return d <= kTabled ? kReciprocals[d] : UINT64_MAX / d; }
+
+    uint64_t m_divisor;
+    uint64_t m_reciprocal;
+};
+
+}  // namespace
+
 void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x0, int32_t y0, int32_t x1,
                         int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
 {
@@ -277,9 +321,18 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
             v = max - 0x10000;
         return int32_t(v);
     };
-    const int h = rect.bottom - rect.top;
-    const int64_t lsx = (int64_t(x1) - x0) / h, lsy = (int64_t(y1) - y0) / h;
-    const int64_t rsx = (int64_t(x3) - x2) / h, rsy = (int64_t(y3) - y2) / h;
+    const int64_t h = int64_t(rect.bottom) - rect.top;
+    const int64_t span = int64_t(rect.right) - rect.left;
+    // Positions are 32-bit, so every numerator is below 2^33; divisors above
+    // 32 bits fall back to the plain divide.
+    const bool fast = h <= INT32_MAX && span <= INT32_MAX;
+    const ExactDivider byHeight(fast ? uint32_t(h) : 1u);
+    const ExactDivider bySpan(fast ? uint32_t(span) : 1u);
+    const auto divH = [&](int64_t n) { return fast ? byHeight(n) : n / h; };
+    const auto divSpan = [&](int64_t n) { return fast ? bySpan(n) : n / span; };
+
+    const int64_t lsx = divH(int64_t(x1) - x0), lsy = divH(int64_t(y1) - y0);
+    const int64_t rsx = divH(int64_t(x3) - x2), rsy = divH(int64_t(y3) - y2);
     const int rowEnd = std::min<int>(rect.bottom, surface.height);
     const int rowStart = std::max<int>(rect.top, 0);
     for (int row = rowStart; row < rowEnd; ++row) {
@@ -288,28 +341,53 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
         rightEdges[row] = EdgePoint{limit(x2 + i * rsx, maxX), limit(y2 + i * rsy, maxY)};
     }
 
-    const int span = rect.right - rect.left;
     const int colStart = std::max<int>(rect.left, 0);
     const int colEnd = std::min<int>(rect.right, surface.width);
     const int64_t sstride = int64_t(src.width) * 4;
     for (int row = rowStart; row < rowEnd; ++row) {
         const EdgePoint le = leftEdges[row], re = rightEdges[row];
-        const int64_t stepX = (int64_t(re.x) - le.x) / span, stepY = (int64_t(re.y) - le.y) / span;
+        const int64_t stepX = divSpan(int64_t(re.x) - le.x), stepY = divSpan(int64_t(re.y) - le.y);
         uint8_t* out = surface.pixels + int64_t(row) * surface.width * 4;
-        for (int col = colStart; col < colEnd; ++col) {
-            const int64_t j = col - rect.left;
-            const int64_t x = le.x + j * stepX, y = le.y + j * stepY;
-            const int64_t fx = x & 0xFFFF, fy = y & 0xFFFF;
+        int64_t x = le.x + (colStart - int64_t(rect.left)) * stepX;
+        int64_t y = le.y + (colStart - int64_t(rect.left)) * stepY;
+        for (int col = colStart; col < colEnd; ++col, x += stepX, y += stepY) {
+            // Every position lies between the two clamped edges, so it is
+            // non-negative and the fractions and weights fit in 32 bits.
+            // The four weights add up to at most 0xFFFE, so no channel
+            // exceeds 254 and none needs capping.
+            const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
             const uint8_t* p = src.pixels + (y >> 16) * sstride + (x >> 16) * 4;
             const uint8_t* q = p + sstride;
-            const int64_t w00 = ((0xFFFF - fx) * (0xFFFF - fy)) >> 16;
-            const int64_t w10 = (fx * (0xFFFF - fy)) >> 16;
-            const int64_t w01 = ((0xFFFF - fx) * fy) >> 16;
-            const int64_t w11 = (fx * fy) >> 16;
+            const uint32_t w00 = ((0xFFFF - fx) * (0xFFFF - fy)) >> 16;
+            const uint32_t w10 = (fx * (0xFFFF - fy)) >> 16;
+            const uint32_t w01 = ((0xFFFF - fx) * fy) >> 16;
+            const uint32_t w11 = (fx * fy) >> 16;
+#if defined(__SSE2__)
+            // The four channels at once: each 16 x 16-bit product whole in
+            // 32 bits (low and high halves), summed in the same integers.
+            // The right neighbour is in the row, so 8 bytes can be read.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+            const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
+                                             short(w00), short(w00));
+            const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
+                                             short(w01), short(w01));
+            const __m128i tl = _mm_mullo_epi16(top, wt), th = _mm_mulhi_epu16(top, wt);
+            const __m128i bl = _mm_mullo_epi16(bottom, wb), bh = _mm_mulhi_epu16(bottom, wb);
+            __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpackhi_epi16(tl, th)),
+                                        _mm_add_epi32(_mm_unpacklo_epi16(bl, bh), _mm_unpackhi_epi16(bl, bh)));
+            sum = _mm_srli_epi32(sum, 16);
+            sum = _mm_packs_epi32(sum, sum);
+            sum = _mm_packus_epi16(sum, sum);
+            const int32_t packed = _mm_cvtsi128_si32(sum);
+            std::memcpy(out + int64_t(col) * 4, &packed, 4);
+#else
             for (int k = 0; k < 4; ++k) {
-                const int64_t v = (w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16;
-                out[col * 4 + k] = uint8_t(std::min<int64_t>(v, 255));
+                const uint32_t v = (w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16;
+                out[col * 4 + k] = uint8_t(v);
             }
+#endif
         }
     }
 }

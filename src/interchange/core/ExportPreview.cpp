@@ -1,5 +1,6 @@
 #include "interchange/core/ExportPreview.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -22,9 +23,20 @@ bool KeepsTransparency(const ExportOptions& o)
            (o.nFormat == EXPORT_TIF && o.bTransparent == 1);
 }
 
+// Panes of fewer bytes are prepared on the calling thread, where starting
+// the others would cost more than the rows.
+constexpr size_t kParallelFromBytes = size_t(1) << 20;
+
+bool LargePane(const KitBitmap& bitmap)
+{
+    return size_t(bitmap.bytesPerLine) * size_t(std::max(bitmap.height, 0)) >= kParallelFromBytes;
+}
+
 // (source x alpha + white x (255 - alpha)) / 255 per channel, then opaque.
+// Every pixel stands alone, so large panes go to all cores.
 void FlattenOverWhite(KitBitmap& bitmap)
 {
+#pragma omp parallel for schedule(static) if (LargePane(bitmap))
     for (int y = 0; y < bitmap.height; ++y) {
         uint8_t* p = bitmap.Row(y);
         for (int x = 0; x < bitmap.width; ++x, p += 4) {
@@ -90,15 +102,26 @@ bool WritePngEstimate(const std::string& path, const KitBitmap& source, const Ex
 {
     if (source.bitsPerPixel != 32 || source.IsEmpty())
         return false;
-    std::vector<uint8_t> rows(size_t(source.width) * 4 * size_t(source.height));
-    for (int y = 0; y < source.height; ++y)
-        std::copy_n(source.Row(y), size_t(source.width) * 4, rows.data() + size_t(y) * size_t(source.width) * 4);
+    // The writer reads rows a stride apart: top-down rows are handed over
+    // where they lie, bottom-up ones are first put in order.
+    const size_t line = size_t(source.width) * 4;
+    const uint8_t* first = source.Row(0);
+    size_t stride = size_t(source.bytesPerLine);
+    std::vector<uint8_t> rows;
+    if (source.viewPerspective != KIT_TOP_DOWN && source.height > 1) {
+        rows.resize(line * size_t(source.height));
+#pragma omp parallel for schedule(static) if (LargePane(source))
+        for (int y = 0; y < source.height; ++y)
+            std::copy_n(source.Row(y), line, rows.data() + size_t(y) * line);
+        first = rows.data();
+        stride = line;
+    }
     PngImage image;
-    image.pPixels = rows.data();
+    image.pPixels = first;
     image.nWidth = source.width;
     image.nHeight = source.height;
     image.nChannelOrder = source.colourOrder == KIT_ORDER_BGR ? 1 : 0;
-    image.nStride = size_t(source.width) * 4;
+    image.nStride = stride;
     image.nResolution = o.nResolution;
     CPngFile writer;
     return writer.WritePng(path.c_str(), image, &o.png) != FALSE;

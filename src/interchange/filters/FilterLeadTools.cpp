@@ -84,6 +84,13 @@ bool IsMonochromeFormat(int nKitCode)
     return nKitCode == KIT_FORMAT_MACPAINT || nKitCode == KIT_FORMAT_MSP || nKitCode == KIT_FORMAT_GEM_IMG;
 }
 
+// Pictures of fewer bytes are prepared on the calling thread, where
+// starting the others would cost more than the rows.
+bool LargePicture(const KitBitmap& bitmap)
+{
+    return size_t(bitmap.bytesPerLine) * size_t(std::max(bitmap.height, 0)) >= (size_t(1) << 20);
+}
+
 // Converts any depth to 24 bits, row by row.
 bool ConvertTo24(KitBitmap& bitmap)
 {
@@ -94,11 +101,16 @@ bool ConvertTo24(KitBitmap& bitmap)
         return false;
     out.xResolution = bitmap.xResolution;
     out.yResolution = bitmap.yResolution;
+    // Rows convert on their own: large pictures go to all cores.
+    bool converted = true;
+#pragma omp parallel for schedule(static) reduction(&& : converted) if (LargePicture(bitmap))
     for (int y = 0; y < bitmap.height; ++y) {
         if (KitConvertBuffer(out.Row(y), 24, out.colourOrder, {}, bitmap.Row(y), bitmap.bitsPerPixel,
                              bitmap.colourOrder, bitmap.palette, bitmap.width) != KIT_SUCCESS)
-            return false;
+            converted = false;
     }
+    if (!converted)
+        return false;
     bitmap = std::move(out);
     return true;
 }
@@ -197,6 +209,7 @@ void CFilterLeadTools::ComposeOnBackground(KitBitmap& bitmap)
 {
     if (bitmap.bitsPerPixel != 32)
         return;
+#pragma omp parallel for schedule(static) if (LargePicture(bitmap))
     for (int y = 0; y < bitmap.height; ++y) {
         uint8_t* p = bitmap.Row(y);
         for (int x = 0; x < bitmap.width; ++x, p += 4) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitParallel.h"
 
 using namespace kit;
 
@@ -84,6 +85,11 @@ Colour PixelAt(const KitBitmap& b, const uint8_t* row, int x) {
   return b.colourOrder == KIT_ORDER_BGR ? Colour{p[2], p[1], p[0]} : Colour{p[0], p[1], p[2]};
 }
 
+// Pictures whose pixels are counted and mapped on all cores.
+bool LargePicture(const KitBitmap& b) {
+  return size_t(b.width) * size_t(b.height) * 4 >= kit::kParallelFromBytes;
+}
+
 struct Box {
   int lo[3], hi[3];
   uint64_t count;
@@ -111,13 +117,26 @@ std::vector<KitRGBQuad> MedianCut(const KitBitmap& b, int k) {
   out.clear();
   std::vector<uint32_t> hist(32768, 0);
   std::vector<uint64_t> sum(32768 * 3, 0);
-  for (int y = 0; y < b.height; ++y) {
-    const uint8_t* row = b.Row(y);
-    for (int x = 0; x < b.width; ++x) {
-      Colour c = PixelAt(b, row, x);
-      size_t i = size_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
-      ++hist[i];
-      sum[i * 3] += uint64_t(c.r); sum[i * 3 + 1] += uint64_t(c.g); sum[i * 3 + 2] += uint64_t(c.b);
+  // Counts and sums are whole numbers: threads count bands of rows of their
+  // own and add them up in any order to the same totals.
+#pragma omp parallel if (LargePicture(b))
+  {
+    std::vector<uint32_t> h(32768, 0);
+    std::vector<uint64_t> s(32768 * 3, 0);
+#pragma omp for schedule(static) nowait
+    for (int y = 0; y < b.height; ++y) {
+      const uint8_t* row = b.Row(y);
+      for (int x = 0; x < b.width; ++x) {
+        Colour c = PixelAt(b, row, x);
+        size_t i = size_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+        ++h[i];
+        s[i * 3] += uint64_t(c.r); s[i * 3 + 1] += uint64_t(c.g); s[i * 3 + 2] += uint64_t(c.b);
+      }
+    }
+#pragma omp critical(kit_colour_histogram)
+    {
+      for (size_t i = 0; i < h.size(); ++i) hist[i] += h[i];
+      for (size_t i = 0; i < s.size(); ++i) sum[i] += s[i];
     }
   }
   auto idx = [](int r, int g, int bl) { return size_t(r << 10 | g << 5 | bl); };
@@ -259,8 +278,30 @@ int KitColourResolution(KitBitmap& bitmap, int bits, int flags, const std::vecto
   if (dither == KIT_CRF_FLOYD_STEINBERG) {
     err.assign(size_t(w + 2) * 3, 0);
     nextErr.assign(size_t(w + 2) * 3, 0);
+  } else {
+    // Without error diffusion every pixel is matched on its own: rows go to
+    // the cores, each thread with a matcher (and cache) of its own, which
+    // finds the same entries.
+#pragma omp parallel if (LargePicture(bitmap))
+    {
+      Matcher local(pal, usable);
+#pragma omp for schedule(static)
+      for (int y = 0; y < bitmap.height; ++y) {
+        const uint8_t* src = bitmap.Row(y);
+        uint8_t* dst = out.Row(y);
+        for (int x = 0; x < w; ++x) {
+          Colour c = PixelAt(bitmap, src, x);
+          int r = c.r, g = c.g, b = c.b;
+          if (dither == KIT_CRF_ORDERED) {
+            int off = (kBayer[y & 7][x & 7] * 2 + 1 - 64) * spread / 128;
+            r = Clamp255(r + off); g = Clamp255(g + off); b = Clamp255(b + off);
+          }
+          SetIndexAt(dst, bits, x, local.Find(r, g, b));
+        }
+      }
+    }
   }
-  for (int y = 0; y < bitmap.height; ++y) {
+  for (int y = 0; y < bitmap.height && !err.empty(); ++y) {
     const uint8_t* src = bitmap.Row(y);
     uint8_t* dst = out.Row(y);
     if (!err.empty()) std::fill(nextErr.begin(), nextErr.end(), 0);
@@ -302,6 +343,7 @@ int KitGrayScale(KitBitmap& bitmap) {
   if (rc != KIT_SUCCESS) return rc;
   out.xResolution = bitmap.xResolution;
   out.yResolution = bitmap.yResolution;
+#pragma omp parallel for schedule(static) if (LargePicture(bitmap))
   for (int y = 0; y < bitmap.height; ++y) {
     const uint8_t* s = bitmap.Row(y);
     uint8_t* d = out.Row(y);

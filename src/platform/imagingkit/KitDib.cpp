@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitParallel.h"
 
 using namespace kit;
 
@@ -302,14 +303,20 @@ void AppendHeaderAndPalette(const KitBitmap& b, uint32_t compression, uint32_t i
   }
 }
 
-// Appends one bottom-up row in blue-first order.
-void AppendRow(const KitBitmap& b, int y, std::vector<uint8_t>& v) {
-  const uint8_t* row = b.Row(y);
-  size_t start = v.size();
-  v.insert(v.end(), row, row + b.bytesPerLine);
-  if (b.bitsPerPixel >= 24 && b.colourOrder != KIT_ORDER_BGR) {
-    int bpp = b.bitsPerPixel / 8;
-    for (int x = 0; x < b.width; ++x) std::swap(v[start + size_t(x) * bpp], v[start + size_t(x) * bpp + 2]);
+// Appends all rows bottom-up in blue-first order. Each row has its own
+// place in the output, so large pictures fill them on all cores.
+void AppendRows(const KitBitmap& b, std::vector<uint8_t>& v) {
+  const size_t start = v.size(), line = size_t(b.bytesPerLine);
+  v.resize(start + line * size_t(b.height));
+  uint8_t* const base = v.data() + start;
+  const bool swap = b.bitsPerPixel >= 24 && b.colourOrder != KIT_ORDER_BGR;
+  const int bpp = b.bitsPerPixel / 8;
+#pragma omp parallel for schedule(static) if (line * size_t(b.height) >= kit::kParallelFromBytes)
+  for (int y = 0; y < b.height; ++y) {
+    uint8_t* out = base + line * size_t(b.height - 1 - y);
+    std::memcpy(out, b.Row(y), line);
+    if (swap)
+      for (int x = 0; x < b.width; ++x) std::swap(out[size_t(x) * bpp], out[size_t(x) * bpp + 2]);
   }
 }
 
@@ -367,7 +374,7 @@ int KitToPackedDib(const KitBitmap& bitmap, std::vector<uint8_t>& dib) {
   try {
     ReserveBlock(v, 40 + 1024 + bitmap.ByteSize());
     AppendHeaderAndPalette(bitmap, KIT_BI_RGB, uint32_t(bitmap.ByteSize()), v);
-    for (int y = bitmap.height - 1; y >= 0; --y) AppendRow(bitmap, y, v);
+    AppendRows(bitmap, v);
   } catch (const std::bad_alloc&) {
     return KIT_NO_MEMORY;
   }
@@ -537,11 +544,13 @@ int kit::BmpSave(const KitBitmap& bitmap, bool rle, std::vector<uint8_t>& out) {
     size_t dibStart = v.size();
     AppendHeaderAndPalette(bitmap, rle ? (bitmap.bitsPerPixel == 8 ? KIT_BI_RLE8 : KIT_BI_RLE4) : KIT_BI_RGB, 0, v);
     size_t pixStart = v.size();
-    for (int y = bitmap.height - 1; y >= 0; --y) {
-      if (rle) EncodeRleRow(bitmap, y, v);
-      else AppendRow(bitmap, y, v);
+    if (rle) {
+      for (int y = bitmap.height - 1; y >= 0; --y) EncodeRleRow(bitmap, y, v);
+      v.push_back(0);
+      v.push_back(1);
+    } else {
+      AppendRows(bitmap, v);
     }
-    if (rle) { v.push_back(0); v.push_back(1); }
     if (v.size() > 0xFFFFFFFFu) return KIT_INVALID_DIMENSIONS;
     uint32_t imageSize = uint32_t(v.size() - pixStart);
     std::memcpy(&v[dibStart + 20], &imageSize, 4);  // little-endian host

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitParallel.h"
 
 using namespace kit;
 
@@ -306,6 +307,8 @@ int kit::GifSaveList(const KitBitmapList& list, const KitSaveOptions& options, s
     if (EGifPutExtension(w.gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext) == GIF_ERROR) return KIT_FILE_WRITE;
     int maxIndex = 0;
     line.assign(size_t(b.width), 0);
+#pragma omp parallel for schedule(static) reduction(max : maxIndex) \
+    if (size_t(b.bytesPerLine) * size_t(b.height) >= kit::kParallelFromBytes)
     for (int y = 0; y < b.height; ++y) {
       const uint8_t* row = b.Row(y);
       if (b.bitsPerPixel == 8) maxIndex = std::max<int>(maxIndex, *std::max_element(row, row + b.width));

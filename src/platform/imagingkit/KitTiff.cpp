@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitParallel.h"
 
 using namespace kit;
 
@@ -333,32 +334,44 @@ int WritePage(TIFF* tif, const KitBitmap& b, int format) {
     }
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-  // CMYK rows are four bytes a pixel whatever the source depth.
-  std::vector<uint8_t> row(std::max(size_t(b.bytesPerLine), size_t(b.width) * 4) + 16);
+  // CMYK rows are four bytes a pixel whatever the source depth. Rows are
+  // converted a batch at a time, on all cores for large pictures, and go to
+  // the library in order.
+  const size_t rowBytes = std::max(size_t(b.bytesPerLine), size_t(b.width) * 4) + 16;
+  const int batch = std::min(b.height, kit::kRowsPerBatch);
+  std::vector<uint8_t> rows(rowBytes * size_t(batch));
+  const bool parallel = size_t(b.bytesPerLine) * size_t(b.height) >= kit::kParallelFromBytes;
   bool swap = b.bitsPerPixel >= 24 && b.colourOrder == KIT_ORDER_BGR;
   int bpp = b.bitsPerPixel / 8;
-  for (int y = 0; y < b.height; ++y) {
+  auto convert = [&](int y, uint8_t* row) {
     const uint8_t* src = b.Row(y);
     if (b.bitsPerPixel <= 8) {
-      std::memcpy(row.data(), src, size_t(b.bytesPerLine));
+      std::memcpy(row, src, size_t(b.bytesPerLine));
     } else if (cmyk) {
       for (int x = 0; x < b.width; ++x) {
         const uint8_t* p = src + size_t(x) * bpp;
         int r = swap ? p[2] : p[0], g = p[1], bl = swap ? p[0] : p[2];
         int k = 255 - std::max(r, std::max(g, bl));
         int d = 255 - k;
-        uint8_t* o = row.data() + size_t(x) * 4;
+        uint8_t* o = row + size_t(x) * 4;
         o[0] = uint8_t(d ? (d - r) * 255 / d : 0);
         o[1] = uint8_t(d ? (d - g) * 255 / d : 0);
         o[2] = uint8_t(d ? (d - bl) * 255 / d : 0);
         o[3] = uint8_t(k);
       }
     } else {
-      std::memcpy(row.data(), src, size_t(b.width) * bpp);
+      std::memcpy(row, src, size_t(b.width) * bpp);
       if (swap)
         for (int x = 0; x < b.width; ++x) std::swap(row[size_t(x) * bpp], row[size_t(x) * bpp + 2]);
     }
-    if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) return KIT_FILE_WRITE;
+  };
+  for (int first = 0; first < b.height; first += batch) {
+    const int last = std::min(b.height, first + batch);
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int y = first; y < last; ++y) convert(y, rows.data() + rowBytes * size_t(y - first));
+    for (int y = first; y < last; ++y)
+      if (TIFFWriteScanline(tif, rows.data() + rowBytes * size_t(y - first), uint32_t(y), 0) < 0)
+        return KIT_FILE_WRITE;
   }
   (void)spp;
   return TIFFWriteDirectory(tif) ? KIT_SUCCESS : KIT_FILE_WRITE;

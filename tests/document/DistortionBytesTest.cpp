@@ -1,0 +1,105 @@
+// Each distortion gives the same bytes as its mapping did when it divided at
+// every step, on one thread and on eight. The digests were taken from that
+// plain mapping.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "DocumentFixture.h"
+#include "effects/core/ImageDistortions.h"
+#include "platform/imagingkit/KitThreads.h"
+#include "raster/LockedLTB.h"
+
+namespace {
+
+// 64-bit FNV-1a of the picture's rows.
+uint64_t Digest(LockedLTB& b)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < b.GetHeight(); ++y) {
+        const uint8_t* row = b.pixels + y * GetSurfaceStride(&b.surface);
+        for (int i = 0; i < b.GetWidth() * 4; ++i)
+            h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+uint64_t Distort(ImageDistortFilter& filter, int threads, int left, int top, int right, int bottom)
+{
+    KitSetWorkerThreads(threads);
+    // Large enough for the quad rows to be split over the cores.
+    LockedLTB b(1, 2);
+    EXPECT_TRUE(b.Create(640, 480, 32, false));
+    std::mt19937 rng(7);
+    for (int y = 0; y < 480; ++y) {
+        uint8_t* row = b.pixels + y * GetSurfaceStride(&b.surface);
+        for (int i = 0; i < 640 * 4; ++i)
+            row[i] = uint8_t(rng());
+    }
+    const uint64_t before = Digest(b);
+    filter.Process(left, top, right, bottom, &b);
+    EXPECT_NE(Digest(b), before) << "the distortion changed nothing";
+    KitSetWorkerThreads(0);
+    return Digest(b);
+}
+
+using DistortionBytesTest = DocumentFixture;
+
+TEST_F(DistortionBytesTest, EveryDistortionKeepsItsBytesOnAnyThreadCount)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ImageDistortFilter>()> make;
+        int left, top, right, bottom;
+        uint64_t digest;
+    };
+    // Without a layer the pinch has no scale and only turns the picture.
+    auto pinch = [](float amount, float angle) {
+        return [amount, angle] {
+            auto f = std::make_unique<ImagePinchPunchDistortFilter>();
+            f->SetIntensity(amount);
+            f->SetAngle(angle);
+            return std::unique_ptr<ImageDistortFilter>(std::move(f));
+        };
+    };
+    auto ripple = [] {
+        auto f = std::make_unique<ImageRippleDistortFilter>();
+        f->SetAngle(30);
+        f->SetIntensity(10);
+        return std::unique_ptr<ImageDistortFilter>(std::move(f));
+    };
+    auto twirl = [](float angle) {
+        return [angle] {
+            auto f = std::make_unique<ImageTwirlDistortFilter>();
+            f->SetAngle(angle);
+            return std::unique_ptr<ImageDistortFilter>(std::move(f));
+        };
+    };
+    auto wave = [] {
+        auto f = std::make_unique<ImageWaveDistortFilter>();
+        f->SetAngle(20);
+        f->SetIntensity(15);
+        f->SetThirdParameter(40);
+        return std::unique_ptr<ImageDistortFilter>(std::move(f));
+    };
+    const Case cases[] = {
+        {"pinch", pinch(60, 15), 0, 0, 640, 480, 0xaa86f4bb02b7f622ull},
+        {"punch", pinch(-60, -7.5f), 0, 0, 640, 480, 0x9551652a14b58905ull},
+        {"ripple", ripple, 0, 0, 640, 480, 0xd775a91c80e462cbull},
+        {"twirl", twirl(90), 0, 0, 640, 480, 0x5e9ab40834ce1336ull},
+        {"twirl part", twirl(-400), 13, 7, 601, 479, 0x8612412597547590ull},
+        {"wave", wave, 0, 0, 640, 480, 0x128ebcf1179fce45ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto one = c.make();
+        auto many = c.make();
+        const uint64_t single = Distort(*one, 1, c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(single, c.digest);
+        EXPECT_EQ(Distort(*many, 8, c.left, c.top, c.right, c.bottom), single);
+    }
+}
+
+}  // namespace
