@@ -68,6 +68,7 @@ protected:
         CreatePluginManager("None", "Default", kProgressMessage);
         ASSERT_EQ(GetPluginManager()->GetModuleList().LoadModule(kModule), 1);
         GetPluginManager()->RebuildCategories();
+        SetPluginCancelGrace(100); // the program's own grace
     }
     void TearDown() override
     {

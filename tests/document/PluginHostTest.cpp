@@ -318,7 +318,7 @@ TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
         EXPECT_EQ(dib.Pixels()[9] & 0xFFFFFFu, ~original.Pixels()[9] & 0xFFFFFFu);
     }
     SetPluginHostServices({});
-    SetPluginCancelGrace(2000);
+    SetPluginCancelGrace(100);
 }
 
 TEST(PluginHost, ModulesAndResources)
