@@ -68,7 +68,7 @@ protected:
         CreatePluginManager("None", "Default", kProgressMessage);
         ASSERT_EQ(GetPluginManager()->GetModuleList().LoadModule(kModule), 1);
         GetPluginManager()->RebuildCategories();
-        SetPluginCancelGrace(100); // the program's own grace
+        SetPluginCancelGrace(kPluginCancelGraceMs);
     }
     void TearDown() override
     {
@@ -174,7 +174,7 @@ TEST_F(PluginCancelTest, AModuleThatFinishesAfterTheStopChangesNothing)
         RequestOperationCancel();
         EXPECT_EQ(filter.Apply(&layer), kPluginUserCancelled);
     }
-    SetPluginCancelGrace(100);
+    SetPluginCancelGrace(kPluginCancelGraceMs);
     EXPECT_EQ(Bytes(layer), before);
     EXPECT_TRUE(PluginHostProcess::Instance().IsAlive()) << "the module returned: its process goes on";
 }

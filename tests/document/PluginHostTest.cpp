@@ -318,7 +318,7 @@ TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
         EXPECT_EQ(dib.Pixels()[9] & 0xFFFFFFu, ~original.Pixels()[9] & 0xFFFFFFu);
     }
     SetPluginHostServices({});
-    SetPluginCancelGrace(100);
+    SetPluginCancelGrace(kPluginCancelGraceMs);
 }
 
 TEST(PluginHost, ModulesAndResources)

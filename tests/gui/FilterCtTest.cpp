@@ -209,7 +209,7 @@ TEST_F(FilterCtTest, AModuleThatCrashesOrHangsLeavesTheLayerAndTheUndoList)
         EXPECT_EQ(Pixels(layer)[7], Inverted(before[7]));
         doc->Undo();
     }
-    SetPluginCancelGrace(100);
+    SetPluginCancelGrace(kPluginCancelGraceMs);
 }
 
 TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)

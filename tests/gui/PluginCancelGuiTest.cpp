@@ -78,7 +78,7 @@ protected:
         CreatePluginManager("None", "Default", 32930);
         ASSERT_EQ(GetPluginManager()->GetModuleList().LoadModule(kModule), 1);
         GetPluginManager()->RebuildCategories();
-        SetPluginCancelGrace(100); // the program's own grace
+        SetPluginCancelGrace(kPluginCancelGraceMs);
         layer = AddLayer(false, 0);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)

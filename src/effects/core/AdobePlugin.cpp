@@ -17,7 +17,7 @@ struct HostState {
     UINT progressMessage = 0;
     uintptr_t platformData = 0;
     PluginHostServices services;
-    int graceMs = 100;
+    int graceMs = kPluginCancelGraceMs;
     bool running = false;
 };
 

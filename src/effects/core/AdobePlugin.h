@@ -42,7 +42,10 @@ struct PluginHostServices {
 };
 void SetPluginHostServices(PluginHostServices services);
 // How long a module may take to stop after the user's cancel before its
-// process is ended (100 ms unless set).
+// process is ended. With the events taken every 30 ms during a run, a
+// module that never asks its abort test is gone within a tenth of a second
+// of the user's Escape.
+constexpr int kPluginCancelGraceMs = 70;
 void SetPluginCancelGrace(int milliseconds);
 
 class CAdobePlugin : public CObject {

@@ -44,7 +44,7 @@ public:
         std::function<bool(COLORREF&)> pickColour;
         // After a cancel, how long the module may take to stop before its
         // process is ended.
-        std::chrono::milliseconds grace{100};
+        std::chrono::milliseconds grace{70};
     };
 
     struct RunAnswer {
