@@ -21,6 +21,7 @@
 #include "document/UpdateHints.h"
 #include "effects/core/PluginFilter.h"
 #include "effects/core/PluginManager.h"
+#include "effects/ui/EffectRunGuard.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIMDIFrameWnd.h"
@@ -106,88 +107,19 @@ private:
     std::map<QMenu*, std::unique_ptr<QtPluginMenu>> m_children;
 };
 
-// While a plug-in filters, Escape asks it to stop and every other input
-// waits: the run is synchronous, so the windows must not act on events
-// meanwhile. The plug-in runs in its host program (its own dialog too), and
-// the wait keeps this window painted.
-class AbortFilter : public QObject {
-public:
-    static AbortFilter& Instance()
-    {
-        static AbortFilter filter;
-        return filter;
-    }
-    void Start()
-    {
-        m_escape = false;
-        if (qApp && !m_installed) {
-            qApp->installEventFilter(this);
-            m_installed = true;
-        }
-    }
-    void Stop()
-    {
-        if (qApp && m_installed)
-            qApp->removeEventFilter(this);
-        m_installed = false;
-    }
-    bool Escaped()
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return m_escape;
-    }
-
-    static bool PickPluginColour(COLORREF& colour);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_escape = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-
-private:
-    bool m_escape = false;
-    bool m_installed = false;
-};
-
 void InstallHostServices()
 {
+    // Escape and the status bar's Cancel reach a run through the effect run
+    // guard (RunFilter); the host asks its cancel point while it waits.
     PluginHostServices services;
-    services.abortTest = [] { return AbortFilter::Instance().Escaped(); };
-    services.pickColour = [](COLORREF& colour) { return AbortFilter::PickPluginColour(colour); };
-    services.filtering = [](bool running) {
-        if (running)
-            AbortFilter::Instance().Start();
-        else
-            AbortFilter::Instance().Stop();
+    services.pickColour = [](COLORREF& colour) {
+        const QColor chosen = QColorDialog::getColor(Qt::black, QApplication::activeWindow());
+        if (!chosen.isValid())
+            return false;
+        colour = RGB(unsigned(chosen.red()), unsigned(chosen.green()), unsigned(chosen.blue()));
+        return true;
     };
     SetPluginHostServices(std::move(services));
-}
-
-bool AbortFilter::PickPluginColour(COLORREF& colour)
-{
-    const QColor chosen = QColorDialog::getColor(Qt::black, QApplication::activeWindow());
-    if (!chosen.isValid())
-        return false;
-    colour = RGB(unsigned(chosen.red()), unsigned(chosen.green()), unsigned(chosen.blue()));
-    return true;
 }
 
 }  // namespace
@@ -361,7 +293,11 @@ int CFilterCt::RunFilter(CPluginFilter& filter, const char* stepName)
         diff->RecordBefore(layer);
     SetProgressText("Applying Filter, press ESC to abort");
 
-    const int result = filter.Apply(bitmap);
+    int result;
+    {
+        CEffectRunGuard guard(CEffectRunGuard::kStatusBarCancel);
+        result = filter.Apply(bitmap);
+    }
     if (result != 0) {
         Report(result, masked, filter.GetEntry() ? filter.GetEntry()->GetPath() : filter.GetName());
     } else {

@@ -283,7 +283,7 @@ TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
     ASSERT_EQ(list.LoadModule(Module("InvertPlugin").c_str()), 1);
     SetPluginCancelGrace(300);
     // The user cancels at once; a module that keeps going past the grace
-    // has its process ended.
+    // has its process ended, and that is the user's stop, not an error.
     PluginHostServices services;
     services.abortTest = [] { return true; };
     SetPluginHostServices(services);
@@ -292,7 +292,7 @@ TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
         int result;
     } cases[] = {
         {"Crash", kPluginModuleCrashed},
-        {"Hang", kPluginModuleHung},
+        {"Hang", kPluginUserCancelled},
         {"Until Cancelled", kPluginUserCancelled},
     };
     for (const auto& c : cases) {
@@ -318,7 +318,7 @@ TEST(PluginHost, ACrashOrAHangEndsOnlyTheHostProgram)
         EXPECT_EQ(dib.Pixels()[9] & 0xFFFFFFu, ~original.Pixels()[9] & 0xFFFFFFu);
     }
     SetPluginHostServices({});
-    SetPluginCancelGrace(2000);
+    SetPluginCancelGrace(kPluginCancelGraceMs);
 }
 
 TEST(PluginHost, ModulesAndResources)

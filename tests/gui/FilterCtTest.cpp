@@ -182,7 +182,8 @@ TEST_F(FilterCtTest, AModuleThatCrashesOrHangsLeavesTheLayerAndTheUndoList)
         const char* message;
     } cases[] = {
         {"Crash", false, &crash, "stopped unexpectedly. The picture was not changed."},
-        {"Hang", true, &hang, "did not stop when it was cancelled and was ended."},
+        // Ended after the user's Escape: a stop, not an error.
+        {"Hang", true, nullptr, nullptr},
         {"Until Cancelled", true, nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -208,7 +209,7 @@ TEST_F(FilterCtTest, AModuleThatCrashesOrHangsLeavesTheLayerAndTheUndoList)
         EXPECT_EQ(Pixels(layer)[7], Inverted(before[7]));
         doc->Undo();
     }
-    SetPluginCancelGrace(2000);
+    SetPluginCancelGrace(kPluginCancelGraceMs);
 }
 
 TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)

@@ -17,7 +17,7 @@ struct HostState {
     UINT progressMessage = 0;
     uintptr_t platformData = 0;
     PluginHostServices services;
-    int graceMs = 2000;
+    int graceMs = kPluginCancelGraceMs;
     bool running = false;
 };
 
@@ -194,6 +194,16 @@ int CAdobePlugin::RunInHost(bool withDialog)
             result = answer.result;
             std::memcpy(m_record, answer.record, sizeof m_record);
             m_pluginData = answer.pluginData;
+            break;
+        case PluginHostProcess::Outcome::Stopped:
+            // The user's stop: whatever the module answered, nothing
+            // changes and nothing is reported. A module whose process was
+            // ended runs again in a new one next time.
+            result = kPluginUserCancelled;
+            if (answer.returned) {
+                std::memcpy(m_record, answer.record, sizeof m_record);
+                m_pluginData = answer.pluginData;
+            }
             break;
         case PluginHostProcess::Outcome::Hung:
             result = kPluginModuleHung;

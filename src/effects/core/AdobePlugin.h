@@ -24,14 +24,16 @@ constexpr int kPluginOutOfMemory = -108;
 constexpr int kPluginUserCancelled = -128;
 constexpr int kPluginCancelled = -30900;
 // Outside the 16-bit range of a plug-in's own codes: the module's process
-// died, was stopped after the user's cancel, or could not be started.
+// died, outlived its time, or could not be started. A run the user stopped
+// gives kPluginUserCancelled, whatever the module did.
 constexpr int kPluginModuleCrashed = -70001;
 constexpr int kPluginModuleHung = -70002;
 constexpr int kPluginHostUnavailable = -70003;
 
 // What the shell supplies to the callbacks (none: no abort, no colour).
 struct PluginHostServices {
-    // Asked now and then while a module runs; true once the user cancelled.
+    // Asked now and then while a module runs; true once the user cancelled
+    // (besides the cancel point of the operation the caller has open).
     std::function<bool()> abortTest;
     // In: the initial colour; true with the chosen colour on OK.
     std::function<bool(COLORREF&)> pickColour;
@@ -40,7 +42,10 @@ struct PluginHostServices {
 };
 void SetPluginHostServices(PluginHostServices services);
 // How long a module may take to stop after the user's cancel before its
-// process is ended.
+// process is ended. With the events taken every 30 ms during a run, a
+// module that never asks its abort test is gone within a tenth of a second
+// of the user's Escape.
+constexpr int kPluginCancelGraceMs = 70;
 void SetPluginCancelGrace(int milliseconds);
 
 class CAdobePlugin : public CObject {

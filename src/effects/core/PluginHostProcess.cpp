@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/framework/OperationCancel.h"
+
 extern char** environ;
 
 using namespace pluginhost;
@@ -23,8 +25,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kProgramName = "lumarbo-plugin-host";
-// How often a waiting run looks at the user's cancel.
+// How often a waiting run asks the cancel hook.
 constexpr int kTickMs = 20;
+// How long a waiting run sleeps between cancel points: well under the
+// interval at which they take the user's events.
+constexpr int kCancelTickMs = 5;
 
 } // namespace
 
@@ -240,6 +245,7 @@ PluginHostProcess::Outcome PluginHostProcess::Run(const RunRequest& request, con
     if (!Send(out.Bytes()))
         return Outcome::Crashed;
     std::vector<uint8_t> body;
+    m_cancelled = false;
     const Outcome outcome = Await(Msg::Result, body, &hooks, std::chrono::milliseconds::max());
     if (outcome != Outcome::Ok)
         return outcome;
@@ -252,7 +258,10 @@ PluginHostProcess::Outcome PluginHostProcess::Run(const RunRequest& request, con
         return Outcome::Crashed;
     }
     std::memcpy(answer.record, record.data(), sizeof answer.record);
-    return Outcome::Ok;
+    answer.returned = true;
+    // A module that finished although the user stopped it changes nothing
+    // either: the stop wins.
+    return m_cancelled ? Outcome::Stopped : Outcome::Ok;
 }
 
 PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_t>& body, const RunHooks* hooks,
@@ -261,7 +270,6 @@ PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_
     const Clock::time_point start = Clock::now();
     Clock::time_point lastTick = start;
     Clock::time_point cancelledAt{};
-    bool cancelled = false;
     for (;;) {
         // Every complete message in what has arrived.
         size_t pos = 0;
@@ -309,19 +317,36 @@ PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_
             return Outcome::Ok;
 
         const Clock::time_point now = Clock::now();
+        int waitMs = kTickMs;
         if (hooks) {
-            if (!cancelled && now - lastTick >= std::chrono::milliseconds(kTickMs)) {
-                lastTick = now;
-                if (hooks->cancelled && hooks->cancelled()) {
-                    cancelled = true;
+            if (!m_cancelled) {
+                // The cancel point takes the user's events now and then; the
+                // hook is asked less often (it may take events itself).
+                bool cancel = OperationCancelPoint();
+                if (!cancel && now - lastTick >= std::chrono::milliseconds(kTickMs)) {
+                    lastTick = now;
+                    cancel = hooks->cancelled && hooks->cancelled();
+                }
+                if (cancel) {
+                    m_cancelled = true;
                     cancelledAt = Clock::now();
                     if (m_region)
                         reinterpret_cast<volatile SharedControl*>(m_region)->abortRequested = 1;
                 }
             }
-            if (cancelled && Clock::now() - cancelledAt > hooks->grace) {
-                Stop();
-                return Outcome::Hung;
+            if (m_cancelled) {
+                const auto left = hooks->grace - (Clock::now() - cancelledAt);
+                if (left <= Clock::duration::zero()) {
+                    // A stop, not a crash: the process is ended and started
+                    // again for the next run.
+                    Stop();
+                    return Outcome::Stopped;
+                }
+                waitMs = int(std::min<int64_t>(
+                    waitMs, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+            } else {
+                // Back in time for the next look at the events.
+                waitMs = std::min(waitMs, kCancelTickMs);
             }
         } else if (time != std::chrono::milliseconds::max() && now - start > time) {
             Stop();
@@ -329,7 +354,7 @@ PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_
         }
 
         pollfd p{m_socket, POLLIN, 0};
-        const int ready = poll(&p, 1, kTickMs);
+        const int ready = poll(&p, 1, waitMs);
         if (ready < 0 && errno != EINTR) {
             Stop();
             return Outcome::Crashed;

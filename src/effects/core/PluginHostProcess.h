@@ -20,7 +20,8 @@ public:
     enum class Outcome {
         Ok,
         Crashed,     // the host program died or broke the conversation
-        Hung,        // stopped after it outlived the user's cancel or its time
+        Hung,        // ended after it outlived its time
+        Stopped,     // the user stopped the run: the module gave up, or its process was ended
         Unavailable, // the host program could not be started
     };
 
@@ -33,17 +34,21 @@ public:
         bool owns = false;
     };
 
-    // What the editor does while a run waits.
+    // What the editor does while a run waits. Besides the hook, the wait
+    // is a cancel point of the operation the user-interface thread has
+    // open (its events are taken there, so Escape and Cancel are seen).
     struct RunHooks {
         // Asked now and then; true once the user cancelled.
         std::function<bool()> cancelled;
         std::function<void(int32_t done, int32_t total)> progress;
         std::function<bool(COLORREF&)> pickColour;
-        // After a cancel, how long the module may take to stop.
-        std::chrono::milliseconds grace{2000};
+        // After a cancel, how long the module may take to stop before its
+        // process is ended.
+        std::chrono::milliseconds grace{70};
     };
 
     struct RunAnswer {
+        bool returned = false; // the module returned: the fields below hold its answer
         int result = 0;
         uint8_t record[pluginhost::kRecordImageSize] = {};
         int64_t pluginData = 0;
@@ -76,6 +81,8 @@ public:
     // True for the picture SharedDib gave.
     bool IsShared(const void* dib) const;
 
+    // Stopped once the user cancelled, whether the module then returned
+    // (the answer holds its record) or had its process ended (no answer).
     Outcome Run(const pluginhost::RunRequest& request, const RunHooks& hooks, RunAnswer& answer);
 
     // Ends the host program (it starts again when next needed).
@@ -86,6 +93,8 @@ private:
     bool Start();
     bool Send(const std::vector<uint8_t>& bytes, int fd = -1);
     // Waits for a message of the given type, serving callbacks meanwhile.
+    // With hooks, a cancel sets the abort flag and m_cancelled; a module
+    // still running a grace later has its process ended (Stopped).
     Outcome Await(pluginhost::Msg type, std::vector<uint8_t>& body, const RunHooks* hooks,
                   std::chrono::milliseconds time);
     bool ShareRegion();
@@ -94,6 +103,7 @@ private:
     int m_socket = -1;
     uint64_t m_generation = 0;
     std::vector<uint8_t> m_incoming;
+    bool m_cancelled = false; // the run being awaited was cancelled
 
     int m_regionFd = -1;
     uint8_t* m_region = nullptr;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "controls/MainWnd.h"
@@ -57,6 +58,8 @@ CEffectRunGuard::CEffectRunGuard(unsigned options, std::vector<QWidget*> passThr
     for (QWidget* widget : passThrough)
         if (widget)
             m_passThrough.emplace_back(widget);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_modalAtStart = QApplication::activeModalWidget();
 }
 
 CEffectRunGuard::~CEffectRunGuard()
@@ -106,9 +109,23 @@ bool CEffectRunGuard::PassesThrough(QObject* watched, QEvent* event) const
     return false;
 }
 
+bool CEffectRunGuard::InDialogOfTheRun(QObject* watched) const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_modalAtStart)
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == modal;
+    if (auto* window = qobject_cast<QWindow*>(watched))
+        return window == modal->windowHandle();
+    return false;
+}
+
 bool CEffectRunGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if ((IsUserInput(type) || type == QEvent::Close) && InDialogOfTheRun(watched))
+        return QObject::eventFilter(watched, event);
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             if (type == QEvent::KeyPress)

@@ -4,7 +4,8 @@
 // run to stop, and so does a click on one of the given Cancel buttons (the
 // status bar's, for a run over the whole layer). Every other key, click,
 // wheel turn and window close is dropped until the run ends, so that no
-// command can change the document under the running effect.
+// command can change the document under the running effect. A modal dialog
+// the run itself opens (a plug-in's colour picker) keeps its input.
 #pragma once
 
 #include <memory>
@@ -44,10 +45,13 @@ protected:
 private:
     void Pump();
     bool PassesThrough(QObject* watched, QEvent* event) const;
+    // True for the windows of a modal dialog opened after the run began.
+    bool InDialogOfTheRun(QObject* watched) const;
 
     unsigned m_options;
     std::vector<QPointer<QWidget>> m_passThrough;
     QPointer<QWidget> m_statusCancel;
+    QPointer<QWidget> m_modalAtStart;
     bool m_bFiltering = false;
     int m_nPumps = 0;
     COperationCancelScope m_scope;
