@@ -564,8 +564,8 @@ void CLayerCt::OnEditMask()
             m_pColourTab->OnCmdMsg(ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
     } else if (m_pColourTab) {
         m_pColourTab->OnCmdMsg(ID_COLOUR_RGB + UINT(g_nSavedModel), CN_COMMAND, nullptr, nullptr);
-        SendMessageTo(m_pColourTab, MSG_SET_COLOUR, WPARAM(g_crSavedFore), 0);
-        SendMessageTo(m_pColourTab, MSG_SET_COLOUR, WPARAM(g_crSavedBack), 1);
+        SendMessageTo(m_pColourTab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(g_crSavedFore), 0);
+        SendMessageTo(m_pColourTab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(g_crSavedBack), 1);
     }
     if (m_pColourTab) {
         m_pColourTab->UpdateData(FALSE);

@@ -1,6 +1,7 @@
 // The ids the main frame gives its tabs, tab bars and the dialogs it refers
-// to, and the messages it forwards, for code that names them without
-// knowing the frame's class.
+// to, and the tablet's message, for code that names them without knowing
+// the frame's class. The colour message it passes on to the Colour tab is
+// the tab's (CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE).
 #pragma once
 
 #include "platform/framework/WinTypes.h"
@@ -19,7 +20,6 @@ struct CFrameIds {
         BAR_TOOLS = 170,
         DLG_NO_OPTIONS = 289,
         DLG_COLOUR = 264,
-        MSG_COLOUR_UPDATE = 32868,
         MSG_TABLET_PACKET = 0x7FF0,
     };
 };
