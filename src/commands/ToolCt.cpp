@@ -8,11 +8,6 @@
 #include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseMt.h"
-#include "tools/BrushOptionBars.h"
-#include "tools/FillOptionBars.h"
-#include "tools/LineShapeOptionBars.h"
-#include "tools/NoOptions.h"
-#include "tools/SelectionOptionBars.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolTable.h"
 
