@@ -31,9 +31,6 @@ IMPLEMENT_DYNAMIC(CGradientFillCt, CBaseCt)
 IMPLEMENT_DYNAMIC(CLineCt, CBaseCt)
 IMPLEMENT_DYNAMIC(CShapeCt, CBaseCt)
 
-const UINT CShapeCt::kShapeCommands[20] = {446, 447, 328, 329, 343, 344, 345, 346, 174, 175,
-                                           176, 177, 178, 179, 180, 181, 546, 547, 548, 549};
-
 namespace {
 
 const UINT kBrushBars[] = {251, 291, 292, 293, 290};

@@ -65,7 +65,8 @@ class CShapeCt : public CBaseCt {
 public:
     enum : UINT { IDD_OPTIONS = 303, IDC_BLEND_MODE = 1149, IDC_OPACITY = 1024, IDC_ANTI_ALIASED = 1162 };
     // The shape commands in the order of the shape library's shapes.
-    static const UINT kShapeCommands[20];
+    static constexpr UINT kShapeCommands[20] = {446, 447, 328, 329, 343, 344, 345, 346, 174, 175,
+                                                176, 177, 178, 179, 180, 181, 546, 547, 548, 549};
     CShapeCt(TUIDialog* pOptionBar, TUIButtonFlyout* pFlyout);
 
 private:

@@ -9,9 +9,11 @@
 #include "document/Preferences.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIFlatButton.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
 #include "platform/ui/TUITabDlgControlBarMgr.h"
 #include "shell/ColourPropertiesDlg.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameIds.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CColourCt, CBaseCt)
@@ -19,15 +21,16 @@ IMPLEMENT_DYNAMIC(CColourCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CColourCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    auto* tab = frame ? dynamic_cast<CColourPropertiesDlg*>(frame->GetDialog(CColourPropertiesDlg::IDD)) : nullptr;
+    auto* tab = dynamic_cast<CColourPropertiesDlg*>(FrameDialog(frame, CColourPropertiesDlg::IDD));
     return std::make_unique<CColourCt>(tab, frame);
 });
 
 }  // namespace
 
-CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame) : m_pTab(pColourTab), m_pFrame(pFrame)
+CColourCt::CColourCt(CColourPropertiesDlg* pColourTab, CMainFrame* pFrame)
+    : m_pTab(pColourTab), m_pFrame(FrameWindow(pFrame))
 {
-    RegisterWith(pFrame);
+    RegisterWith(FrameBroadcast(pFrame));
     RegisterWith(pColourTab);
     // Both ids are also tab and command numbers elsewhere: only the tab's
     // own reports are taken.
@@ -124,9 +127,8 @@ QPixmap CColourCt::PaintColours(COLORREF fore, COLORREF back, int side)
 
 void CColourCt::OnShowColourTab()
 {
-    if (m_pFrame)
-        if (TUITabDlgControlBarMgr* tabs = m_pFrame->GetTabManager())
-            tabs->ShowTab(CMainFrame::TAB_COLOUR);
+    if (TUITabDlgControlBarMgr* tabs = FrameTabs(AsMainFrame(m_pFrame.data())))
+        tabs->ShowTab(CFrameIds::TAB_COLOUR);
 }
 
 void CColourCt::OnSwapColours()

@@ -19,6 +19,7 @@
 class CCmdUI;
 class CColourPropertiesDlg;
 class CMainFrame;
+class TUIMDIFrameWnd;
 class QMenu;
 
 class CColourCt : public CBaseCt {
@@ -47,7 +48,7 @@ private:
     void OnUpdateColours(CCmdUI* pCmdUI);
 
     QPointer<CColourPropertiesDlg> m_pTab;
-    QPointer<CMainFrame> m_pFrame;
+    QPointer<TUIMDIFrameWnd> m_pFrame;
     // The colours the button shows now (none yet: -1).
     long long m_nShownFore = -1;
     long long m_nShownBack = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "commands/DocumentOpener.h"
 #include "commands/LayerCt.h"
 #include "document/CrestollDoc.h"
 #include "document/CrestollSrvrItem.h"
@@ -20,8 +21,7 @@
 #include "raster/RasterSurface.h"
 #include "raster/Selection.h"
 #include "shell/ClipboardSink.h"
-#include "shell/CrestollApp.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/MoveMt.h"
 
@@ -30,7 +30,7 @@ IMPLEMENT_DYNAMIC(CEditCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CEditCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CEditCt>(frame);
+    return std::make_unique<CEditCt>(FrameBroadcast(frame));
 });
 
 bool IsTextLayer(const CLayer* layer) { return layer && layer->IsTextLayer(); }
@@ -58,7 +58,7 @@ void SendLayerChanged(CCrestollDoc* doc, CLayer* layer, bool limitToSelection)
 // The frames picked in the Frames tab (the frame on screen when none is).
 std::vector<CFrame*> PickedFrames(CCrestollDoc* doc)
 {
-    return CLayerCt::PickedFrames(dynamic_cast<CMainFrame*>(CBaseCt::GetMainFrame()), doc);
+    return CLayerCt::PickedFrames(AsMainFrame(CBaseCt::GetMainFrame()), doc);
 }
 
 std::unique_ptr<CUndoDiff> NewDiffEvent(CCrestollDoc* doc)
@@ -239,7 +239,7 @@ void CEditCt::OnEditPasteNewImage()
 {
     bool fromPrivate = false;
     std::unique_ptr<LockedLTB> bitmap = ReadClipboardBitmap(&fromPrivate);
-    CCrestollApp* app = CCrestollApp::Instance();
+    CDocumentOpener* app = GetDocumentOpener();
     if (!bitmap || !app) {
         ReportNoPicture();
         return;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "Libraries/General/RegistryKey.h"
+#include "commands/DocumentOpener.h"
+#include "commands/DocumentViewSite.h"
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
 #include "document/Layer.h"
@@ -32,10 +34,9 @@
 #include "platform/resources/ResourceStringTable.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIHelp.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
 #include "raster/LockedLTB.h"
-#include "shell/CrestollApp.h"
-#include "shell/CrestollView.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/PreferencesPages.h"
 #include "shell/ShellFactories.h"
 #include "shell/StartupWizard.h"
@@ -47,7 +48,7 @@ IMPLEMENT_DYNAMIC(CFileCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CFileCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CFileCt>(frame);
+    return std::make_unique<CFileCt>(FrameBroadcast(frame));
 });
 
 const char kDirectories[] = "Directories";
@@ -147,20 +148,20 @@ CFileCt::CFileCt(TUIBroadcast* pFrame)
 
 void CFileCt::OnFilePrint()
 {
-    if (CCrestollView* view = ::GetActiveView())
-        view->OnFilePrint();
+    if (CDocumentViewSite* view = GetActiveDocumentViewSite())
+        view->Print();
 }
 
 void CFileCt::OnFilePrintDirect()
 {
-    if (CCrestollView* view = ::GetActiveView())
-        view->OnFilePrintDirect();
+    if (CDocumentViewSite* view = GetActiveDocumentViewSite())
+        view->PrintDirect();
 }
 
 void CFileCt::OnFilePrintPreview()
 {
-    if (CCrestollView* view = ::GetActiveView())
-        view->OnFilePrintPreview();
+    if (CDocumentViewSite* view = GetActiveDocumentViewSite())
+        view->PrintPreview();
 }
 
 CFileCt::~CFileCt()
@@ -179,7 +180,7 @@ void CFileCt::OnFileNew()
         if (wizard.DoModal() != IDOK)
             return;
     }
-    if (CCrestollApp* app = CCrestollApp::Instance())
+    if (CDocumentOpener* app = GetDocumentOpener())
         app->OnFileNew();
 }
 
@@ -192,7 +193,7 @@ void CFileCt::OnFileOpen()
     const QStringList files = dlg.GetPathNames();
     if (files.isEmpty())
         return;
-    CCrestollApp* app = CCrestollApp::Instance();
+    CDocumentOpener* app = GetDocumentOpener();
     {
         WaitCursor wait;
         SetProgressText("Reading Files");
@@ -677,7 +678,7 @@ void CFileCt::OnAcquire()
     CTWAINSourceManager* manager = CTWAINSourceManager::Instance();
     if (!manager || !manager->Acquire(MainWidget()))
         return;
-    CCrestollApp* app = CCrestollApp::Instance();
+    CDocumentOpener* app = GetDocumentOpener();
     if (!app)
         return;
     // Each picture becomes its own document; the manager keeps the

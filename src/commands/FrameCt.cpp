@@ -29,6 +29,7 @@
 #include "raster/LockedLTB.h"
 #include "shell/AnimationDialog.h"
 #include "shell/AnimationOptions.h"
+#include "shell/FrameIds.h"
 #include "shell/FrameParts.h"
 #include "shell/PreviewList.h"
 #include "shell/ShellFactories.h"
@@ -499,16 +500,16 @@ void CFrameCt::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
     CCrestollDoc* doc = GetActiveDocument();
     TUITabDlgControlBarMgr* tabs = FrameTabs(AsMainFrame(GetMainFrame()));
     if (!IsAnimating(doc)) {
-        if (tabs && tabs->TabVisible(TAB_ANIMATION))
-            tabs->HideTab(TAB_ANIMATION);
+        if (tabs && tabs->TabVisible(CFrameIds::TAB_ANIMATION))
+            tabs->HideTab(CFrameIds::TAB_ANIMATION);
         ShowExportItems(true);
         // Nothing of another document's frames stays behind.
         if (CPreviewList* list = GetList(); list && list->GetItemCount() > 0)
             list->DeleteAll();
         return;
     }
-    if (tabs && !tabs->TabVisible(TAB_ANIMATION))
-        tabs->ShowTab(TAB_ANIMATION);
+    if (tabs && !tabs->TabVisible(CFrameIds::TAB_ANIMATION))
+        tabs->ShowTab(CFrameIds::TAB_ANIMATION);
     ShowExportItems(IsGifSupportInstalled() != 0);
     if (ToolIsDragging())
         return;

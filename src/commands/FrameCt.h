@@ -28,18 +28,8 @@ class CFrameCt : public CBaseCt {
     DECLARE_DYNAMIC(CFrameCt)
 public:
     enum : UINT {
-        ID_FRAME_NEW = 121,
-        ID_FRAME_DELETE = 122,
-        ID_FRAME_NEXT = 123,
-        ID_FRAME_PREVIOUS = 124,
-        ID_FRAME_FIRST = 125,
-        ID_FRAME_LAST = 127,
-        ID_FRAME_PLAY = 128,
-        ID_FRAME_STOP = 129,
-        ID_FRAME_CAPTIONS = 134,
         ID_FIXED_LOOP = 1177,
         ID_ENDLESS_LOOP = 537,
-        TAB_ANIMATION = 116,
     };
 
     // Observes the main frame, the Frames tab and the Layers tab (any may

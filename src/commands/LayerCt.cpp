@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "controls/BlendModeCb.h"
+#include "commands/DocumentViewSite.h"
 #include "commands/LayerOptionsDlg.h"
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
@@ -27,11 +28,11 @@
 #include "platform/ui/WindowMessage.h"
 #include "raster/Selection.h"
 #include "shell/ColourPropertiesDlg.h"
-#include "shell/CrestollView.h"
 #include "shell/EditEx.h"
 #include "shell/LayerPropertiesDlg.h"
 #include "shell/ListCtrlEx.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameIds.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseMt.h"
 #include "tools/ToolManager.h"
@@ -55,8 +56,8 @@ COLORREF g_crSavedBack = 0xFFFFFF;
 const ControllerRegistration kRegistration("CLayerCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
     if (!frame)
         return std::make_unique<CLayerCt>(nullptr, nullptr, nullptr, nullptr);
-    return std::make_unique<CLayerCt>(frame, frame->GetDialog(CLayerPropertiesDlg::IDD), frame->GetDialog(307),
-                                      frame->GetDialog(CMainFrame::DLG_COLOUR));
+    return std::make_unique<CLayerCt>(FrameBroadcast(frame), FrameDialog(frame, CLayerPropertiesDlg::IDD),
+                                      FrameDialog(frame, 307), FrameDialog(frame, CFrameIds::DLG_COLOUR));
 });
 
 // The opaque bottom layer that cannot move and has no properties.
@@ -323,8 +324,7 @@ CListCtrlEx* CLayerCt::GetList() const
 
 std::vector<CFrame*> CLayerCt::PickedFrames(CMainFrame* frame, CCrestollDoc* doc)
 {
-    if (frame)
-        for (const auto& controller : frame->GetControllers())
+    for (const auto& controller : FrameControllers(frame))
             if (auto* layers = dynamic_cast<CLayerCt*>(controller.get()))
                 return layers->GetSelectedFrames(doc);
     std::vector<CFrame*> frames;
@@ -528,8 +528,8 @@ void CLayerCt::OnViewMask()
     if (!layer || !layer->HasMask())
         return;
     doc->SetViewingMask(!doc->IsViewingMask());
-    if (auto* view = dynamic_cast<CCrestollView*>(GetActiveView()))
-        view->Invalidate();
+    if (CDocumentViewSite* view = GetDocumentViewSite(GetActiveView()))
+        view->RepaintView();
 }
 
 void CLayerCt::OnEditMask()
@@ -564,8 +564,8 @@ void CLayerCt::OnEditMask()
             m_pColourTab->OnCmdMsg(ID_COLOUR_GRAYSCALE, CN_COMMAND, nullptr, nullptr);
     } else if (m_pColourTab) {
         m_pColourTab->OnCmdMsg(ID_COLOUR_RGB + UINT(g_nSavedModel), CN_COMMAND, nullptr, nullptr);
-        SendMessageTo(m_pColourTab, MSG_SET_COLOUR, WPARAM(g_crSavedFore), 0);
-        SendMessageTo(m_pColourTab, MSG_SET_COLOUR, WPARAM(g_crSavedBack), 1);
+        SendMessageTo(m_pColourTab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(g_crSavedFore), 0);
+        SendMessageTo(m_pColourTab, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(g_crSavedBack), 1);
     }
     if (m_pColourTab) {
         m_pColourTab->UpdateData(FALSE);

@@ -33,9 +33,6 @@ public:
         IDC_FRAME_LIST = 117,
         IDC_OPACITY = 1362,
         IDC_BLEND = 1259,
-        // The Colour tab's colour message, and the tab.
-        MSG_SET_COLOUR = 32868,
-        DLG_COLOUR = 264,
     };
 
     // Observes the main frame, the Layers tab and the Frames tab (any may

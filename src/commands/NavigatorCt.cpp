@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "commands/DocumentViewSite.h"
 #include "commands/ViewCt.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
 #include "platform/ui/TUITabDlgControlBarMgr.h"
-#include "shell/CrestollView.h"
-#include "shell/MainFrame.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
+#include "shell/FrameIds.h"
+#include "shell/FrameParts.h"
 #include "shell/Navigator.h"
 #include "shell/NavigatorPropertiesDlg.h"
 #include "shell/ShellFactories.h"
@@ -28,7 +30,7 @@ IMPLEMENT_DYNAMIC(CNavigatorCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CNavigatorCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CNavigatorCt>(frame ? frame->GetDialog(CNavigatorCt::IDD_NAVIGATOR) : nullptr, frame);
+    return std::make_unique<CNavigatorCt>(FrameDialog(frame, CNavigatorCt::IDD_NAVIGATOR), frame);
 });
 
 // Calls back when the watched widget is shown.
@@ -111,7 +113,7 @@ void CNavigatorCt::OnUpdate(CView*, LPARAM hint, CObject*)
     if (const CBaseMt* tool = GetToolManager()->GetCurrentTool())
         if (tool->IsDragging())
             return;
-    if (m_pFrame && m_pFrame->GetTabManager() && !m_pFrame->GetTabManager()->TabVisible(CMainFrame::TAB_NAVIGATOR))
+    if (TUITabDlgControlBarMgr* tabs = FrameTabs(m_pFrame); tabs && !tabs->TabVisible(CFrameIds::TAB_NAVIGATOR))
         return;
     BindNavigator(hint);
 }
@@ -127,14 +129,15 @@ void CNavigatorCt::BindNavigator(LPARAM hint)
 
 int CNavigatorCt::ActiveZoom() const
 {
-    auto* view = dynamic_cast<CCrestollView*>(GetActiveView());
-    return view && view->GetDocument() ? CViewCt::GetZoom(view) : 0;
+    CView* view = GetActiveView();
+    CDocumentViewSite* site = GetDocumentViewSite(view);
+    return site && view->GetDocument() ? CViewCt::GetZoom(site) : 0;
 }
 
 void CNavigatorCt::SendToFrame(UINT nID)
 {
     if (m_pFrame)
-        m_pFrame->OnCmdMsg(nID, 0, nullptr, nullptr);
+        FrameWindow(m_pFrame)->OnCmdMsg(nID, 0, nullptr, nullptr);
 }
 
 int CNavigatorCt::SliderPosition(int z)

@@ -11,10 +11,11 @@
 #include "document/UpdateHints.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/TUIMDIFrameWnd.h"
 #include "raster/LockedBitmap.h"
 #include "raster/Selection.h"
-#include "shell/CrestollView.h"
-#include "shell/MainFrame.h"
+#include "commands/DocumentViewSite.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CSelectionCt, CBaseCt)
@@ -22,7 +23,7 @@ IMPLEMENT_DYNAMIC(CSelectionCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CSelectionCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CSelectionCt>(frame);
+    return std::make_unique<CSelectionCt>(FrameBroadcast(frame));
 });
 
 CSelectionCt::DialogRunner& Runner()
@@ -62,11 +63,8 @@ void ChangeSelection(CCrestollDoc* doc, const char* name, Change change)
     // the repaint cannot wipe the new ants (an inverted selection keeps the
     // old edges) until the next marquee tick.
     for (CView* v : doc->GetViews())
-        if (auto* view = dynamic_cast<CCrestollView*>(v); view && view->isVisible()) {
-            view->UpdateWindow();
-            view->SetMarqueeDue();
-            view->UpdateMarquee();
-        }
+        if (CDocumentViewSite* view = GetDocumentViewSite(v))
+            view->RedrawMarqueeNow();
 }
 
 }  // namespace
@@ -94,16 +92,13 @@ CSelectionCt::CSelectionCt(TUIBroadcast* pFrame)
                     ID_SELECT_GROW, ID_SELECT_SIMILAR})
         MapUpdateCommandUI(id, [this](CCmdUI* ui) { UpdateNeedsSelection(ui); });
     MapCommand(ID_SELECT_MARQUEE, [] {
-        if (auto* view = dynamic_cast<CCrestollView*>(GetActiveView())) {
-            if (view->IsMarqueeVisible())
-                view->HideMarquee();
-            else
-                view->ShowMarquee();
+        if (CDocumentViewSite* view = GetDocumentViewSite(GetActiveView())) {
+            view->SetMarqueeShown(!view->MarqueeShown());
         }
     });
     MapUpdateCommandUI(ID_SELECT_MARQUEE, [](CCmdUI* ui) {
-        auto* view = dynamic_cast<CCrestollView*>(GetActiveView());
-        ui->SetCheck(view && view->IsMarqueeVisible() ? 1 : 0);
+        CDocumentViewSite* view = GetDocumentViewSite(GetActiveView());
+        ui->SetCheck(view && view->MarqueeShown() ? 1 : 0);
     });
 }
 

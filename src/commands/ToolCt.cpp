@@ -5,14 +5,9 @@
 #include "document/CrestollDoc.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIButtonFlyout.h"
-#include "shell/MainFrame.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 #include "tools/BaseMt.h"
-#include "tools/BrushOptionBars.h"
-#include "tools/FillOptionBars.h"
-#include "tools/LineShapeOptionBars.h"
-#include "tools/NoOptions.h"
-#include "tools/SelectionOptionBars.h"
 #include "tools/ToolManager.h"
 #include "tools/ToolTable.h"
 
@@ -38,7 +33,7 @@ bool SharesAnotherToolsButton(const ToolDescriptor& tool)
 }
 
 const ControllerRegistration kRegistration("CToolCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CToolCt>(frame, frame ? frame->GetFlyout(ID_TOOL_FILL) : nullptr);
+    return std::make_unique<CToolCt>(FrameBroadcast(frame), FrameFlyout(frame, ID_TOOL_FILL));
 });
 
 }  // namespace
@@ -110,8 +105,7 @@ void CToolCt::SelectToolFor(UINT nID)
     if (!tools->GetTool(tool))
         return;
     tools->SelectTool(tool);
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetMainFrame()))
-        frame->ShowToolOptions(bar);
+    FrameShowToolOptions(AsMainFrame(GetMainFrame()), bar);
 }
 
 void CToolCt::UpdateToolButton(UINT nID, CCmdUI* pCmdUI)

@@ -5,8 +5,8 @@
 
 #include "document/SnapGrid.h"
 #include "platform/ui/CmdUI.h"
-#include "shell/CrestollView.h"
-#include "shell/MainFrame.h"
+#include "commands/DocumentViewSite.h"
+#include "shell/FrameParts.h"
 #include "shell/ShellFactories.h"
 
 IMPLEMENT_DYNAMIC(CViewCt, CBaseCt)
@@ -14,7 +14,7 @@ IMPLEMENT_DYNAMIC(CViewCt, CBaseCt)
 namespace {
 
 const ControllerRegistration kRegistration("CViewCt", [](CMainFrame* frame) -> std::unique_ptr<CBaseCt> {
-    return std::make_unique<CViewCt>(frame);
+    return std::make_unique<CViewCt>(FrameBroadcast(frame));
 });
 
 }  // namespace
@@ -25,7 +25,7 @@ CViewCt::CViewCt(TUIBroadcast* pFrame)
     auto zoomCommand = [this](UINT id) {
         MapCommand(id, [this, id] { SetZoom(ZoomForCommand(id)); });
         MapUpdateCommandUI(id, [id](CCmdUI* ui) {
-            CCrestollView* view = ActiveView();
+            CDocumentViewSite* view = ActiveView();
             ui->Enable(view != nullptr);
             ui->SetCheck(view && GetZoom(view) == ZoomForCommand(id));
         });
@@ -34,42 +34,42 @@ CViewCt::CViewCt(TUIBroadcast* pFrame)
     for (UINT id = ID_VIEW_ZOOM_IN_FIRST; id <= ID_VIEW_ZOOM_OUT_LAST; ++id)
         zoomCommand(id);
     MapCommand(ID_VIEW_ZOOM_NEXT, [this] {
-        if (CCrestollView* view = ActiveView())
+        if (CDocumentViewSite* view = ActiveView())
             SetZoom(NextZoom(GetZoom(view)));
     });
     MapCommand(ID_VIEW_ZOOM_PREVIOUS, [this] {
-        if (CCrestollView* view = ActiveView())
+        if (CDocumentViewSite* view = ActiveView())
             SetZoom(PreviousZoom(GetZoom(view)));
     });
     for (UINT id : {ID_VIEW_ZOOM_NEXT, ID_VIEW_ZOOM_PREVIOUS})
         MapUpdateCommandUI(id, [](CCmdUI* ui) { ui->Enable(ActiveView() != nullptr); });
 
     MapCommand(ID_VIEW_RULERS, [] {
-        if (CCrestollView* view = ActiveView())
-            view->ShowRulers(!view->AreRulersShown());
+        if (CDocumentViewSite* view = ActiveView())
+            view->SetRulersShown(!view->RulersShown());
     });
     MapUpdateCommandUI(ID_VIEW_RULERS, [](CCmdUI* ui) {
-        CCrestollView* view = ActiveView();
+        CDocumentViewSite* view = ActiveView();
         ui->Enable(view != nullptr);
-        ui->SetCheck(view && view->AreRulersShown());
+        ui->SetCheck(view && view->RulersShown());
     });
     MapCommand(ID_VIEW_GRID, [] {
-        CCrestollView* view = ActiveView();
-        if (!view || !view->GetSnapGrid())
+        CDocumentViewSite* view = ActiveView();
+        if (!view || !view->GetGrid())
             return;
-        view->GetSnapGrid()->SetShown(!view->GetSnapGrid()->IsShown());
-        view->InvalidateCanvas();
+        view->GetGrid()->SetShown(!view->GetGrid()->IsShown());
+        view->RepaintCanvas();
     });
     MapUpdateCommandUI(ID_VIEW_GRID, [](CCmdUI* ui) {
-        CCrestollView* view = ActiveView();
-        ui->Enable(view && view->GetSnapGrid());
-        ui->SetCheck(view && view->GetSnapGrid() && view->GetSnapGrid()->IsShown());
+        CDocumentViewSite* view = ActiveView();
+        ui->Enable(view && view->GetGrid());
+        ui->SetCheck(view && view->GetGrid() && view->GetGrid()->IsShown());
     });
 }
 
-CCrestollView* CViewCt::ActiveView() { return dynamic_cast<CCrestollView*>(GetActiveView()); }
+CDocumentViewSite* CViewCt::ActiveView() { return GetDocumentViewSite(GetActiveView()); }
 
-int CViewCt::GetZoom(const CCrestollView* view) { return view ? view->ScaleToView(1000) : 0; }
+int CViewCt::GetZoom(const CDocumentViewSite* view) { return view ? view->GetZoomThousandths() : 0; }
 
 int CViewCt::ZoomForCommand(UINT nID)
 {
@@ -121,8 +121,8 @@ int CViewCt::PreviousZoom(int z)
 
 void CViewCt::SetZoom(int numerator)
 {
-    CCrestollView* view = ActiveView();
+    CDocumentViewSite* view = ActiveView();
     if (!view || numerator <= 0)
         return;
-    view->SetZoom(numerator, 1000);
+    view->SetZoomThousandths(numerator);
 }

@@ -6,7 +6,7 @@
 #include "tools/BaseCt.h"
 #include "platform/resources/CommandIds.h"
 
-class CCrestollView;
+class CDocumentViewSite;
 
 class CViewCt : public CBaseCt {
     DECLARE_DYNAMIC(CViewCt)
@@ -23,9 +23,9 @@ public:
     static int NextZoom(int z);
     static int PreviousZoom(int z);
     // The view's zoom in thousandths.
-    static int GetZoom(const CCrestollView* view);
+    static int GetZoom(const CDocumentViewSite* view);
 
 private:
-    static CCrestollView* ActiveView();
+    static CDocumentViewSite* ActiveView();
     void SetZoom(int numerator);
 };

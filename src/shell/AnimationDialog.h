@@ -1,9 +1,9 @@
 // CAnimationDialog: the Frames tab. It holds the frame strip, the frame and
 // transport buttons, the delay and loop-count edits and the total time, and
 // plays the active animation in its own views on a 50 ms timer. The buttons
-// become the frame commands (121 to 129, 134) that the frames controller
-// handles; the tab itself runs Play and Stop, the timer's tick and the two
-// edits.
+// become the frame commands (ID_FRAME_NEW and the others) that the frames
+// controller handles; the tab itself runs Play and Stop, the timer's tick
+// and the two edits.
 //
 // A frame stays max(1, delay / 50) ticks. The tick counter and threshold are
 // process-wide and survive between playbacks, so the first step after Play
@@ -43,20 +43,8 @@ public:
         IDC_LOOP_COUNT = 1088,
         IDC_TOTAL_TIME = 1201,
     };
-    // The commands the buttons send to the main frame.
-    enum : UINT {
-        ID_FRAME_NEW = 121,
-        ID_FRAME_DELETE = 122,
-        ID_FRAME_NEXT = 123,
-        ID_FRAME_PREVIOUS = 124,
-        ID_FRAME_FIRST = 125,
-        ID_FRAME_LAST = 127,
-        ID_FRAME_PLAY = 128,
-        ID_FRAME_STOP = 129,
-        ID_FRAME_CAPTIONS = 134,
-        // Asked by the strip: the active document's current frame index.
-        WM_GET_CURRENT_FRAME = 0x81C5,
-    };
+    // Asked by the strip: the active document's current frame index.
+    enum : UINT { WM_GET_CURRENT_FRAME = 0x81C5 };
     static constexpr int kTickMs = 50;
     static constexpr int kMaxDelay = 999999;
     static constexpr int kMaxLoopCount = 999;

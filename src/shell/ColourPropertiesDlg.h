@@ -3,8 +3,9 @@
 // spectrum, the colour picker (double click on a swatch) or four sliders
 // with number boxes in one of four colour models. Every change is announced
 // to its observers as command 108; the "Set Color Mode" button (136) is left
-// to them. Message 32868 sets the colour its lParam names (0 foreground,
-// 1 background), as the Dropper and the document windows send it.
+// to them. WM_COLOUR_TAB_UPDATE sets the colour its lParam names (0
+// foreground, 1 background), as the Dropper (through the frame), the
+// document windows and the Layers controller send it.
 #pragma once
 
 #include <QPointer>

@@ -171,6 +171,7 @@ CCrestollApp::~CCrestollApp()
 }
 
 CCrestollApp* CCrestollApp::Instance() { return g_pApp; }
+CDocumentOpener* GetDocumentOpener() { return g_pApp; }
 
 void CCrestollApp::SetNewDocParams(const CDocParams& params) { ::SetNewDocParams(params); }
 void CCrestollApp::GetNewDocParams(CDocParams& params) { ::GetNewDocParams(params); }

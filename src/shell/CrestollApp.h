@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/DocumentOpener.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/String.h"
 #include "platform/ui/TUICmdMap.h"
@@ -48,7 +49,7 @@ struct CCommandLineInfo {
     static CCommandLineInfo Parse(const QStringList& arguments);
 };
 
-class CCrestollApp : public QObject, public TUICmdMap {
+class CCrestollApp : public QObject, public TUICmdMap, public CDocumentOpener {
 public:
     CCrestollApp();
     ~CCrestollApp() override;
@@ -71,16 +72,9 @@ public:
     void SetShowMainWindow(bool show) { m_bShowMainWindow = show; }
 
     // --- documents
-    // Opens the file in a new document window (or activates the window
-    // already showing it); null when it cannot be opened.
-    CCrestollDoc* OpenDocumentFile(const QString& path);
-    // A new picture from the new-document parameters and dialog; null when
-    // cancelled.
-    CCrestollDoc* OnFileNew();
-    // A new untitled picture made from a bitmap (one layer, transparent or
-    // opaque), marked modified, in its own window; null when it cannot be
-    // made.
-    CCrestollDoc* NewDocumentFromBitmap(std::unique_ptr<LockedLTB> bitmap, bool transparent);
+    CCrestollDoc* OpenDocumentFile(const QString& path) override;
+    CCrestollDoc* OnFileNew() override;
+    CCrestollDoc* NewDocumentFromBitmap(std::unique_ptr<LockedLTB> bitmap, bool transparent) override;
     // Makes the window for a document (the view takes no ownership; the
     // document goes with its last window).
     CCrestollView* CreateDocumentWindow(CCrestollDoc* doc);

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include <vector>
+#include "commands/DocumentViewSite.h"
 #include "shell/KScrollView.h"
 #include "shell/Ruler.h"
 
@@ -40,7 +41,7 @@ class CSnapGrid;
 class CTileSingle;
 class QTimer;
 
-class CCrestollView : public CKScrollView, public CRulerOwner {
+class CCrestollView : public CKScrollView, public CRulerOwner, public CDocumentViewSite {
 public:
     // Timer ids on the view: the marquee's own, and the one tools use.
     static constexpr int kMarqueeTimer = 0;
@@ -134,6 +135,21 @@ public:
 
     // Controllers that live with this view (freed with it).
     std::vector<std::unique_ptr<CBaseCt>>& GetControllers() { return m_controllers; }
+
+    // --- what the command controllers drive (CrestollViewSite.cpp)
+    int GetZoomThousandths() const override;
+    void SetZoomThousandths(int zoom) override;
+    bool RulersShown() const override;
+    void SetRulersShown(bool show) override;
+    CSnapGrid* GetGrid() const override;
+    void RepaintCanvas() override;
+    void RepaintView() override;
+    bool MarqueeShown() const override;
+    void SetMarqueeShown(bool show) override;
+    void RedrawMarqueeNow() override;
+    void Print() override;
+    void PrintDirect() override;
+    void PrintPreview() override;
 
     // --- printing (CrestollViewPrint.cpp): ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW
     void OnFilePrint();

@@ -151,3 +151,38 @@ CToolViewSite* GetToolViewSite(CView* view)
         site = std::make_unique<CrestollViewSite>(docView);
     return site.get();
 }
+
+// --- what the command controllers drive
+
+int CCrestollView::GetZoomThousandths() const { return ScaleToView(1000); }
+void CCrestollView::SetZoomThousandths(int zoom) { SetZoom(zoom, 1000); }
+bool CCrestollView::RulersShown() const { return AreRulersShown(); }
+void CCrestollView::SetRulersShown(bool show) { ShowRulers(show); }
+CSnapGrid* CCrestollView::GetGrid() const { return GetSnapGrid(); }
+void CCrestollView::RepaintCanvas() { InvalidateCanvas(); }
+void CCrestollView::RepaintView() { Invalidate(); }
+bool CCrestollView::MarqueeShown() const { return IsMarqueeVisible(); }
+
+void CCrestollView::SetMarqueeShown(bool show)
+{
+    if (show)
+        ShowMarquee();
+    else
+        HideMarquee();
+}
+
+void CCrestollView::RedrawMarqueeNow()
+{
+    if (!isVisible())
+        return;
+    UpdateWindow();
+    SetMarqueeDue();
+    UpdateMarquee();
+}
+
+void CCrestollView::Print() { OnFilePrint(); }
+void CCrestollView::PrintDirect() { OnFilePrintDirect(); }
+void CCrestollView::PrintPreview() { OnFilePrintPreview(); }
+
+CDocumentViewSite* GetDocumentViewSite(CView* view) { return dynamic_cast<CCrestollView*>(view); }
+CDocumentViewSite* GetActiveDocumentViewSite() { return ::GetActiveView(); }

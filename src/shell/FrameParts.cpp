@@ -1,6 +1,7 @@
 #include "shell/FrameParts.h"
 
 #include "shell/MainFrame.h"
+#include "tools/BaseCt.h"
 
 TUIMDIFrameWnd* FrameWindow(CMainFrame* frame)
 {
@@ -30,6 +31,18 @@ CPaintStatusBar* FrameStatusBar(CMainFrame* frame)
 TUITabDlgControlBarMgr* FrameTabs(CMainFrame* frame)
 {
     return frame ? frame->GetTabManager() : nullptr;
+}
+
+void FrameShowToolOptions(CMainFrame* frame, UINT nDialogID)
+{
+    if (frame)
+        frame->ShowToolOptions(nDialogID);
+}
+
+const std::vector<std::unique_ptr<CBaseCt>>& FrameControllers(CMainFrame* frame)
+{
+    static const std::vector<std::unique_ptr<CBaseCt>> none;
+    return frame ? frame->GetControllers() : none;
 }
 
 CMainFrame* AsMainFrame(TUIMDIFrameWnd* window)

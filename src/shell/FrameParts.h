@@ -6,8 +6,12 @@
 // Each gives null for a null frame.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/framework/WinTypes.h"
 
+class CBaseCt;
 class CMainFrame;
 class CPaintStatusBar;
 class TUIBroadcast;
@@ -23,5 +27,9 @@ TUIButtonFlyout* FrameFlyout(CMainFrame* frame, UINT nToolButtonID);
 CPaintStatusBar* FrameStatusBar(CMainFrame* frame);
 // The tab bars holding the panes.
 TUITabDlgControlBarMgr* FrameTabs(CMainFrame* frame);
+// Brings the option bar forward; nothing for a null frame.
+void FrameShowToolOptions(CMainFrame* frame, UINT nDialogID);
+// The controllers in creation order; none for a null frame.
+const std::vector<std::unique_ptr<CBaseCt>>& FrameControllers(CMainFrame* frame);
 // The window as the main frame; null for another window.
 CMainFrame* AsMainFrame(TUIMDIFrameWnd* window);

@@ -23,7 +23,12 @@
 #include <ctime>
 
 #include "Libraries/General/RegistryKey.h"
+#include "commands/BrushFillCt.h"
+#include "commands/ImageMapCt.h"
 #include "commands/ProgressCt.h"
+#include "commands/SelectionToolCt.h"
+#include "commands/TextCt.h"
+#include "commands/ToolCt.h"
 #include "controls/RegColourTable.h"
 #include "Libraries/General/ResString.h"
 #include "document/CrestollDoc.h"
@@ -44,6 +49,7 @@
 #include "platform/resources/ResourceIcon.h"
 #include "platform/resources/CommandIds.h"
 #include "platform/resources/ResourceStringTable.h"
+#include "shell/ColourPropertiesDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollView.h"
 #include "controls/MainWnd.h"
@@ -125,17 +131,20 @@ struct FlyoutSpec {
 std::vector<FlyoutSpec> FlyoutTable()
 {
     std::vector<UINT> shapeSelection;
-    shapeSelection.push_back(61310);
-    for (UINT id = 61291; id <= 61309; ++id)
+    shapeSelection.push_back(CSelShapeCt::ID_SHAPE_FIRST);
+    for (UINT id = CSelShapeCt::ID_SHAPE_SECOND; id <= CSelShapeCt::ID_SHAPE_LAST; ++id)
         shapeSelection.push_back(id);
     return {
         {ID_TOOL_FLEX_SHAPE, 5, 318, shapeSelection},
-        {ID_TOOL_SHAPE, 5, 318, {446, 447, 328, 329, 343, 344, 345, 346, 174, 175,
-                                 176, 177, 178, 179, 180, 181, 546, 547, 548, 549}},
-        {ID_IMAGE_MAP_TOOLS, 4, 0, {340, 341, 359, 342}},
-        {ID_TOOL_TEXT, 2, 351, {351, 352}},
-        {ID_TOOL_LASSO, 4, 0, {186, 187, 182, 183}},
-        {ID_TOOL_FILL, 2, 351, {521, 522}},
+        {ID_TOOL_SHAPE, 5, 318, {std::begin(CShapeCt::kShapeCommands), std::end(CShapeCt::kShapeCommands)}},
+        {ID_IMAGE_MAP_TOOLS, 4, 0,
+         {CImageMapCt::ID_FLYOUT_SELECT, CImageMapCt::ID_FLYOUT_RECT, CImageMapCt::ID_FLYOUT_CIRCLE,
+          CImageMapCt::ID_FLYOUT_POLYGON}},
+        {ID_TOOL_TEXT, 2, 351, {CTextCt::ID_TEXT_TOOL, CTextCt::ID_TEXT_SELECTION_TOOL}},
+        {ID_TOOL_LASSO, 4, 0,
+         {CLassoCt::ID_SHAPE_RECTANGLE, CLassoCt::ID_SHAPE_ELLIPSE, CLassoCt::ID_SHAPE_FREEHAND,
+          CLassoCt::ID_SHAPE_POLYGON}},
+        {ID_TOOL_FILL, 2, 351, {CToolCt::ID_FLYOUT_FLOOD_FILL, CToolCt::ID_FLYOUT_GRADIENT_FILL}},
     };
 }
 
@@ -181,9 +190,9 @@ CMainFrame::CMainFrame() : m_pTabMgr(std::make_unique<TUITabDlgControlBarMgr>())
         SendProgress(w, l);
         return LRESULT(0);
     });
-    GetMessageMap().MapMessage(MSG_COLOUR_UPDATE, [this](WPARAM w, LPARAM l) {
+    GetMessageMap().MapMessage(CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, [this](WPARAM w, LPARAM l) {
         TUIDialog* colour = GetDialog(DLG_COLOUR);
-        return colour ? SendMessageTo(colour, MSG_COLOUR_UPDATE, w, l) : LRESULT(0);
+        return colour ? SendMessageTo(colour, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, w, l) : LRESULT(0);
     });
     QObject::connect(GetMDIClient(), &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     MapFrameCommands();

@@ -20,6 +20,7 @@
 #include "platform/ui/TUIMDIFrameWnd.h"
 #include "document/Progress.h"
 #include "shell/ControllerHost.h"
+#include "shell/FrameIds.h"
 #include "platform/resources/CommandIds.h"
 
 class CBaseCt;
@@ -54,25 +55,8 @@ enum : UINT {
     SW_SHOWMAXIMIZED = 3,
 };
 
-class CMainFrame : public TUIMDIFrameWnd, public TUIBroadcast, public CControllerHost {
+class CMainFrame : public TUIMDIFrameWnd, public TUIBroadcast, public CControllerHost, public CFrameIds {
 public:
-    // Tab ids, tab-bar ids and the dialog ids the frame itself refers to.
-    enum : UINT {
-        TAB_TOOL_PROPERTIES = 101,
-        TAB_LAYERS = 102,
-        TAB_NAVIGATOR = 106,
-        TAB_BRUSH_TIP = 107,
-        TAB_COLOUR = 108,
-        TAB_ANIMATION = 116,
-        BAR_LAYERS = 166,
-        BAR_ANIMATION = 167,
-        BAR_COLOUR = 168,
-        BAR_TOOLS = 170,
-        DLG_NO_OPTIONS = 289,
-        DLG_COLOUR = 264,
-        MSG_COLOUR_UPDATE = 32868,
-        MSG_TABLET_PACKET = 0x7FF0,
-    };
     static constexpr int kMaxWebsiteItems = int(ID_WEBSITE_LAST - ID_WEBSITE_FIRST) + 1;
 
     CMainFrame();

@@ -99,8 +99,9 @@ void CDropperMt::Pick(int x, int y, bool background)
         GetPreferences()->SetBackColour(rgb);
     else
         GetPreferences()->SetForeColour(rgb);
+    // The frame passes a picked colour on to the Colour tab.
     if (TUIMDIFrameWnd* frame = GetMainFrame())
-        SendMessageTo(frame, WM_COLOUR_TAB_UPDATE, WPARAM(rgb), background ? 1 : 0);
+        SendMessageTo(frame, CColourPropertiesDlg::WM_COLOUR_TAB_UPDATE, WPARAM(rgb), background ? 1 : 0);
 }
 
 int CDropperMt::WorkingColourModel()

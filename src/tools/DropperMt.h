@@ -13,8 +13,6 @@ class CDropperMt : public CBaseMt {
     DECLARE_DYNAMIC(CDropperMt)
 public:
     static constexpr int IDC_TOOL_DROPPER = 1015;
-    // The frame passes a picked colour on to the Colour tab.
-    static constexpr UINT WM_COLOUR_TAB_UPDATE = 32868;
 
     CDropperMt();
 

@@ -48,17 +48,17 @@ TEST_F(FrameCtTest, StepsWrapAndTheStripFollows)
     MakeAnimation({100, 100, 100, 100, 250});
     ASSERT_EQ(List()->GetItemCount(), 5);
     EXPECT_EQ(Caption(0), "Frame 1 of 5\n( 100ms )");
-    Command(CFrameCt::ID_FRAME_LAST);
+    Command(ID_FRAME_LAST);
     EXPECT_EQ(Current(), 4);
     EXPECT_EQ(Caption(4), "Frame 5 of 5\n( 250ms )");
     EXPECT_EQ(List()->GetFirstSelectedIndex(), 4);
     EXPECT_EQ(m_tab->GetDelayEdit()->text(), "250");
     EXPECT_EQ(m_tab->GetTotalTimeText()->text(), "0m : 0.650s");
-    Command(CFrameCt::ID_FRAME_NEXT);
+    Command(ID_FRAME_NEXT);
     EXPECT_EQ(Current(), 0);
-    Command(CFrameCt::ID_FRAME_PREVIOUS);
+    Command(ID_FRAME_PREVIOUS);
     EXPECT_EQ(Current(), 4);
-    Command(CFrameCt::ID_FRAME_FIRST);
+    Command(ID_FRAME_FIRST);
     EXPECT_EQ(Current(), 0);
     // The frame on screen shows its own layer only.
     EXPECT_TRUE(m_doc->GetLayer(1)->IsVisible());
@@ -72,8 +72,8 @@ TEST_F(FrameCtTest, StepsWrapAndTheStripFollows)
 TEST_F(FrameCtTest, NewFrameDuplicatesTheCurrentOneAfterIt)
 {
     MakeAnimation({10, 20, 30});
-    Command(CFrameCt::ID_FRAME_NEXT);
-    Command(CFrameCt::ID_FRAME_NEW);
+    Command(ID_FRAME_NEXT);
+    Command(ID_FRAME_NEW);
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 20, 30}));
     EXPECT_EQ(Current(), 2);
     EXPECT_TRUE(m_doc->GetFrame(2)->IncludesLayer(m_doc->GetLayer(2)->GetId()));
@@ -87,10 +87,10 @@ TEST_F(FrameCtTest, DeleteTakesTheSelectedFramesOrTheCurrentOneButNeverTheLast)
 {
     MakeAnimation({10, 20, 30, 40});
     // Nothing selected: the current frame goes.
-    Command(CFrameCt::ID_FRAME_NEXT);
+    Command(ID_FRAME_NEXT);
     for (int i = 0; i < List()->GetItemCount(); ++i)
         List()->GetItem(i)->bSelected = 0;
-    Command(CFrameCt::ID_FRAME_DELETE);
+    Command(ID_FRAME_DELETE);
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 30, 40}));
     EXPECT_EQ(Current(), 1);
     m_doc->Undo();
@@ -102,7 +102,7 @@ TEST_F(FrameCtTest, DeleteTakesTheSelectedFramesOrTheCurrentOneButNeverTheLast)
     List()->Select(0, TRUE, TRUE);
     List()->Select(2, FALSE, TRUE);
     m_doc->SelectFrame(0);
-    Command(CFrameCt::ID_FRAME_DELETE);
+    Command(ID_FRAME_DELETE);
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{20, 40}));
     m_doc->Undo();
     ASSERT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 30, 40}));
@@ -112,7 +112,7 @@ TEST_F(FrameCtTest, DeleteTakesTheSelectedFramesOrTheCurrentOneButNeverTheLast)
     Notify(LCXN_SELECTALL, 0);
     Notify(LCXN_DELETE, 0);
     EXPECT_EQ(m_doc->GetFrameCount(), 1);
-    Command(CFrameCt::ID_FRAME_DELETE);
+    Command(ID_FRAME_DELETE);
     EXPECT_EQ(m_doc->GetFrameCount(), 1);
     m_doc->Undo();
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 30, 40}));
@@ -122,7 +122,7 @@ TEST_F(FrameCtTest, DeleteTakesTheSelectedFramesOrTheCurrentOneButNeverTheLast)
     m_doc->SelectFrame(3);
     for (int i = 0; i < List()->GetItemCount(); ++i)
         List()->GetItem(i)->bSelected = 0;
-    Command(CFrameCt::ID_FRAME_DELETE);
+    Command(ID_FRAME_DELETE);
     EXPECT_EQ(Delays(m_doc), (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(Current(), 2);
     GetPreferences()->SetUndoEnabled(true);
@@ -253,7 +253,7 @@ TEST_F(FrameCtTest, ButtonsFollowPlaybackAndTheStripMenuFollowsTheFrames)
     EXPECT_FALSE(strip->actions()[1]->isEnabled());
 
     // The captions button hides the captions and shows them again.
-    TUIFlatButton* captions = m_tab->GetButton(CFrameCt::ID_FRAME_CAPTIONS);
+    TUIFlatButton* captions = m_tab->GetButton(ID_FRAME_CAPTIONS);
     captions->click();
     EXPECT_FALSE(m_tab->AreCaptionsShown());
     EXPECT_FALSE(captions->isChecked());

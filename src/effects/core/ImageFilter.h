@@ -68,6 +68,11 @@ private:
 class ImageFilter : public CObject {
     DECLARE_SERIAL(ImageFilter)
 public:
+    // Sent by an effect to its dialog when what the dialog shows of it
+    // changed under the mouse (a light selected or moved, the flare's
+    // centre dragged, the red-eye masks).
+    static constexpr unsigned kOwnerUpdate = 32924;
+
     ImageFilter();
     ~ImageFilter() override;
 

@@ -375,7 +375,7 @@ int ImageLensFlaresFilter::OnPreviewMouseUp(CImagePreviewWnd*, int x, int y, int
     }
     m_bDragging = false;
     if (m_ownerMessage)
-        m_ownerMessage(kCentreMoved);
+        m_ownerMessage(kOwnerUpdate);
     if (m_pOwner)
         m_pOwner->RequestPreview();
     return 1;

@@ -12,8 +12,6 @@ class ImageLensFlaresFilter : public ImageFilter {
     DECLARE_DYNAMIC(ImageLensFlaresFilter)
 public:
     enum Lens { Normal = 0, Lens35mm = 1, Lens105mm = 2 };
-    // Sent to the owner dialog when a drag of the centre ends.
-    static constexpr unsigned kCentreMoved = 32924;
 
     ImageLensFlaresFilter();
 
@@ -24,7 +22,8 @@ public:
     int OnPreviewMouseUp(CImagePreviewWnd* window, int x, int y, int originX, int originY, float zoom) override;
     int OnPreviewMouseMove(CImagePreviewWnd* window, int x, int y, int originX, int originY, float zoom) override;
 
-    // Where the effect's messages to its dialog go.
+    // Where the effect's messages to its dialog go (kOwnerUpdate when a drag
+    // of the centre ends).
     void SetOwnerMessageHandler(std::function<void(unsigned)> handler) { m_ownerMessage = std::move(handler); }
 
     // One anti-aliased streak from p0 to p1 added to a 32-bit bitmap; the

@@ -285,7 +285,7 @@ int ImageLightingFilter::OnPreviewMouseDown(CImagePreviewWnd* window, int x, int
             m_pOwner->RedrawPreview();
     }
     // The dialog shows the light just picked.
-    Notify(kShowSelectedLight);
+    Notify(kOwnerUpdate);
     return 1;
 }
 
@@ -330,7 +330,7 @@ int ImageLightingFilter::OnPreviewMouseUp(CImagePreviewWnd*, int, int, int, int,
         m_pOwner->ReleasePreviewMouse();
     ShowHandleCursor(false);
     m_bDragging = m_bDragPosition = m_bDragDirection = m_bDragSpread = false;
-    Notify(kShowSelectedLight);
+    Notify(kOwnerUpdate);
     if (m_pOwner)
         m_pOwner->RequestPreview();
     return 1;

@@ -28,9 +28,6 @@ struct LightSource {
 class ImageLightingFilter : public ImageFilter {
     DECLARE_DYNAMIC(ImageLightingFilter)
 public:
-    // Sent to the owner dialog when the selected light changed or moved.
-    static constexpr unsigned kShowSelectedLight = 32924;
-
     ImageLightingFilter();
     ~ImageLightingFilter() override;
 
@@ -49,6 +46,8 @@ public:
     int GetLightCount() const { return int(m_lights.size()); }
     LightSource* GetLight(int index) const;
 
+    // Where the effect's messages to its dialog go (kOwnerUpdate when the
+    // selected light changed or moved).
     void SetOwnerMessageHandler(std::function<void(unsigned)> handler) { m_ownerMessage = std::move(handler); }
 
     // The light's effect on a 32-bit bitmap, inside the rectangle, with

@@ -81,7 +81,7 @@ public:
     int GetDefaultBlur() const { return m_nDefaultBlur; }
 
     // What the owner dialog hears when the masks changed under the mouse
-    // (message 32924; 1 when a new seed needs a preview first).
+    // (kOwnerUpdate; 1 when a new seed needs a preview first).
     void SetMaskNotify(std::function<void(int)> notify) { m_notify = std::move(notify); }
 
 protected:

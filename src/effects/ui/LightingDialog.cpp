@@ -26,7 +26,7 @@ CLightingDialog::CLightingDialog(QWidget* parent)
         setParent(parent);
     ImageLightingFilter* f = GetLightingFilter();
     f->SetOwnerMessageHandler([this](unsigned message) {
-        if (message == ImageLightingFilter::kShowSelectedLight)
+        if (message == ImageFilter::kOwnerUpdate)
             ShowSelectedLight();
     });
 

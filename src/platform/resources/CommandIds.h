@@ -211,6 +211,17 @@ inline constexpr UINT ID_EXPORT_ONE_PANE = 32845;
 inline constexpr UINT ID_EXPORT_TWO_PANES = 32846;
 inline constexpr UINT ID_EXPORT_FOUR_PANES = 32847;
 
+// ---- The Frames tab's buttons
+inline constexpr UINT ID_FRAME_NEW = 121;
+inline constexpr UINT ID_FRAME_DELETE = 122;
+inline constexpr UINT ID_FRAME_NEXT = 123;
+inline constexpr UINT ID_FRAME_PREVIOUS = 124;
+inline constexpr UINT ID_FRAME_FIRST = 125;
+inline constexpr UINT ID_FRAME_LAST = 127;
+inline constexpr UINT ID_FRAME_PLAY = 128;
+inline constexpr UINT ID_FRAME_STOP = 129;
+inline constexpr UINT ID_FRAME_CAPTIONS = 134;
+
 // ---- Posted at start-up
 inline constexpr UINT ID_ONLINE_RESOURCES = 33000;
 inline constexpr UINT ID_STARTUP_LAST = 33002;  // no handler: it has no effect
