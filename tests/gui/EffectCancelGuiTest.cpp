@@ -6,6 +6,8 @@
 // stops it; other clicks and keys are dropped until the run ends.
 #include <gtest/gtest.h>
 
+#include "support/ControlTestSupport.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,20 +39,6 @@ void PostEscape(QWidget* to)
 {
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
-
-// A click as the window system delivers it: to the top-level window,
-// which passes it on to the widget under the pointer.
-void PostWindowClick(QWidget* button)
-{
-    QWindow* window = button->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint global = button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2));
-    const QPointF at = window->mapFromGlobal(global);
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, QPointF(global), Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, QPointF(global),
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 void PostClick(QWidget* button)

@@ -5,6 +5,8 @@
 // module opens during the run takes its clicks.
 #include <gtest/gtest.h>
 
+#include "support/ControlTestSupport.h"
+
 #include <functional>
 #include <memory>
 
@@ -32,20 +34,6 @@
 namespace {
 
 const char* const kModule = LUMARBO_TEST_HOSTILE_DIR "/SlowHostile.8bf";
-
-// A click as the window system delivers it: to the top-level window, which
-// passes it on to the widget under the pointer.
-void PostWindowClick(QWidget* button)
-{
-    QWindow* window = button->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint global = button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2));
-    const QPointF at = window->mapFromGlobal(global);
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, QPointF(global), Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, QPointF(global),
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 // Runs action once test() holds, looking every 5 ms from the run's event
 // processing; gives up after the time.

@@ -1,13 +1,17 @@
 // Helpers shared by the control tests: a dialog that records the private
-// messages its controls send, prompts collected instead of shown, and a
-// grab of a control saved under /tmp for a look.
+// messages its controls send, prompts collected instead of shown, mouse
+// events sent to a widget or posted to its window, and a grab of a control
+// saved under /tmp for a look.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <utility>
@@ -83,6 +87,23 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton 
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
                   held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A click as the window system delivers it: posted to the top-level window,
+// which passes it on to the widget under the pointer.
+inline void PostWindowClick(QWidget* button)
+{
+    QWindow* window = button->window()->windowHandle();
+    if (!window) {
+        ADD_FAILURE() << "the widget's window has no native window to click";
+        return;
+    }
+    const QPoint global = button->mapToGlobal(QPoint(button->width() / 2, button->height() / 2));
+    const QPointF at = window->mapFromGlobal(global);
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, QPointF(global), Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, QPointF(global),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 inline void ProcessEventsFor(int ms)
