@@ -215,6 +215,12 @@ const int kBayer[8][8] = {
 
 inline int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
+// The ordered dither's nudge of every channel at (x, y).
+inline void AddOrderedDither(int& r, int& g, int& b, int x, int y, int spread) {
+  const int off = (kBayer[y & 7][x & 7] * 2 + 1 - 64) * spread / 128;
+  r = Clamp255(r + off); g = Clamp255(g + off); b = Clamp255(b + off);
+}
+
 }  // namespace
 
 int KitColourResolution(KitBitmap& bitmap, int bits, int flags, const std::vector<KitRGBQuad>& palette,
@@ -292,10 +298,7 @@ int KitColourResolution(KitBitmap& bitmap, int bits, int flags, const std::vecto
         for (int x = 0; x < w; ++x) {
           Colour c = PixelAt(bitmap, src, x);
           int r = c.r, g = c.g, b = c.b;
-          if (dither == KIT_CRF_ORDERED) {
-            int off = (kBayer[y & 7][x & 7] * 2 + 1 - 64) * spread / 128;
-            r = Clamp255(r + off); g = Clamp255(g + off); b = Clamp255(b + off);
-          }
+          if (dither == KIT_CRF_ORDERED) AddOrderedDither(r, g, b, x, y, spread);
           SetIndexAt(dst, bits, x, local.Find(r, g, b));
         }
       }
@@ -309,8 +312,7 @@ int KitColourResolution(KitBitmap& bitmap, int bits, int flags, const std::vecto
       Colour c = PixelAt(bitmap, src, x);
       int r = c.r, g = c.g, b = c.b;
       if (dither == KIT_CRF_ORDERED) {
-        int off = (kBayer[y & 7][x & 7] * 2 + 1 - 64) * spread / 128;
-        r = Clamp255(r + off); g = Clamp255(g + off); b = Clamp255(b + off);
+        AddOrderedDither(r, g, b, x, y, spread);
       } else if (!err.empty()) {
         size_t e = size_t(x + 1) * 3;
         r = Clamp255(r + err[e] / 16); g = Clamp255(g + err[e + 1] / 16); b = Clamp255(b + err[e + 2] / 16);
