@@ -330,31 +330,6 @@ void WinRXFillFourColour::Render(LockedBitmap* target, bool rampPreview, bool us
     RasterizeFourColour(f.s, origin, xEnd, yEnd, list.colours.data(), int32_t(list.colours.size()), mode);
 }
 
-void WinRXFillFourColour::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-    if (ar.IsStoring())
-        ar << mode;
-    else
-        ar >> mode;
-}
-
-void WinRXFillFourColour::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillFourColour>(other)) {
-        CopyPoints(*same);
-        mode = same->mode;
-    }
-}
-
-bool WinRXFillFourColour::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillFourColour>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same) && mode == same->mode;
-}
-
 // --- WinRXFillThreeColour
 
 WinRXFillThreeColour::WinRXFillThreeColour(const CRect* rect)
@@ -389,27 +364,3 @@ void WinRXFillThreeColour::Render(LockedBitmap* target, bool rampPreview, bool u
     RasterizeThreeColour(f.s, p0, p1, p2, list.colours.data(), int32_t(list.colours.size()), mode);
 }
 
-void WinRXFillThreeColour::Serialize(CArchive& ar)
-{
-    WinRXFillGradient::Serialize(ar);
-    SerializePoints(ar);
-    if (ar.IsStoring())
-        ar << mode;
-    else
-        ar >> mode;
-}
-
-void WinRXFillThreeColour::Assign(const WinRXFill& other)
-{
-    WinRXFillGradient::Assign(other);
-    if (const auto* same = SameKind<WinRXFillThreeColour>(other)) {
-        CopyPoints(*same);
-        mode = same->mode;
-    }
-}
-
-bool WinRXFillThreeColour::IsEqual(const WinRXFill& other) const
-{
-    const auto* same = SameKind<WinRXFillThreeColour>(other);
-    return same && WinRXFillGradient::IsEqual(other) && SamePoints(*same) && mode == same->mode;
-}

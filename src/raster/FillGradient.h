@@ -117,6 +117,40 @@ public:
     }
 };
 
+// A kind whose stops are the colours of N corners, with the tiling mode
+// stored after the points.
+template <int N>
+class FillCornerColours : public FillGradientPoints<N> {
+public:
+    void Serialize(CArchive& ar) override
+    {
+        FillGradientPoints<N>::Serialize(ar);
+        if (ar.IsStoring())
+            ar << mode;
+        else
+            ar >> mode;
+    }
+    void Assign(const WinRXFill& other) override
+    {
+        FillGradientPoints<N>::Assign(other);
+        if (const auto* same = SameCorners(other))
+            mode = same->mode;
+    }
+    bool IsEqual(const WinRXFill& other) const override
+    {
+        const auto* same = SameCorners(other);
+        return same && FillGradientPoints<N>::IsEqual(other) && mode == same->mode;
+    }
+
+    int32_t mode = 0;  // non-zero: mirrored tiles
+
+private:
+    const FillCornerColours* SameCorners(const WinRXFill& other) const
+    {
+        return this->SamePointKind(other) ? dynamic_cast<const FillCornerColours*>(&other) : nullptr;
+    }
+};
+
 // Declares the overrides every geometric gradient kind writes for itself.
 #define WINRX_FILL_GEOMETRIC_KIND(class_name)                                                       \
     DECLARE_SERIAL(class_name)                                                                      \
@@ -162,27 +196,17 @@ public:
 
 // Four corners: rendered from origin P0 along P0-P3 and P0-P1 (P2 is only
 // carried). The stops' colours are the corner colours.
-class WinRXFillFourColour : public FillGradientPoints<4> {
+class WinRXFillFourColour : public FillCornerColours<4> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillFourColour)
-    void Serialize(CArchive& ar) override;
-    void Assign(const WinRXFill& other) override;
-    bool IsEqual(const WinRXFill& other) const override;
     // Corners are reached through GetCorners and SetCorners only.
     void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override;
     void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override;
     virtual void GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const;
     virtual void SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3);
-
-    int32_t mode = 0;  // non-zero: mirrored tiles
 };
 
 // Origin P0 with axis ends P1 and P2; the stops' colours are the three
 // corner colours.
-class WinRXFillThreeColour : public FillGradientPoints<3> {
+class WinRXFillThreeColour : public FillCornerColours<3> {
     WINRX_FILL_GEOMETRIC_KIND(WinRXFillThreeColour)
-    void Serialize(CArchive& ar) override;
-    void Assign(const WinRXFill& other) override;
-    bool IsEqual(const WinRXFill& other) const override;
-
-    int32_t mode = 0;  // non-zero: mirrored tiles
 };
