@@ -294,19 +294,6 @@ WinRXFillFourColour::WinRXFillFourColour(const CRect* rect)
 void WinRXFillFourColour::GetPoints(CPoint&, CPoint&, CPoint&) const {}
 void WinRXFillFourColour::SetPoints(const CPoint&, const CPoint&, const CPoint&) {}
 
-void WinRXFillFourColour::GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const
-{
-    p0 = points[0];
-    p1 = points[1];
-    p2 = points[2];
-    p3 = points[3];
-}
-
-void WinRXFillFourColour::SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3)
-{
-    SetPointList({p0, p1, p2, p3});
-}
-
 void WinRXFillFourColour::FitToRect(const CRect& r)
 {
     SetPointList({{r.left, r.bottom}, {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}});

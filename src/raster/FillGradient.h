@@ -201,8 +201,6 @@ class WinRXFillFourColour : public FillCornerColours<4> {
     // Corners are reached through GetCorners and SetCorners only.
     void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override;
     void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override;
-    virtual void GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const;
-    virtual void SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3);
 };
 
 // Origin P0 with axis ends P1 and P2; the stops' colours are the three

@@ -49,6 +49,21 @@ public:
         SetPointList({{x0, y0}, {x1, y1}, {x2, y2}});
     }
 
+    // The four corners of a four-corner kind, in point order.
+    void GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const
+        requires(N == 4)
+    {
+        p0 = points[0];
+        p1 = points[1];
+        p2 = points[2];
+        p3 = points[3];
+    }
+    void SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3)
+        requires(N == 4)
+    {
+        SetPointList({p0, p1, p2, p3});
+    }
+
     POINT points[N] = {};
 
 protected:

@@ -116,6 +116,7 @@ WinRXTransFourColour::WinRXTransFourColour()
 {
     type = kFillTypeFourColour;
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}, {1000, 1000}});
+    SetLevels(0, 127, 255, 127);
 }
 
 void WinRXTransFourColour::GetPoints(CPoint&, CPoint&, CPoint&) const {}
@@ -137,44 +138,9 @@ void WinRXTransFourColour::GetLevels(BYTE& l0, BYTE& l1, BYTE& l2, BYTE& l3) con
     l3 = levels[3];
 }
 
-void WinRXTransFourColour::GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const
-{
-    p0 = points[0];
-    p1 = points[1];
-    p2 = points[2];
-    p3 = points[3];
-}
-
-void WinRXTransFourColour::SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3)
-{
-    SetPointList({p0, p1, p2, p3});
-}
-
-void WinRXTransFourColour::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-    for (BYTE& level : levels) {
-        if (ar.IsStoring())
-            ar << level;
-        else
-            ar >> level;
-    }
-}
-
 void WinRXTransFourColour::FitToRect(const CRect& r)
 {
     SetPointList({{r.left, r.bottom}, {r.right, r.bottom}, {r.left, r.top}, {r.right, r.top}});
-}
-
-void WinRXTransFourColour::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransFourColour>(other)) {
-        CopyPoints(*same);
-        BYTE l[4];
-        same->GetLevels(l[0], l[1], l[2], l[3]);
-        SetLevels(l[0], l[1], l[2], l[3]);
-    }
 }
 
 void WinRXTransFourColour::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)
@@ -195,6 +161,7 @@ WinRXTransThreeColour::WinRXTransThreeColour()
 {
     type = kFillTypeThreeColour;
     SetPointList({{0, 0}, {1000, 0}, {0, 1000}});
+    SetLevels(0, 127, 255);
 }
 
 void WinRXTransThreeColour::SetLevels(int l0, int l1, int l2)
@@ -211,31 +178,9 @@ void WinRXTransThreeColour::GetLevels(BYTE& l0, BYTE& l1, BYTE& l2) const
     l2 = levels[2];
 }
 
-void WinRXTransThreeColour::Serialize(CArchive& ar)
-{
-    WinRXTransGradient::Serialize(ar);
-    SerializePoints(ar);
-    for (BYTE& level : levels) {
-        if (ar.IsStoring())
-            ar << level;
-        else
-            ar >> level;
-    }
-}
-
 void WinRXTransThreeColour::FitToRect(const CRect& r)
 {
     SetPointList({{r.left, r.bottom}, {r.right, r.bottom}, {r.left, r.top}});
-}
-
-void WinRXTransThreeColour::Assign(const WinRXTrans& other)
-{
-    if (const auto* same = SameKind<WinRXTransThreeColour>(other)) {
-        CopyPoints(*same);
-        BYTE l[3];
-        same->GetLevels(l[0], l[1], l[2]);
-        SetLevels(l[0], l[1], l[2]);
-    }
 }
 
 void WinRXTransThreeColour::Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool)

@@ -3,6 +3,8 @@
 // radial, elliptical, conical, square, four-level and three-level).
 #pragma once
 
+#include <algorithm>
+
 #include "platform/framework/Archive.h"
 #include "raster/FillPoints.h"
 #include "raster/GradientPoints.h"
@@ -125,26 +127,55 @@ public:
     WinRXTransSquare();
 };
 
+// A kind with a level at each of its N corners, stored after the points.
+// Copying takes the corners' points and levels only: the gradient's own
+// start and end levels stay.
+template <int N>
+class TransCornerLevels : public TransGradientPoints<N> {
+public:
+    void Serialize(CArchive& ar) override
+    {
+        TransGradientPoints<N>::Serialize(ar);
+        for (BYTE& level : levels) {
+            if (ar.IsStoring())
+                ar << level;
+            else
+                ar >> level;
+        }
+    }
+    void Assign(const WinRXTrans& other) override
+    {
+        if (const auto* same = this->SamePointKind(other)) {
+            this->CopyPoints(*same);
+            std::copy_n(static_cast<const TransCornerLevels*>(same)->levels, N, levels);
+        }
+    }
+
+    BYTE levels[N] = {};
+};
+
+// Declares what a corner-level kind writes for itself.
+#define WINRX_TRANS_CORNER_KIND(class_name)                                                         \
+    DECLARE_SERIAL(class_name)                                                                      \
+public:                                                                                             \
+    class_name();                                                                                   \
+    void FitToRect(const CRect& rect) override;                                                     \
+    void Render(LockedBitmap* target, bool rampPreview, bool useOwnPoints, bool reuseCache) override;
+
 // Four corners with a level each; rendered from origin P0 along P0-P1 and
 // P0-P2 (P3 is only carried).
-class WinRXTransFourColour : public TransGradientPoints<4> {
-    WINRX_TRANS_KIND(WinRXTransFourColour)
+class WinRXTransFourColour : public TransCornerLevels<4> {
+    WINRX_TRANS_CORNER_KIND(WinRXTransFourColour)
     // Corners are reached through GetCorners and SetCorners only.
     void GetPoints(CPoint& p0, CPoint& p1, CPoint& p2) const override;
     void SetPoints(const CPoint& p0, const CPoint& p1, const CPoint& p2) override;
     virtual void SetLevels(int l0, int l1, int l2, int l3);
     virtual void GetLevels(BYTE& l0, BYTE& l1, BYTE& l2, BYTE& l3) const;
-    virtual void GetCorners(CPoint& p0, CPoint& p1, CPoint& p2, CPoint& p3) const;
-    virtual void SetCorners(const CPoint& p0, const CPoint& p1, const CPoint& p2, const CPoint& p3);
-
-    BYTE levels[4] = {0, 127, 255, 127};
 };
 
 // Origin P0 and axis ends P1, P2 with a level each.
-class WinRXTransThreeColour : public TransGradientPoints<3> {
-    WINRX_TRANS_KIND(WinRXTransThreeColour)
+class WinRXTransThreeColour : public TransCornerLevels<3> {
+    WINRX_TRANS_CORNER_KIND(WinRXTransThreeColour)
     virtual void SetLevels(int l0, int l1, int l2);
     virtual void GetLevels(BYTE& l0, BYTE& l1, BYTE& l2) const;
-
-    BYTE levels[3] = {0, 127, 255};
 };
