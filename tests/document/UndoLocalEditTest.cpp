@@ -5,40 +5,20 @@
 // right and bottom edges.
 #include <filesystem>
 
-#include "DocumentFixture.h"
-#include "UndoTestSupport.h"
-#include "document/UndoSwapFile.h"
+#include "UndoKeepFixture.h"
 
 using namespace undotest;
 
 namespace {
 
-enum class Keep { Plain, Compressed, Swapped };
-
-class UndoLocalEditTest : public DocumentFixture, public ::testing::WithParamInterface<Keep> {
+class UndoLocalEditTest : public UndoKeepFixture {
 protected:
-    // Neither side a whole number of tiles.
-    static constexpr int kWidth = 1001;
-    static constexpr int kHeight = 650;
-
     void SetUp() override
     {
-        DocumentFixture::SetUp();
-        CUndoStack::SetAvailableMemoryOverride(int64_t(1) << 34);
-        CUndoSwapFile::SetFolder(folder_ + "/swap");
-        GetPreferences()->SetUndoCompressionLevel(0);
-        doc_.SetSize(kWidth, kHeight);
+        UndoKeepFixture::SetUp();
         doc_.AddLayer(MakeLayer("Back", 0, 0, kWidth, kHeight, 1));
         layer_ = doc_.AddLayer(MakeLayer("Top", 0, 0, kWidth, kHeight, 2));
         ASSERT_TRUE(layer_->CreateMask(CLayer::kMaskRevealAll, nullptr));
-    }
-
-    void TearDown() override
-    {
-        doc_.GetUndoStack()->ClearAll();
-        CUndoStack::SetAvailableMemoryOverride(-1);
-        CUndoSwapFile::SetFolder("");
-        DocumentFixture::TearDown();
     }
 
     void KeepStep(bool undoSide)
@@ -74,9 +54,6 @@ protected:
                     plane->pixels[y * maskStride + x] ^= value;
         }
     }
-
-    CCrestollDoc doc_;
-    CLayer* layer_ = nullptr;
 };
 
 TEST_P(UndoLocalEditTest, SmallEditsHoldTheirTilesAndRoundTrip)
@@ -146,12 +123,6 @@ TEST_P(UndoLocalEditTest, RecordedTwiceUndoesToTheFirstState)
     KeepStep(false);
     doc_.Redo();
     EXPECT_TRUE(Snapshot(doc_) == after) << Describe(Snapshot(doc_), after);
-}
-
-std::string KeepName(const ::testing::TestParamInfo<Keep>& info)
-{
-    static const char* names[] = {"Plain", "Compressed", "Swapped"};
-    return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Keeps, UndoLocalEditTest,

@@ -5,38 +5,18 @@
 // states, kept plainly, compressed or in the swap file.
 #include <functional>
 
-#include "DocumentFixture.h"
-#include "UndoTestSupport.h"
-#include "document/UndoSwapFile.h"
+#include "UndoKeepFixture.h"
 
 using namespace undotest;
 
 namespace {
 
-enum class Keep { Plain, Compressed, Swapped };
-
-class UndoWholeLayerTest : public DocumentFixture, public ::testing::WithParamInterface<Keep> {
+class UndoWholeLayerTest : public UndoKeepFixture {
 protected:
-    // Neither side a whole number of tiles (64 rows, 64 pixels a tile).
-    static constexpr int kWidth = 1001;
-    static constexpr int kHeight = 650;
-
     void SetUp() override
     {
-        DocumentFixture::SetUp();
-        CUndoStack::SetAvailableMemoryOverride(int64_t(1) << 34);
-        CUndoSwapFile::SetFolder(folder_ + "/swap");
-        GetPreferences()->SetUndoCompressionLevel(0);
-        doc_.SetSize(kWidth, kHeight);
+        UndoKeepFixture::SetUp();
         layer_ = doc_.AddLayer(MakeLayer("Photo", 0, 0, kWidth, kHeight, 3));
-    }
-
-    void TearDown() override
-    {
-        doc_.GetUndoStack()->ClearAll();
-        CUndoStack::SetAvailableMemoryOverride(-1);
-        CUndoSwapFile::SetFolder("");
-        DocumentFixture::TearDown();
     }
 
     void KeepStep()
@@ -65,9 +45,6 @@ protected:
                     b = change(x, y, c, b);
                 }
     }
-
-    CCrestollDoc doc_;
-    CLayer* layer_ = nullptr;
 };
 
 TEST_P(UndoWholeLayerTest, SameChangesShareTilesAndEveryChangeRoundTrips)
@@ -121,12 +98,6 @@ TEST_P(UndoWholeLayerTest, SameChangesShareTilesAndEveryChangeRoundTrips)
         GetPreferences()->SetUndoCompressionLevel(0);
         GetPreferences()->SetUndoUseDisk(false);
     }
-}
-
-std::string KeepName(const ::testing::TestParamInfo<Keep>& info)
-{
-    static const char* names[] = {"Plain", "Compressed", "Swapped"};
-    return names[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Keeps, UndoWholeLayerTest, ::testing::Values(Keep::Plain, Keep::Compressed, Keep::Swapped),
