@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include <omp.h>
 #include <tmmintrin.h>
 
 #include <algorithm>
@@ -360,6 +361,20 @@ __attribute__((target("ssse3"))) int RGBToPixelsShuffled(uint32_t* __restrict px
 
 const bool kHaveShuffles = __builtin_cpu_supports("ssse3");
 
+// Calls rowFn(r) for every row of [first, last), over the cores once the
+// rows hold enough pixels to pay for waking them; each row touches only its
+// own bytes, so the result is the same on any number of threads.
+template <typename RowFn>
+void ForEachRow(int first, int last, int64_t pixelsPerRow, RowFn rowFn)
+{
+    const int64_t rows = int64_t(last) - int64_t(first);
+    const bool parallel = rows > 1 && rows * std::max<int64_t>(pixelsPerRow, 1) >= (int64_t(1) << 18) &&
+                          !omp_in_parallel() && omp_get_max_threads() > 1;
+#pragma omp parallel for schedule(static) if (parallel)
+    for (int r = first; r < last; ++r)
+        rowFn(r);
+}
+
 void PixelsToPlanes(uint8_t* __restrict out, const uint32_t* __restrict px, int count, int step, int lo, int hi)
 {
     if (step == 1 && lo == 0 && hi == 2) {
@@ -605,10 +620,11 @@ void HostedPlugin::ReadPlanes(uint8_t* buffer, const uint32_t* pixels, const PIR
     PIRect rect = rectIn;
     if (!buffer || !pixels || !PrepareTransfer(rect, lo, hi, step, rowBytes, bufferSize))
         return;
-    for (int r = rect.top; r < rect.bottom; ++r)
+    ForEachRow(rect.top, rect.bottom, rect.right - rect.left, [&](int r) {
         PixelsToPlanes(buffer + size_t(r - rect.top) * size_t(rowBytes),
                        pixels + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width)),
                        rect.right - rect.left, step, lo, hi);
+    });
 }
 
 void HostedPlugin::WritePlanes(const uint8_t* buffer, uint32_t* pixels, const PIRect& rectIn, int lo, int hi,
@@ -617,9 +633,10 @@ void HostedPlugin::WritePlanes(const uint8_t* buffer, uint32_t* pixels, const PI
     PIRect rect = rectIn;
     if (!buffer || !pixels || !PrepareTransfer(rect, lo, hi, step, rowBytes, bufferSize))
         return;
-    for (int r = rect.top; r < rect.bottom; ++r)
+    ForEachRow(rect.top, rect.bottom, rect.right - rect.left, [&](int r) {
         PlanesToPixels(pixels + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width)),
                        buffer + size_t(r - rect.top) * size_t(rowBytes), rect.right - rect.left, step, lo, hi);
+    });
 }
 
 void HostedPlugin::CopyMask(const PIRect& rectIn, int step, int rowBytes)
@@ -637,12 +654,12 @@ void HostedPlugin::CopyMask(const PIRect& rectIn, int step, int rowBytes)
         return;
     // The host marks pixels to filter with 0; plug-ins read the published
     // polarity, 255 for a pixel to filter.
-    for (int r = rect.top; r < rect.bottom; ++r) {
+    ForEachRow(rect.top, rect.bottom, cols, [&](int r) {
         uint8_t* out = buffer.Get() + size_t(r - rect.top) * size_t(rowBytes);
         const uint8_t* in = m_image.mask + size_t(step) * (size_t(rect.left) + size_t(r) * size_t(m_width));
         for (int c = 0; c < cols; ++c)
             out[c] = uint8_t(255 - in[size_t(c) * size_t(step)]);
-    }
+    });
 }
 
 void HostedPlugin::ReadInput(const PIRect& rect, int lo, int hi, int step, int rowBytes)
@@ -679,10 +696,11 @@ void HostedPlugin::ReadOutput(const PIRect& rectIn, int loIn, int hiIn, int step
                     size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1));
         return;
     }
-    for (int r = rect.top; r < rect.bottom; ++r)
+    ForEachRow(rect.top, rect.bottom, rect.right - rect.left, [&](int r) {
         PixelsToPlanes(h.output.Get() + size_t(r - rect.top) * size_t(rowBytes),
                        WorkingRow(step * r) + size_t(step) * size_t(rect.left), rect.right - rect.left, step, lo,
                        hi);
+    });
 }
 
 void HostedPlugin::WriteOutput(const PIRect& rectIn, int loIn, int hiIn, int step, int rowBytes)
@@ -697,17 +715,20 @@ void HostedPlugin::WriteOutput(const PIRect& rectIn, int loIn, int hiIn, int ste
     if (!PrepareTransfer(rect, lo, hi, step, rowBytes, h.output.size))
         return;
     const int cols = rect.right - rect.left;
-    for (int r = rect.top; r < rect.bottom; ++r) {
+    // A row first written starts as a copy of the whole source row; each
+    // row is its own, so the rows go to the cores.
+    ForEachRow(rect.top, rect.bottom, std::max(cols, m_width / 2), [&](int r) {
         const int y = step * r;
         uint32_t* row = h.working.get() + size_t(y) * size_t(m_width);
         if (!h.rowWritten[size_t(y)]) {
             std::memcpy(row, m_source + size_t(y) * size_t(m_width), size_t(m_width) * 4);
             h.rowWritten[size_t(y)] = 1;
-            h.anyRowWritten = true;
         }
         PlanesToPixels(row + size_t(step) * size_t(rect.left), h.output.Get() + size_t(r - rect.top) * size_t(rowBytes),
                        cols, step, lo, hi);
-    }
+    });
+    if (rect.bottom > rect.top)
+        h.anyRowWritten = true;
 }
 
 void HostedPlugin::ApplyPending()
@@ -826,12 +847,11 @@ void HostedPlugin::CommitToPicture()
             pend = PIRect{0, 0, 0, 0};
     }
     const bool grey = m_image.imageMode == 1;
-    std::vector<uint32_t> composed;
-    for (int y = 0; y < m_height; ++y) {
+    ForEachRow(0, m_height, m_width, [&](int y) {
         const bool written = h.rowWritten[size_t(y)] != 0;
         const bool inPending = y >= pend.top && y < pend.bottom && pend.right > pend.left;
         if (!written && !inPending && !grey)
-            continue;
+            return;
         uint32_t* picture = m_source + size_t(y) * size_t(m_width);
         const uint8_t* planes =
             inPending ? h.output.Get() + size_t(y - pend.top) * size_t(h.pending.rowBytes) : nullptr;
@@ -840,8 +860,10 @@ void HostedPlugin::CommitToPicture()
                 std::memcpy(picture, h.working.get() + size_t(y) * size_t(m_width), size_t(m_width) * 4);
             if (inPending)
                 PlanesToPixels(picture + pend.left, planes, pend.right - pend.left, 1, lo, hi);
-            continue;
+            return;
         }
+        // One row's worth per thread, kept for the next rows and runs.
+        thread_local std::vector<uint32_t> composed;
         const uint32_t* from = WorkingRow(y);
         composed.assign(from, from + m_width);
         if (inPending)
@@ -855,7 +877,7 @@ void HostedPlugin::CommitToPicture()
         for (int x = 0; x < m_width; ++x)
             if (!mask || mask[x] == 0)
                 picture[x] = composed[size_t(x)];
-    }
+    });
 }
 
 int HostedPlugin::AdvanceState()
