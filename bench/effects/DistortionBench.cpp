@@ -1,10 +1,14 @@
 // Pinch/punch and ripple over a 6000 x 4000 layer beside the twirl rows of
 // the effect filters: milliseconds, megapixels per second and a multiple of
 // a memcpy of the layer's bytes timed beside each row, on one thread and on
-// every core (argument 0).
+// every core (argument 0), and the work memory the effect holds after its
+// first run (work_MiB: the rise of the resident size over that run).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,6 +39,18 @@ std::unique_ptr<CLayer> Picture()
     return layer;
 }
 
+// Resident size of the process.
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 template <class Filter>
 void Run(benchmark::State& state, float angle, float intensity)
 {
@@ -53,7 +69,9 @@ void Run(benchmark::State& state, float angle, float intensity)
     const std::vector<uint8_t> before(image->pixels + size_t(kHeight / 3) * rowBytes,
                                       image->pixels + size_t(kHeight / 3 + 1) * rowBytes);
     // The first run builds the work image, as the preview does before OK.
+    const double residentBefore = ResidentMiB();
     filter.Process(0, 0, kWidth, kHeight, image);
+    const double workMiB = ResidentMiB() - residentBefore;
     double seconds = 0, copy = 0;
     for (auto _ : state) {
         copy += bench_memcpy::Seconds64MiB();
@@ -70,6 +88,7 @@ void Run(benchmark::State& state, float angle, float intensity)
     const double iterations = double(state.iterations());
     state.counters["MP/s"] =
         benchmark::Counter(double(kWidth) * kHeight * iterations / 1e6, benchmark::Counter::kIsRate);
+    state.counters["work_MiB"] = workMiB;
     state.counters["x_memcpy"] =
         seconds / bench_memcpy::SecondsFor(double(kWidth) * kHeight * 4, copy / iterations) / iterations;
 }

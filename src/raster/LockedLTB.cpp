@@ -296,31 +296,108 @@ private:
     uint64_t m_reciprocal;
 };
 
-}  // namespace
+// Source positions are kept one pixel inside the border, so that the
+// bilinear neighbours always exist.
+class EdgeLimit {
+public:
+    explicit EdgeLimit(const RasterSurface& src)
+        : m_maxX((int64_t(src.width) << 16) - 0x10000), m_maxY((int64_t(src.height) << 16) - 0x10000)
+    {
+    }
+    int32_t X(int64_t v) const { return Limit(v, m_maxX); }
+    int32_t Y(int64_t v) const { return Limit(v, m_maxY); }
 
-void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x0, int32_t y0, int32_t x1,
-                        int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
-{
-    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0 || !source)
-        return;
-    const RasterSurface& src = source->surface;
-    if (!surface.pixels || surface.bitsPerPixel != 32 || surface.rowPadding != 0 || !src.pixels ||
-        src.bitsPerPixel != 32 || src.rowPadding != 0 || src.width < 2 || src.height < 2)
-        return;
-    if (leftEdges.size() != size_t(surface.height) || rightEdges.size() != size_t(surface.height))
-        PrepareQuadMapping();
-
-    // Source positions are kept one pixel inside the border so that the
-    // bilinear neighbours always exist.
-    const int64_t maxX = (int64_t(src.width) << 16) - 0x10000;
-    const int64_t maxY = (int64_t(src.height) << 16) - 0x10000;
-    auto limit = [](int64_t v, int64_t max) {
+private:
+    static int32_t Limit(int64_t v, int64_t max)
+    {
         if (v < 0x10000)
             v = 0x10000;
         if (v >= max)
             v = max - 0x10000;
         return int32_t(v);
-    };
+    }
+    int64_t m_maxX;
+    int64_t m_maxY;
+};
+
+// One pixel sampled bilinearly at the 16.16 position (x, y), which lies
+// between two limited edges: it is non-negative and the fractions and
+// weights fit in 32 bits. The four weights add up to at most 0xFFFE, so no
+// channel exceeds 254 and none needs capping.
+inline void SampleBilinear(const uint8_t* pixels, int64_t stride, int64_t x, int64_t y, uint8_t* out)
+{
+    const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
+    const uint8_t* p = pixels + (y >> 16) * stride + (x >> 16) * 4;
+    const uint8_t* q = p + stride;
+    const uint32_t w00 = ((0xFFFF - fx) * (0xFFFF - fy)) >> 16;
+    const uint32_t w10 = (fx * (0xFFFF - fy)) >> 16;
+    const uint32_t w01 = ((0xFFFF - fx) * fy) >> 16;
+    const uint32_t w11 = (fx * fy) >> 16;
+#if defined(__SSE2__)
+    // The four channels at once: each 16 x 16-bit product whole in 32 bits
+    // (low and high halves), summed in the same integers. The right
+    // neighbour is in the row, so 8 bytes can be read.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+    const __m128i wt =
+        _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00), short(w00), short(w00));
+    const __m128i wb =
+        _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01), short(w01), short(w01));
+    const __m128i tl = _mm_mullo_epi16(top, wt), th = _mm_mulhi_epu16(top, wt);
+    const __m128i bl = _mm_mullo_epi16(bottom, wb), bh = _mm_mulhi_epu16(bottom, wb);
+    __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpackhi_epi16(tl, th)),
+                                _mm_add_epi32(_mm_unpacklo_epi16(bl, bh), _mm_unpackhi_epi16(bl, bh)));
+    sum = _mm_srli_epi32(sum, 16);
+    sum = _mm_packs_epi32(sum, sum);
+    sum = _mm_packus_epi16(sum, sum);
+    const int32_t packed = _mm_cvtsi128_si32(sum);
+    std::memcpy(out, &packed, 4);
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = uint8_t((w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16);
+#endif
+}
+
+// Fills the columns colStart..colEnd of one row between two limited edges
+// of a quad whose left column is quadLeft.
+inline void SampleSpan(uint8_t* out, const uint8_t* pixels, int64_t stride, LockedLTB::EdgePoint le,
+                       LockedLTB::EdgePoint re, int64_t quadLeft, int colStart, int colEnd,
+                       const ExactDivider* bySpan, int64_t span)
+{
+    // Without a divider (a span beyond 32 bits) the plain divide.
+    const int64_t dx = int64_t(re.x) - le.x, dy = int64_t(re.y) - le.y;
+    const int64_t stepX = bySpan ? (*bySpan)(dx) : dx / span;
+    const int64_t stepY = bySpan ? (*bySpan)(dy) : dy / span;
+    int64_t x = le.x + (colStart - quadLeft) * stepX;
+    int64_t y = le.y + (colStart - quadLeft) * stepY;
+    for (int col = colStart; col < colEnd; ++col, x += stepX, y += stepY)
+        SampleBilinear(pixels, stride, x, y, out + int64_t(col) * 4);
+}
+
+bool CanMapQuads(const RasterSurface& dst, const RasterSurface& src)
+{
+    return dst.pixels && dst.bitsPerPixel == 32 && dst.rowPadding == 0 && src.pixels && src.bitsPerPixel == 32 &&
+           src.rowPadding == 0 && src.width >= 2 && src.height >= 2;
+}
+
+}  // namespace
+
+bool LockedLTB::CanMapQuadsFrom(const LockedBitmap* source) const
+{
+    return source && CanMapQuads(surface, source->surface);
+}
+
+void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x0, int32_t y0, int32_t x1,
+                        int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3)
+{
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0 || !CanMapQuadsFrom(source))
+        return;
+    const RasterSurface& src = source->surface;
+    if (leftEdges.size() != size_t(surface.height) || rightEdges.size() != size_t(surface.height))
+        PrepareQuadMapping();
+
+    const EdgeLimit limit(src);
     const int64_t h = int64_t(rect.bottom) - rect.top;
     const int64_t span = int64_t(rect.right) - rect.left;
     // Positions are 32-bit, so every numerator is below 2^33; divisors above
@@ -329,7 +406,6 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
     const ExactDivider byHeight(fast ? uint32_t(h) : 1u);
     const ExactDivider bySpan(fast ? uint32_t(span) : 1u);
     const auto divH = [&](int64_t n) { return fast ? byHeight(n) : n / h; };
-    const auto divSpan = [&](int64_t n) { return fast ? bySpan(n) : n / span; };
 
     const int64_t lsx = divH(int64_t(x1) - x0), lsy = divH(int64_t(y1) - y0);
     const int64_t rsx = divH(int64_t(x3) - x2), rsy = divH(int64_t(y3) - y2);
@@ -337,57 +413,65 @@ void LockedLTB::MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x
     const int rowStart = std::max<int>(rect.top, 0);
     for (int row = rowStart; row < rowEnd; ++row) {
         const int64_t i = row - rect.top;
-        leftEdges[row] = EdgePoint{limit(x0 + i * lsx, maxX), limit(y0 + i * lsy, maxY)};
-        rightEdges[row] = EdgePoint{limit(x2 + i * rsx, maxX), limit(y2 + i * rsy, maxY)};
+        leftEdges[row] = EdgePoint{limit.X(x0 + i * lsx), limit.Y(y0 + i * lsy)};
+        rightEdges[row] = EdgePoint{limit.X(x2 + i * rsx), limit.Y(y2 + i * rsy)};
     }
 
     const int colStart = std::max<int>(rect.left, 0);
     const int colEnd = std::min<int>(rect.right, surface.width);
     const int64_t sstride = int64_t(src.width) * 4;
-    for (int row = rowStart; row < rowEnd; ++row) {
-        const EdgePoint le = leftEdges[row], re = rightEdges[row];
-        const int64_t stepX = divSpan(int64_t(re.x) - le.x), stepY = divSpan(int64_t(re.y) - le.y);
-        uint8_t* out = surface.pixels + int64_t(row) * surface.width * 4;
-        int64_t x = le.x + (colStart - int64_t(rect.left)) * stepX;
-        int64_t y = le.y + (colStart - int64_t(rect.left)) * stepY;
-        for (int col = colStart; col < colEnd; ++col, x += stepX, y += stepY) {
-            // Every position lies between the two clamped edges, so it is
-            // non-negative and the fractions and weights fit in 32 bits.
-            // The four weights add up to at most 0xFFFE, so no channel
-            // exceeds 254 and none needs capping.
-            const uint32_t fx = uint32_t(x) & 0xFFFF, fy = uint32_t(y) & 0xFFFF;
-            const uint8_t* p = src.pixels + (y >> 16) * sstride + (x >> 16) * 4;
-            const uint8_t* q = p + sstride;
-            const uint32_t w00 = ((0xFFFF - fx) * (0xFFFF - fy)) >> 16;
-            const uint32_t w10 = (fx * (0xFFFF - fy)) >> 16;
-            const uint32_t w01 = ((0xFFFF - fx) * fy) >> 16;
-            const uint32_t w11 = (fx * fy) >> 16;
-#if defined(__SSE2__)
-            // The four channels at once: each 16 x 16-bit product whole in
-            // 32 bits (low and high halves), summed in the same integers.
-            // The right neighbour is in the row, so 8 bytes can be read.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-            const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
-            const __m128i wt = _mm_set_epi16(short(w10), short(w10), short(w10), short(w10), short(w00), short(w00),
-                                             short(w00), short(w00));
-            const __m128i wb = _mm_set_epi16(short(w11), short(w11), short(w11), short(w11), short(w01), short(w01),
-                                             short(w01), short(w01));
-            const __m128i tl = _mm_mullo_epi16(top, wt), th = _mm_mulhi_epu16(top, wt);
-            const __m128i bl = _mm_mullo_epi16(bottom, wb), bh = _mm_mulhi_epu16(bottom, wb);
-            __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(tl, th), _mm_unpackhi_epi16(tl, th)),
-                                        _mm_add_epi32(_mm_unpacklo_epi16(bl, bh), _mm_unpackhi_epi16(bl, bh)));
-            sum = _mm_srli_epi32(sum, 16);
-            sum = _mm_packs_epi32(sum, sum);
-            sum = _mm_packus_epi16(sum, sum);
-            const int32_t packed = _mm_cvtsi128_si32(sum);
-            std::memcpy(out + int64_t(col) * 4, &packed, 4);
-#else
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t v = (w00 * p[k] + w10 * p[4 + k] + w01 * q[k] + w11 * q[4 + k]) >> 16;
-                out[col * 4 + k] = uint8_t(v);
-            }
-#endif
+    for (int row = rowStart; row < rowEnd; ++row)
+        SampleSpan(surface.pixels + int64_t(row) * surface.width * 4, src.pixels, sstride, leftEdges[row],
+                   rightEdges[row], rect.left, colStart, colEnd, fast ? &bySpan : nullptr, span);
+}
+
+void LockedLTB::MapQuadRow(int left, int right, int top, int bottom, int step, const LockedBitmap* source,
+                           const int32_t* upperX, const int32_t* upperY, const int32_t* lowerX,
+                           const int32_t* lowerY)
+{
+    if (right <= left || bottom <= top || step <= 0 || !CanMapQuadsFrom(source))
+        return;
+    const RasterSurface& src = source->surface;
+    const EdgeLimit limit(src);
+    const int64_t sstride = int64_t(src.width) * 4;
+    const int rowStart = std::max(top, 0), rowEnd = std::min(bottom, surface.height);
+    if (rowStart >= rowEnd)
+        return;
+    const int64_t h = int64_t(bottom) - top;
+
+    // Cells of one pixel sample at their top-left corner.
+    if (step == 1 && h == 1) {
+        uint8_t* out = surface.pixels + int64_t(top) * surface.width * 4;
+        const int colStart = std::max(left, 0), colEnd = std::min(right, surface.width);
+        for (int col = colStart; col < colEnd; ++col) {
+            const size_t c = size_t(col - left);
+            SampleBilinear(src.pixels, sstride, limit.X(upperX[c]), limit.Y(upperY[c]), out + int64_t(col) * 4);
+        }
+        return;
+    }
+
+    // Each cell as MapQuad maps it; the edges are worked out row by row
+    // instead of kept, so that nothing is shared between rows of cells.
+    const bool fast = h <= INT32_MAX;
+    const ExactDivider byHeight(fast ? uint32_t(h) : 1u);
+    const auto divH = [&](int64_t n) { return fast ? byHeight(n) : n / h; };
+    const ExactDivider byStep{uint32_t(step)};
+    for (int64_t quadLeft = left, c = 0; quadLeft < right; quadLeft += step, ++c) {
+        const int64_t quadRight = std::min<int64_t>(right, quadLeft + step);
+        const ExactDivider narrow(uint32_t(quadRight - quadLeft));
+        const ExactDivider& bySpan = quadRight - quadLeft == step ? byStep : narrow;
+        const int32_t x0 = upperX[c], y0 = upperY[c], x1 = lowerX[c], y1 = lowerY[c];
+        const int32_t x2 = upperX[c + 1], y2 = upperY[c + 1], x3 = lowerX[c + 1], y3 = lowerY[c + 1];
+        const int64_t lsx = divH(int64_t(x1) - x0), lsy = divH(int64_t(y1) - y0);
+        const int64_t rsx = divH(int64_t(x3) - x2), rsy = divH(int64_t(y3) - y2);
+        const int colStart = int(std::max<int64_t>(quadLeft, 0));
+        const int colEnd = int(std::min<int64_t>(quadRight, surface.width));
+        for (int row = rowStart; row < rowEnd; ++row) {
+            const int64_t i = row - int64_t(top);
+            const EdgePoint le{limit.X(x0 + i * lsx), limit.Y(y0 + i * lsy)};
+            const EdgePoint re{limit.X(x2 + i * rsx), limit.Y(y2 + i * rsy)};
+            SampleSpan(surface.pixels + int64_t(row) * surface.width * 4, src.pixels, sstride, le, re, quadLeft,
+                       colStart, colEnd, &bySpan, quadRight - quadLeft);
         }
     }
 }

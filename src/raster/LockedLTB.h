@@ -103,6 +103,18 @@ public:
     // (x2, y2)-(x3, y3), top to bottom, in 16.16 source coordinates.
     void MapQuad(const CRect& rect, const LockedBitmap* source, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                  int32_t x2, int32_t y2, int32_t x3, int32_t y3);
+    // Maps one row of cells over the rows top..bottom: cell c covers the
+    // columns left + c x step up to the next cell or right, and its corners
+    // are points c and c + 1 of the upper and lower rows of 16.16 source
+    // positions. Each pixel is what MapQuad makes of that cell, but no edge
+    // table is kept, so threads may map different rows into one bitmap at
+    // once. Cells one pixel wide and high read only the upper row's point c.
+    void MapQuadRow(int left, int right, int top, int bottom, int step, const LockedBitmap* source,
+                    const int32_t* upperX, const int32_t* upperY, const int32_t* lowerX, const int32_t* lowerY);
+    // Whether MapQuad and MapQuadRow can sample the source into this bitmap
+    // (both 32-bit and unpadded, the source at least two pixels each way);
+    // when not, they leave this bitmap as it is.
+    bool CanMapQuadsFrom(const LockedBitmap* source) const;
 
     // Names the later subsystems call these operations by.
     bool LoadFromDIB(const BITMAPINFOHEADER* header, size_t size) { return SetFromDIB(header, size); }

@@ -1,6 +1,6 @@
 // Effects keep their work memory (the kernel's padded copy, the warp's
-// mapped picture and grid) from one run to the next: a run after runs on
-// other pictures, sizes and rectangles gives the bytes of a fresh effect.
+// mapped picture) from one run to the next: a run after runs on other
+// pictures, sizes and rectangles gives the bytes of a fresh effect.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -108,4 +108,46 @@ TEST(QuadMapping, MatchesThePlainFormulaOnRandomQuads)
     }
 }
 
+// A row of cells mapped at once gives, cell by cell, the formula's bytes:
+// cells of every step (one pixel too), a last cell cut short by the right
+// end, rows and columns hanging off the destination, and points anywhere.
+TEST(QuadMapping, ARowOfCellsGivesEachCellsFormulaBytes)
+{
+    std::mt19937 rng(4417);
+    LockedLTB src;
+    ASSERT_TRUE(src.Create(83, 59, 32, false));
+    for (int i = 0; i < 83 * 59 * 4; ++i)
+        src.pixels[i] = uint8_t(rng());
+    const int dw = 90, dh = 64;
+    LockedLTB dst;
+    ASSERT_TRUE(dst.Create(dw, dh, 32, false));
+    std::vector<uint8_t> expected(size_t(dw) * dh * 4, 0);
+    std::memset(dst.pixels, 0, expected.size());
+    for (int n = 0; n < 3000; ++n) {
+        const int step = 1 + int(rng() % 6);
+        const int left = int(rng() % (dw + 8)) - 4, right = left + 1 + int(rng() % 40);
+        const int top = int(rng() % (dh + 8)) - 4;
+        const int bottom = top + 1 + int(rng() % (step + 1));
+        const int cells = (right - left + step - 1) / step;
+        std::vector<int32_t> ux(cells + 1), uy(cells + 1), lx(cells + 1), ly(cells + 1);
+        for (int c = 0; c <= cells; ++c) {
+            const bool far = rng() % 10 == 0;
+            ux[c] = far ? int32_t(rng()) : int32_t(rng() % (90u << 16)) - (4 << 16);
+            uy[c] = far ? int32_t(rng()) : int32_t(rng() % (66u << 16)) - (4 << 16);
+            lx[c] = int32_t(rng() % (90u << 16)) - (4 << 16);
+            ly[c] = int32_t(rng() % (66u << 16)) - (4 << 16);
+        }
+        dst.MapQuadRow(left, right, top, bottom, step, &src, ux.data(), uy.data(), lx.data(), ly.data());
+        for (int c = 0; c < cells; ++c) {
+            const CRect cell(left + c * step, top, std::min(right, left + (c + 1) * step), bottom);
+            ReferenceMapQuad(expected, dw, dh, cell, src, ux[c], uy[c], lx[c], ly[c], ux[c + 1], uy[c + 1], lx[c + 1],
+                             ly[c + 1]);
+        }
+        if (n % 100 == 99) {
+            ASSERT_EQ(0, std::memcmp(dst.pixels, expected.data(), expected.size())) << "after row " << n;
+        }
+    }
+    ASSERT_EQ(0, std::memcmp(dst.pixels, expected.data(), expected.size()));
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 #include "effects/core/ImageDistortFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include <omp.h>
@@ -20,24 +20,23 @@ namespace {
 constexpr float kMilliDegreesToRadians = 1.745328e-05f;
 
 struct TrigTables {
+    TrigTables() : sine(ImageDistortFilter::kTableSize), cosine(ImageDistortFilter::kTableSize)
+    {
+        for (int i = 0; i < ImageDistortFilter::kTableSize; ++i) {
+            const float angle = float(i) * kMilliDegreesToRadians;
+            sine[size_t(i)] = std::sin(angle);
+            cosine[size_t(i)] = std::cos(angle);
+        }
+    }
     std::vector<float> sine;
     std::vector<float> cosine;
 };
 
-// Built on first use and kept for the process's life.
-TrigTables& Tables()
+// Built on first use and kept for the process's life. Every grid point
+// looks here, on every thread: a local static costs one load once built.
+const TrigTables& Tables()
 {
-    static TrigTables tables;
-    static std::once_flag built;
-    std::call_once(built, [] {
-        tables.sine.resize(ImageDistortFilter::kTableSize);
-        tables.cosine.resize(ImageDistortFilter::kTableSize);
-        for (int i = 0; i < ImageDistortFilter::kTableSize; ++i) {
-            const float angle = float(i) * kMilliDegreesToRadians;
-            tables.sine[size_t(i)] = std::sin(angle);
-            tables.cosine[size_t(i)] = std::cos(angle);
-        }
-    });
+    static const TrigTables tables;
     return tables;
 }
 
@@ -122,84 +121,103 @@ void ImageDistortFilter::Process(int left, int top, int right, int bottom, Locke
         m_pScratch = std::move(scratch);
     }
     LockedLTB& dest = *m_pScratch;
+    // A source without bilinear neighbours maps nothing: the picture stays.
+    if (!dest.CanMapQuadsFrom(bitmap))
+        return;
     Setup();
-    dest.PrepareQuadMapping();
 
     const int s = std::max(m_nGridStep, 1);
-    const int rows = (bottom - top) / s + 3;
-    const int cols = (right - left) / s + 3;
-    const size_t points = size_t(rows) * size_t(cols);
-    if (m_gridX.size() < points) {
-        m_gridX.resize(points);
-        m_gridY.resize(points);
-    }
-    float* const gx = m_gridX.data();
-    float* const gy = m_gridY.data();
-    // Mapping a point changes nothing in the filter, so the grid's rows go to
-    // the cores too.
+    const int quadRows = int((int64_t(bottom) - top + s - 1) / s);
+    const int quadCols = int((int64_t(right) - left + s - 1) / s);
+    // Cells of one pixel read only their own grid point; larger ones also
+    // the next row's and the next column's.
+    const size_t points = size_t(quadCols) + (s > 1 ? 1 : 0);
+    // Rows of cells go to the cores in bands, each taken by the next free
+    // thread: the cells near a twirl's centre cost more than those at its
+    // corners, and a loaded machine gives some threads less time. A band
+    // maps its own grid rows (the one it shares with the next band twice,
+    // to the same values) and keeps only two of them, so no grid of the
+    // whole picture is ever held. Small pictures (the previews) stay on
+    // this thread, where starting the others costs more.
     const bool split = int64_t(bottom - top) * int64_t(right - left) >= (int64_t(1) << 18);
-#pragma omp parallel for if (split) schedule(static)
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const float px = float(std::min<int64_t>(int64_t(left) + int64_t(c) * s, right));
-            const float py = float(std::min<int64_t>(int64_t(top) + int64_t(r) * s, bottom));
-            float mx = px;
-            float my = py;
-            MapPoint(mx, my);
-            // A mapping the fixed-point sampler cannot hold leaves the point
-            // where it was.
-            if (!UsableMapping(mx, my)) {
-                mx = px;
-                my = py;
-            }
-            gx[size_t(r) * size_t(cols) + size_t(c)] = mx;
-            gy[size_t(r) * size_t(cols) + size_t(c)] = my;
-        }
-    }
+    const int bandRows = std::max(1, (s == 1 ? 16 : 32) / s);
+    const int bands = (quadRows + bandRows - 1) / bandRows;
+    std::atomic<int> rowsDone{0};
+    bool copyBack = false;
+    auto fixed = [](float v) { return int32_t(v * 65536.0f); };
 
     ShowProgress(bottom - top);
-    auto fixed = [](float v) { return int32_t(v * 65536.0f); };
-    // Rows of quads write rows of their own, so they go to the cores in
-    // chunks dealt out in turn; this thread reports the rows it has reached,
-    // the same values whatever the timing. A chunk spans at least 64 pixel
-    // rows: the mapping keeps an edge record per row, eight to a cache
-    // line, and threads writing records of the same line slow each other
-    // down. Small pictures (the previews) stay on this thread, where
-    // starting the others costs more.
-    const int quadRows = (bottom - top + s - 1) / s;
-    const int chunk = (64 + s - 1) / s;
 #pragma omp parallel if (split)
     {
+        std::vector<int32_t> rows(points * 4);
+        int32_t* upperX = rows.data();
+        int32_t* upperY = upperX + points;
+        int32_t* lowerX = upperY + points;
+        int32_t* lowerY = lowerX + points;
+        // Grid row r: the points (min(left + c s, right), min(top + r s,
+        // bottom)) through the warp, in 16.16.
+        auto mapGridRow = [&](int r, int32_t* xs, int32_t* ys) {
+            const float py = float(std::min<int64_t>(int64_t(top) + int64_t(r) * s, bottom));
+            for (size_t c = 0; c < points; ++c) {
+                const float px = float(std::min<int64_t>(int64_t(left) + int64_t(c) * s, right));
+                float mx = px;
+                float my = py;
+                MapPoint(mx, my);
+                // A mapping the fixed-point sampler cannot hold leaves the
+                // point where it was.
+                if (!UsableMapping(mx, my)) {
+                    mx = px;
+                    my = py;
+                }
+                xs[c] = fixed(mx);
+                ys[c] = fixed(my);
+            }
+        };
+        // The thread that opened the operation reports how many rows are
+        // done and lets the user stop.
         const bool reporter = omp_get_thread_num() == 0;
-#pragma omp for schedule(static, chunk)
-        for (int r = 0; r < quadRows; ++r) {
-            // A stopped run skips its remaining rows; the caller drops them.
+#pragma omp for schedule(dynamic, 1)
+        for (int band = 0; band < bands; ++band) {
+            // A stopped run skips its remaining bands; the caller drops them.
             if (OperationCancelPoint())
                 continue;
-            const int y = top + r * s;
-            for (int x = left, c = 0; x < right; x += s, ++c) {
-                const size_t tl = size_t(r) * size_t(cols) + size_t(c);
-                const size_t bl = tl + size_t(cols);
-                const size_t tr = tl + 1;
-                const size_t br = bl + 1;
-                dest.MapQuad(CRect(x, y, std::min(right, x + s), std::min(bottom, y + s)), bitmap, fixed(gx[tl]),
-                             fixed(gy[tl]), fixed(gx[bl]), fixed(gy[bl]), fixed(gx[tr]), fixed(gy[tr]),
-                             fixed(gx[br]), fixed(gy[br]));
+            const int first = band * bandRows;
+            const int last = std::min(quadRows, first + bandRows);
+            if (s > 1)
+                mapGridRow(first, upperX, upperY);
+            for (int r = first; r < last; ++r) {
+                const int y = top + r * s;
+                if (s == 1)
+                    mapGridRow(r, upperX, upperY);
+                else
+                    mapGridRow(r + 1, lowerX, lowerY);
+                dest.MapQuadRow(left, right, y, std::min(bottom, y + s), s, bitmap, upperX, upperY, lowerX, lowerY);
+                if (s > 1) {
+                    std::swap(upperX, lowerX);
+                    std::swap(upperY, lowerY);
+                }
             }
+            const int bandPixelRows = std::min(bottom, top + last * s) - (top + first * s);
+            const int done = rowsDone.fetch_add(bandPixelRows, std::memory_order_relaxed) + bandPixelRows;
             if (reporter)
-                SetProgress(y - top);
+                SetProgress(done);
+        }
+#pragma omp master
+        {
+            EndProgress();
+            copyBack = !IsOperationCancelled();
+        }
+#pragma omp barrier
+        if (copyBack) {
+            const size_t rowBytes = size_t(right - left) * 4;
+            const ptrdiff_t toStride = GetSurfaceStride(&bitmap->surface);
+            const ptrdiff_t fromStride = GetSurfaceStride(&dest.surface);
+#pragma omp for schedule(dynamic, 32)
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(bitmap->pixels + y * toStride + ptrdiff_t(left) * 4,
+                            dest.pixels + y * fromStride + ptrdiff_t(left) * 4, rowBytes);
         }
     }
-    EndProgress();
-    if (IsOperationCancelled())
-        return;
-    const size_t rowBytes = size_t(right - left) * 4;
-    const ptrdiff_t toStride = GetSurfaceStride(&bitmap->surface);
-    const ptrdiff_t fromStride = GetSurfaceStride(&dest.surface);
-#pragma omp parallel for if (split) schedule(static)
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(bitmap->pixels + y * toStride + ptrdiff_t(left) * 4, dest.pixels + y * fromStride + ptrdiff_t(left) * 4,
-                    rowBytes);
 }
 
 void ImageDistortFilter::DrawOverlay(CDC* dc, int originX, int originY, float zoom)

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "effects/core/ImageFilter.h"
 
@@ -81,7 +80,4 @@ private:
     // The mapped picture, kept for the next run of the same size: a fresh
     // one would fault in every page of a large picture again.
     std::unique_ptr<LockedLTB> m_pScratch;
-    // The mapped grid points, kept likewise; every run writes all it uses.
-    std::vector<float> m_gridX;
-    std::vector<float> m_gridY;
 };
