@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -236,40 +237,66 @@ bool BlurByRing(const SeparableJob& job, const RasterProgress& progress)
     return true;
 }
 
-// Several threads: pass 1 of every row of the rectangle into a plane of
-// its own, then pass 2 in tiles of a band of rows by a strip of columns.
-// A strip's 2R + 1 rows stay in the core's own cache while the tile walks
-// down; full-width rows would make every core stream them from the shared
-// cache or memory for each row it writes. No tile reads what another
-// writes, and every byte is the same integer quotient as on one thread.
-// False (with the plane untouched) when the work plane cannot be had.
+// Several threads. The rows of the rectangle form groups of a band's
+// height; pass 1 of a group goes in chunks of rows, and pass 2 of a band
+// in tiles of one strip of columns, whose 2R + 1 rows stay in the core's
+// own cache while the tile walks down (full-width rows would make every
+// core stream them from the shared cache for each row it writes). The
+// tasks are handed out in one order as threads come free: group g's
+// chunks, then the tiles of a band a few groups back, which need that
+// band's group and the groups on either side of it. Pass-1
+// groups live in a ring of slots, so they are read back while still in
+// the shared cache; a group reuses a slot once the three bands that read
+// the slot's old group are done. A task waits only for tasks handed out
+// before it, and every byte is the same integer quotient as on one
+// thread. False (with the plane untouched) when the work memory cannot be
+// had.
 bool BlurByTiles(const SeparableJob& job, const RasterProgress& progress, int threads)
 {
     const int64_t rows = job.rows, rowLen = job.rowLen;
     const SeparableTiling tiling = TileSeparable(rowLen, rows, job.R);
+    const int64_t B = tiling.bandRows, groups = tiling.bands, strips = tiling.strips;
+    // Band b's tiles are handed out `lag` groups after group b + 1's
+    // chunks, by when those are mostly done; the ring holds the groups in
+    // between and those still being read.
+    const int64_t lag = 4;
+    const int64_t slots = std::min<int64_t>(groups, lag + 6);
+    constexpr int64_t kChunkRows = 8;
+    const int64_t chunksPerGroup = (B + kChunkRows - 1) / kChunkRows;
     const uint64_t paddedLen = uint64_t(job.PaddedLen());
-    if (!WorkFits({uint64_t(rows) * uint64_t(rowLen), uint64_t(threads) * paddedLen,
-                   uint64_t(threads) * uint64_t(rowLen) * 4}))
+    if (!WorkFits({uint64_t(slots) * uint64_t(B) * uint64_t(rowLen), uint64_t(threads) * paddedLen,
+                   uint64_t(threads) * uint64_t(rowLen) * 4, uint64_t(groups) * 16}))
         return false;
-    // Pass 1 writes every byte of the plane before pass 2 reads it.
-    WorkPlane plane;
-    const bool planeOk = plane.Allocate(uint64_t(rows) * uint64_t(rowLen));
+    // Pass 1 writes every byte of a slot before pass 2 reads it.
+    WorkPlane ring;
+    const bool ringOk = ring.Allocate(uint64_t(slots) * uint64_t(B) * uint64_t(rowLen));
     auto padded = AllocZeroed<uint8_t>(uint64_t(threads) * paddedLen);
     auto accs = AllocZeroed<int32_t>(uint64_t(threads) * uint64_t(rowLen));
-    if (!planeOk || !padded || !accs)
+    std::unique_ptr<std::atomic<int64_t>[]> groupRowsDone(new (std::nothrow) std::atomic<int64_t>[size_t(groups)]());
+    std::unique_ptr<std::atomic<int64_t>[]> bandTilesDone(new (std::nothrow) std::atomic<int64_t>[size_t(groups)]());
+    if (!ringOk || !padded || !accs || !groupRowsDone || !bandTilesDone)
         return false;
 
+    // Row r of the rectangle (0 at its top) as pass 1 left it.
+    auto pass1Row = [&](int64_t r) {
+        return ring.Data() + size_t(((r / B) % slots) * B + r % B) * size_t(rowLen);
+    };
     auto line = [&](int64_t yy) -> const uint8_t* {
         if (yy < 0 || yy >= job.height)
             return job.zeros.get();
         if (yy < job.y0 || yy >= job.y1)
             return job.data + size_t(yy) * job.stride + size_t(job.x0 * job.C);
-        return plane.Data() + size_t(yy - job.y0) * size_t(rowLen);
+        return pass1Row(yy - job.y0);
     };
-    constexpr int64_t kPass1Rows = 8;
-    const int64_t chunks = (rows + kPass1Rows - 1) / kPass1Rows;
-    const int64_t tiles = tiling.bands * tiling.strips;
-    std::atomic<int64_t> rowsDone{0}, elementsDone{0};
+    auto groupRows = [&](int64_t g) { return std::min(rows, (g + 1) * B) - g * B; };
+    auto groupDone = [&](int64_t g) {
+        return g < 0 || g >= groups || groupRowsDone[size_t(g)].load(std::memory_order_acquire) == groupRows(g);
+    };
+    auto bandDone = [&](int64_t b) {
+        return b < 0 || b >= groups || bandTilesDone[size_t(b)].load(std::memory_order_acquire) == strips;
+    };
+
+    std::atomic<int64_t> nextTask{0}, work{0};
     std::atomic<bool> stopped{false};
     auto stop = [&]() {
         if (stopped.load(std::memory_order_relaxed) || OperationCancelPoint()) {
@@ -278,47 +305,82 @@ bool BlurByTiles(const SeparableJob& job, const RasterProgress& progress, int th
         }
         return false;
     };
-    // Only the calling thread reports, after each row it works on, from
-    // the rows all threads have done; the values never fall.
+    // Waits until ready() holds; false when the operation was stopped.
+    auto waitUntil = [&](const auto& ready) {
+        while (!ready()) {
+            if (stop())
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    // Tasks per group: its chunks, then the tiles of band g - lag; after
+    // the last group, the tiles of the bands left.
+    const int64_t perGroup = chunksPerGroup + strips;
+    const int64_t tasks = groups * perGroup + lag * strips;
+    // Only the calling thread reports, after each task it works on, from
+    // the work all threads have done (pass 1 first, then pass 2, as on one
+    // thread); the values never fall. The shared counters are touched once
+    // a task: once a row, the cores would queue on their cache line.
+    const int64_t half = rows * rowLen;
     int32_t reported = 0;
-    auto report = [&](int32_t percent) {
-        reported = percent;
+    auto report = [&](int64_t done) {
+        reported = int32_t(done <= half ? 50 * done / half : 50 + 50 * (done - half) / half);
         if (progress)
-            progress(percent);
+            progress(reported);
     };
 #pragma omp parallel num_threads(threads)
     {
         const int me = omp_get_thread_num();
         uint8_t* pad = padded.get() + size_t(me) * paddedLen;
         int32_t* acc = accs.get() + size_t(me) * size_t(rowLen);
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t k = 0; k < chunks; ++k) {
-            const int64_t ra = k * kPass1Rows, rb = std::min(rows, ra + kPass1Rows);
-            for (int64_t r = ra; r < rb && !stop(); ++r) {
-                job.Pass1(job.y0 + r, plane.Data() + size_t(r) * size_t(rowLen), pad, acc);
-                const int64_t done = ++rowsDone;
-                if (me == 0)
-                    report(int32_t(50 * done / rows));
+        for (int64_t t = nextTask++; t < tasks; t = nextTask++) {
+            if (stopped.load(std::memory_order_relaxed))
+                continue;
+            int64_t g = t / perGroup, k = t % perGroup;
+            if (g >= groups) {
+                // The bands left after the last group, one strip after another.
+                const int64_t e = t - groups * perGroup;
+                g = groups + e / strips;
+                k = chunksPerGroup + e % strips;
             }
-        }
-        if (me == 0 && !stopped)
-            report(50);
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t t = 0; t < tiles; ++t) {
-            const int64_t band = t / tiling.strips, strip = t % tiling.strips;
-            const int64_t ya = job.y0 + band * tiling.bandRows, yb = std::min(job.y1, ya + tiling.bandRows);
+            if (g < groups && k < chunksPerGroup) {
+                const int64_t ra = g * B + k * kChunkRows, rb = std::min((g + 1) * B, rows);
+                if (ra >= rb)
+                    continue;
+                // The slot's old group must have been read by every band that reads it.
+                const int64_t old = g - slots;
+                if (old >= 0 && !waitUntil([&] { return bandDone(old - 1) && bandDone(old) && bandDone(old + 1); }))
+                    continue;
+                int64_t made = 0;
+                for (int64_t r = ra; r < std::min(rb, ra + kChunkRows) && !stop(); ++r, ++made)
+                    job.Pass1(job.y0 + r, pass1Row(r), pad, acc);
+                groupRowsDone[size_t(g)].fetch_add(made, std::memory_order_release);
+                const int64_t done = work += made * rowLen;
+                if (me == 0 && !stopped)
+                    report(done);
+                continue;
+            }
+            const int64_t band = g - lag, strip = k - chunksPerGroup;
+            if (band < 0 || band >= groups)
+                continue;
+            if (!waitUntil([&] { return groupDone(band - 1) && groupDone(band) && groupDone(band + 1); }))
+                continue;
+            const int64_t ya = job.y0 + band * B, yb = std::min(job.y1, ya + B);
             const int64_t b = strip * tiling.stripLen;
             const size_t len = size_t(std::min(tiling.stripLen, rowLen - b));
-            for (int64_t y = ya; y < yb && !stop(); ++y) {
+            int64_t y = ya;
+            for (; y < yb && !stop(); ++y)
                 job.Pass2(y, b, len, line, acc);
-                const int64_t done = elementsDone += int64_t(len);
-                if (me == 0)
-                    report(int32_t(50 + 50 * done / (rows * rowLen)));
-            }
+            if (y == yb)
+                bandTilesDone[size_t(band)].fetch_add(1, std::memory_order_release);
+            const int64_t done = work += (y - ya) * int64_t(len);
+            if (me == 0 && !stopped)
+                report(done);
         }
     }
     if (!stopped && reported < 100)
-        report(100);
+        report(2 * half);
     return true;
 }
 

@@ -126,8 +126,9 @@ struct SeparableTiling {
 
 // The 2R + 1 rows of a strip that a tile reads take at most about a
 // quarter of a core's own second-level cache; strips are multiples of 32
-// elements and about equal. Bands are tall against the 2R rows of overlap
-// a tile reads, and small enough for many tiles per core.
+// elements and about equal. Bands are at least R rows tall, so that a band
+// reads only its own rows and those of the bands next to it, and small
+// enough for many tiles per core.
 inline SeparableTiling TileSeparable(int64_t rowLen, int64_t rows, int64_t radius)
 {
     constexpr int64_t kStripBytes = 192 * 1024, kMinStrip = 256, kMaxStrip = 2048;
@@ -136,7 +137,7 @@ inline SeparableTiling TileSeparable(int64_t rowLen, int64_t rows, int64_t radiu
     t.strips = std::max<int64_t>(1, (rowLen + most - 1) / most);
     t.stripLen = ((rowLen + t.strips - 1) / t.strips + 31) / 32 * 32;
     t.strips = (rowLen + t.stripLen - 1) / t.stripLen;
-    t.bandRows = std::max<int64_t>(1, std::min(rows, std::max<int64_t>(32, 2 * radius)));
+    t.bandRows = std::max<int64_t>(1, std::min(rows, std::max<int64_t>(32, radius)));
     t.bands = (rows + t.bandRows - 1) / t.bandRows;
     return t;
 }

@@ -8,6 +8,7 @@
 
 #include "BlendHarness.h"
 #include "BlurReference.h"
+#include "platform/framework/OperationCancel.h"
 #include "platform/framework/Random.h"
 #include "platform/imagingkit/KitThreads.h"
 #include "raster/Blit.h"
@@ -34,7 +35,7 @@ struct ThreadCount {
 // Planes large enough to go over the cores, cut into several bands and
 // strips of unequal sizes, with rectangles that leave rows and columns
 // unblurred around them: the bytes of the tap-by-tap blur at any count,
-// with progress rising through 50 to 100.
+// with progress rising to 100.
 TEST(ParallelKernels, SeparableBlurGivesTheSameBytesOnAnyNumberOfThreads)
 {
     struct Case {
@@ -70,9 +71,34 @@ TEST(ParallelKernels, SeparableBlurGivesTheSameBytesOnAnyNumberOfThreads)
             ASSERT_FALSE(reports.empty());
             EXPECT_EQ(reports.back(), 100);
             EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-            EXPECT_NE(std::find(reports.begin(), reports.end(), 50), reports.end());
         }
     }
+}
+
+// A stop asked for from the first progress report ends a blur spread over
+// the cores with no further report and no thread left waiting for work
+// that was skipped.
+TEST(ParallelKernels, SeparableBlurOverTheCoresStops)
+{
+    constexpr int kW = 1200, kH = 600, kR = 20;
+    std::vector<uint32_t> px(size_t(kW) * kH, 0x80402010u);
+    ThreadCount count(8);
+    std::vector<int> whole;
+    ASSERT_TRUE(BlurPlane32(px.data(), 0, 0, kW, kH, kW, kH, kR, [&](int32_t p) { whole.push_back(p); },
+                            kFeatherExponent));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.back(), 100);
+    int stopped = 0;
+    {
+        COperationCancelScope scope;
+        const RasterProgress progress = [&](int32_t) {
+            ++stopped;
+            RequestOperationCancel();
+        };
+        ASSERT_TRUE(BlurPlane32(px.data(), 0, 0, kW, kH, kW, kH, kR, progress, kFeatherExponent));
+        EXPECT_TRUE(scope.IsCancelled());
+    }
+    EXPECT_EQ(stopped, 1);
 }
 
 // A layer as large as the compositing splits over the cores: opaque, clear
