@@ -256,9 +256,9 @@ bool BlurByTiles(const SeparableJob& job, const RasterProgress& progress, int th
     const int64_t rows = job.rows, rowLen = job.rowLen;
     const SeparableTiling tiling = TileSeparable(rowLen, rows, job.R);
     const int64_t B = tiling.bandRows, groups = tiling.bands, strips = tiling.strips;
-    // Band b's tiles are handed out `lag` groups after group b + 1's
-    // chunks, by when those are mostly done; the ring holds the groups in
-    // between and those still being read.
+    // Band b's tiles are handed out after group b + lag's chunks, by when
+    // group b + 1's are mostly done; the ring holds the groups in between
+    // and those still being read.
     const int64_t lag = 4;
     const int64_t slots = std::min<int64_t>(groups, lag + 6);
     constexpr int64_t kChunkRows = 8;
