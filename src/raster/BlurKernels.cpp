@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -144,6 +146,244 @@ inline int64_t LineWeightSum(const std::vector<int64_t>& cum, int32_t radius, in
     return cum[size_t(hi + radius + 1)] - cum[size_t(lo + radius)];
 }
 
+// What both ways of the separable blur share: the rectangle, the centre
+// row of the kernel, its running sums and the divisors of pass 1.
+struct SeparableJob {
+    uint8_t* data = nullptr;
+    int64_t C = 1, x0 = 0, y0 = 0, x1 = 0, y1 = 0, width = 0, height = 0;
+    int32_t R = 0;
+    int64_t cols = 0, rows = 0, rowLen = 0, srcLo = 0, srcHi = 0;
+    size_t stride = 0;
+    std::vector<int32_t> w;
+    std::vector<int64_t> cum;
+    std::unique_ptr<double[]> divX;
+    std::unique_ptr<uint8_t[]> zeros;
+
+    // Bytes of the zero-padded copy of a source row that pass 1 reads.
+    int64_t PaddedLen() const { return C * (cols + 2 * int64_t(R)); }
+
+    // Pass 1 of row y into dst. `padded` holds PaddedLen() bytes whose
+    // padding is zero; `acc` holds rowLen sums.
+    void Pass1(int64_t y, uint8_t* dst, uint8_t* padded, int32_t* acc) const
+    {
+        const uint8_t* src = data + size_t(y) * stride;
+        std::memcpy(padded + size_t((srcLo - (x0 - R)) * C), src + size_t(srcLo * C), size_t((srcHi - srcLo) * C));
+        AccumulateLine(acc, padded, w.data(), R, int(C), size_t(rowLen));
+        DivideRow(dst, acc, divX.get(), size_t(rowLen));
+    }
+
+    // Pass 2 of the elements [b, b + len) of row y, `acc` holding len sums:
+    // line(yy) gives row yy as pass 1 left it (unblurred outside the
+    // rectangle, zeros outside the plane), from the rectangle's left edge.
+    template <typename Line>
+    void Pass2(int64_t y, int64_t b, size_t len, const Line& line, int32_t* acc) const
+    {
+        std::fill(acc, acc + len, 0);
+        if (w[0])
+            AddTap32(acc, line(y) + b, w[0], len);
+        for (int32_t d = 1; d <= R; ++d)
+            if (w[size_t(d)])
+                AddTapPair32(acc, line(y + d) + b, line(y - d) + b, w[size_t(d)], len);
+        DivideRowBy(data + size_t(y) * stride + size_t(x0 * C + b), acc, AsDivisor(LineWeightSum(cum, R, y, height)),
+                    len);
+    }
+};
+
+// One thread: pass-1 rows live in a ring of 2R + 1 rows, since pass 2 of
+// row y needs rows y - R .. y + R and writing row y back never disturbs a
+// row pass 1 has still to read.
+bool BlurByRing(const SeparableJob& job, const RasterProgress& progress)
+{
+    const int64_t R = job.R, rowLen = job.rowLen;
+    const int64_t bya = std::max<int64_t>(0, job.y0 - R);
+    const int64_t byb = std::min<int64_t>(job.height, job.y1 + R);
+    const int64_t ringRows = std::min<int64_t>(2 * R + 1, byb - bya);
+    auto ring = AllocZeroed<uint8_t>(uint64_t(ringRows) * uint64_t(rowLen));
+    auto padded = AllocZeroed<uint8_t>(uint64_t(job.PaddedLen()));
+    auto acc = AllocZeroed<int32_t>(uint64_t(rowLen));
+    if (!ring || !padded || !acc)
+        return false;
+    auto ringRow = [&](int64_t y) { return ring.get() + size_t((y - bya) % ringRows) * size_t(rowLen); };
+    auto line = [&](int64_t yy) -> const uint8_t* {
+        return (yy < 0 || yy >= job.height) ? job.zeros.get() : ringRow(yy);
+    };
+    const int64_t rows = job.rows;
+    // The two passes interleave, so progress is reported as the k-th value
+    // of the pass-by-pass sequence after the k-th row of work.
+    int64_t work = 0;
+    auto reportWork = [&]() {
+        ++work;
+        if (progress)
+            progress(int32_t(work <= rows ? 50 * work / rows : 50 + 50 * (work - rows) / rows));
+    };
+    int64_t next1 = bya;  // next row for pass 1
+    for (int64_t y = job.y0; y < job.y1; ++y) {
+        if (OperationCancelPoint())
+            return true;  // stopped: the caller drops the plane
+        for (; next1 < std::min(byb, y + R + 1); ++next1) {
+            uint8_t* dst = ringRow(next1);
+            if (next1 < job.y0 || next1 >= job.y1) {
+                // Outside the rectangle pass 2 reads the rows unblurred.
+                std::memcpy(dst, job.data + size_t(next1) * job.stride + size_t(job.x0 * job.C), size_t(rowLen));
+                continue;
+            }
+            job.Pass1(next1, dst, padded.get(), acc.get());
+            reportWork();
+        }
+        for (int64_t b = 0; b < rowLen; b += int64_t(kBlock))
+            job.Pass2(y, b, size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b)), line, acc.get());
+        reportWork();
+    }
+    return true;
+}
+
+// Several threads. The rows of the rectangle form groups of a band's
+// height; pass 1 of a group goes in chunks of rows, and pass 2 of a band
+// in tiles of one strip of columns, whose 2R + 1 rows stay in the core's
+// own cache while the tile walks down (full-width rows would make every
+// core stream them from the shared cache for each row it writes). The
+// tasks are handed out in one order as threads come free: group g's
+// chunks, then the tiles of a band a few groups back, which need that
+// band's group and the groups on either side of it. Pass-1
+// groups live in a ring of slots, so they are read back while still in
+// the shared cache; a group reuses a slot once the three bands that read
+// the slot's old group are done. A task waits only for tasks handed out
+// before it, and every byte is the same integer quotient as on one
+// thread. False (with the plane untouched) when the work memory cannot be
+// had.
+bool BlurByTiles(const SeparableJob& job, const RasterProgress& progress, int threads)
+{
+    const int64_t rows = job.rows, rowLen = job.rowLen;
+    const SeparableTiling tiling = TileSeparable(rowLen, rows, job.R);
+    const int64_t B = tiling.bandRows, groups = tiling.bands, strips = tiling.strips;
+    // Band b's tiles are handed out after group b + lag's chunks, by when
+    // group b + 1's are mostly done; the ring holds the groups in between
+    // and those still being read.
+    const int64_t lag = 4;
+    const int64_t slots = std::min<int64_t>(groups, lag + 6);
+    constexpr int64_t kChunkRows = 8;
+    const int64_t chunksPerGroup = (B + kChunkRows - 1) / kChunkRows;
+    const uint64_t paddedLen = uint64_t(job.PaddedLen());
+    if (!WorkFits({uint64_t(slots) * uint64_t(B) * uint64_t(rowLen), uint64_t(threads) * paddedLen,
+                   uint64_t(threads) * uint64_t(rowLen) * 4, uint64_t(groups) * 16}))
+        return false;
+    // Pass 1 writes every byte of a slot before pass 2 reads it.
+    WorkPlane ring;
+    const bool ringOk = ring.Allocate(uint64_t(slots) * uint64_t(B) * uint64_t(rowLen));
+    auto padded = AllocZeroed<uint8_t>(uint64_t(threads) * paddedLen);
+    auto accs = AllocZeroed<int32_t>(uint64_t(threads) * uint64_t(rowLen));
+    std::unique_ptr<std::atomic<int64_t>[]> groupRowsDone(new (std::nothrow) std::atomic<int64_t>[size_t(groups)]());
+    std::unique_ptr<std::atomic<int64_t>[]> bandTilesDone(new (std::nothrow) std::atomic<int64_t>[size_t(groups)]());
+    if (!ringOk || !padded || !accs || !groupRowsDone || !bandTilesDone)
+        return false;
+
+    // Row r of the rectangle (0 at its top) as pass 1 left it.
+    auto pass1Row = [&](int64_t r) {
+        return ring.Data() + size_t(((r / B) % slots) * B + r % B) * size_t(rowLen);
+    };
+    auto line = [&](int64_t yy) -> const uint8_t* {
+        if (yy < 0 || yy >= job.height)
+            return job.zeros.get();
+        if (yy < job.y0 || yy >= job.y1)
+            return job.data + size_t(yy) * job.stride + size_t(job.x0 * job.C);
+        return pass1Row(yy - job.y0);
+    };
+    auto groupRows = [&](int64_t g) { return std::min(rows, (g + 1) * B) - g * B; };
+    auto groupDone = [&](int64_t g) {
+        return g < 0 || g >= groups || groupRowsDone[size_t(g)].load(std::memory_order_acquire) == groupRows(g);
+    };
+    auto bandDone = [&](int64_t b) {
+        return b < 0 || b >= groups || bandTilesDone[size_t(b)].load(std::memory_order_acquire) == strips;
+    };
+
+    std::atomic<int64_t> nextTask{0}, work{0};
+    std::atomic<bool> stopped{false};
+    auto stop = [&]() {
+        if (stopped.load(std::memory_order_relaxed) || OperationCancelPoint()) {
+            stopped = true;
+            return true;
+        }
+        return false;
+    };
+    // Waits until ready() holds; false when the operation was stopped.
+    auto waitUntil = [&](const auto& ready) {
+        while (!ready()) {
+            if (stop())
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    // Tasks per group: its chunks, then the tiles of band g - lag; after
+    // the last group, the tiles of the bands left.
+    const int64_t perGroup = chunksPerGroup + strips;
+    const int64_t tasks = groups * perGroup + lag * strips;
+    // Only the calling thread reports, after each task it works on, from
+    // the work all threads have done (pass 1 first, then pass 2, as on one
+    // thread); the values never fall. The shared counters are touched once
+    // a task: once a row, the cores would queue on their cache line.
+    const int64_t half = rows * rowLen;
+    int32_t reported = 0;
+    auto report = [&](int64_t done) {
+        reported = int32_t(done <= half ? 50 * done / half : 50 + 50 * (done - half) / half);
+        if (progress)
+            progress(reported);
+    };
+#pragma omp parallel num_threads(threads)
+    {
+        const int me = omp_get_thread_num();
+        uint8_t* pad = padded.get() + size_t(me) * paddedLen;
+        int32_t* acc = accs.get() + size_t(me) * size_t(rowLen);
+        for (int64_t t = nextTask++; t < tasks; t = nextTask++) {
+            if (stopped.load(std::memory_order_relaxed))
+                continue;
+            int64_t g = t / perGroup, k = t % perGroup;
+            if (g >= groups) {
+                // The bands left after the last group, one strip after another.
+                const int64_t e = t - groups * perGroup;
+                g = groups + e / strips;
+                k = chunksPerGroup + e % strips;
+            }
+            if (g < groups && k < chunksPerGroup) {
+                const int64_t ra = g * B + k * kChunkRows, rb = std::min((g + 1) * B, rows);
+                if (ra >= rb)
+                    continue;
+                // The slot's old group must have been read by every band that reads it.
+                const int64_t old = g - slots;
+                if (old >= 0 && !waitUntil([&] { return bandDone(old - 1) && bandDone(old) && bandDone(old + 1); }))
+                    continue;
+                int64_t made = 0;
+                for (int64_t r = ra; r < std::min(rb, ra + kChunkRows) && !stop(); ++r, ++made)
+                    job.Pass1(job.y0 + r, pass1Row(r), pad, acc);
+                groupRowsDone[size_t(g)].fetch_add(made, std::memory_order_release);
+                const int64_t done = work += made * rowLen;
+                if (me == 0 && !stopped)
+                    report(done);
+                continue;
+            }
+            const int64_t band = g - lag, strip = k - chunksPerGroup;
+            if (band < 0 || band >= groups)
+                continue;
+            if (!waitUntil([&] { return groupDone(band - 1) && groupDone(band) && groupDone(band + 1); }))
+                continue;
+            const int64_t ya = job.y0 + band * B, yb = std::min(job.y1, ya + B);
+            const int64_t b = strip * tiling.stripLen;
+            const size_t len = size_t(std::min(tiling.stripLen, rowLen - b));
+            int64_t y = ya;
+            for (; y < yb && !stop(); ++y)
+                job.Pass2(y, b, len, line, acc);
+            if (y == yb)
+                bandTilesDone[size_t(band)].fetch_add(1, std::memory_order_release);
+            const int64_t done = work += (y - ya) * int64_t(len);
+            if (me == 0 && !stopped)
+                report(done);
+        }
+    }
+    if (!stopped && reported < 100)
+        report(2 * half);
+    return true;
+}
+
 // The separable blur for 1 or 4 interleaved byte channels.
 bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
                    int32_t height, int32_t radius, const RasterProgress& progress, float exponent)
@@ -164,16 +404,26 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
                        C * cols * 8, C * cols}))
             return false;
     }
+    SeparableJob job;
+    job.data = data;
+    job.C = channels;
+    job.x0 = x0;
+    job.y0 = y0;
+    job.x1 = x1;
+    job.y1 = y1;
+    job.width = width;
+    job.height = height;
+    job.R = radius;
     // Centre row of the kernel; the centre column has the same weights.
     const double denom = WeightDenominator(exponent);
-    std::vector<int32_t> w;
-    std::vector<int64_t> cum;
     try {
-        w.resize(size_t(radius) + 1);
-        cum.resize(2 * size_t(radius) + 2);
+        job.w.resize(size_t(radius) + 1);
+        job.cum.resize(2 * size_t(radius) + 2);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    std::vector<int32_t>& w = job.w;
+    std::vector<int64_t>& cum = job.cum;
     for (int32_t d = 0; d <= radius; ++d)
         w[size_t(d)] = RadialWeight(d, 0, radius, exponent, 255.0, denom);
     for (int32_t d = -radius; d <= radius; ++d)
@@ -181,161 +431,27 @@ bool BlurSeparable(uint8_t* data, int channels, int32_t x0, int32_t y0, int32_t 
     if (cum.back() * 255 > std::numeric_limits<int32_t>::max())
         return false;  // a radius beyond any plane this editor holds
 
-    const int64_t C = channels;
-    const int64_t cols = x1 - x0;
-    const int64_t rowLen = C * cols;
-    const int64_t srcLo = std::max<int64_t>(0, int64_t(x0) - radius);
-    const int64_t srcHi = std::min<int64_t>(width, int64_t(x1) + radius);
-
-    const int64_t rows = y1 - y0;
-    const size_t stride = size_t(C) * size_t(width);
-    auto divX = AllocZeroed<double>(uint64_t(rowLen));
-    auto zeros = AllocZeroed<uint8_t>(uint64_t(rowLen));
-    if (!divX || !zeros)
+    job.cols = int64_t(x1) - x0;
+    job.rows = int64_t(y1) - y0;
+    job.rowLen = job.C * job.cols;
+    job.srcLo = std::max<int64_t>(0, int64_t(x0) - radius);
+    job.srcHi = std::min<int64_t>(width, int64_t(x1) + radius);
+    job.stride = size_t(job.C) * size_t(width);
+    job.divX = AllocZeroed<double>(uint64_t(job.rowLen));
+    job.zeros = AllocZeroed<uint8_t>(uint64_t(job.rowLen));
+    if (!job.divX || !job.zeros)
         return false;
     for (int64_t x = x0; x < x1; ++x) {
         const double dv = AsDivisor(LineWeightSum(cum, radius, x, width));
-        for (int64_t c = 0; c < C; ++c)
-            divX[size_t((x - x0) * C + c)] = dv;
+        for (int64_t c = 0; c < job.C; ++c)
+            job.divX[size_t((x - x0) * job.C + c)] = dv;
     }
 
-    // Pass 1 of one row: the horizontal blur into dst.
-    auto pass1 = [&](int64_t y, uint8_t* dst, uint8_t* padded, int32_t* acc) {
-        const uint8_t* src = data + size_t(y) * stride;
-        std::memcpy(padded + size_t((srcLo - (int64_t(x0) - radius)) * C), src + size_t(srcLo * C),
-                    size_t((srcHi - srcLo) * C));
-        AccumulateLine(acc, padded, w.data(), radius, channels, size_t(rowLen));
-        DivideRow(dst, acc, divX.get(), size_t(rowLen));
-    };
-
-    // The rows go to the cores in bands of at least R rows. Pass 2 writes
-    // its band in place, so the pass-1 rows a neighbour needs (R at each
-    // inner edge) are made before any band writes.
-    struct Band {
-        int64_t y0 = 0, y1 = 0;
-        std::unique_ptr<uint8_t[]> ring, padded, top, bottom;
-        std::unique_ptr<int32_t[]> acc;
-        int64_t ringRows = 0;
-    };
-    int64_t bandCount = std::clamp<int64_t>(std::min<int64_t>(omp_get_max_threads(), rows / std::max<int64_t>(radius, 8)), 1,
-                                            256);
-    std::vector<Band> bands;
-    const auto allocate = [&]() {
-        bands.clear();
-        bands.resize(size_t(bandCount));
-        for (int64_t k = 0; k < bandCount; ++k) {
-            Band& b = bands[size_t(k)];
-            b.y0 = y0 + rows * k / bandCount;
-            b.y1 = y0 + rows * (k + 1) / bandCount;
-            // Pass-1 rows live in a ring of 2R + 1 rows: pass 2 of row y needs
-            // rows y - R .. y + R, and writing row y back never disturbs a row
-            // pass 1 has still to read.
-            b.ringRows = std::min<int64_t>(2 * int64_t(radius) + 1,
-                                           std::min<int64_t>(height, b.y1 + radius) - std::max<int64_t>(0, b.y0 - radius));
-            b.ring = AllocZeroed<uint8_t>(uint64_t(b.ringRows) * uint64_t(rowLen));
-            b.padded = AllocZeroed<uint8_t>(uint64_t(C) * uint64_t(cols + 2 * int64_t(radius)));
-            b.acc = AllocZeroed<int32_t>(uint64_t(rowLen));
-            if (!b.ring || !b.padded || !b.acc)
-                return false;
-            if (k > 0 && !(b.top = AllocZeroed<uint8_t>(uint64_t(radius) * uint64_t(rowLen))))
-                return false;
-            if (k + 1 < bandCount && !(b.bottom = AllocZeroed<uint8_t>(uint64_t(radius) * uint64_t(rowLen))))
-                return false;
-        }
+    const int threads = omp_in_parallel() ? 1 : std::max(1, omp_get_max_threads());
+    const int64_t taps = job.rows * job.rowLen * (int64_t(radius) + 1);
+    if (threads > 1 && job.rows > 1 && taps >= kTiledBlurFromTaps && BlurByTiles(job, progress, threads))
         return true;
-    };
-    if (!allocate()) {
-        bandCount = 1;
-        if (!allocate())
-            return false;
-    }
-
-    // The pass-1 row y made ahead of time, or null.
-    auto madeAhead = [&](int64_t y, int64_t k) -> const uint8_t* {
-        for (int64_t j = std::max<int64_t>(0, k - 1); j <= std::min(bandCount - 1, k + 1); ++j) {
-            const Band& b = bands[size_t(j)];
-            if (y < b.y0 || y >= b.y1)
-                continue;
-            if (b.top && y < b.y0 + radius)
-                return b.top.get() + size_t(y - b.y0) * size_t(rowLen);
-            if (b.bottom && y >= b.y1 - radius)
-                return b.bottom.get() + size_t(y - (b.y1 - radius)) * size_t(rowLen);
-        }
-        return nullptr;
-    };
-
-    auto runBand = [&](int64_t k, bool report) {
-        Band& band = bands[size_t(k)];
-        const int64_t bya = std::max<int64_t>(0, band.y0 - radius);
-        const int64_t byb = std::min<int64_t>(height, band.y1 + radius);
-        auto ringRow = [&](int64_t y) { return band.ring.get() + size_t((y - bya) % band.ringRows) * size_t(rowLen); };
-        const int64_t bandRows = band.y1 - band.y0;
-        // The two passes interleave, so progress is reported as the k-th value
-        // of the pass-by-pass sequence after the k-th row of work.
-        int64_t work = 0;
-        auto reportWork = [&]() {
-            ++work;
-            if (!report || !progress)
-                return;
-            progress(int32_t(work <= bandRows ? 50 * work / bandRows : 50 + 50 * (work - bandRows) / bandRows));
-        };
-        int64_t next1 = bya;  // next row for pass 1
-        for (int64_t y = band.y0; y < band.y1; ++y) {
-            if (OperationCancelPoint())
-                return;  // stopped: the caller drops the plane
-            for (; next1 < std::min(byb, y + radius + 1); ++next1) {
-                uint8_t* dst = ringRow(next1);
-                if (next1 < y0 || next1 >= y1) {
-                    // Outside the rectangle pass 2 reads the rows unblurred.
-                    std::memcpy(dst, data + size_t(next1) * stride + size_t(x0) * size_t(C), size_t(rowLen));
-                    continue;
-                }
-                if (const uint8_t* made = madeAhead(next1, k))
-                    std::memcpy(dst, made, size_t(rowLen));
-                else
-                    pass1(next1, dst, band.padded.get(), band.acc.get());
-                if (next1 >= band.y0 && next1 < band.y1)
-                    reportWork();
-            }
-            auto line = [&](int64_t yy) -> const uint8_t* {
-                return (yy < 0 || yy >= height) ? zeros.get() : ringRow(yy);
-            };
-            for (int64_t b = 0; b < rowLen; b += int64_t(kBlock)) {
-                const size_t len = size_t(std::min<int64_t>(int64_t(kBlock), rowLen - b));
-                int32_t* a = band.acc.get() + b;
-                std::fill(a, a + len, 0);
-                if (w[0])
-                    AddTap32(a, line(y) + b, w[0], len);
-                for (int32_t d = 1; d <= radius; ++d)
-                    if (w[size_t(d)])
-                        AddTapPair32(a, line(y + d) + b, line(y - d) + b, w[size_t(d)], len);
-            }
-            DivideRowBy(data + size_t(y) * stride + size_t(x0) * size_t(C), band.acc.get(),
-                        AsDivisor(LineWeightSum(cum, radius, y, height)), size_t(rowLen));
-            reportWork();
-        }
-    };
-
-    if (bandCount == 1) {
-        runBand(0, true);
-        return true;
-    }
-    // Only the calling thread reports progress, for its own band.
-#pragma omp parallel
-    {
-        const int64_t team = omp_get_num_threads(), me = omp_get_thread_num();
-        for (int64_t k = me; k < bandCount; k += team) {
-            Band& b = bands[size_t(k)];
-            for (int64_t i = 0; b.top && i < radius && !OperationCancelPoint(); ++i)
-                pass1(b.y0 + i, b.top.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
-            for (int64_t i = 0; b.bottom && i < radius && !OperationCancelPoint(); ++i)
-                pass1(b.y1 - radius + i, b.bottom.get() + size_t(i) * size_t(rowLen), b.padded.get(), b.acc.get());
-        }
-#pragma omp barrier
-        for (int64_t k = me; k < bandCount; k += team)
-            runBand(k, me == 0 && k == 0);
-    }
-    return true;
+    return BlurByRing(job, progress);
 }
 
 // The feather kernel, (2R + 1)^2 weights row by row, and its summed-area

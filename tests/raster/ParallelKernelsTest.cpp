@@ -8,6 +8,7 @@
 
 #include "BlendHarness.h"
 #include "BlurReference.h"
+#include "platform/framework/OperationCancel.h"
 #include "platform/framework/Random.h"
 #include "platform/imagingkit/KitThreads.h"
 #include "raster/Blit.h"
@@ -31,43 +32,73 @@ struct ThreadCount {
     ~ThreadCount() { KitSetWorkerThreads(0); }
 };
 
-// Bands meet inside the rectangle, at its edges and (for the large radius)
-// only a few bands fit; the results match the tap-by-tap blur at any count.
+// Planes large enough to go over the cores, cut into several bands and
+// strips of unequal sizes, with rectangles that leave rows and columns
+// unblurred around them: the bytes of the tap-by-tap blur at any count,
+// with progress rising to 100.
 TEST(ParallelKernels, SeparableBlurGivesTheSameBytesOnAnyNumberOfThreads)
 {
     struct Case {
-        int w, h, x0, y0, x1, y1, r;
+        int w, h, x0, y0, x1, y1, r, channels;
     };
-    const Case cases[] = {{61, 200, 0, 0, 61, 200, 1}, {70, 181, 4, 9, 66, 170, 7}, {33, 240, 0, 0, 33, 240, 40},
-                          {45, 97, 3, 0, 40, 97, 12}};
-    for (const Case& c : cases)
-        for (int channels : {1, 4}) {
-            SCOPED_TRACE(testing::Message() << "r=" << c.r << " channels=" << channels);
-            const std::vector<uint8_t> start = Noise(size_t(c.w * c.h * channels), uint32_t(c.r + channels));
-            std::vector<uint8_t> want = start;
-            ref::BlurSeparable(want, channels, c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, kFeatherExponent);
-            for (int threads : {1, 3, 8}) {
-                ThreadCount count(threads);
-                std::vector<uint8_t> mem = start;
-                std::vector<int> reports;
-                const RasterProgress progress = [&](int32_t p) { reports.push_back(p); };
-                bool ok;
-                if (channels == 1) {
-                    ok = BlurPlaneCircular(mem.data(), c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, progress,
-                                           kFeatherExponent);
-                } else {
-                    std::vector<uint32_t> px(size_t(c.w * c.h));
-                    std::memcpy(px.data(), mem.data(), mem.size());
-                    ok = BlurPlane32(px.data(), c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, progress, kFeatherExponent);
-                    std::memcpy(mem.data(), px.data(), mem.size());
-                }
-                ASSERT_TRUE(ok);
-                EXPECT_EQ(mem, want) << threads << " threads";
-                ASSERT_FALSE(reports.empty());
-                EXPECT_EQ(reports.back(), 100);
-                EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    const Case cases[] = {{600, 300, 0, 0, 600, 300, 12, 4}, {700, 200, 0, 30, 690, 170, 30, 4},
+                          {1700, 300, 3, 20, 1690, 290, 60, 1}, {2100, 720, 9, 0, 2100, 700, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "r=" << c.r << " channels=" << c.channels);
+        const int64_t rowLen = int64_t(c.x1 - c.x0) * c.channels, rows = c.y1 - c.y0;
+        const blur_detail::SeparableTiling tiling = blur_detail::TileSeparable(rowLen, rows, c.r);
+        ASSERT_GE(rows * rowLen * (c.r + 1), blur_detail::kTiledBlurFromTaps);
+        ASSERT_GT(tiling.strips * tiling.bands, 2);
+        const std::vector<uint8_t> start = Noise(size_t(c.w * c.h * c.channels), uint32_t(c.r + c.channels));
+        std::vector<uint8_t> want = start;
+        ref::BlurSeparable(want, c.channels, c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, kFeatherExponent);
+        for (int threads : {1, 2, 8}) {
+            ThreadCount count(threads);
+            std::vector<uint8_t> mem = start;
+            std::vector<int> reports;
+            const RasterProgress progress = [&](int32_t p) { reports.push_back(p); };
+            bool ok;
+            if (c.channels == 1) {
+                ok = BlurPlaneCircular(mem.data(), c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, progress, kFeatherExponent);
+            } else {
+                std::vector<uint32_t> px(size_t(c.w * c.h));
+                std::memcpy(px.data(), mem.data(), mem.size());
+                ok = BlurPlane32(px.data(), c.x0, c.y0, c.x1, c.y1, c.w, c.h, c.r, progress, kFeatherExponent);
+                std::memcpy(mem.data(), px.data(), mem.size());
             }
+            ASSERT_TRUE(ok);
+            EXPECT_EQ(mem, want) << threads << " threads";
+            ASSERT_FALSE(reports.empty());
+            EXPECT_EQ(reports.back(), 100);
+            EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
         }
+    }
+}
+
+// A stop asked for from the first progress report ends a blur spread over
+// the cores with no further report and no thread left waiting for work
+// that was skipped.
+TEST(ParallelKernels, SeparableBlurOverTheCoresStops)
+{
+    constexpr int kW = 1200, kH = 600, kR = 20;
+    std::vector<uint32_t> px(size_t(kW) * kH, 0x80402010u);
+    ThreadCount count(8);
+    std::vector<int> whole;
+    ASSERT_TRUE(BlurPlane32(px.data(), 0, 0, kW, kH, kW, kH, kR, [&](int32_t p) { whole.push_back(p); },
+                            kFeatherExponent));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.back(), 100);
+    int stopped = 0;
+    {
+        COperationCancelScope scope;
+        const RasterProgress progress = [&](int32_t) {
+            ++stopped;
+            RequestOperationCancel();
+        };
+        ASSERT_TRUE(BlurPlane32(px.data(), 0, 0, kW, kH, kW, kH, kR, progress, kFeatherExponent));
+        EXPECT_TRUE(scope.IsCancelled());
+    }
+    EXPECT_EQ(stopped, 1);
 }
 
 // A layer as large as the compositing splits over the cores: opaque, clear
