@@ -6,6 +6,7 @@
 #include "platform/framework/Random.h"
 #include "platform/imagingkit/KitImageProcessing.h"
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitRowBands.h"
 
 using namespace kit;
 
@@ -45,32 +46,35 @@ int ApplySameTable(KitBitmap& b, const uint8_t* t) {
   return ApplyTable(b, table);
 }
 
-// Neighbourhood operation: f(copy, x, y, channel) -> value, reading an
-// unchanged copy so that results do not feed into each other.
+// The three unchanged rows around the row being computed; columns and rows
+// beyond the picture repeat its border.
+struct Rows3 {
+  const uint8_t* const* rows;
+  int width, bpp;
+  // Channel c of the pixel at column x in row dy (-1, 0 or 1).
+  int At(int x, int dy, int c) const {
+    x = std::clamp(x, 0, width - 1);
+    return rows[1 + dy][size_t(x) * size_t(bpp) + size_t(c)];
+  }
+};
+
+// Neighbourhood operation: f(rows, x, channel) -> value, reading the
+// picture as it was so that results do not feed into each other.
 template <typename F>
 int ApplyNeighbourhood(KitBitmap& b, F f) {
-  KitBitmap src;
-  int rc = KitCopyBitmap(src, b);
-  if (rc != KIT_SUCCESS) return rc;
-  int bpp = Bpp(b), ch = Channels(b);
-  // Every pixel reads the unchanged copy only: rows go to the cores.
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < b.height; ++y) {
-    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
-    uint8_t* p = b.Row(y);
-    for (int x = 0; x < b.width; ++x, p += bpp) {
-      if (!InRegion(b, x, y)) continue;
-      for (int c = 0; c < ch; ++c) p[c] = Clamp(f(src, x, y, c));
+  kit::KitRowBands bands(b, 1, 1, 0);
+  if (!bands.Allocated()) return KIT_NO_MEMORY;
+  const int w = b.width, bpp = Bpp(b), ch = Channels(b);
+  const uint8_t* const region = b.region.empty() ? nullptr : b.region.data();
+  bands.Run([&](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*) {
+    const Rows3 s{rows, w, bpp};
+    const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
+    for (int x = 0; x < w; ++x) {
+      if (inside && !inside[x]) continue;
+      for (int c = 0; c < ch; ++c) out[size_t(x) * bpp + c] = Clamp(f(s, x, c));
     }
-  }
+  });
   return KIT_SUCCESS;
-}
-
-// Channel c of the pixel at (x, y), clamped to the border.
-inline int At(const KitBitmap& s, int x, int y, int c) {
-  x = std::clamp(x, 0, s.width - 1);
-  y = std::clamp(y, 0, s.height - 1);
-  return s.Row(y)[size_t(x) * (s.bitsPerPixel / 8) + size_t(c)];
 }
 
 // Red, green, blue offsets within a pixel.
@@ -245,11 +249,11 @@ int KitSolarize(KitBitmap& bitmap, int threshold) {
 int KitSharpen(KitBitmap& bitmap, int amount) {
   if (!Processable(bitmap)) return KIT_BAD_BITMAP;
   if (amount < -1000 || amount > 1000) return KIT_INVALID_PARAMETER;
-  return ApplyNeighbourhood(bitmap, [amount](const KitBitmap& s, int x, int y, int c) {
+  return ApplyNeighbourhood(bitmap, [amount](const Rows3& s, int x, int c) {
     int sum = 0;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) sum += At(s, x + dx, y + dy, c);
-    int v = At(s, x, y, c);
+      for (int dx = -1; dx <= 1; ++dx) sum += s.At(x + dx, dy, c);
+    int v = s.At(x, 0, c);
     // v + amount/1000 * (v - mean), with the mean kept as sum/9.
     int64_t diff = int64_t(v) * 9 - sum;
     int64_t delta = diff * amount;
@@ -270,10 +274,10 @@ int KitSpatialFilter(KitBitmap& bitmap, int code) {
     case KIT_FILTER_EDGE_VERTICAL: k = kSobelV; break;
     default: return KIT_INVALID_PARAMETER;
   }
-  return ApplyNeighbourhood(bitmap, [k](const KitBitmap& s, int x, int y, int c) {
+  return ApplyNeighbourhood(bitmap, [k](const Rows3& s, int x, int c) {
     int sum = 0;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) sum += k[(dy + 1) * 3 + dx + 1] * At(s, x + dx, y + dy, c);
+      for (int dx = -1; dx <= 1; ++dx) sum += k[(dy + 1) * 3 + dx + 1] * s.At(x + dx, dy, c);
     return std::abs(sum);
   });
 }
@@ -346,8 +350,8 @@ int KitEmboss(KitBitmap& bitmap, int direction, int depth) {
   static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   static const int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
   int dx = kDx[direction], dy = kDy[direction];
-  return ApplyNeighbourhood(bitmap, [dx, dy, depth](const KitBitmap& s, int x, int y, int c) {
-    int d = At(s, x + dx, y + dy, c) - At(s, x - dx, y - dy, c);
+  return ApplyNeighbourhood(bitmap, [dx, dy, depth](const Rows3& s, int x, int c) {
+    int d = s.At(x + dx, dy, c) - s.At(x - dx, -dy, c);
     return 128 + d * depth / 100;
   });
 }
@@ -357,13 +361,13 @@ int KitBinaryFilter(KitBitmap& bitmap, int code) {
   if (code < 0 || code > 7) return KIT_INVALID_PARAMETER;
   bool dilate = code >= 4;
   int dir = code & 3;
-  return ApplyNeighbourhood(bitmap, [dilate, dir](const KitBitmap& s, int x, int y, int c) {
-    int best = At(s, x, y, c);
+  return ApplyNeighbourhood(bitmap, [dilate, dir](const Rows3& s, int x, int c) {
+    int best = s.At(x, 0, c);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         bool take = dir == 0 || (dir == 1 && dy == 0) || (dir == 2 && dx == 0) || (dir == 3 && dx == dy);
         if (!take) continue;
-        int v = At(s, x + dx, y + dy, c);
+        int v = s.At(x + dx, dy, c);
         best = dilate ? std::max(best, v) : std::min(best, v);
       }
     return best;
