@@ -66,7 +66,7 @@ int ApplyNeighbourhood(KitBitmap& b, F f) {
   if (!bands.Allocated()) return KIT_NO_MEMORY;
   const int w = b.width, bpp = Bpp(b), ch = Channels(b);
   const uint8_t* const region = b.region.empty() ? nullptr : b.region.data();
-  bands.Run([&](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*) {
+  bands.Run([&](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*, bool) {
     const Rows3 s{rows, w, bpp};
     const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
     for (int x = 0; x < w; ++x) {
@@ -286,39 +286,39 @@ int KitAverage(KitBitmap& bitmap, int size) {
   if (!Processable(bitmap)) return KIT_BAD_BITMAP;
   if (size < 0 || size > 1000) return KIT_INVALID_PARAMETER;
   if (size <= 1) return KIT_SUCCESS;
-  // Separable box sums: rows first into a 32-bit buffer, then columns.
-  int w = bitmap.width, h = bitmap.height, ch = Channels(bitmap), bpp = Bpp(bitmap);
-  int lo = (size - 1) / 2, hi = size / 2;
-  std::vector<uint32_t> rowSum(size_t(w) * h * ch);
-  // Rows, then columns, are independent of each other.
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
-    const uint8_t* p = bitmap.Row(y);
+  const int w = bitmap.width, ch = Channels(bitmap), bpp = Bpp(bitmap);
+  const int lo = (size - 1) / 2, hi = size / 2;
+  const size_t n = size_t(w) * size_t(bpp);
+  // Column sums slide down each band; each row then slides its box along
+  // them. The window carries the row above the box, which leaves the sums.
+  kit::KitRowBands bands(bitmap, lo + 1, hi, n * sizeof(uint32_t));
+  if (!bands.Allocated()) return KIT_NO_MEMORY;
+  // Box sums stay below 2^28; (sum * m) >> k is then exactly sum / area.
+  const uint32_t area = uint32_t(size) * uint32_t(size);
+  int k = 28;
+  while ((uint64_t(1) << (k - 28)) < area) ++k;
+  const uint64_t m = ((uint64_t(1) << k) + area - 1) / area;
+  const uint8_t* const region = bitmap.region.empty() ? nullptr : bitmap.region.data();
+  bands.Run([=](int y, const uint8_t* const* rows, uint8_t* out, uint8_t* scratch, bool fresh) {
+    uint32_t* const sum = reinterpret_cast<uint32_t*>(scratch);
+    if (fresh) {
+      std::fill(sum, sum + n, 0u);
+      for (int i = 1; i <= size; ++i)
+        for (size_t j = 0; j < n; ++j) sum[j] += rows[i][j];
+    } else {
+      for (size_t j = 0; j < n; ++j) sum[j] += uint32_t(rows[size][j]) - uint32_t(rows[0][j]);
+    }
+    const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
     for (int c = 0; c < ch; ++c) {
+      auto column = [&](int x) { return sum[size_t(std::clamp(x, 0, w - 1)) * size_t(bpp) + size_t(c)]; };
       uint32_t acc = 0;
-      for (int i = -lo; i <= hi; ++i) acc += p[size_t(std::clamp(i, 0, w - 1)) * bpp + c];
+      for (int i = -lo; i <= hi; ++i) acc += column(i);
       for (int x = 0; x < w; ++x) {
-        rowSum[(size_t(y) * w + x) * ch + c] = acc;
-        acc -= p[size_t(std::clamp(x - lo, 0, w - 1)) * bpp + c];
-        acc += p[size_t(std::clamp(x + hi + 1, 0, w - 1)) * bpp + c];
+        if (!inside || inside[x]) out[size_t(x) * bpp + c] = uint8_t(((acc + area / 2) * m) >> k);
+        acc += column(x + hi + 1) - column(x - lo);
       }
     }
-  }
-  uint32_t area = uint32_t(size) * uint32_t(size);
-#pragma omp parallel for schedule(static, 64)
-  for (int x = 0; x < w; ++x) {
-    if (OperationCancelPoint()) continue;
-    for (int c = 0; c < ch; ++c) {
-      uint64_t acc = 0;
-      for (int i = -lo; i <= hi; ++i) acc += rowSum[(size_t(std::clamp(i, 0, h - 1)) * w + x) * ch + c];
-      for (int y = 0; y < h; ++y) {
-        if (InRegion(bitmap, x, y)) bitmap.Row(y)[size_t(x) * bpp + c] = uint8_t((acc + area / 2) / area);
-        acc -= rowSum[(size_t(std::clamp(y - lo, 0, h - 1)) * w + x) * ch + c];
-        acc += rowSum[(size_t(std::clamp(y + hi + 1, 0, h - 1)) * w + x) * ch + c];
-      }
-    }
-  }
+  });
   return KIT_SUCCESS;
 }
 

@@ -101,7 +101,7 @@ int KitMedian(KitBitmap& bitmap, int size) {
   kit::KitRowBands bands(bitmap, lo, hi, size == 3 ? 3 * (n + 2 * size_t(bpp)) : 0);
   if (!bands.Allocated()) return KIT_NO_MEMORY;
   if (size == 3) {
-    bands.Run([bpp, n](int, const uint8_t* const* rows, uint8_t* out, uint8_t* scratch) {
+    bands.Run([bpp, n](int, const uint8_t* const* rows, uint8_t* out, uint8_t* scratch, bool) {
       Median3x3Row(rows, out, scratch, size_t(bpp), n);
     });
     return KIT_SUCCESS;
@@ -109,7 +109,7 @@ int KitMedian(KitBitmap& bitmap, int size) {
   const int half = size * size / 2;  // the median is the (half+1)-th value
   const uint8_t* const region = bitmap.region.empty() ? nullptr : bitmap.region.data();
   // Each row slides its own histogram along itself.
-  bands.Run([=](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*) {
+  bands.Run([=](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*, bool) {
     const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
     for (int c = 0; c < ch; ++c) {
       uint32_t hist[256] = {};

@@ -31,9 +31,10 @@ KitRowBands::KitRowBands(KitBitmap& bitmap, int above, int below, size_t scratch
     m_rowsPerBand = h;
   }
   m_bands = (h + m_rowsPerBand - 1) / m_rowsPerBand;
-  const size_t perThread = (size_t(above) + 1) * m_rowBytes + scratchBytes;
   m_deferred.reset(new (std::nothrow) uint8_t[size_t(m_bands) * size_t(above + below) * m_rowBytes]);
-  m_perThread.reset(new (std::nothrow) uint8_t[size_t(m_threads) * perThread]);
+  m_perThreadMemory.reset(new (std::nothrow) uint8_t[size_t(m_threads) * PerThreadBytes() + 64]);
+  if (m_perThreadMemory)
+    m_perThread = m_perThreadMemory.get() + (64 - uintptr_t(m_perThreadMemory.get()) % 64) % 64;
   try {
     m_rows.resize(size_t(m_threads) * size_t(Window()));
     m_done.assign(size_t(m_bands), 0);

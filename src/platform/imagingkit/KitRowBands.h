@@ -32,16 +32,24 @@ class KitRowBands {
   // False when the buffers could not be had; nothing was changed then.
   bool Allocated() const { return m_ok; }
 
-  // Calls kernel(y, rows, out, scratch) for every row y: rows[i] is the
-  // unchanged row y - above + i (i up to above + below), out receives the
-  // row's results at the row's byte layout (only the colour channels of the
-  // pixels in the region are stored; alpha stays). Between rows a cancel
-  // point is checked: a stopped band leaves its rows part done.
+  // Calls kernel(y, rows, out, scratch, fresh) for every row y: rows[i] is
+  // the unchanged row y - above + i (i up to above + below), out receives
+  // the row's results at the row's byte layout (only the colour channels of
+  // the pixels in the region are stored; alpha stays). A thread calls it for
+  // the rows of a band in order, so a kernel may carry sums from row to row
+  // in its scratch (64-byte aligned) unless `fresh` says that y starts a band.
+  // Between rows a cancel point is checked: a stopped band leaves its rows
+  // part done.
   template <typename Kernel>
   void Run(Kernel&& kernel);
 
  private:
   int Window() const { return m_above + m_below + 1; }
+  // Each thread's held-back rows, then its scratch, each rounded to a cache
+  // line so that threads share none.
+  static size_t Lines(size_t bytes) { return (bytes + 63) / 64 * 64; }
+  size_t HeldBytes() const { return Lines((size_t(m_above) + 1) * m_rowBytes); }
+  size_t PerThreadBytes() const { return HeldBytes() + Lines(m_scratchBytes); }
   // Where the result of row y of band [first, end) waits until every band
   // is done, or null when it may go to the picture at once.
   uint8_t* Deferred(int band, int first, int end, int y) const;
@@ -59,7 +67,8 @@ class KitRowBands {
   bool m_ok = false;
   std::unique_ptr<uint8_t[]> m_deferred;  // results of the rows at each band's ends
   std::vector<char> m_done;                // bands that ran to their end
-  std::unique_ptr<uint8_t[]> m_perThread;  // held-back results and scratch
+  std::unique_ptr<uint8_t[]> m_perThreadMemory;
+  uint8_t* m_perThread = nullptr;          // held-back results and scratch
   std::vector<const uint8_t*> m_rows;      // each thread's window of rows
 };
 
@@ -67,12 +76,12 @@ template <typename Kernel>
 void KitRowBands::Run(Kernel&& kernel) {
   if (!m_ok) return;
   const int h = m_bitmap.height, window = Window();
-  const size_t ring = size_t(m_above) + 1, perThread = ring * m_rowBytes + m_scratchBytes;
+  const size_t ring = size_t(m_above) + 1, heldBytes = HeldBytes(), perThread = PerThreadBytes();
 #pragma omp parallel num_threads(m_threads)
   {
     const int t = omp_get_thread_num();
-    uint8_t* const held = m_perThread.get() + size_t(t) * perThread;
-    uint8_t* const scratch = held + ring * m_rowBytes;
+    uint8_t* const held = m_perThread + size_t(t) * perThread;
+    uint8_t* const scratch = held + heldBytes;
     const uint8_t** const rows = m_rows.data() + size_t(t) * size_t(window);
     auto slot = [&](int y) { return held + size_t(y) % ring * m_rowBytes; };
     // Bands are handed out one at a time so that a thread slowed by other
@@ -87,7 +96,7 @@ void KitRowBands::Run(Kernel&& kernel) {
           break;
         }
         for (int i = 0; i < window; ++i) rows[i] = m_bitmap.Row(std::clamp(y - m_above + i, 0, h - 1));
-        kernel(y, static_cast<const uint8_t* const*>(rows), slot(y), scratch);
+        kernel(y, static_cast<const uint8_t* const*>(rows), slot(y), scratch, y == first);
         // Row y - above has been read for the last time in this band.
         if (y - m_above >= first) Finish(k, first, end, y - m_above, slot(y - m_above));
       }
