@@ -9,7 +9,7 @@ namespace {
 
 // Bands per thread: enough that threads finishing early find more work,
 // few enough that the rows held back at the band ends stay a small part.
-constexpr int kBandsPerThread = 6;
+constexpr int kBandsPerThread = 16;
 
 }  // namespace
 

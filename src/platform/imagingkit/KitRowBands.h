@@ -105,7 +105,7 @@ void KitRowBands::Run(Kernel&& kernel) {
       m_done[size_t(k)] = 1;
     }
     // Every band has read its neighbours' rows.
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
     for (int k = 0; k < m_bands; ++k)
       if (m_done[size_t(k)]) StoreDeferred(k);
   }
