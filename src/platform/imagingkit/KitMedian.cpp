@@ -108,24 +108,29 @@ int KitMedian(KitBitmap& bitmap, int size) {
   }
   const int half = size * size / 2;  // the median is the (half+1)-th value
   const uint8_t* const region = bitmap.region.empty() ? nullptr : bitmap.region.data();
-  // Each row slides its own histogram along itself.
+  // Each row slides its own histogram along itself; a histogram of sixteen
+  // groups of sixteen levels finds the median's group before its level.
   bands.Run([=](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*, bool) {
     const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
     for (int c = 0; c < ch; ++c) {
-      uint32_t hist[256] = {};
+      uint32_t hist[256] = {}, groups[16] = {};
       auto column = [&](int x, uint32_t delta) {
         const size_t at = size_t(std::clamp(x, 0, w - 1)) * size_t(bpp) + size_t(c);
-        for (int i = 0; i < size; ++i) hist[rows[i][at]] += delta;
+        for (int i = 0; i < size; ++i) {
+          const uint8_t v = rows[i][at];
+          hist[v] += delta;
+          groups[v >> 4] += delta;
+        }
       };
       for (int i = -lo; i <= hi; ++i) column(i, 1);
       for (int x = 0; x < w; ++x) {
         if (!inside || inside[x]) {
-          int acc = 0, v = 0;
-          for (; v < 256; ++v) {
-            acc += int(hist[v]);
-            if (acc > half) break;
-          }
-          out[size_t(x) * bpp + c] = uint8_t(std::min(v, 255));
+          uint32_t below = 0;
+          int g = 0;
+          while (below + groups[g] <= uint32_t(half)) below += groups[g++];
+          int v = g * 16;
+          while (below + hist[v] <= uint32_t(half)) below += hist[v++];
+          out[size_t(x) * bpp + c] = uint8_t(v);
         }
         column(x - lo, uint32_t(-1));
         column(x + hi + 1, 1);
