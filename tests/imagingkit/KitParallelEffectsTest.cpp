@@ -19,6 +19,7 @@ TEST(KitParallelEffects, RowSplitEffectsMatchOneThread)
         {"edges", [](KitBitmap& b) { return KitSpatialFilter(b, KIT_FILTER_EDGE_ALL); }},
         {"emboss", [](KitBitmap& b) { return KitEmboss(b, 3, 250); }},
         {"dilate", [](KitBitmap& b) { return KitBinaryFilter(b, 5); }},
+        {"mosaic", [](KitBitmap& b) { return KitMosaic(b, 3); }},
         {"hue", [](KitBitmap& b) { return KitChangeHue(b, 77); }},
         {"posterize", [](KitBitmap& b) { return KitPosterize(b, 5); }},
     };

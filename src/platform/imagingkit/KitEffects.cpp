@@ -327,7 +327,12 @@ int KitMosaic(KitBitmap& bitmap, int tile) {
   if (tile < 0 || tile > 1000) return KIT_INVALID_PARAMETER;
   if (tile <= 1) return KIT_SUCCESS;
   int ch = Channels(bitmap), bpp = Bpp(bitmap);
-  for (int ty = 0; ty < bitmap.height; ty += tile) {
+  const int down = (bitmap.height + tile - 1) / tile;
+  // Each tile reads and writes only itself: rows of tiles go to the cores.
+#pragma omp parallel for schedule(dynamic, 1)
+  for (int row = 0; row < down; ++row) {
+    if (OperationCancelPoint()) continue;  // stopped: the caller drops the tiles
+    const int ty = row * tile;
     for (int tx = 0; tx < bitmap.width; tx += tile) {
       int x1 = std::min(tx + tile, bitmap.width), y1 = std::min(ty + tile, bitmap.height);
       uint64_t sum[3] = {0, 0, 0};
