@@ -3,11 +3,11 @@
 //
 // The rows are cut into bands that the threads take as they come free.
 // Within a band a row's result is held back until the last window that
-// reads the row has read it. The rows at a band's ends that the next
-// band's windows reach are written only after every band is done, so each
-// band reads its neighbours' rows as they were. A kernel therefore always
-// sees the unchanged picture, whatever the number of threads, and no thread
-// waits for another before it starts.
+// reads the row has read it. The rows at a band's ends that the
+// neighbouring bands' windows reach are written only after every band is
+// done, so each band reads its neighbours' rows as they were. A kernel
+// therefore always sees the unchanged picture, whatever the number of
+// threads, and no thread waits for another before it starts.
 #pragma once
 
 #include <omp.h>
