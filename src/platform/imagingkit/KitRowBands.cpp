@@ -37,7 +37,7 @@ KitRowBands::KitRowBands(KitBitmap& bitmap, int above, int below, size_t scratch
     m_perThread = m_perThreadMemory.get() + (64 - uintptr_t(m_perThreadMemory.get()) % 64) % 64;
   try {
     m_rows.resize(size_t(m_threads) * size_t(Window()));
-    m_done.assign(size_t(m_bands), 0);
+    m_meetings.reset(new std::atomic<int>[size_t(std::max(m_bands - 1, 1))]());
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -62,10 +62,14 @@ void KitRowBands::Finish(int band, int first, int end, int y, const uint8_t* res
     Store(y, result);
 }
 
-void KitRowBands::StoreDeferred(int band) const {
-  const int first = band * m_rowsPerBand, end = std::min(first + m_rowsPerBand, m_bitmap.height);
-  for (int y = first; y < end; ++y)
-    if (const uint8_t* result = Deferred(band, first, end, y)) Store(y, result);
+void KitRowBands::StoreMeeting(int k) const {
+  const int h = m_bitmap.height, first = k * m_rowsPerBand, end = std::min(first + m_rowsPerBand, h);
+  // Band k's last rows (its first ones belong to the meeting above when the
+  // band is that short), then band k + 1's first rows.
+  for (int y = std::max(first, end - m_above); y < end; ++y)
+    if (k == 0 || y >= first + m_below) Store(y, Deferred(k, first, end, y));
+  const int nextEnd = std::min(end + m_rowsPerBand, h);
+  for (int y = end; y < std::min(nextEnd, end + m_below); ++y) Store(y, Deferred(k + 1, end, nextEnd, y));
 }
 
 void KitRowBands::Store(int y, const uint8_t* result) const {

@@ -4,15 +4,17 @@
 // The rows are cut into bands that the threads take as they come free.
 // Within a band a row's result is held back until the last window that
 // reads the row has read it. The rows at a band's ends that the
-// neighbouring bands' windows reach are written only after every band is
-// done, so each band reads its neighbours' rows as they were. A kernel
-// therefore always sees the unchanged picture, whatever the number of
-// threads, and no thread waits for another before it starts.
+// neighbouring band's windows reach are written only once both bands are
+// done, by whichever thread finishes the second, so each band reads its
+// neighbours' rows as they were. A kernel therefore always sees the
+// unchanged picture, whatever the number of threads, and no thread waits
+// for another before it starts or between bands.
 #pragma once
 
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,7 +56,8 @@ class KitRowBands {
   // is done, or null when it may go to the picture at once.
   uint8_t* Deferred(int band, int first, int end, int y) const;
   void Finish(int band, int first, int end, int y, const uint8_t* result) const;
-  void StoreDeferred(int band) const;
+  // Writes the held-back rows where band k meets band k + 1.
+  void StoreMeeting(int k) const;
   void Store(int y, const uint8_t* result) const;
 
   KitBitmap& m_bitmap;
@@ -66,7 +69,8 @@ class KitRowBands {
   int m_bands = 0;
   bool m_ok = false;
   std::unique_ptr<uint8_t[]> m_deferred;  // results of the rows at each band's ends
-  std::vector<char> m_done;                // bands that ran to their end
+  // Per meeting of band k and k + 1: how many of the two are done.
+  std::unique_ptr<std::atomic<int>[]> m_meetings;
   std::unique_ptr<uint8_t[]> m_perThreadMemory;
   uint8_t* m_perThread = nullptr;          // held-back results and scratch
   std::vector<const uint8_t*> m_rows;      // each thread's window of rows
@@ -102,12 +106,10 @@ void KitRowBands::Run(Kernel&& kernel) {
       }
       if (stopped) continue;
       for (int y = std::max(first, end - m_above); y < end; ++y) Finish(k, first, end, y, slot(y));
-      m_done[size_t(k)] = 1;
+      // The second band done at a meeting writes the rows both held back.
+      if (k > 0 && m_meetings[size_t(k) - 1].fetch_add(1, std::memory_order_acq_rel) == 1) StoreMeeting(k - 1);
+      if (k + 1 < m_bands && m_meetings[size_t(k)].fetch_add(1, std::memory_order_acq_rel) == 1) StoreMeeting(k);
     }
-    // Every band has read its neighbours' rows.
-#pragma omp for schedule(dynamic, 4)
-    for (int k = 0; k < m_bands; ++k)
-      if (m_done[size_t(k)]) StoreDeferred(k);
   }
 }
 
