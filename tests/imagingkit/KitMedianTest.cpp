@@ -44,31 +44,34 @@ std::vector<uint8_t> Reference(const KitBitmap& b, int size) {
   return out;
 }
 
-// Every depth, with and without a region, narrow pictures included: the
-// result is the plain median and does not depend on the number of threads.
+// Every depth, with and without a region, narrow and tall pictures, rows
+// stored bottom-up, windows reaching several rows past the bands the rows
+// are cut into: the result is the plain median and does not depend on the
+// number of threads.
 TEST(KitMedian, MatchesThePlainMedianOnOneAndManyThreads) {
-  struct Case { int w, h, bits, size; bool region; };
+  struct Case { int w, h, bits, size; bool region; int perspective = KIT_TOP_DOWN; };
   const Case cases[] = {{37, 23, 32, 3, false}, {37, 23, 24, 3, true}, {37, 23, 8, 3, false},
                         {1, 5, 32, 3, false},   {6, 1, 24, 3, false},  {29, 17, 32, 2, false},
-                        {29, 17, 24, 5, true},  {64, 40, 32, 4, false}};
+                        {29, 17, 24, 5, true},  {64, 40, 32, 4, false}, {45, 203, 24, 3, false},
+                        {33, 157, 8, 3, true},  {19, 149, 32, 3, false, KIT_BOTTOM_UP},
+                        {23, 131, 32, 9, true}, {31, 97, 8, 6, false, KIT_BOTTOM_UP}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << "x" << k.bits << " size " << k.size);
     KitBitmap b = Noise(k.w, k.h, k.bits, unsigned(k.w * 131 + k.bits));
+    b.viewPerspective = k.perspective;
     if (k.region) {
       ASSERT_EQ(KitSetRegionRect(b, {2, 1, k.w - 3, k.h - 2}), KIT_SUCCESS);
     }
     const std::vector<uint8_t> want = Reference(b, k.size);
-    std::vector<uint8_t> got[2];
-    for (int t = 0; t < 2; ++t) {
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
       KitBitmap c;
       ASSERT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
-      KitSetWorkerThreads(t == 0 ? 1 : 7);
+      KitSetWorkerThreads(threads);
       ASSERT_EQ(KitMedian(c, k.size), KIT_SUCCESS);
-      got[t] = Bytes(c);
+      EXPECT_EQ(Bytes(c), want);
     }
     KitSetWorkerThreads(0);
-    EXPECT_EQ(got[0], want);
-    EXPECT_EQ(got[1], want);
   }
 }
 

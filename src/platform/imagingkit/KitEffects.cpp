@@ -6,6 +6,7 @@
 #include "platform/framework/Random.h"
 #include "platform/imagingkit/KitImageProcessing.h"
 #include "platform/imagingkit/KitInternal.h"
+#include "platform/imagingkit/KitRowBands.h"
 
 using namespace kit;
 
@@ -45,32 +46,35 @@ int ApplySameTable(KitBitmap& b, const uint8_t* t) {
   return ApplyTable(b, table);
 }
 
-// Neighbourhood operation: f(copy, x, y, channel) -> value, reading an
-// unchanged copy so that results do not feed into each other.
+// The three unchanged rows around the row being computed; columns and rows
+// beyond the picture repeat its border.
+struct Rows3 {
+  const uint8_t* const* rows;
+  int width, bpp;
+  // Channel c of the pixel at column x in row dy (-1, 0 or 1).
+  int At(int x, int dy, int c) const {
+    x = std::clamp(x, 0, width - 1);
+    return rows[1 + dy][size_t(x) * size_t(bpp) + size_t(c)];
+  }
+};
+
+// Neighbourhood operation: f(rows, x, channel) -> value, reading the
+// picture as it was so that results do not feed into each other.
 template <typename F>
 int ApplyNeighbourhood(KitBitmap& b, F f) {
-  KitBitmap src;
-  int rc = KitCopyBitmap(src, b);
-  if (rc != KIT_SUCCESS) return rc;
-  int bpp = Bpp(b), ch = Channels(b);
-  // Every pixel reads the unchanged copy only: rows go to the cores.
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < b.height; ++y) {
-    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
-    uint8_t* p = b.Row(y);
-    for (int x = 0; x < b.width; ++x, p += bpp) {
-      if (!InRegion(b, x, y)) continue;
-      for (int c = 0; c < ch; ++c) p[c] = Clamp(f(src, x, y, c));
+  kit::KitRowBands bands(b, 1, 1, 0);
+  if (!bands.Allocated()) return KIT_NO_MEMORY;
+  const int w = b.width, bpp = Bpp(b), ch = Channels(b);
+  const uint8_t* const region = b.region.empty() ? nullptr : b.region.data();
+  bands.Run([&](int y, const uint8_t* const* rows, uint8_t* out, uint8_t*, bool) {
+    const Rows3 s{rows, w, bpp};
+    const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
+    for (int x = 0; x < w; ++x) {
+      if (inside && !inside[x]) continue;
+      for (int c = 0; c < ch; ++c) out[size_t(x) * bpp + c] = Clamp(f(s, x, c));
     }
-  }
+  });
   return KIT_SUCCESS;
-}
-
-// Channel c of the pixel at (x, y), clamped to the border.
-inline int At(const KitBitmap& s, int x, int y, int c) {
-  x = std::clamp(x, 0, s.width - 1);
-  y = std::clamp(y, 0, s.height - 1);
-  return s.Row(y)[size_t(x) * (s.bitsPerPixel / 8) + size_t(c)];
 }
 
 // Red, green, blue offsets within a pixel.
@@ -245,11 +249,11 @@ int KitSolarize(KitBitmap& bitmap, int threshold) {
 int KitSharpen(KitBitmap& bitmap, int amount) {
   if (!Processable(bitmap)) return KIT_BAD_BITMAP;
   if (amount < -1000 || amount > 1000) return KIT_INVALID_PARAMETER;
-  return ApplyNeighbourhood(bitmap, [amount](const KitBitmap& s, int x, int y, int c) {
+  return ApplyNeighbourhood(bitmap, [amount](const Rows3& s, int x, int c) {
     int sum = 0;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) sum += At(s, x + dx, y + dy, c);
-    int v = At(s, x, y, c);
+      for (int dx = -1; dx <= 1; ++dx) sum += s.At(x + dx, dy, c);
+    int v = s.At(x, 0, c);
     // v + amount/1000 * (v - mean), with the mean kept as sum/9.
     int64_t diff = int64_t(v) * 9 - sum;
     int64_t delta = diff * amount;
@@ -270,10 +274,10 @@ int KitSpatialFilter(KitBitmap& bitmap, int code) {
     case KIT_FILTER_EDGE_VERTICAL: k = kSobelV; break;
     default: return KIT_INVALID_PARAMETER;
   }
-  return ApplyNeighbourhood(bitmap, [k](const KitBitmap& s, int x, int y, int c) {
+  return ApplyNeighbourhood(bitmap, [k](const Rows3& s, int x, int c) {
     int sum = 0;
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) sum += k[(dy + 1) * 3 + dx + 1] * At(s, x + dx, y + dy, c);
+      for (int dx = -1; dx <= 1; ++dx) sum += k[(dy + 1) * 3 + dx + 1] * s.At(x + dx, dy, c);
     return std::abs(sum);
   });
 }
@@ -282,196 +286,39 @@ int KitAverage(KitBitmap& bitmap, int size) {
   if (!Processable(bitmap)) return KIT_BAD_BITMAP;
   if (size < 0 || size > 1000) return KIT_INVALID_PARAMETER;
   if (size <= 1) return KIT_SUCCESS;
-  // Separable box sums: rows first into a 32-bit buffer, then columns.
-  int w = bitmap.width, h = bitmap.height, ch = Channels(bitmap), bpp = Bpp(bitmap);
-  int lo = (size - 1) / 2, hi = size / 2;
-  std::vector<uint32_t> rowSum(size_t(w) * h * ch);
-  // Rows, then columns, are independent of each other.
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
-    const uint8_t* p = bitmap.Row(y);
+  const int w = bitmap.width, ch = Channels(bitmap), bpp = Bpp(bitmap);
+  const int lo = (size - 1) / 2, hi = size / 2;
+  const size_t n = size_t(w) * size_t(bpp);
+  // Column sums slide down each band; each row then slides its box along
+  // them. The window carries the row above the box, which leaves the sums.
+  kit::KitRowBands bands(bitmap, lo + 1, hi, n * sizeof(uint32_t));
+  if (!bands.Allocated()) return KIT_NO_MEMORY;
+  // Box sums stay below 2^28; (sum * m) >> k is then exactly sum / area.
+  const uint32_t area = uint32_t(size) * uint32_t(size);
+  int k = 28;
+  while ((uint64_t(1) << (k - 28)) < area) ++k;
+  const uint64_t m = ((uint64_t(1) << k) + area - 1) / area;
+  const uint8_t* const region = bitmap.region.empty() ? nullptr : bitmap.region.data();
+  bands.Run([=](int y, const uint8_t* const* rows, uint8_t* out, uint8_t* scratch, bool fresh) {
+    uint32_t* const sum = reinterpret_cast<uint32_t*>(scratch);
+    if (fresh) {
+      std::fill(sum, sum + n, 0u);
+      for (int i = 1; i <= size; ++i)
+        for (size_t j = 0; j < n; ++j) sum[j] += rows[i][j];
+    } else {
+      for (size_t j = 0; j < n; ++j) sum[j] += uint32_t(rows[size][j]) - uint32_t(rows[0][j]);
+    }
+    const uint8_t* const inside = region ? region + size_t(y) * size_t(w) : nullptr;
     for (int c = 0; c < ch; ++c) {
+      auto column = [&](int x) { return sum[size_t(std::clamp(x, 0, w - 1)) * size_t(bpp) + size_t(c)]; };
       uint32_t acc = 0;
-      for (int i = -lo; i <= hi; ++i) acc += p[size_t(std::clamp(i, 0, w - 1)) * bpp + c];
+      for (int i = -lo; i <= hi; ++i) acc += column(i);
       for (int x = 0; x < w; ++x) {
-        rowSum[(size_t(y) * w + x) * ch + c] = acc;
-        acc -= p[size_t(std::clamp(x - lo, 0, w - 1)) * bpp + c];
-        acc += p[size_t(std::clamp(x + hi + 1, 0, w - 1)) * bpp + c];
+        if (!inside || inside[x]) out[size_t(x) * bpp + c] = uint8_t(((acc + area / 2) * m) >> k);
+        acc += column(x + hi + 1) - column(x - lo);
       }
     }
-  }
-  uint32_t area = uint32_t(size) * uint32_t(size);
-#pragma omp parallel for schedule(static, 64)
-  for (int x = 0; x < w; ++x) {
-    if (OperationCancelPoint()) continue;
-    for (int c = 0; c < ch; ++c) {
-      uint64_t acc = 0;
-      for (int i = -lo; i <= hi; ++i) acc += rowSum[(size_t(std::clamp(i, 0, h - 1)) * w + x) * ch + c];
-      for (int y = 0; y < h; ++y) {
-        if (InRegion(bitmap, x, y)) bitmap.Row(y)[size_t(x) * bpp + c] = uint8_t((acc + area / 2) / area);
-        acc -= rowSum[(size_t(std::clamp(y - lo, 0, h - 1)) * w + x) * ch + c];
-        acc += rowSum[(size_t(std::clamp(y + hi + 1, 0, h - 1)) * w + x) * ch + c];
-      }
-    }
-  }
-  return KIT_SUCCESS;
-}
-
-namespace {
-
-inline uint8_t Min8(uint8_t a, uint8_t b) { return a < b ? a : b; }
-inline uint8_t Max8(uint8_t a, uint8_t b) { return a < b ? b : a; }
-inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) { return Max8(Min8(a, b), Min8(Max8(a, b), c)); }
-
-// Writes the colour channels of a row of results, keeping alpha and the
-// pixels outside the processing region.
-void StoreRow(const KitBitmap& b, int y, const uint8_t* result) {
-  int w = b.width, ch = Channels(b), bpp = Bpp(b);
-  uint8_t* out = b.Row(y);
-  if (b.region.empty() && ch == bpp) {
-    std::memcpy(out, result, size_t(w) * size_t(bpp));
-    return;
-  }
-  for (int x = 0; x < w; ++x) {
-    if (!InRegion(b, x, y)) continue;
-    for (int c = 0; c < ch; ++c) out[size_t(x) * bpp + c] = result[size_t(x) * bpp + c];
-  }
-}
-
-using Bytes32 = uint8_t __attribute__((vector_size(32)));
-
-// Sorts the columns of three at bytes [from, to) of the rows into lo, mid
-// and hi, 32 at a time.
-__attribute__((target_clones("avx2", "default")))
-void SortColumns(uint8_t* lo, uint8_t* mid, uint8_t* hi, const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
-                 size_t n) {
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    Bytes32 x, y, z;
-    std::memcpy(&x, r0 + i, 32);
-    std::memcpy(&y, r1 + i, 32);
-    std::memcpy(&z, r2 + i, 32);
-    const Bytes32 a = x < y ? x : y, c = x < y ? y : x;
-    const Bytes32 m = c < z ? c : z, h = c < z ? z : c;
-    const Bytes32 l = a < m ? a : m, d = a < m ? m : a;
-    std::memcpy(lo + i, &l, 32);
-    std::memcpy(mid + i, &d, 32);
-    std::memcpy(hi + i, &h, 32);
-  }
-  for (; i < n; ++i) {
-    uint8_t a = Min8(r0[i], r1[i]), c = Max8(r0[i], r1[i]), m = Min8(c, r2[i]);
-    hi[i] = Max8(c, r2[i]);
-    lo[i] = Min8(a, m);
-    mid[i] = Max8(a, m);
-  }
-}
-
-// The median of each window of three sorted columns, `step` bytes apart:
-// the median of the largest low, the middle middle and the smallest high.
-__attribute__((target_clones("avx2", "default")))
-void MedianOfColumns(uint8_t* out, const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, size_t step, size_t n) {
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    Bytes32 v[3][3];  // lo, mid, hi of the three columns
-    const uint8_t* rows[3] = {lo, mid, hi};
-    for (int k = 0; k < 3; ++k)
-      for (int j = 0; j < 3; ++j) std::memcpy(&v[k][j], rows[k] + i + size_t(j) * step, 32);
-    Bytes32 l = v[0][0] < v[0][1] ? v[0][1] : v[0][0];
-    l = l < v[0][2] ? v[0][2] : l;
-    Bytes32 u = v[2][0] < v[2][1] ? v[2][0] : v[2][1];
-    u = u < v[2][2] ? u : v[2][2];
-    const Bytes32 mLow = v[1][0] < v[1][1] ? v[1][0] : v[1][1], mHigh = v[1][0] < v[1][1] ? v[1][1] : v[1][0];
-    const Bytes32 mCap = mHigh < v[1][2] ? mHigh : v[1][2];
-    const Bytes32 m = mLow < mCap ? mCap : mLow;
-    const Bytes32 low = l < m ? l : m, high = l < m ? m : l;
-    const Bytes32 cap = high < u ? high : u;
-    const Bytes32 r = low < cap ? cap : low;
-    std::memcpy(out + i, &r, 32);
-  }
-  for (; i < n; ++i) {
-    uint8_t l = Max8(Max8(lo[i], lo[i + step]), lo[i + 2 * step]);
-    uint8_t m = Median3(mid[i], mid[i + step], mid[i + 2 * step]);
-    uint8_t u = Min8(Min8(hi[i], hi[i + step]), hi[i + 2 * step]);
-    out[i] = Median3(l, m, u);
-  }
-}
-
-// 3 x 3 median: each column of three is sorted once and shared by three
-// windows; the median of nine is then the median of the largest low, the
-// middle middle and the smallest high.
-void Median3x3(KitBitmap& b, const KitBitmap& src) {
-  const int w = b.width, h = b.height, bpp = Bpp(b);
-  const size_t n = size_t(w) * size_t(bpp), padded = n + 2 * size_t(bpp);
-  const bool direct = b.region.empty() && Channels(b) == bpp;
-#pragma omp parallel
-  {
-    std::vector<uint8_t> lo(padded), mid(padded), hi(padded), result(n);
-#pragma omp for schedule(static)
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* r0 = src.Row(std::max(y - 1, 0));
-      const uint8_t* r1 = src.Row(y);
-      const uint8_t* r2 = src.Row(std::min(y + 1, h - 1));
-      // The border column repeats on both sides.
-      SortColumns(lo.data() + bpp, mid.data() + bpp, hi.data() + bpp, r0, r1, r2, n);
-      std::memcpy(lo.data(), lo.data() + bpp, size_t(bpp));
-      std::memcpy(mid.data(), mid.data() + bpp, size_t(bpp));
-      std::memcpy(hi.data(), hi.data() + bpp, size_t(bpp));
-      std::memcpy(lo.data() + bpp + n, lo.data() + n, size_t(bpp));
-      std::memcpy(mid.data() + bpp + n, mid.data() + n, size_t(bpp));
-      std::memcpy(hi.data() + bpp + n, hi.data() + n, size_t(bpp));
-      if (direct) {
-        MedianOfColumns(b.Row(y), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
-      } else {
-        MedianOfColumns(result.data(), lo.data(), mid.data(), hi.data(), size_t(bpp), n);
-        StoreRow(b, y, result.data());
-      }
-    }
-  }
-}
-
-}  // namespace
-
-int KitMedian(KitBitmap& bitmap, int size) {
-  if (!Processable(bitmap)) return KIT_BAD_BITMAP;
-  if (size < 0 || size > 1000) return KIT_INVALID_PARAMETER;
-  if (size <= 1) return KIT_SUCCESS;
-  KitBitmap src;
-  int rc = KitCopyBitmap(src, bitmap);
-  if (rc != KIT_SUCCESS) return rc;
-  if (size == 3) {
-    Median3x3(bitmap, src);
-    return KIT_SUCCESS;
-  }
-  int w = bitmap.width, h = bitmap.height, ch = Channels(bitmap), bpp = Bpp(bitmap);
-  int lo = (size - 1) / 2, hi = size / 2;
-  int half = size * size / 2;  // the median is the (half+1)-th value
-  // Rows are independent: each slides its own histogram along itself.
-#pragma omp parallel for schedule(dynamic, 8)
-  for (int y = 0; y < h; ++y) {
-    if (OperationCancelPoint()) continue;  // stopped: the caller drops the rows
-    uint8_t* out = bitmap.Row(y);
-    for (int c = 0; c < ch; ++c) {
-      uint32_t hist[256] = {};
-      auto column = [&](int x, int delta) {
-        int cx = std::clamp(x, 0, w - 1);
-        for (int i = y - lo; i <= y + hi; ++i) hist[src.Row(std::clamp(i, 0, h - 1))[size_t(cx) * bpp + c]] += uint32_t(delta);
-      };
-      for (int i = -lo; i <= hi; ++i) column(i, 1);
-      for (int x = 0; x < w; ++x) {
-        if (InRegion(bitmap, x, y)) {
-          int acc = 0, v = 0;
-          for (; v < 256; ++v) {
-            acc += int(hist[v]);
-            if (acc > half) break;
-          }
-          out[size_t(x) * bpp + c] = uint8_t(std::min(v, 255));
-        }
-        column(x - lo, -1);
-        column(x + hi + 1, 1);
-      }
-    }
-  }
+  });
   return KIT_SUCCESS;
 }
 
@@ -480,7 +327,12 @@ int KitMosaic(KitBitmap& bitmap, int tile) {
   if (tile < 0 || tile > 1000) return KIT_INVALID_PARAMETER;
   if (tile <= 1) return KIT_SUCCESS;
   int ch = Channels(bitmap), bpp = Bpp(bitmap);
-  for (int ty = 0; ty < bitmap.height; ty += tile) {
+  const int down = (bitmap.height + tile - 1) / tile;
+  // Each tile reads and writes only itself: rows of tiles go to the cores.
+#pragma omp parallel for schedule(dynamic, 1)
+  for (int row = 0; row < down; ++row) {
+    if (OperationCancelPoint()) continue;  // stopped: the caller drops the tiles
+    const int ty = row * tile;
     for (int tx = 0; tx < bitmap.width; tx += tile) {
       int x1 = std::min(tx + tile, bitmap.width), y1 = std::min(ty + tile, bitmap.height);
       uint64_t sum[3] = {0, 0, 0};
@@ -503,8 +355,8 @@ int KitEmboss(KitBitmap& bitmap, int direction, int depth) {
   static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   static const int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
   int dx = kDx[direction], dy = kDy[direction];
-  return ApplyNeighbourhood(bitmap, [dx, dy, depth](const KitBitmap& s, int x, int y, int c) {
-    int d = At(s, x + dx, y + dy, c) - At(s, x - dx, y - dy, c);
+  return ApplyNeighbourhood(bitmap, [dx, dy, depth](const Rows3& s, int x, int c) {
+    int d = s.At(x + dx, dy, c) - s.At(x - dx, -dy, c);
     return 128 + d * depth / 100;
   });
 }
@@ -514,13 +366,13 @@ int KitBinaryFilter(KitBitmap& bitmap, int code) {
   if (code < 0 || code > 7) return KIT_INVALID_PARAMETER;
   bool dilate = code >= 4;
   int dir = code & 3;
-  return ApplyNeighbourhood(bitmap, [dilate, dir](const KitBitmap& s, int x, int y, int c) {
-    int best = At(s, x, y, c);
+  return ApplyNeighbourhood(bitmap, [dilate, dir](const Rows3& s, int x, int c) {
+    int best = s.At(x, 0, c);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         bool take = dir == 0 || (dir == 1 && dy == 0) || (dir == 2 && dx == 0) || (dir == 3 && dx == dy);
         if (!take) continue;
-        int v = At(s, x + dx, y + dy, c);
+        int v = s.At(x + dx, dy, c);
         best = dilate ? std::max(best, v) : std::min(best, v);
       }
     return best;
