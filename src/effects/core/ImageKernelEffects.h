@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
+#include <memory>
 
 #include "effects/core/ImageKernelFilter.h"
 
@@ -57,6 +60,10 @@ private:
 
     std::list<ImageCustomKernel> m_kernels;
     ImageCustomKernel* m_pCurrent = nullptr;
+    // Work rows of the last run (the window rows of every thread and the
+    // copied edge rows of the chunks), kept for the next run.
+    std::unique_ptr<uint8_t[]> m_pRowStore;
+    size_t m_nRowStoreBytes = 0;
 };
 
 class ImageDiffuseGlowFilter : public ImageKernelFilter {
