@@ -1,6 +1,8 @@
 // The neighbourhood effects: a user-defined 7 x 7 convolution with its
 // library of named kernels kept in the settings, a diffuse glow and a
-// Gaussian blur. All run on a copy grown by replicated edge pixels.
+// Gaussian blur. Edge pixels are replicated past the picture: the glow and
+// the blur work on a copy grown by them, the custom kernel on rows grown by
+// them as it writes the picture in place.
 #pragma once
 
 #include <array>
