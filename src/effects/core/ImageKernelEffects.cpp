@@ -1,11 +1,13 @@
 #include "effects/core/ImageKernelEffects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -183,9 +185,11 @@ CString ImageCustomFilter::UniqueName(const CString& name) const
 
 namespace {
 
-// Row loops of the custom kernel, compiled twice so that machines with AVX2
-// use it; integer sums and exact double quotients give the same bytes
-// either way.
+// Row loops of the custom kernel. Each output row reads its taps through
+// one pointer per tap (the tap's row of the window, moved by its column),
+// and writes n bytes. Compiled twice where it helps, so that machines with
+// AVX2 use it; integer sums and exact quotients give the same bytes on
+// every path.
 using Int32x8 = int32_t __attribute__((vector_size(32)));
 using Int32x4 = int32_t __attribute__((vector_size(16)));
 using Bytes8 = uint8_t __attribute__((vector_size(8)));
@@ -194,6 +198,12 @@ using Double4 = double __attribute__((vector_size(32)));
 
 // Sums per block of a row (16 KiB of them).
 constexpr size_t kSumBlock = 4096;
+
+// Below this magnitude every sum and divisor is exact in single precision,
+// and the rounded single quotient truncates to the integer quotient: the
+// gap from |s / d| up to the next integer is at least 1 / |d|, more than
+// half a unit in the last place of a quotient under 2^24 / |d|.
+constexpr int64_t kFloatExact = int64_t(1) << 24;
 
 __attribute__((target_clones("avx2", "default")))
 void AddTapRow(int32_t* sum, const uint8_t* src, int32_t w, size_t n)
@@ -234,14 +244,20 @@ void DivideRow(uint8_t* dst, const int32_t* sum, double divisor, double bias, si
     }
 }
 
+// The byte of one sum, in exact integers: what every vector path gives.
+inline uint8_t DivideOne(int64_t sum, int64_t divisor, int64_t bias)
+{
+    return uint8_t(std::clamp<int64_t>(sum / divisor + bias, 0, 255));
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define LUMARBO_CUSTOM_AVX2 1
 // The whole filter of eight bytes at a time in registers: every tap is
 // added before the quotient is taken, so no sums go through memory. The
 // same integer sums, double quotient, bias and clamp as DivideRow.
 __attribute__((target("avx2")))
-void FilterRowAvx2(uint8_t* dst, const uint8_t* centre, const ptrdiff_t* offsets, const int32_t* weights,
-                   size_t taps, double divisor, double bias, size_t n)
+void FilterRowAvx2(uint8_t* dst, const uint8_t* const* src, const int32_t* weights, size_t taps, double divisor,
+                   double bias, size_t n)
 {
     const __m256d d = _mm256_set1_pd(divisor);
     const __m256d b = _mm256_set1_pd(bias);
@@ -251,8 +267,7 @@ void FilterRowAvx2(uint8_t* dst, const uint8_t* centre, const ptrdiff_t* offsets
     for (; i + 8 <= n; i += 8) {
         __m256i acc = _mm256_setzero_si256();
         for (size_t t = 0; t < taps; ++t) {
-            const __m256i v = _mm256_cvtepu8_epi32(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(centre + offsets[t] + ptrdiff_t(i))));
+            const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src[t] + i)));
             acc = _mm256_add_epi32(acc, weights[t] == 1 ? v : _mm256_mullo_epi32(v, _mm256_set1_epi32(weights[t])));
         }
         __m128i half[2];
@@ -269,9 +284,76 @@ void FilterRowAvx2(uint8_t* dst, const uint8_t* centre, const ptrdiff_t* offsets
     for (; i < n; ++i) {
         int32_t sum = 0;
         for (size_t t = 0; t < taps; ++t)
-            sum += weights[t] * int32_t(centre[offsets[t] + ptrdiff_t(i)]);
-        const int32_t q = int32_t(double(sum) / divisor);
-        dst[i] = uint8_t(std::clamp(int64_t(q) + int64_t(bias), int64_t(0), int64_t(255)));
+            sum += weights[t] * int32_t(src[t][i]);
+        dst[i] = DivideOne(sum, int64_t(divisor), int64_t(bias));
+    }
+}
+
+// Eight bytes widened to 32-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Load8(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// clamp(trunc(s / d) + b, 0, 255) per lane, for sums exact in singles.
+__attribute__((target("avx2"), always_inline)) inline __m256i QuotientBytes(__m256i s, __m256 d, __m256i b)
+{
+    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(s), d));
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(q, b), _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// The same filter when every sum and the divisor lie below 2^24: single
+// quotients, eight at a time (half the divisions of the double path),
+// 32 bytes per step. The bias is cut to +-2^25 beforehand: a quotient under
+// 2^24 plus a bias past that clamps to the same byte.
+__attribute__((target("avx2")))
+void FilterRowFloatAvx2(uint8_t* dst, const uint8_t* const* src, const int32_t* weights, size_t taps,
+                        int32_t divisor, int32_t bias, size_t n, const uint8_t* next)
+{
+    const __m256 d = _mm256_set1_ps(float(divisor));
+    const __m256i b = _mm256_set1_epi32(bias);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        if (next && (i & 63) == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(next + i), _MM_HINT_T0);
+        __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
+        for (size_t t = 0; t < taps; ++t) {
+            const uint8_t* p = src[t] + i;
+            __m256i v0 = Load8(p), v1 = Load8(p + 8), v2 = Load8(p + 16), v3 = Load8(p + 24);
+            if (weights[t] != 1) {
+                const __m256i w = _mm256_set1_epi32(weights[t]);
+                v0 = _mm256_mullo_epi32(v0, w);
+                v1 = _mm256_mullo_epi32(v1, w);
+                v2 = _mm256_mullo_epi32(v2, w);
+                v3 = _mm256_mullo_epi32(v3, w);
+            }
+            a0 = _mm256_add_epi32(a0, v0);
+            a1 = _mm256_add_epi32(a1, v1);
+            a2 = _mm256_add_epi32(a2, v2);
+            a3 = _mm256_add_epi32(a3, v3);
+        }
+        // Both packs work within 128-bit halves; the permute puts the
+        // four-byte groups back in order.
+        const __m256i lo = _mm256_packus_epi32(QuotientBytes(a0, d, b), QuotientBytes(a1, d, b));
+        const __m256i hi = _mm256_packus_epi32(QuotientBytes(a2, d, b), QuotientBytes(a3, d, b));
+        const __m256i out = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256i acc = _mm256_setzero_si256();
+        for (size_t t = 0; t < taps; ++t)
+            acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(Load8(src[t] + i), _mm256_set1_epi32(weights[t])));
+        const __m256i words = _mm256_packus_epi32(QuotientBytes(acc, d, b), zero);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, zero), order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(bytes));
+    }
+    for (; i < n; ++i) {
+        int32_t sum = 0;
+        for (size_t t = 0; t < taps; ++t)
+            sum += weights[t] * int32_t(src[t][i]);
+        dst[i] = DivideOne(sum, divisor, bias);
     }
 }
 #endif
@@ -280,73 +362,124 @@ void FilterRowAvx2(uint8_t* dst, const uint8_t* centre, const ptrdiff_t* offsets
 
 void ImageCustomFilter::Process(int left, int top, int right, int bottom, LockedBitmap* bitmap)
 {
-    if (!m_pCurrent || !bitmap)
+    if (!m_pCurrent || !bitmap || !bitmap->pixels)
         return;
+    const int bpp = bitmap->surface.bitsPerPixel;
+    const int64_t w = bitmap->GetWidth();
+    const int64_t h = bitmap->GetHeight();
+    if ((bpp != 8 && bpp != 32) || w <= 0 || h <= 0)
+        return;
+    // The rectangle is worked with a margin of 14 pixels (the edge border
+    // of the kernel effects), and at most 11 of them past the picture's
+    // edges; only the part inside the picture is kept, so only that is
+    // computed.
     m_nBorder = 14;
-    if (!MakePaddedBitmap(bitmap))
-        return;
-    LockedLTB* padded = GetPaddedBitmap();
-    const int pw = padded->GetWidth();
-    const int ph = padded->GetHeight();
-    CRect work = GetPaddedRect(CRect(left, top, right, bottom));
-    work.left = std::max(work.left, 3);
-    work.top = std::max(work.top, 3);
-    work.right = std::min(work.right, pw - 3);
-    work.bottom = std::min(work.bottom, ph - 3);
+    const int64_t border = m_nBorder;
+    const int64_t workLeft = std::max<int64_t>(left, 3) - border;
+    const int64_t workTop = std::max<int64_t>(top, 3) - border;
+    const int64_t workRight = std::min<int64_t>(int64_t(right) + 2 * border, w + 2 * border - 3) - border;
+    const int64_t workBottom = std::min<int64_t>(int64_t(bottom) + 2 * border, h + 2 * border - 3) - border;
     const ImageCustomKernel kernel = *m_pCurrent;
-    if (kernel.divisor == 0 || work.IsRectEmpty()) {
-        CopyBackFromPadded();
+    if (kernel.divisor == 0 || workLeft >= workRight || workTop >= workBottom)
+        return;
+    const int64_t x0 = std::max<int64_t>(workLeft, 0);
+    const int64_t x1 = std::min<int64_t>(workRight, w);
+    const int64_t y0 = std::max<int64_t>(workTop, 0);
+    const int64_t y1 = std::min<int64_t>(workBottom, h);
+    ShowProgress(int(workBottom - workTop));
+    if (x0 >= x1 || y0 >= y1) {
+        EndProgress();
         return;
     }
-    const int bytes = padded->surface.bitsPerPixel / 8;
-    const ptrdiff_t stride = GetSurfaceStride(&padded->surface);
-    // Results go straight to the picture; the padded copy keeps the source.
-    // Only the part of the work inside the picture is kept, so only that is
-    // computed.
-    const int border = m_nBorder;
-    const int keepLeft = std::max<int>(work.left, border);
-    const int keepRight = std::min<int>(work.right, border + bitmap->GetWidth());
-    const int keepTop = std::max<int>(work.top, border);
-    const int keepBottom = std::min<int>(work.bottom, border + bitmap->GetHeight());
-    const ptrdiff_t targetStride = GetSurfaceStride(&bitmap->surface);
-    // Only the taps with a weight count; rows are summed whole, tap by tap.
-    struct Tap {
-        ptrdiff_t offset;
-        int weight;
-    };
-    std::vector<Tap> taps;
+
+    const int64_t bytes = bpp / 8;
+    const ptrdiff_t stride = GetSurfaceStride(&bitmap->surface);
+    const size_t n = size_t((x1 - x0) * bytes);
+    // A window row: the row's kept span with three replicated or
+    // neighbouring pixels on each side, on a 64-byte pitch.
+    const size_t pitch = (n + size_t(6 * bytes) + 63) & ~size_t(63);
+    // Only the taps with a weight count.
+    std::vector<size_t> tapRow;
+    std::vector<size_t> tapColumn;
+    std::vector<int32_t> weights;
     int64_t reach = 0;
     for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx)
-            if (const int w = kernel.weights[size_t((dx + 3) * 7 + (dy + 3))]) {
-                taps.push_back({dy * stride + dx * bytes, w});
-                reach += std::abs(int64_t(w));
+            if (const int weight = kernel.weights[size_t((dx + 3) * 7 + (dy + 3))]) {
+                tapRow.push_back(size_t(dy + 3));
+                tapColumn.push_back(size_t((dx + 3) * bytes));
+                weights.push_back(weight);
+                reach += std::abs(int64_t(weight));
             }
-    std::vector<ptrdiff_t> offsets;
-    std::vector<int32_t> weights;
-    for (const Tap& tap : taps) {
-        offsets.push_back(tap.offset);
-        weights.push_back(tap.weight);
-    }
+    const size_t taps = weights.size();
 #ifdef LUMARBO_CUSTOM_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #else
     constexpr bool avx2 = false;
 #endif
-    const size_t n = size_t(std::max(keepRight - keepLeft, 0)) * size_t(bytes);
-    ShowProgress(work.Height());
     // 32-bit sums whenever no sum can overflow them; a double quotient of two
-    // 32-bit integers truncates to the integer quotient exactly.
+    // 32-bit integers truncates to the integer quotient exactly, a single
+    // one while sums and divisor stay under 2^24.
     const bool narrow = reach * 255 <= INT32_MAX;
-    auto filterRow = [&](int y, int32_t* sum32, int64_t* sum64) {
-        if (y < keepTop || y >= keepBottom || n == 0)
+    const bool singles = reach * 255 < kFloatExact && std::abs(int64_t(kernel.divisor)) <= kFloatExact;
+    const int32_t cutBias = int32_t(std::clamp<int64_t>(kernel.bias, -2 * kFloatExact, 2 * kFloatExact));
+
+    // The picture is written in place, row by row: each chunk of rows keeps
+    // a window of the seven source rows around the row it writes, read
+    // before they are overwritten. The first and last three rows of every
+    // chunk are copied out before any chunk is written, for the chunks
+    // beside it. Small pictures (the previews) stay on this thread, where
+    // starting the others costs more.
+    const int64_t rows = y1 - y0;
+    const bool split = rows * int64_t(n) >= (int64_t(1) << 20);
+    const int threads = split ? std::max(omp_get_max_threads(), 1) : 1;
+    // A few chunks per thread, dealt out as threads come free, so that a
+    // core another program holds does not hold up the rest; chunks of at
+    // least three rows, so a neighbour's rows are in the chunks beside it.
+    const int64_t chunks = threads == 1 ? 1 : std::clamp<int64_t>(rows / 64, 1, std::min<int64_t>(rows / 3, 4 * threads));
+    auto chunkStart = [&](int64_t k) { return y0 + k * rows / chunks; };
+    const size_t edgeRows = chunks > 1 ? size_t(chunks) * 6 : 0;
+    const size_t storeRows = edgeRows + size_t(threads) * 7;
+    // Kept between runs: a fresh store would fault in its pages again.
+    if (m_nRowStoreBytes < storeRows * pitch) {
+        m_nRowStoreBytes = 0;
+        m_pRowStore.reset(new (std::nothrow) uint8_t[storeRows * pitch]);
+        if (!m_pRowStore) {
+            EndProgress();
             return;
-        const uint8_t* centre = padded->pixels + y * stride + keepLeft * bytes;
-        uint8_t* dst = bitmap->pixels + (y - border) * targetStride + ptrdiff_t(keepLeft - border) * bytes;
+        }
+        m_nRowStoreBytes = storeRows * pitch;
+    }
+    uint8_t* const store = m_pRowStore.get();
+    const int64_t progressRange = workBottom - workTop;
+
+    // Source row r (clamped to the picture) as a window row.
+    auto fillRow = [&](uint8_t* out, int64_t r) {
+        const uint8_t* src = bitmap->pixels + std::clamp<int64_t>(r, 0, h - 1) * stride;
+        for (int64_t c = x0 - 3; c < x0; ++c)
+            std::memcpy(out + (c - x0 + 3) * bytes, src + std::clamp<int64_t>(c, 0, w - 1) * bytes, size_t(bytes));
+        std::memcpy(out + 3 * bytes, src + x0 * bytes, n);
+        for (int64_t c = x1; c < x1 + 3; ++c)
+            std::memcpy(out + (c - x0 + 3) * bytes, src + std::clamp<int64_t>(c, 0, w - 1) * bytes, size_t(bytes));
+    };
+    // Where chunk k keeps the copy of its row s (one of its first or last
+    // three).
+    auto edgeRow = [&](int64_t k, int64_t s) {
+        const int64_t first = chunkStart(k);
+        const int64_t slot = s - first < 3 ? s - first : 3 + s - (chunkStart(k + 1) - 3);
+        return store + (size_t(k) * 6 + size_t(slot)) * pitch;
+    };
+    auto filterRow = [&](uint8_t* dst, const uint8_t* const* window, const uint8_t** tap, int32_t* sum32,
+                         int64_t* sum64, const uint8_t* next) {
+        for (size_t t = 0; t < taps; ++t)
+            tap[t] = window[tapRow[t]] + tapColumn[t];
 #ifdef LUMARBO_CUSTOM_AVX2
+        if (singles && avx2) {
+            FilterRowFloatAvx2(dst, tap, weights.data(), taps, kernel.divisor, cutBias, n, next);
+            return;
+        }
         if (narrow && avx2) {
-            FilterRowAvx2(dst, centre, offsets.data(), weights.data(), taps.size(), double(kernel.divisor),
-                          double(kernel.bias), n);
+            FilterRowAvx2(dst, tap, weights.data(), taps, double(kernel.divisor), double(kernel.bias), n);
             return;
         }
 #endif
@@ -356,43 +489,84 @@ void ImageCustomFilter::Process(int left, int top, int right, int bottom, Locked
             for (size_t b = 0; b < n; b += kSumBlock) {
                 const size_t len = std::min(kSumBlock, n - b);
                 std::fill(sum32, sum32 + len, 0);
-                for (const Tap& tap : taps)
-                    AddTapRow(sum32, centre + tap.offset + b, tap.weight, len);
+                for (size_t t = 0; t < taps; ++t)
+                    AddTapRow(sum32, tap[t] + b, weights[t], len);
                 DivideRow(dst + b, sum32, double(kernel.divisor), double(kernel.bias), len);
             }
             return;
         }
         std::fill(sum64, sum64 + n, 0);
-        for (const Tap& tap : taps) {
-            const uint8_t* src = centre + tap.offset;
-            const int64_t w = tap.weight;
+        for (size_t t = 0; t < taps; ++t) {
+            const uint8_t* src = tap[t];
+            const int64_t weight = weights[t];
             for (size_t i = 0; i < n; ++i)
-                sum64[i] += w * src[i];
+                sum64[i] += weight * src[i];
         }
         for (size_t i = 0; i < n; ++i)
-            dst[i] = uint8_t(std::clamp<long long>(sum64[i] / kernel.divisor + kernel.bias, 0, 255));
+            dst[i] = DivideOne(sum64[i], kernel.divisor, kernel.bias);
     };
-    // Rows go to the cores in small chunks dealt out in turn, so all threads
-    // move down the picture together; this thread reports the rows it has
-    // reached, the same values whatever the timing. Small pictures (the
-    // previews) stay on this thread, where starting the others costs more.
-    const bool split = int64_t(work.Height()) * int64_t(n) >= (int64_t(1) << 20);
-#pragma omp parallel if (split)
+
+    std::atomic<int64_t> rowsDone{0};
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
+        const int me = omp_get_thread_num();
+        uint8_t* const ring = store + (edgeRows + size_t(me) * 7) * pitch;
         std::vector<int32_t> sum32(narrow ? std::min(n, kSumBlock) : 0);
         std::vector<int64_t> sum64(narrow ? 0 : n);
-        const bool reporter = omp_get_thread_num() == 0;
-#pragma omp for schedule(static, 4)
-        for (int y = work.top; y < work.bottom; ++y) {
-            // A stopped run skips its remaining rows; the caller drops them.
-            if (OperationCancelPoint())
-                continue;
-            filterRow(y, sum32.data(), sum64.data());
-            if (reporter)
-                SetProgress(y - work.top + 1);
+        std::vector<const uint8_t*> tap(taps);
+        if (chunks > 1) {
+#pragma omp for schedule(static)
+            for (int64_t k = 0; k < chunks; ++k) {
+                const int64_t first = chunkStart(k);
+                const int64_t end = chunkStart(k + 1);
+                for (int64_t s = first; s < end; ++s)
+                    if (s - first < 3 || end - s <= 3)
+                        fillRow(edgeRow(k, s), s);
+            }
+        }
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t k = 0; k < chunks; ++k) {
+            const int64_t first = chunkStart(k);
+            const int64_t end = chunkStart(k + 1);
+            // Window slot r mod 7 holds source row r: rows of this chunk and
+            // rows outside the written ones are read from the picture before
+            // this chunk overwrites them; other chunks' rows from their
+            // copies.
+            const uint8_t* held[7];
+            auto load = [&](int64_t r) {
+                const int64_t s = std::clamp<int64_t>(r, 0, h - 1);
+                const size_t slot = size_t((r + 7) % 7);
+                if (s >= y0 && s < y1 && (s < first || s >= end)) {
+                    held[slot] = edgeRow(s < first ? k - 1 : k + 1, s);
+                } else {
+                    fillRow(ring + slot * pitch, r);
+                    held[slot] = ring + slot * pitch;
+                }
+            };
+            for (int64_t r = first - 3; r < first + 3; ++r)
+                load(r);
+            for (int64_t y = first; y < end; ++y) {
+                // A stopped run skips its remaining rows; the caller drops
+                // them.
+                if (OperationCancelPoint())
+                    break;
+                load(y + 3);
+                const uint8_t* window[7];
+                for (int64_t i = 0; i < 7; ++i)
+                    window[i] = held[(y - 3 + i + 7) % 7];
+                // The row the window takes next is fetched while this one
+                // is worked.
+                const uint8_t* next = y + 1 < end
+                                          ? bitmap->pixels + std::clamp<int64_t>(y + 4, 0, h - 1) * stride + x0 * bytes
+                                          : nullptr;
+                filterRow(bitmap->pixels + y * stride + x0 * bytes, window, tap.data(), sum32.data(), sum64.data(),
+                          next);
+                const int64_t done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+                if (me == 0)
+                    SetProgress(int(done * progressRange / rows));
+            }
         }
     }
-    // The padded copy stays for the next run of the same size.
     EndProgress();
 }
 

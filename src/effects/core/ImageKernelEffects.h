@@ -1,10 +1,15 @@
 // The neighbourhood effects: a user-defined 7 x 7 convolution with its
 // library of named kernels kept in the settings, a diffuse glow and a
-// Gaussian blur. All run on a copy grown by replicated edge pixels.
+// Gaussian blur. Edge pixels are replicated past the picture: the glow and
+// the blur work on a copy grown by them, the custom kernel on rows grown by
+// them as it writes the picture in place.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
+#include <memory>
 
 #include "effects/core/ImageKernelFilter.h"
 
@@ -57,6 +62,10 @@ private:
 
     std::list<ImageCustomKernel> m_kernels;
     ImageCustomKernel* m_pCurrent = nullptr;
+    // Work rows of the last run (the window rows of every thread and the
+    // copied edge rows of the chunks), kept for the next run.
+    std::unique_ptr<uint8_t[]> m_pRowStore;
+    size_t m_nRowStoreBytes = 0;
 };
 
 class ImageDiffuseGlowFilter : public ImageKernelFilter {
