@@ -104,8 +104,8 @@ void Run(benchmark::State& state, Effect effect, int width, int height, int thre
     const std::vector<uint8_t> before(image->pixels + size_t(height / 2) * rowBytes,
                                       image->pixels + size_t(height / 2 + 1) * rowBytes);
     // The host previews before OK over the same layer; the run on OK then
-    // finds the work memory of the preview (the custom kernel's padded
-    // copy) already there.
+    // finds the work memory of the preview (the custom kernel's rows, the
+    // warp's mapped picture) already there.
     filter->Process(0, 0, width, height, image);
     double seconds = 0, copy = 0;
     for (auto _ : state) {

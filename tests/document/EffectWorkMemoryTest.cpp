@@ -1,4 +1,4 @@
-// Effects keep their work memory (the kernel's padded copy, the warp's
+// Effects keep their work memory (the custom kernel's rows, the warp's
 // mapped picture) from one run to the next: a run after runs on other
 // pictures, sizes and rectangles gives the bytes of a fresh effect.
 #include <gtest/gtest.h>
