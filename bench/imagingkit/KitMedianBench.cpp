@@ -1,6 +1,7 @@
-// The median on a 4000 x 3000 photo-sized picture, on one thread and on every
-// core (second argument 0), as a multiple of a memcpy of the picture's bytes
-// timed beside it.
+// The kit's neighbourhood effects on a 4000 x 3000 photo-sized picture, on
+// one thread and on every core (last argument 0), as a multiple of a memcpy
+// of the picture's bytes timed beside it: the median (first argument: its
+// size), the box blur (0, a 5 x 5 box) and sharpen (1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,11 +13,14 @@
 
 namespace {
 
-void BM_KitMedian4000x3000(benchmark::State& state)
+constexpr int kW = 4000, kH = 3000;
+
+// Times effect() on a fresh copy of a noisy 24-bit picture per iteration on
+// the threads of the last argument, and checks that it changed the picture.
+template <typename Effect>
+void TimeOnNoise(benchmark::State& state, Effect effect)
 {
-    const int size = int(state.range(0));
     KitSetWorkerThreads(int(state.range(1)));
-    constexpr int kW = 4000, kH = 3000;
     KitBitmap start;
     if (KitCreateBitmap(start, kW, kH, 24) != KIT_SUCCESS) {
         state.SkipWithError("no bitmap");
@@ -35,7 +39,7 @@ void BM_KitMedian4000x3000(benchmark::State& state)
         KitCopyBitmap(b, start);
         copy += bench_memcpy::Seconds64MiB();
         const auto t0 = std::chrono::steady_clock::now();
-        KitMedian(b, size);
+        effect(b);
         const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(dt);
         seconds += dt;
@@ -43,11 +47,30 @@ void BM_KitMedian4000x3000(benchmark::State& state)
     }
     KitSetWorkerThreads(0);
     if (!changed)
-        state.SkipWithError("the median changed nothing");
+        state.SkipWithError("the effect changed nothing");
     const double iterations = double(state.iterations());
     state.counters["x_memcpy"] =
         seconds / bench_memcpy::SecondsFor(double(kW) * kH * 3, copy / iterations) / iterations;
 }
+
+void BM_KitMedian4000x3000(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    TimeOnNoise(state, [size](KitBitmap& b) { KitMedian(b, size); });
+}
 BENCHMARK(BM_KitMedian4000x3000)->ArgsProduct({{3, 5}, {1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_KitNeighbourhood4000x3000(benchmark::State& state)
+{
+    const bool blur = state.range(0) == 0;
+    state.SetLabel(blur ? "box blur 5" : "sharpen");
+    TimeOnNoise(state, [blur](KitBitmap& b) {
+        if (blur)
+            KitAverage(b, 5);
+        else
+            KitSharpen(b, 700);
+    });
+}
+BENCHMARK(BM_KitNeighbourhood4000x3000)->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "LockedPixels.h"
 #include "effects/core/ImageKernelEffects.h"
 #include "platform/imagingkit/KitThreads.h"
 #include "raster/LockedLTB.h"
@@ -21,26 +22,12 @@ namespace {
 // The same noise on every call for a size and depth.
 std::unique_ptr<LockedLTB> Noise(int w, int h, int bpp)
 {
-    auto b = std::make_unique<LockedLTB>(1, 2);
-    b->Create(w, h, bpp, false);
-    std::minstd_rand rng(uint32_t(w * 31 + h + bpp));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        for (int i = 0; i < w * bpp / 8; ++i)
-            row[i] = uint8_t(rng() >> 7);
-    }
-    return b;
+    return NoisyBitmap(w, h, uint32_t(w * 31 + h + bpp), bpp);
 }
 
 std::vector<uint8_t> Bytes(const LockedLTB* b)
 {
-    std::vector<uint8_t> v;
-    const size_t rowBytes = size_t(b->GetWidth()) * size_t(b->surface.bitsPerPixel / 8);
-    for (int y = 0; y < b->GetHeight(); ++y) {
-        const uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        v.insert(v.end(), row, row + rowBytes);
-    }
-    return v;
+    return BitmapBytes(*b);
 }
 
 // Every tap in 64 bits over the original bytes, edges replicated.

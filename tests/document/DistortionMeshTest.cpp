@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "LockedPixels.h"
 #include "effects/core/ImageDistortions.h"
 #include "platform/imagingkit/KitThreads.h"
 #include "raster/LockedLTB.h"
@@ -22,25 +23,14 @@ namespace {
 
 std::unique_ptr<LockedLTB> Noise(int w, int h, uint32_t seed)
 {
-    auto b = std::make_unique<LockedLTB>(1, 2);
-    EXPECT_TRUE(b->Create(w, h, 32, false));
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        for (int i = 0; i < w * 4; ++i)
-            row[i] = uint8_t(rng());
-    }
+    auto b = NoisyBitmap(w, h, seed);
+    EXPECT_NE(b->pixels, nullptr);
     return b;
 }
 
 std::vector<uint8_t> Bytes(const LockedLTB& b)
 {
-    std::vector<uint8_t> v;
-    for (int y = 0; y < b.GetHeight(); ++y) {
-        const uint8_t* row = b.pixels + y * GetSurfaceStride(&b.surface);
-        v.insert(v.end(), row, row + b.GetWidth() * 4);
-    }
-    return v;
+    return BitmapBytes(b);
 }
 
 // The mesh warp cell by cell, as written down for one thread.
@@ -81,34 +71,26 @@ void PlainMesh(ImageDistortFilter& f, int left, int top, int right, int bottom, 
 }
 
 using DistortionMeshTest = DocumentFixture;
+using MakeWarp = std::function<std::unique_ptr<ImageDistortFilter>()>;
+
+// Makes a fresh warp of the kind with the intensity and angle.
+template <typename Filter>
+MakeWarp Warp(float intensity, float angle)
+{
+    return [intensity, angle] {
+        auto f = std::make_unique<Filter>();
+        f->SetIntensity(intensity);
+        f->SetAngle(angle);
+        return f;
+    };
+}
 
 TEST_F(DistortionMeshTest, EveryWarpGivesThePlainMeshBytesOnOneThreadAndOnMany)
 {
-    using Make = std::function<std::unique_ptr<ImageDistortFilter>()>;
-    auto pinch = [](float amount, float angle) -> Make {
-        return [amount, angle] {
-            auto f = std::make_unique<ImagePinchPunchDistortFilter>();
-            f->SetIntensity(amount);
-            f->SetAngle(angle);
-            return f;
-        };
-    };
-    auto ripple = [](float ripples, float angle) -> Make {
-        return [ripples, angle] {
-            auto f = std::make_unique<ImageRippleDistortFilter>();
-            f->SetIntensity(ripples);
-            f->SetAngle(angle);
-            return f;
-        };
-    };
-    auto twirl = [](float intensity, float angle) -> Make {
-        return [intensity, angle] {
-            auto f = std::make_unique<ImageTwirlDistortFilter>();
-            f->SetIntensity(intensity);
-            f->SetAngle(angle);
-            return f;
-        };
-    };
+    using Make = MakeWarp;
+    auto pinch = [](float amount, float angle) { return Warp<ImagePinchPunchDistortFilter>(amount, angle); };
+    auto ripple = [](float ripples, float angle) { return Warp<ImageRippleDistortFilter>(ripples, angle); };
+    auto twirl = [](float intensity, float angle) { return Warp<ImageTwirlDistortFilter>(intensity, angle); };
     const Make wave = [] {
         auto f = std::make_unique<ImageWaveDistortFilter>();
         f->SetAngle(20);

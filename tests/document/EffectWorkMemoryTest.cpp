@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "LockedPixels.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageKernelEffects.h"
 #include "raster/LockedLTB.h"
@@ -17,25 +18,12 @@ namespace {
 
 std::unique_ptr<LockedLTB> Noise(int w, int h, uint32_t seed)
 {
-    auto b = std::make_unique<LockedLTB>(1, 2);
-    b->Create(w, h, 32, false);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        for (int i = 0; i < w * 4; ++i)
-            row[i] = uint8_t(rng());
-    }
-    return b;
+    return NoisyBitmap(w, h, seed);
 }
 
 std::vector<uint8_t> Bytes(const LockedLTB* b)
 {
-    std::vector<uint8_t> v;
-    for (int y = 0; y < b->GetHeight(); ++y) {
-        const uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        v.insert(v.end(), row, row + b->GetWidth() * 4);
-    }
-    return v;
+    return BitmapBytes(*b);
 }
 
 using EffectWorkMemoryTest = DocumentFixture;

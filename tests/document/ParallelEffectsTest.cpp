@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "LockedPixels.h"
 #include "effects/core/ImageDistortions.h"
 #include "effects/core/ImageKernelEffects.h"
 #include "platform/imagingkit/KitThreads.h"
@@ -17,25 +18,12 @@ namespace {
 
 std::unique_ptr<LockedLTB> Noise(int w, int h)
 {
-    auto b = std::make_unique<LockedLTB>(1, 2);
-    b->Create(w, h, 32, false);
-    std::mt19937 rng(uint32_t(w * 7 + h));
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        for (int i = 0; i < w * 4; ++i)
-            row[i] = uint8_t(rng());
-    }
-    return b;
+    return NoisyBitmap(w, h, uint32_t(w * 7 + h));
 }
 
 std::vector<uint8_t> Bytes(LockedLTB* b)
 {
-    std::vector<uint8_t> v;
-    for (int y = 0; y < b->GetHeight(); ++y) {
-        const uint8_t* row = b->pixels + y * GetSurfaceStride(&b->surface);
-        v.insert(v.end(), row, row + b->GetWidth() * 4);
-    }
-    return v;
+    return BitmapBytes(*b);
 }
 
 // The bytes of `effect` run with 1 thread and with `threads`.

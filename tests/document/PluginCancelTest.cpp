@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "LockedPixels.h"
 #include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "effects/core/AdobePlugin.h"
@@ -27,12 +28,7 @@ const char* const kModule = LUMARBO_TEST_HOSTILE_DIR "/SlowHostile.8bf";
 
 std::vector<uint8_t> Bytes(const LockedLTB& b)
 {
-    std::vector<uint8_t> v;
-    for (int y = 0; y < b.GetHeight(); ++y) {
-        const uint8_t* row = b.pixels + y * GetSurfaceStride(&b.surface);
-        v.insert(v.end(), row, row + b.GetWidth() * 4);
-    }
-    return v;
+    return BitmapBytes(b);
 }
 
 // The progress in place of the program: asks for the stop at the n-th
