@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/imagingkit/KitBitmap.h"
+#include "platform/imagingkit/KitThreads.h"
 
 TEST(KitBitmapMemory, LargeAndSmallSurfacesStartZeroAndCopyAndMove)
 {
@@ -29,8 +30,17 @@ TEST(KitBitmapMemory, LargeAndSmallSurfacesStartZeroAndCopyAndMove)
             b.pixels[i] = uint8_t(i * 7 + 1);
         b.pixels[n - 1] = 0xA5;
 
+        // Large copies go to the cores in pieces, the last one short.
+        for (const int threads : {8, 3}) {
+            KitSetWorkerThreads(threads);
+            KitBitmap other;
+            ASSERT_EQ(KitCopyBitmap(other, b), KIT_SUCCESS);
+            EXPECT_TRUE(std::equal(b.pixels, b.pixels + n, other.pixels)) << c.w << " on " << threads << " threads";
+        }
+        KitSetWorkerThreads(1);
         KitBitmap copy;
         ASSERT_EQ(KitCopyBitmap(copy, b), KIT_SUCCESS);
+        KitSetWorkerThreads(0);
         EXPECT_TRUE(std::equal(b.pixels, b.pixels + n, copy.pixels)) << c.w;
         KitBitmap moved(std::move(b));
         EXPECT_TRUE(b.IsEmpty());

@@ -1,6 +1,7 @@
 #include "platform/imagingkit/KitBitmap.h"
 #include "platform/imagingkit/KitInternal.h"
 
+#include <omp.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -145,7 +146,16 @@ int KitCopyBitmap(KitBitmap& dst, const KitBitmap& src) {
   // Every byte is copied over, so the new pixels need no clearing first.
   int rc = CreateImpl(b, src.width, src.height, src.bitsPerPixel, src.colourOrder, src.viewPerspective, false);
   if (rc != KIT_SUCCESS) return rc;
-  std::memcpy(b.pixels, src.pixels, src.ByteSize());
+  // A photo-sized copy goes to the cores in 1 MiB pieces: the copy and the
+  // first touch of the new pages (most of its cost) share the work.
+  const size_t bytes = src.ByteSize();
+  constexpr size_t kPiece = size_t(1) << 20;
+  const int64_t pieces = int64_t((bytes + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 16 && !omp_in_parallel())
+  for (int64_t i = 0; i < pieces; ++i) {
+    const size_t at = size_t(i) * kPiece;
+    std::memcpy(b.pixels + at, src.pixels + at, std::min(kPiece, bytes - at));
+  }
   b.xResolution = src.xResolution;
   b.yResolution = src.yResolution;
   b.palette = src.palette;
