@@ -58,13 +58,20 @@ Window& TheWindow()
     return window;
 }
 
-void BM_MenuStatePass(benchmark::State& state)
+// The open window's frame, or null with the row skipped.
+CMainFrame* OpenFrame(benchmark::State& state)
 {
     CMainFrame* frame = TheWindow().frame;
-    if (!frame) {
+    if (!frame)
         state.SkipWithError("the window did not open");
+    return frame;
+}
+
+void BM_MenuStatePass(benchmark::State& state)
+{
+    CMainFrame* frame = OpenFrame(state);
+    if (!frame)
         return;
-    }
     CMenuStateUpdater* menus = frame->GetMenuStates();
     for (auto _ : state) {
         menus->MarkStale();
@@ -76,11 +83,9 @@ BENCHMARK(BM_MenuStatePass)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleRoundWithoutChange(benchmark::State& state)
 {
-    CMainFrame* frame = TheWindow().frame;
-    if (!frame) {
-        state.SkipWithError("the window did not open");
+    CMainFrame* frame = OpenFrame(state);
+    if (!frame)
         return;
-    }
     for (auto _ : state)
         frame->OnIdleUpdateCmdUI();
 }
@@ -88,11 +93,9 @@ BENCHMARK(BM_IdleRoundWithoutChange)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleRoundWalkingTheMenus(benchmark::State& state)
 {
-    CMainFrame* frame = TheWindow().frame;
-    if (!frame) {
-        state.SkipWithError("the window did not open");
+    CMainFrame* frame = OpenFrame(state);
+    if (!frame)
         return;
-    }
     CMenuStateUpdater* menus = frame->GetMenuStates();
     for (auto _ : state) {
         menus->MarkStale();

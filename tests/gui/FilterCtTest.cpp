@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "GuiTestApp.h"
-#include "ToolTestSupport.h"
-#include "commands/FilterCt.h"
+#include "PluginFilterFixture.h"
 #include "document/UndoStack.h"
 #include "effects/core/PluginFilter.h"
 #include "effects/core/PluginManager.h"
@@ -22,46 +20,15 @@
 
 namespace {
 
-class FilterCtTest : public ToolFixture {
+class FilterCtTest : public PluginFilterFixture {
 protected:
     void SetUp() override
     {
-        TestApp();
-        ToolFixture::SetUp();
-        setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
-        DestroyPluginManager();
-        CreatePluginManager("None", "Default", 32930);
+        PluginFilterFixture::SetUp();
         GetPluginManager()->Scan(LUMARBO_TEST_PLUGIN_DIR);
-        layer = AddLayer(false, 0);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                Pixel(layer, x, y) = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t(x ^ y);
-        manager->ActivateView(TRUE, &view, nullptr);
-        SetMessageBoxHandler([this](const CString& text, UINT, UINT) {
-            messages.push_back(text.GetStdString());
-            return IDOK;
-        });
     }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(nullptr);
-        DestroyPluginManager();
-        ToolFixture::TearDown();
-    }
-    int Run(const char* category, const char* name)
-    {
-        CAdobePlugin* entry = GetPluginManager()->FindPlugin(category, name);
-        EXPECT_NE(entry, nullptr) << name;
-        if (!entry)
-            return 1;
-        CPluginFilter filter(entry);
-        return ct.RunFilter(filter);
-    }
+    int Run(const char* category, const char* name) { return RunNamed(category, name, false); }
     static uint32_t Inverted(uint32_t p) { return (p & 0xFF000000u) | (~p & 0x00FFFFFFu); }
-
-    CFilterCt ct{nullptr};
-    CLayer* layer = nullptr;
-    std::vector<std::string> messages;
 };
 
 TEST_F(FilterCtTest, InvertsTheLayerAsOneStepThatUndoAndRedoRestore)

@@ -19,9 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "GuiTestApp.h"
-#include "ToolTestSupport.h"
-#include "commands/FilterCt.h"
+#include "PluginFilterFixture.h"
 #include "controls/MainWnd.h"
 #include "document/UndoStack.h"
 #include "effects/core/PluginCrashList.h"
@@ -55,27 +53,14 @@ void WhenReady(std::function<QWidget*()> test, std::function<void(QWidget*)> act
     timer->start(5);
 }
 
-class PluginCancelGuiTest : public ToolFixture {
+class PluginCancelGuiTest : public PluginFilterFixture {
 protected:
     void SetUp() override
     {
-        TestApp();
-        ToolFixture::SetUp();
-        setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
-        DestroyPluginManager();
-        CreatePluginManager("None", "Default", 32930);
+        PluginFilterFixture::SetUp();
         ASSERT_EQ(GetPluginManager()->GetModuleList().LoadModule(kModule), 1);
         GetPluginManager()->RebuildCategories();
         SetPluginCancelGrace(kPluginCancelGraceMs);
-        layer = AddLayer(false, 0);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                Pixel(layer, x, y) = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t(x ^ y);
-        manager->ActivateView(TRUE, &view, nullptr);
-        SetMessageBoxHandler([this](const CString& text, UINT, UINT) {
-            messages.push_back(text.GetStdString());
-            return IDOK;
-        });
         frame = std::make_unique<TUIMDIFrameWnd>();
         bar = new CPaintStatusBar;
         ASSERT_TRUE(bar->Create(frame.get()));
@@ -86,26 +71,12 @@ protected:
     {
         AfxSetMainWnd(nullptr);
         frame.reset();
-        SetMessageBoxHandler(nullptr);
-        DestroyPluginManager();
-        ToolFixture::TearDown();
+        PluginFilterFixture::TearDown();
     }
-    int Run(const char* name)
-    {
-        CAdobePlugin* entry = GetPluginManager()->FindPlugin("Hostile", name);
-        EXPECT_NE(entry, nullptr) << name;
-        if (!entry)
-            return 1;
-        CPluginFilter filter(entry);
-        filter.SetRepeat(true);
-        return ct.RunFilter(filter);
-    }
+    int Run(const char* name) { return RunNamed("Hostile", name, true); }
 
     std::unique_ptr<TUIMDIFrameWnd> frame;
     CPaintStatusBar* bar = nullptr;
-    CFilterCt ct{nullptr};
-    CLayer* layer = nullptr;
-    std::vector<std::string> messages;
 };
 
 TEST_F(PluginCancelGuiTest, EscapeOrTheStatusBarCancelKeepsLayerAndUndo)

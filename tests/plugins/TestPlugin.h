@@ -81,6 +81,27 @@ inline void InvertContinue(FilterRecord* r)
     }
 }
 
+// Asks the host's colour picker for a colour and fills the output with it,
+// reporting progress after each row when asked.
+inline void FillWithPickedColour(FilterRecord* r, bool progress)
+{
+    ColorServicesInfo info{};
+    info.infoSize = sizeof info;
+    info.selector = 0;
+    info.resultSpace = -1;
+    r->colorServices(&info);
+    const int w = r->filterRect.right - r->filterRect.left;
+    const int h = r->filterRect.bottom - r->filterRect.top;
+    for (int y = 0; y < h; ++y) {
+        auto* out = static_cast<uint8_t*>(r->outData) + y * r->outRowBytes;
+        for (int x = 0; x < w; ++x)
+            for (int p = 0; p < 3; ++p)
+                out[3 * x + p] = uint8_t(info.colorComponents[p]);
+        if (progress)
+            r->progressProc(y + 1, h);
+    }
+}
+
 inline void WholeRects(FilterRecord* r)
 {
     r->inRect = r->filterRect;
