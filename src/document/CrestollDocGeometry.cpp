@@ -305,16 +305,30 @@ void ResizeDocumentImage(CCrestollDoc& document, CSize size, int quality)
     const double sx = ResizeScale(document.GetWidth(), size.cx);
     const double sy = ResizeScale(document.GetHeight(), size.cy);
     document.SetSize(size.cx, size.cy);
+    // The picture scales about the canvas origin: each layer's pixels are
+    // placed on the canvas first, so that a layer away from the origin
+    // keeps its place in the scaled picture.
     CDeformerCrestoll deformer;
     CMatrix scale;
     scale.SetScale(sx, sy);
-    deformer.SetForwardMatrix(scale);
     for (int i = 0; i < document.GetLayerCount(); ++i) {
         CLayer* layer = document.GetLayer(i);
-        if (layer->IsTextLayer())
-            deformer.AddTextLayerJob(static_cast<CTextLayer*>(layer), true);
-        else
-            deformer.AddLayerJob(&document, layer, quality, false, false);
+        if (layer->IsTextLayer()) {
+            // The corners already carry the text's own deformation.
+            auto* text = static_cast<CTextLayer*>(layer);
+            double quad[8];
+            text->GetCornerPoints(quad);
+            QuadTransform(quad, scale);
+            if (deformer.SetQuadForText(text, quad))
+                deformer.AddTextLayerJob(text, false);
+            continue;
+        }
+        CMatrix placed = scale;
+        placed.Translate(layer->GetX(), layer->GetY());
+        deformer.SetForwardMatrix(placed);
+        // The job puts the layer at its mapped bounds' corner.
+        deformer.SetResultOrigin(CPoint(0, 0));
+        deformer.AddLayerJob(&document, layer, quality, false, false);
     }
     RunDeformer(deformer, "Resizing...");
     document.BeginUndoGroup();
