@@ -111,8 +111,9 @@ void MoveSelection(CCrestollDoc& document, const double quad[8], int quality, co
 }
 
 // Mirrors a bitmap in place: a flip is an exact pixel permutation, so it
-// does not go through resampling.
-void MirrorSurface(RasterSurface& surface, bool vertical)
+// does not go through resampling. `rowsDone` hears of each finished row.
+template <class RowsDone>
+void MirrorSurface(RasterSurface& surface, bool vertical, RowsDone rowsDone)
 {
     if (!surface.pixels || surface.width <= 0 || surface.height <= 0)
         return;
@@ -127,7 +128,9 @@ void MirrorSurface(RasterSurface& surface, bool vertical)
             std::memcpy(row.data(), a, rowBytes);
             std::memcpy(a, b, rowBytes);
             std::memcpy(b, row.data(), rowBytes);
+            rowsDone(2);
         }
+        rowsDone(surface.height % 2);
         return;
     }
     uint8_t pixel[4];
@@ -140,17 +143,36 @@ void MirrorSurface(RasterSurface& surface, bool vertical)
             std::memcpy(a, b, bytesPerPixel);
             std::memcpy(b, pixel, bytesPerPixel);
         }
+        rowsDone(1);
     }
 }
 
 // A plain layer flipped whole: its pixels mirrored, the layer placed on the
-// mirrored quad's bounds.
+// mirrored quad's bounds. The progress counts the rows of image and mask,
+// as the deformer's does for the layers it resamples.
 void MirrorLayer(CCrestollDoc& document, CLayer* layer, const double quad[8], bool vertical)
 {
-    if (LockedLTB* image = layer->GetImage())
-        MirrorSurface(image->surface, vertical);
-    if (LockedLTB* mask = layer->GetMask())
-        MirrorSurface(mask->surface, vertical);
+    LockedLTB* image = layer->GetImage();
+    LockedLTB* mask = layer->GetMask();
+    const int64_t total = (image ? image->surface.height : 0) + (mask ? mask->surface.height : 0);
+    int64_t done = 0;
+    int shown = -1;
+    auto rowsDone = [&](int rows) {
+        done += rows;
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent != shown) {
+            shown = percent;
+            ShowProgress(percent);
+        }
+    };
+    SetProgressText("Flipping...");
+    if (image)
+        MirrorSurface(image->surface, vertical, rowsDone);
+    if (mask)
+        MirrorSurface(mask->surface, vertical, rowsDone);
+    if (total == 0)
+        rowsDone(0);
+    EndProgress();
     const CRect bounds = QuadBounds(quad);
     const int index = document.GetLayerIndex(layer);
     if (index >= 0)
