@@ -111,8 +111,9 @@ void MoveSelection(CCrestollDoc& document, const double quad[8], int quality, co
 }
 
 // Mirrors a bitmap in place: a flip is an exact pixel permutation, so it
-// does not go through resampling.
-void MirrorSurface(RasterSurface& surface, bool vertical)
+// does not go through resampling. `rowsDone` hears of each finished row.
+template <class RowsDone>
+void MirrorSurface(RasterSurface& surface, bool vertical, RowsDone rowsDone)
 {
     if (!surface.pixels || surface.width <= 0 || surface.height <= 0)
         return;
@@ -127,7 +128,9 @@ void MirrorSurface(RasterSurface& surface, bool vertical)
             std::memcpy(row.data(), a, rowBytes);
             std::memcpy(a, b, rowBytes);
             std::memcpy(b, row.data(), rowBytes);
+            rowsDone(2);
         }
+        rowsDone(surface.height % 2);
         return;
     }
     uint8_t pixel[4];
@@ -140,17 +143,36 @@ void MirrorSurface(RasterSurface& surface, bool vertical)
             std::memcpy(a, b, bytesPerPixel);
             std::memcpy(b, pixel, bytesPerPixel);
         }
+        rowsDone(1);
     }
 }
 
 // A plain layer flipped whole: its pixels mirrored, the layer placed on the
-// mirrored quad's bounds.
+// mirrored quad's bounds. The progress counts the rows of image and mask,
+// as the deformer's does for the layers it resamples.
 void MirrorLayer(CCrestollDoc& document, CLayer* layer, const double quad[8], bool vertical)
 {
-    if (LockedLTB* image = layer->GetImage())
-        MirrorSurface(image->surface, vertical);
-    if (LockedLTB* mask = layer->GetMask())
-        MirrorSurface(mask->surface, vertical);
+    LockedLTB* image = layer->GetImage();
+    LockedLTB* mask = layer->GetMask();
+    const int64_t total = (image ? image->surface.height : 0) + (mask ? mask->surface.height : 0);
+    int64_t done = 0;
+    int shown = -1;
+    auto rowsDone = [&](int rows) {
+        done += rows;
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent != shown) {
+            shown = percent;
+            ShowProgress(percent);
+        }
+    };
+    SetProgressText("Flipping...");
+    if (image)
+        MirrorSurface(image->surface, vertical, rowsDone);
+    if (mask)
+        MirrorSurface(mask->surface, vertical, rowsDone);
+    if (total == 0)
+        rowsDone(0);
+    EndProgress();
     const CRect bounds = QuadBounds(quad);
     const int index = document.GetLayerIndex(layer);
     if (index >= 0)
@@ -305,16 +327,30 @@ void ResizeDocumentImage(CCrestollDoc& document, CSize size, int quality)
     const double sx = ResizeScale(document.GetWidth(), size.cx);
     const double sy = ResizeScale(document.GetHeight(), size.cy);
     document.SetSize(size.cx, size.cy);
+    // The picture scales about the canvas origin: each layer's pixels are
+    // placed on the canvas first, so that a layer away from the origin
+    // keeps its place in the scaled picture.
     CDeformerCrestoll deformer;
     CMatrix scale;
     scale.SetScale(sx, sy);
-    deformer.SetForwardMatrix(scale);
     for (int i = 0; i < document.GetLayerCount(); ++i) {
         CLayer* layer = document.GetLayer(i);
-        if (layer->IsTextLayer())
-            deformer.AddTextLayerJob(static_cast<CTextLayer*>(layer), true);
-        else
-            deformer.AddLayerJob(&document, layer, quality, false, false);
+        if (layer->IsTextLayer()) {
+            // The corners already carry the text's own deformation.
+            auto* text = static_cast<CTextLayer*>(layer);
+            double quad[8];
+            text->GetCornerPoints(quad);
+            QuadTransform(quad, scale);
+            if (deformer.SetQuadForText(text, quad))
+                deformer.AddTextLayerJob(text, false);
+            continue;
+        }
+        CMatrix placed = scale;
+        placed.Translate(layer->GetX(), layer->GetY());
+        deformer.SetForwardMatrix(placed);
+        // The job puts the layer at its mapped bounds' corner.
+        deformer.SetResultOrigin(CPoint(0, 0));
+        deformer.AddLayerJob(&document, layer, quality, false, false);
     }
     RunDeformer(deformer, "Resizing...");
     document.BeginUndoGroup();

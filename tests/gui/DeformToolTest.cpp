@@ -243,6 +243,31 @@ TEST_F(DeformTool, ANewResamplingRendersAgainWithoutAStep)
     EXPECT_EQ(Pixel(layer, 30, 30), kWhite);
 }
 
+// Without a selection the region is the layer's content: moving it moves
+// just that content, pixel for pixel, with the layer mask alongside.
+TEST_F(DeformTool, MovingContentSmallerThanTheLayerKeepsItsSize)
+{
+    layer = AddLayer(true, 0x00FFFFFF);
+    // A 48 x 48 square at (8, 8) whose pixels name their place.
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x)
+            Pixel(layer, x, y) = 0xFF000000u | uint32_t(x) << 8 | uint32_t(y);
+    ASSERT_TRUE(layer->CreateMask(CLayer::kMaskRevealAll, nullptr));
+    RasterSurface& mask = layer->GetMask()->surface;
+    mask.pixels[8 * GetSurfaceStride(&mask) + 8] = 9;
+    CDeformMt* tool = Install(std::make_unique<CDeformMt>());
+    ASSERT_EQ(QuadOf(tool)[3], CPoint(8, 8));
+    Drag({{12, 12}, {17, 15}});  // inside, away from the fixed point
+    EXPECT_EQ(layer->GetContentBounds(CLayer::kPlaneImage, false), CRect(13, 11, 61, 59));
+    const CPoint at = layer->GetPosition();
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x)
+            ASSERT_EQ(Pixel(layer, x + 5 - at.x, y + 3 - at.y), 0xFF000000u | uint32_t(x) << 8 | uint32_t(y))
+                << x << "," << y;
+    const RasterSurface& moved = layer->GetMask()->surface;
+    EXPECT_EQ(moved.pixels[(11 - at.y) * GetSurfaceStride(&moved) + 13 - at.x], 9);
+}
+
 TEST_F(DeformTool, NothingToDeformHasNoHandlesAndALeavingLayerIsDropped)
 {
     AddLayer(true, 0);

@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QRadioButton>
 
+#include <cstring>
+
 #include "support/ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "ToolTestSupport.h"
@@ -16,6 +18,7 @@
 #include "commands/ImageSizeDlg.h"
 #include "commands/NewImageDlg.h"
 #include "commands/RotateDlg.h"
+#include "document/TextLayer.h"
 #include "document/UndoStack.h"
 #include "raster/Selection.h"
 #include "controls/EditUnit.h"
@@ -290,4 +293,59 @@ TEST_F(ImageCtTest, ResolutionAloneIsUndoneToo)
     EXPECT_EQ(doc->GetSize(), CSize(kSize, kSize));
     doc->Undo();
     EXPECT_EQ(doc->GetResolution(), 72);
+}
+
+// Image Size scales the picture about the canvas origin: every layer keeps
+// its place scaled with it, wherever it stood, and undo puts them back.
+TEST_F(ImageCtTest, ImageSizeKeepsEveryLayerInItsScaledPlace)
+{
+    // A transparent 10 x 8 layer at (10, 20) with a mask; its bottom-right
+    // pixel blue, the mask's top-left level 9.
+    auto small = std::make_unique<CLayer>();
+    ASSERT_TRUE(small->CreateBitmap(10, 8, true));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            Pixel(small.get(), x, y) = 0xFFFF0000;
+    Pixel(small.get(), 9, 7) = 0xFF0000FF;
+    ASSERT_TRUE(small->CreateMask(CLayer::kMaskRevealAll, nullptr));
+    small->GetMask()->surface.pixels[0] = 9;
+    small->SetPosition(CPoint(10, 20));
+    CLayer* pixels = doc->AddLayer(std::move(small));
+    auto text = std::make_unique<CTextLayer>();
+    LOGFONT font{};
+    font.lfHeight = -12;
+    font.lfWeight = FW_NORMAL;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    text->SetText(CString("Hi"), font, 9, 0, 0, true);
+    text->SetPosition(CPoint(21, 30));
+    auto* words = static_cast<CTextLayer*>(doc->AddLayer(std::move(text)));
+    double corners[8];
+    words->GetCornerPoints(corners);
+    const CRect rects[] = {layer->GetRect(), pixels->GetRect(), words->GetRect()};
+
+    CImageCt ct(nullptr);
+    CImageCt::SetDialogRunner([](CDialog& dlg) -> INT_PTR {
+        dlg.InitDialog();
+        Type(dlg, CImageSizeDlg::IDC_PIXEL_WIDTH, "127");  // 2x: (127 - 1) / (64 - 1)
+        return dlg.UpdateData(TRUE) ? IDOK : IDCANCEL;
+    });
+    ct.OnImageSize();
+    ASSERT_EQ(doc->GetSize(), CSize(127, 127));
+    EXPECT_EQ(layer->GetRect(), CRect(0, 0, 127, 127));
+    // Pixel centres 10..19 and 20..27 land on 20..38 and 40..54.
+    EXPECT_EQ(pixels->GetRect(), CRect(20, 40, 39, 55));
+    EXPECT_EQ(Pixel(pixels, 18, 14), 0xFF0000FFu);
+    ASSERT_NE(pixels->GetMask(), nullptr);
+    EXPECT_EQ(pixels->GetMask()->GetWidth(), 19);
+    EXPECT_EQ(pixels->GetMask()->surface.pixels[0], 9);
+    double scaled[8];
+    words->GetCornerPoints(scaled);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(scaled[i], 2 * corners[i], 0.2) << i;
+
+    doc->Undo();
+    EXPECT_EQ(doc->GetSize(), CSize(kSize, kSize));
+    EXPECT_EQ(layer->GetRect(), rects[0]);
+    EXPECT_EQ(pixels->GetRect(), rects[1]);
+    EXPECT_EQ(words->GetRect(), rects[2]);
 }

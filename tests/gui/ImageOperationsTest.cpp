@@ -8,6 +8,7 @@
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
 #include "commands/ImageCt.h"
+#include "document/ModelHost.h"
 #include "document/TextLayer.h"
 #include "document/UndoStack.h"
 #include "document/UpdateHints.h"
@@ -69,6 +70,33 @@ TEST_F(ImageOperationsTest, EachCommandIsOneNamedStepThatUndoAndRedoRestoreExact
         EXPECT_EQ(Pixels(doc->GetCurrentLayer()), before);
         doc->Redo();
         EXPECT_EQ(Pixels(doc->GetCurrentLayer()), after);
+    }
+}
+
+// A flip of plain layers shows its progress like Rotate and Image Size:
+// its text, percentages up to 100, then the end.
+TEST_F(ImageOperationsTest, FlipShowsItsProgress)
+{
+    class RecordedProgress : public CModelHost {
+    public:
+        void SetProgressText(const char* text) override { texts.push_back(text); }
+        void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
+        void EndProgress() override { ++ends; }
+        std::vector<std::string> texts;
+        std::vector<std::pair<int, int>> steps;
+        int ends = 0;
+    };
+    CImageCt ct(nullptr);
+    for (bool allLayers : {false, true}) {
+        SCOPED_TRACE(allLayers);
+        RecordedProgress progress;
+        progress.Install();
+        ct.OnFlip(false, allLayers, false);
+        progress.Uninstall();
+        EXPECT_EQ(progress.texts, std::vector<std::string>{"Flipping..."});
+        ASSERT_FALSE(progress.steps.empty());
+        EXPECT_EQ(progress.steps.back(), std::make_pair(100, 100));
+        EXPECT_EQ(progress.ends, 1);
     }
 }
 

@@ -44,15 +44,29 @@ RasterSurface WithClip(const RasterSurface& s, const CRect& clip)
     return out;
 }
 
-// The rectangle of a bitmap a job deforms: its clip, or the whole bitmap.
-CRect SourceRectOf(const LockedBitmap* bitmap, bool useClip)
+// The rectangle of a layer image a job deforms: with useContent the part
+// of its clip that holds content, which is the region the deform tool
+// builds its quad around; otherwise the whole bitmap.
+CRect SourceRectOf(const LockedBitmap* image, bool useContent)
 {
-    const CRect whole(0, 0, bitmap->GetWidth(), bitmap->GetHeight());
-    if (!useClip)
+    const CRect whole(0, 0, image->GetWidth(), image->GetHeight());
+    if (!useContent)
         return whole;
-    CRect clip;
-    clip.IntersectRect(bitmap->GetClipRect(), whole);
-    return clip;
+    CRect content;
+    content.IntersectRect(image->GetContentRect(), whole);
+    return content;
+}
+
+// The mask is deformed from the image's rectangle, so that it stays in
+// register with the pixels it covers.
+CRect MaskSourceOf(const LockedBitmap* mask, const CRect& imageSource, bool useContent)
+{
+    const CRect whole(0, 0, mask->GetWidth(), mask->GetHeight());
+    if (!useContent)
+        return whole;
+    CRect part;
+    part.IntersectRect(imageSource, whole);
+    return part;
 }
 
 // A rectangle whose size fits the int range and describes a bitmap.
@@ -126,8 +140,11 @@ bool CDeformerCrestoll::SetQuadForLayer(CCrestollDoc* pDoc, CLayer* pLayer, cons
     if (!SetQuad(source, quad))
         return false;
     area.UnionRect(area, MapRectBounds(source));
-    if (const LockedLTB* mask = pLayer->GetMask())
-        area.UnionRect(area, MapRectBounds(SourceRectOf(mask, useContentBounds)));
+    if (const LockedLTB* mask = pLayer->GetMask()) {
+        const CRect maskSource = MaskSourceOf(mask, source, useContentBounds);
+        if (!maskSource.IsRectEmpty())
+            area.UnionRect(area, MapRectBounds(maskSource));
+    }
     m_origin = area.TopLeft();
     MoveResultTo(m_origin);
     return true;
@@ -249,7 +266,7 @@ void CDeformerCrestoll::RunLayerJob(CDeformerCrestollInfo& job, bool countOnly)
     if (source.IsRectEmpty())
         return;
     LockedLTB* mask = layer->GetMask();
-    const CRect maskSource = mask ? SourceRectOf(mask, job.m_bUseContentBounds) : CRect();
+    const CRect maskSource = mask ? MaskSourceOf(mask, source, job.m_bUseContentBounds) : CRect();
     if (countOnly) {
         DeformBitmap(true, &image->surface, &image->surface, source, job.m_nQuality, false, 0);
         if (mask && !maskSource.IsRectEmpty())

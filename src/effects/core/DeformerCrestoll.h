@@ -36,9 +36,11 @@ public:
 
     CDeformerCrestoll() = default;
 
-    // The layer image's rectangle (its clip with useContentBounds) onto the
-    // quad in document coordinates. With includeCanvas the result also
-    // covers the canvas. False without an image or for a failed quad.
+    // The layer image's rectangle (with useContentBounds only the part of
+    // its clip that holds content) onto the quad in document coordinates;
+    // the mask follows from the same rectangle. With includeCanvas the
+    // result also covers the canvas. False without an image or for a failed
+    // quad.
     bool SetQuadForLayer(CCrestollDoc* pDoc, CLayer* pLayer, const double quad[8], bool useContentBounds,
                          bool includeCanvas);
     void AddLayerJob(CCrestollDoc* pDoc, CLayer* pLayer, int quality, bool useContentBounds, bool includeCanvas);
