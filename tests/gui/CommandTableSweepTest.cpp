@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <map>
@@ -41,7 +41,44 @@ std::string Digest(const std::vector<uint32_t>& pixels)
 }
 
 // What each effect row gave on the sweep picture with its first settings.
+// Several first settings change nothing (a Gaussian blur at 1 % falloff, Fix
+// Red Eye with no eye picked): those rows hold the picture's own digest,
+// c92f9ee0cc7017e5, and still catch a row that starts to change it.
 const std::map<UINT, std::string> kEffectDigests = {
+    {32771, "c92f9ee0cc7017e5"},
+    {32772, "c92f9ee0cc7017e5"},
+    {32962, "c92f9ee0cc7017e5"},
+    {32775, "a2d490cfefa29045"},
+    {32774, "57ef35346ce1e3e5"},
+    {32773, "1ccf9917d9913b6d"},
+    {32929, "0ca46e58e0222861"},
+    {32977, "585f6f0959fdf37f"},
+    {32848, "4661622dd6d332a5"},
+    {32883, "8fd19dd8195e144a"},
+    {32873, "859b47f80237862d"},
+    {32874, "89ecd10a786b5ad5"},
+    {32875, "89ecd10a786b5ad5"},
+    {32876, "e26f52e7758c2501"},
+    {32853, "c92f9ee0cc7017e5"},
+    {32854, "c92f9ee0cc7017e5"},
+    {32865, "b5fc3310d61bbe75"},
+    {32884, "c92f9ee0cc7017e5"},
+    {32856, "fb4793a747724bdc"},
+    {32857, "ed8e412c0d5cda14"},
+    {32858, "4486d14a5ec84a7f"},
+    {32859, "d474ceea18473020"},
+    {32864, "c92f9ee0cc7017e5"},
+    {32861, "c92f9ee0cc7017e5"},
+    {32863, "c92f9ee0cc7017e5"},
+    {32886, "c92f9ee0cc7017e5"},
+    {32913, "a8ebde38488e952e"},
+    {32887, "c92f9ee0cc7017e5"},
+    {32868, "57ef35346ce1e3e5"},
+    {32870, "65903b53c174a325"},
+    {32872, "c92f9ee0cc7017e5"},
+    {32889, "c92f9ee0cc7017e5"},
+    {32978, "c92f9ee0cc7017e5"},
+    {32862, "c92f9ee0cc7017e5"},
 };
 
 class CommandTableSweepTest : public ToolFixture {
@@ -62,6 +99,8 @@ protected:
                     p = 0xFF101010u;
                 Pixel(layer, x, y) = p;
             }
+        // As a new picture has it: an empty selection over the canvas.
+        doc->SetSelection(CCrestollDoc::NewCanvasSelection(kSize, kSize));
         manager->ActivateView(TRUE, &view, nullptr);
         CrtRandReset();
     }
@@ -72,21 +111,16 @@ protected:
         ToolFixture::TearDown();
     }
 
-    // Every layer's pixels, position and size, in order.
+    // What the picture shows: every layer's pixel at every canvas point, in
+    // layer order. A layer may keep more than the canvas (the Move tool grows
+    // it to hold what went past the edge); only the canvas is compared.
     std::vector<uint32_t> State() const
     {
-        std::vector<uint32_t> out;
-        for (int i = 0; i < doc->GetLayerCount(); ++i) {
-            CLayer* l = doc->GetLayer(i);
-            out.push_back(uint32_t(l->GetPosition().x));
-            out.push_back(uint32_t(l->GetPosition().y));
-            out.push_back(uint32_t(l->GetWidth()));
-            out.push_back(uint32_t(l->GetHeight()));
-            if (l->GetImage()) {
-                const std::vector<uint32_t> pixels = Pixels(l);
-                out.insert(out.end(), pixels.begin(), pixels.end());
-            }
-        }
+        std::vector<uint32_t> out{uint32_t(doc->GetLayerCount())};
+        for (int i = 0; i < doc->GetLayerCount(); ++i)
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    out.push_back(doc->GetLayer(i)->GetPixel(CPoint(x, y)));
         return out;
     }
 
