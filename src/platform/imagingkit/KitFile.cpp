@@ -384,7 +384,9 @@ int Info(const uint8_t* data, size_t size, const Origin& origin, KitFileInfo& in
     case Codec::Jpeg: rc = JpegInfo(data, size, fi); break;
     case Codec::Gif: rc = GifInfo(data, size, fi); break;
     case Codec::Tiff: rc = TiffInfo(data, size, fi); break;
-    case Codec::Magick: rc = MagickInfo(data + detected.skip, size - detected.skip, detected.magick, origin.name, fi); break;
+    case Codec::Magick:
+      rc = MagickInfo(data + detected.skip, size - detected.skip, detected.magick, origin.name, fi);
+      break;
     case Codec::None: rc = KIT_INVALID_FORMAT; break;
   }
   if (rc != KIT_SUCCESS) return rc;
