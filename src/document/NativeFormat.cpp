@@ -3,6 +3,8 @@
 #include "document/NativeFormat.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "Libraries/Geometry/LtGeneral.h"
 #include "document/CrestollDoc.h"
@@ -161,6 +163,32 @@ void LoadCompressedBody(const COldCompressed& record, CCrestollDoc& doc)
         doc.Serialize(ar);
     });
     ar.Close();
+}
+
+// The animation settings "Contents" has no field for live in a stream of
+// their own, which readers that do not know it skip: a 32-bit flag word.
+constexpr const char* kAnimationStream = "AnimationSettings";
+constexpr uint32_t kFixedLoopFlag = 1;
+
+void WriteAnimationSettings(TCFFStorage& storage, bool fixedLoop)
+{
+    const uint32_t flags = fixedLoop ? kFixedLoopFlag : 0;
+    const BYTE bytes[4] = {BYTE(flags), BYTE(flags >> 8), BYTE(flags >> 16), BYTE(flags >> 24)};
+    storage.WriteStream(kAnimationStream, bytes, sizeof bytes);
+}
+
+// Files without the stream keep what "Contents" gave (its older trailer).
+void ReadAnimationSettings(TCFFStorage& storage, bool& fixedLoop)
+{
+    std::vector<BYTE> bytes;
+    // Later flags may make the stream longer; only the first word is known.
+    if (!storage.ReadStream(kAnimationStream, bytes, 1024))
+        return;
+    if (bytes.size() < 4)
+        ThrowFormat("The document is damaged in its animation settings.");
+    const uint32_t flags = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                           uint32_t(bytes[3]) << 24;
+    fixedLoop = (flags & kFixedLoopFlag) != 0;
 }
 
 }  // namespace
@@ -346,6 +374,7 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
         Serialize(*ar);
         storage.Commit(1);
         storage.CloseArchive();
+        WriteAnimationSettings(storage, m_bFixedLoop);
         return;
     }
 
@@ -377,14 +406,15 @@ void CCrestollDoc::SerializeContents(TCFFStorage& storage, int mode)
         });
     }
     storage.CloseArchive();
+    ReadAnimationSettings(storage, m_bFixedLoop);
 }
 
 // --- The body
 
 namespace {
 
-// The trailer after the frames: the animation settings the older body has
-// no field for.
+// Documents of an earlier release carry the fixed-loop flag in a trailer
+// after the frames; it is read, no longer written.
 constexpr int kAnimationTrailerTag = 0x504F4F4C;  // "LOOP"
 constexpr int kTrailerFixedLoop = 1;
 
@@ -418,8 +448,6 @@ void CCrestollDoc::Serialize(CArchive& ar)
         ar << frames;
         for (int i = 0; i < frames; ++i)
             ar << static_cast<const CObject*>(GetFrame(i));
-        // After everything older readers take, so they stop before it.
-        ar << kAnimationTrailerTag << int(m_bFixedLoop ? kTrailerFixedLoop : 0);
         return;
     }
 

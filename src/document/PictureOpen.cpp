@@ -7,10 +7,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Libraries/WindowsObjects/DIBitmap.h"
+#include "Libraries/WindowsObjects/EnhMetafile.h"
+#include "Libraries/WindowsObjects/Metafile.h"
 #include "Libraries/WindowsObjects/GdiFile.h"
 #include "Libraries/WindowsObjects/PackedDib.h"
 #include "document/AppServices.h"
@@ -318,7 +322,7 @@ bool IsMetafileType(uint16_t type)
 
 bool OpenNative(CCrestollDoc& doc, LPCTSTR path);
 bool OpenSinglePicture(CCrestollDoc& doc, LPCTSTR path, const std::string& ext);
-bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type);
+bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type, KitLoadReport& report);
 // Makes the loaded layer the document's picture.
 bool FinishSinglePicture(CCrestollDoc& doc, std::unique_ptr<CLayer> layer);
 
@@ -339,7 +343,7 @@ BOOL CCrestollDoc::OnOpenDocument(LPCTSTR path)
     KitLoadReport loadReport;
 
     if (IsMetafileType(fileType)) {
-        if (!CDocument::OnNewDocument() || !OpenMetafile(*this, path, fileType))
+        if (!CDocument::OnNewDocument() || !OpenMetafile(*this, path, fileType, loadReport))
             return FALSE;
     } else {
         const int infoResult = KitGetFileInfo(path, m_pImageInfo->m_fileInfo);
@@ -434,6 +438,15 @@ CString DamagedDocument(LPCTSTR path, const CString& detail)
 
 bool OpenNative(CCrestollDoc& doc, LPCTSTR path)
 {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        const char* slash = std::strrchr(path, '/');
+        CString text("\"");
+        text += CString(slash ? slash + 1 : path);
+        text += "\" is a folder, not a document.";
+        NativeFormat::ReportSaveLoadFailure(path, false, text);
+        return false;
+    }
     // A file that cannot be opened at all is not damaged: the library's
     // words say why (missing, not allowed).
     if (std::FILE* probe = std::fopen(path, "rb")) {
@@ -516,8 +529,19 @@ bool OpenSinglePicture(CCrestollDoc& doc, LPCTSTR path, const std::string& ext)
     return FinishSinglePicture(doc, std::move(layer));
 }
 
+// True when the file ended before the metafile's end record.
+bool IsCutMetafile(const CGdiFile& picture)
+{
+    if (const auto* wmf = dynamic_cast<const CMetafile*>(&picture))
+        return IsMetaFileCut(wmf->GetHandle());
+    if (const auto* emf = dynamic_cast<const CEnhMetafile*>(&picture))
+        return IsEnhMetaFileCut(emf->GetHandle());
+    return false;
+}
+
 // Draws the metafile at the screen's resolution onto a transparent layer.
-bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type)
+// A cut file opens with what its records draw, and the report says so.
+bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type, KitLoadReport& report)
 {
     constexpr int kDpi = 96;
     CFilterBuiltIn filter;
@@ -530,6 +554,10 @@ bool OpenMetafile(CCrestollDoc& doc, LPCTSTR path, uint16_t type)
     if (result != FILTER_OK || !picture || !picture->IsValid()) {
         NativeFormat::ReportSaveLoadFailure(path, false, "The metafile could not be read.");
         return false;
+    }
+    if (IsCutMetafile(*picture)) {
+        report.incomplete = true;
+        report.message = "The file ends before the metafile's last record.";
     }
     const CRect bounds = picture->GetBoundsAt(kDpi);
     const int64_t width = int64_t(bounds.right) - bounds.left;

@@ -657,8 +657,10 @@ TEST_F(NativeFormatTest, FailedSaveLeavesTheOldFile)
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 
-// The fixed-loop flag comes back from a native file, on or off; the loop
-// count with it.
+// The fixed-loop flag comes back from a native file, on or off, with the
+// loop count; "Contents" ends where its format ends, so strict readers take
+// it. Documents of the earlier layout, with the flag in a trailer after the
+// frames, still give it.
 TEST_F(NativeFormatTest, FixedLoopFlagSurvivesSaving)
 {
     for (bool fixed : {true, false}) {
@@ -668,12 +670,26 @@ TEST_F(NativeFormatTest, FixedLoopFlagSurvivesSaving)
         doc->SetFixedLoop(fixed);
         const std::string path = Path("loop.vkp");
         ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
-        CCrestollDoc loaded;
-        loaded.SetFixedLoop(!fixed);
-        ASSERT_TRUE(loaded.OnOpenDocument(path.c_str())) << (messages_.empty() ? "" : messages_.back());
-        EXPECT_EQ(loaded.IsFixedLoop(), fixed);
-        EXPECT_EQ(loaded.GetLoopCount(), 2);
-        EXPECT_EQ(loaded.GetFrameCount(), doc->GetFrameCount());
+        const std::vector<BYTE> contents = ReadContents(path);
+        ASSERT_GE(contents.size(), 8u);
+        EXPECT_NE(Int32At(contents, contents.size() - 8), 0x504F4F4C) << "nothing follows the frames";
+
+        std::vector<BYTE> trailed = contents;
+        const int32_t trailer[2] = {0x504F4F4C, fixed ? 1 : 0};
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(trailer);
+        trailed.insert(trailed.end(), bytes, bytes + sizeof trailer);
+        const std::string older = Path("older.vkp");
+        WriteCompoundFile(older, trailed);
+
+        for (const std::string& file : {path, older}) {
+            SCOPED_TRACE(file);
+            CCrestollDoc loaded;
+            loaded.SetFixedLoop(!fixed);
+            ASSERT_TRUE(loaded.OnOpenDocument(file.c_str())) << (messages_.empty() ? "" : messages_.back());
+            EXPECT_EQ(loaded.IsFixedLoop(), fixed);
+            EXPECT_EQ(loaded.GetLoopCount(), 2);
+            EXPECT_EQ(loaded.GetFrameCount(), doc->GetFrameCount());
+        }
     }
 }
 

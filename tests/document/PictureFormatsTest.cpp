@@ -428,6 +428,25 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
         outside[6] = 8;  // the screen is 8 wide, the second frame 9
     }
 
+    // Metafiles cut before their end record; a whole one whose size field
+    // also counts the placeable header, as some writers do, is no damage.
+    auto saved = [&](CGdiFile& picture, const char* file, int flag) {
+        EXPECT_TRUE(picture.SaveToFile(Path(file).c_str(), flag, nullptr));
+        std::ifstream in(Path(file), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    CMetafile wmfPicture;
+    RecordPicture(wmfPicture);
+    const std::vector<uint8_t> wmf = saved(wmfPicture, "whole.wmf", 1);
+    CEnhMetafile emfPicture;
+    RecordPicture(emfPicture);
+    const std::vector<uint8_t> emf = saved(emfPicture, "whole.emf", 0);
+    std::vector<uint8_t> miscounted = wmf;
+    uint32_t words = 0;
+    std::memcpy(&words, &miscounted[22 + 6], 4);
+    words += 11;
+    std::memcpy(&miscounted[22 + 6], &words, 4);
+
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
@@ -439,6 +458,9 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
         {"cut.jpg", cutJpeg, true, "The picture is incomplete"},
         // Whole frames, partly off the screen: nothing to warn of.
         {"outside.gif", outside, true, nullptr},
+        {"cut.wmf", std::vector<uint8_t>(wmf.begin(), wmf.end() - 30), true, "The picture is incomplete"},
+        {"cut.emf", std::vector<uint8_t>(emf.begin(), emf.end() - 40), true, "The picture is incomplete"},
+        {"miscounted.wmf", miscounted, true, nullptr},
     };
     // Damaged files of the public BMP suite, when it lies beside the checkout.
     const std::string suite = std::string(LUMARBO_SOURCE_DIR) + "/../shared/testdata/bmpsuite/b/";

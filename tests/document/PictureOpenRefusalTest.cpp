@@ -6,7 +6,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +22,7 @@
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
+#include "interchange/filters/PictureWriters.h"
 #include "platform/imagingkit/KitFile.h"
 
 namespace {
@@ -100,6 +104,70 @@ std::vector<uint8_t> TiffHeaderOnly(uint32_t width, uint32_t height)
     return t;
 }
 
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A WordPerfect graphic whose only record is a PostScript record holding
+// the given picture.
+std::vector<uint8_t> WpgHolding(const std::vector<uint8_t>& picture)
+{
+    std::vector<uint8_t> wpg = {0xFF, 'W', 'P', 'C', 16, 0, 0, 0, 1, 0x16, 1, 0, 0, 0, 0, 0};
+    wpg.insert(wpg.end(), {0x0F, 6, 1, 0x16, 0, 0, 0, 0});  // start of the picture
+    std::vector<uint8_t> record(8, 0);
+    record.insert(record.end(), picture.begin(), picture.end());
+    wpg.insert(wpg.end(), {0x11, 0xFF, uint8_t(record.size()), uint8_t(record.size() >> 8)});
+    wpg.insert(wpg.end(), record.begin(), record.end());
+    wpg.insert(wpg.end(), {0x10, 0});  // end
+    return wpg;
+}
+
+// 4 x 4 pictures of formats the program does not offer: red and blue.
+std::vector<uint8_t> RgbPixels()
+{
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16; ++i)
+        rgb.insert(rgb.end(), {uint8_t(i % 2 ? 0 : 255), 0, uint8_t(i % 2 ? 255 : 0)});
+    return rgb;
+}
+
+std::vector<uint8_t> Pnm()
+{
+    std::vector<uint8_t> pnm = Bytes("P6\n4 4\n255\n");
+    const std::vector<uint8_t> rgb = RgbPixels();
+    pnm.insert(pnm.end(), rgb.begin(), rgb.end());
+    return pnm;
+}
+
+std::vector<uint8_t> Miff()
+{
+    std::vector<uint8_t> miff = Bytes("id=ImageMagick\nclass=DirectClass columns=4 rows=4 depth=8\n\f\n:\x1a");
+    const std::vector<uint8_t> rgb = RgbPixels();
+    miff.insert(miff.end(), rgb.begin(), rgb.end());
+    return miff;
+}
+
+std::vector<uint8_t> Xpm()
+{
+    return Bytes("/* XPM */\nstatic char *x[] = {\n\"4 4 2 1\",\n\"a c #FF0000\",\n\"b c #0000FF\",\n"
+                 "\"abab\",\n\"baba\",\n\"abab\",\n\"baba\"\n};\n");
+}
+
+// Big-endian header: magic, verbatim, 1 byte a sample, 3 dimensions of
+// 4 x 4 x 3, values 0 to 255; then the planes, bottom row first.
+std::vector<uint8_t> Sgi()
+{
+    std::vector<uint8_t> sgi(512, 0);
+    const uint8_t head[] = {0x01, 0xDA, 0, 1, 0, 3, 0, 4, 0, 4, 0, 3, 0, 0, 0, 0, 0, 0, 0, 255};
+    std::copy(std::begin(head), std::end(head), sgi.begin());
+    const std::vector<uint8_t> rgb = RgbPixels();
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < 16; ++i)
+            sgi.push_back(rgb[size_t(i) * 3 + size_t(channel)]);
+    return sgi;
+}
+
 // Content that must never reach a coder that runs programs or reads other
 // files, under names that claim a picture format or none.
 TEST_F(PictureOpenRefusalTest, ContentThatIsNoOfferedPictureIsRefusedWhateverItsName)
@@ -161,6 +229,63 @@ TEST_F(PictureOpenRefusalTest, OfferedFormatsOpenByContentUnderAnyName)
         ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << (messages_.empty() ? "" : messages_.back());
         EXPECT_EQ(doc.GetSize(), CSize(6, 4));
         EXPECT_EQ(doc.GetLayer(0)->GetPixel(CPoint(2, 2)), 0xFF00FF00u);
+    }
+}
+
+// A WordPerfect graphic opens, but a picture it carries of a format the
+// program does not offer is refused as a file of that format is.
+TEST_F(PictureOpenRefusalTest, PicturesInsideAWordPerfectGraphicKeepToTheOfferedFormats)
+{
+    const std::pair<const char*, std::vector<uint8_t>> embedded[] = {
+        {"MIFF", Miff()}, {"PNM", Pnm()}, {"SGI", Sgi()}, {"XPM", Xpm()}};
+    for (const auto& [format, picture] : embedded) {
+        SCOPED_TRACE(format);
+        const std::string alone = Path(std::string("alone.") + format);
+        Write(alone, picture);
+        const std::string refused = alone + "\nFailed to open document.\nThe file is not a picture that can be read.";
+        EXPECT_EQ(Refusal(alone), refused);
+        const std::string path = Path("drawing.wpg");
+        Write(path, WpgHolding(picture));
+        const std::string message = Refusal(path);
+        const std::string head = path + "\nFailed to open document.\nThe file is not a picture that can be read.";
+        EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    }
+}
+
+// A MacPaint document with the MacBinary header it carries off the
+// Macintosh opens as it does without.
+TEST_F(PictureOpenRefusalTest, MacPaintOpensAfterItsMacBinaryHeader)
+{
+    KitBitmap picture;
+    ASSERT_EQ(KitCreateBitmap(picture, 576, 720, 24), KIT_SUCCESS);
+    KitFillBitmap(picture, 0xFFFFFF);
+    for (int y = 100; y < 200; ++y)
+        std::memset(picture.Row(y) + 50 * 3, 0, 100 * 3);
+    const std::string plain = Path("plain.mac");
+    ASSERT_EQ(WritePictureFile(plain.c_str(), picture, KIT_FORMAT_MACPAINT), KIT_SUCCESS);
+    std::ifstream in(plain, std::ios::binary);
+    const std::vector<uint8_t> paint((std::istreambuf_iterator<char>(in)), {});
+
+    std::vector<uint8_t> macBinary(128, 0);
+    const char name[] = "Drawing";
+    macBinary[1] = uint8_t(sizeof name - 1);
+    std::memcpy(&macBinary[2], name, sizeof name - 1);
+    std::memcpy(&macBinary[65], "PNTGMPNT", 8);
+    for (int i = 0; i < 4; ++i)
+        macBinary[size_t(83 + i)] = uint8_t(paint.size() >> (24 - 8 * i));
+    macBinary.insert(macBinary.end(), paint.begin(), paint.end());
+    const std::string wrapped = Path("wrapped.mac");
+    Write(wrapped, macBinary);
+
+    for (const std::string& path : {plain, wrapped}) {
+        SCOPED_TRACE(path);
+        messages_.clear();
+        CCrestollDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << (messages_.empty() ? "" : messages_.back());
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(doc.GetSize(), CSize(576, 720));
+        EXPECT_EQ(doc.GetLayer(0)->GetPixel(CPoint(60, 150)), 0xFF000000u);
+        EXPECT_EQ(doc.GetLayer(0)->GetPixel(CPoint(10, 10)), 0xFFFFFFFFu);
     }
 }
 
@@ -278,7 +403,8 @@ TEST_F(PictureOpenRefusalTest, RestoredBackgroundCuttingIntoEarlierFrames)
 }
 
 // A cut or garbled native document says it is damaged, names itself and
-// gives the library's words after.
+// says what is wrong in plain words; a folder or a missing file is not
+// called damaged.
 TEST_F(PictureOpenRefusalTest, DamagedDocumentsSaySoAndNameThemselves)
 {
     auto doc = std::make_unique<CCrestollDoc>();
@@ -295,17 +421,27 @@ TEST_F(PictureOpenRefusalTest, DamagedDocumentsSaySoAndNameThemselves)
     ASSERT_GT(bytes.size(), 1024u);
 
     const std::string cut = Path("cut.vkp");
-    for (size_t size : {size_t(0), size_t(300), size_t(600), bytes.size() / 2, bytes.size() - 100}) {
-        SCOPED_TRACE(size);
-        Write(cut, bytes.substr(0, size));
-        const std::string message = Refusal(cut);
-        const std::string head = cut + "\nFailed to open document.\nThe document \"cut.vkp\" is damaged or incomplete.\n";
-        EXPECT_EQ(message.substr(0, head.size()), head) << message;
-        EXPECT_GT(message.size(), head.size()) << "the library's detail follows";
+    const std::string head = cut + "\nFailed to open document.\nThe document \"cut.vkp\" is damaged or incomplete.\n";
+    const std::string table = "The table of the parts it holds is damaged or cut short.";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "The file is empty."},
+        {bytes.substr(0, 300), table},
+        {bytes.substr(0, 600), table},
+        {bytes.substr(0, bytes.size() / 2), table},
+        {bytes.substr(0, bytes.size() - 100), table},
+        {"These are not the bytes of a document.", "The file is not a compound file, the form the program's documents have."},
+    };
+    for (const auto& [content, words] : cases) {
+        SCOPED_TRACE(content.size());
+        Write(cut, content);
+        EXPECT_EQ(Refusal(cut), head + words);
     }
-    // A missing document is not called damaged.
+    // A missing document is not called damaged, nor is a folder.
     const std::string message = Refusal(Path("missing.vkp"));
     EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
+    const std::string folder = Path("folder.vkp");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(Refusal(folder), folder + "\nFailed to open document.\n\"folder.vkp\" is a folder, not a document.");
 }
 
 }  // namespace

@@ -131,6 +131,58 @@ TEST_F(FileCtTest, PngKeepsAlphaJpegDoesNotAndAreasAreClipped)
     EXPECT_EQ(m_messages[0], "Error converting file");
 }
 
+// The PNG header's bit depth and colour type (2 RGB, 3 palette, 6 RGBA).
+std::pair<int, int> PngDepthAndColourType(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::vector<unsigned char> head(26);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    return {head[24], head[25]};
+}
+
+// A photo exported as PNG keeps every colour: 24-bit, or 32-bit where the
+// picture has transparency; so it does after the optimizer has run.
+TEST_F(FileCtTest, PngExportOfAPhotoKeepsEveryColour)
+{
+    // Thousands of colours on top; the bottom rows half transparent.
+    QImage image(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, qRgba(x * 4, y * 4, (x * y) & 0xFF, y < 48 ? 255 : 128));
+    StartWith(image);
+    const int png = GetFilterList()->FindExportFilter("x.png");
+    ASSERT_GE(png, 0);
+    GetRegistryKey(0)->WriteDword("Import/Export", "LastGraphicExport", DWORD(png + 1));
+    CExportOptionsDialog::SetModalHook([](CExportOptionsDialog* sheet) { sheet->done(IDOK); });
+
+    for (bool afterOptimizer : {false, true}) {
+        SCOPED_TRACE(afterOptimizer);
+        if (afterOptimizer)
+            m_frame->SendCommand(ID_FILE_EXPORT_OPTIMIZER);
+        const struct {
+            const char* file;
+            CRect area;
+            int colourType;
+        } cases[] = {
+            {"opaque.png", CRect(0, 0, 64, 48), 2},
+            {"whole.png", CRect(0, 0, 0, 0), 6},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            ASSERT_TRUE(m_file->ExportPicture(png, Path(c.file).toUtf8().constData(), FALSE, c.area));
+            EXPECT_EQ(PngDepthAndColourType(Path(c.file)), std::make_pair(8, c.colourType));
+            const QImage read = QImage(Path(c.file)).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(read.width(), 64);
+            int wrong = 0;
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < 64; ++x)
+                    wrong += read.pixel(x, y) != image.pixel(x, y);
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(FileCtTest, ExportDialogNamesTheFileAndRemembersTheFormat)
 {
     StartWithPicture();

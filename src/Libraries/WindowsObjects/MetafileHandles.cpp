@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+// cut: the bytes ended before the end record, which was added.
 struct GdiMetafileData {
     std::vector<BYTE> bytes;
+    bool cut = false;
 };
 
 struct GdiEnhMetafileData {
     std::vector<BYTE> bytes;
+    bool cut = false;
 };
 
 namespace {
@@ -184,6 +187,16 @@ const std::vector<BYTE>* GetEnhMetaFileBytes(HENHMETAFILE hEMF)
     return hEMF ? &hEMF->bytes : nullptr;
 }
 
+bool IsMetaFileCut(HMETAFILE hMF)
+{
+    return hMF && hMF->cut;
+}
+
+bool IsEnhMetaFileCut(HENHMETAFILE hEMF)
+{
+    return hEMF && hEMF->cut;
+}
+
 HMETAFILE SetMetaFileBitsEx(UINT nSize, const BYTE* lpData)
 {
     MetaExtent e = MetaFileExtent(lpData, nSize);
@@ -195,7 +208,9 @@ HMETAFILE SetMetaFileBitsEx(UINT nSize, const BYTE* lpData)
     // The kept copy states its own length, so it saves and plays as read.
     const DWORD words = DWORD(bytes.size() / 2);
     std::memcpy(bytes.data() + 6, &words, 4);
-    return MakeMetaFileHandle(std::move(bytes));
+    HMETAFILE h = MakeMetaFileHandle(std::move(bytes));
+    h->cut = e.addEnd;
+    return h;
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE hMF, UINT nSize, LPVOID lpData)
@@ -249,7 +264,9 @@ HENHMETAFILE SetEnhMetaFileBits(UINT nSize, const BYTE* lpData)
     const uint32_t nBytes = uint32_t(bytes.size());
     std::memcpy(bytes.data() + offsetof(ENHMETAHEADER, nBytes), &nBytes, 4);
     std::memcpy(bytes.data() + offsetof(ENHMETAHEADER, nRecords), &records, 4);
-    return MakeEnhMetaFileHandle(std::move(bytes));
+    HENHMETAFILE h = MakeEnhMetaFileHandle(std::move(bytes));
+    h->cut = e.addEnd;
+    return h;
 }
 
 HENHMETAFILE GetEnhMetaFile(LPCTSTR lpszPath)

@@ -113,6 +113,10 @@ BOOL PlayEnhMetaFile(CDC* pDC, HENHMETAFILE hEMF, LPCRECT lpRect);
 // The records of a handle, for the players and for tests.
 const std::vector<BYTE>* GetMetaFileBytes(HMETAFILE hMF);
 const std::vector<BYTE>* GetEnhMetaFileBytes(HENHMETAFILE hEMF);
+// True when the handle was made from bytes that end before the end record
+// (a cut file): what the missing records would draw is not there.
+bool IsMetaFileCut(HMETAFILE hMF);
+bool IsEnhMetaFileCut(HENHMETAFILE hEMF);
 // Wrap bytes already checked by the recorder.
 HMETAFILE MakeMetaFileHandle(std::vector<BYTE> bytes);
 HENHMETAFILE MakeEnhMetaFileHandle(std::vector<BYTE> bytes);

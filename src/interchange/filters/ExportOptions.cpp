@@ -117,12 +117,30 @@ void ClampExportOptions(ExportOptions& options)
         options.nNumColours = 256;
 }
 
-void LoadFormatOptions(ExportOptions& options, const char* pszSection)
+namespace {
+
+void LoadSection(ExportOptions& options, const char* pszSection, int32_t nBitDepthDefault)
 {
     const CRegistryKey* key = GetRegistryKey(0);
-    for (const GeneralValue& v : kGeneral)
-        options.*v.pField = ReadValue(key, pszSection, v.pszName, v.nDefault);
+    for (const GeneralValue& v : kGeneral) {
+        const int32_t def = v.pField == &ExportOptions::nBitDepth ? nBitDepthDefault : v.nDefault;
+        options.*v.pField = ReadValue(key, pszSection, v.pszName, def);
+    }
     ClampExportOptions(options);
+}
+
+bool IsBitDepth(int32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+void LoadFormatOptions(ExportOptions& options, const char* pszSection)
+{
+    // A format's section without a depth yet keeps the depth its format
+    // rule gave the record (PNG 24), not the general default.
+    LoadSection(options, pszSection, IsBitDepth(options.nBitDepth) ? options.nBitDepth : 8);
 }
 
 bool SaveFormatOptions(const ExportOptions& options, const char* pszSection)
@@ -157,7 +175,7 @@ bool SavePngExportOptions(const ExportOptions& options)
 void LoadExportOptions(ExportOptions& options)
 {
     LoadPngExportOptions(options);
-    LoadFormatOptions(options, kExportOptionsSection);
+    LoadSection(options, kExportOptionsSection, 8);
 }
 
 bool SaveExportOptions(const ExportOptions& options)

@@ -77,7 +77,8 @@ extern const char kPngExportOptionsSection[];  // "PngExportOptions"
 void ClampExportOptions(ExportOptions& options);
 
 // Reads the ten general values of a section (a missing value is written
-// with its default), then clamps.
+// with its default; a missing bit depth with the record's own, which the
+// caller has set by the format's rule), then clamps.
 void LoadFormatOptions(ExportOptions& options, const char* pszSection);
 // Writes the ten general values of a section; false when any write failed.
 bool SaveFormatOptions(const ExportOptions& options, const char* pszSection);

@@ -521,6 +521,7 @@ CExportOptionsDialog::CExportOptionsDialog(const CString& caption, const ExportO
         ExportOptions& o = m_formatOptions[k];
         o.Reset();
         o.nFormat = k;
+        o.nBitDepth = CoerceBitDepth(k, o.nBitDepth);
         LoadFormatOptions(o, GetExportFormatInfo(k)->pszSection);
         o.png = base.png;
         o.nWidth = base.nWidth;

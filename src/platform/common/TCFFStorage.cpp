@@ -8,6 +8,7 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/common/TCFFPreview.h"
@@ -35,6 +36,20 @@ void SetError(CString* error, GError* err, const char* fallback)
         *error = err && err->message ? err->message : fallback;
     if (err)
         g_error_free(err);
+}
+
+// Why a file that could be opened did not read as a compound file.
+CString CompoundFileDamage(GsfInput* input)
+{
+    static const guint8 kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    const gsf_off_t size = gsf_input_size(input);
+    if (size == 0)
+        return "The file is empty.";
+    guint8 head[sizeof kSignature];
+    if (size < gsf_off_t(sizeof head) || gsf_input_seek(input, 0, G_SEEK_SET) ||
+        !gsf_input_read(input, sizeof head, head) || std::memcmp(head, kSignature, sizeof head) != 0)
+        return "The file is not a compound file, the form the program's documents have.";
+    return "The table of the parts it holds is damaged or cut short.";
 }
 
 }  // namespace
@@ -65,11 +80,16 @@ std::unique_ptr<TCFFRootStorage> TCFFRootStorage::OpenForRead(const char* path, 
         return nullptr;
     }
     GsfInfile* infile = gsf_infile_msole_new(input, &err);
-    g_object_unref(input);
     if (!infile) {
-        SetError(error, err, "The file is not a compound file.");
+        // libgsf's words name its inner tables; the user is told plainly.
+        if (err)
+            g_error_free(err);
+        if (error)
+            *error = CompoundFileDamage(input);
+        g_object_unref(input);
         return nullptr;
     }
+    g_object_unref(input);
     std::unique_ptr<TCFFRootStorage> root(new TCFFRootStorage);
     root->m_strName = path;
     root->m_pInfile = infile;

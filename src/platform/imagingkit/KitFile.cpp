@@ -57,6 +57,7 @@ enum class Codec { Bmp, Png, Jpeg, Gif, Tiff, Magick, None };
 struct Detected {
   Codec codec = Codec::None;
   const char* magick = nullptr;
+  size_t skip = 0;  // bytes before the picture proper (a MacBinary header)
 };
 
 bool ExtensionIs(const std::string& ext, std::initializer_list<const char*> names) {
@@ -83,6 +84,16 @@ bool IsTga(const uint8_t* d, size_t n) {
   if (Le16(d + 12) == 0 || Le16(d + 14) == 0 || (d[17] & 0xC0) != 0) return false;
   const size_t mapBytes = mapType == 1 ? size_t(mapLength) * size_t((mapBits + 7) / 8) : 0;
   return 18 + size_t(idLength) + mapBytes < n;
+}
+
+// A MacBinary header (version 0 byte, a name of 1 to 63 characters, the
+// zero bytes at 74 and 82) announcing a MacPaint document whose data fork
+// lies within the file.
+bool IsMacBinaryPaint(const uint8_t* d, size_t n) {
+  if (n < 128 + 512 || d[0] != 0 || d[1] < 1 || d[1] > 63 || d[74] != 0 || d[82] != 0) return false;
+  if (std::memcmp(d + 65, "PNTG", 4) != 0) return false;
+  const uint32_t data = uint32_t(d[83]) << 24 | uint32_t(d[84]) << 16 | uint32_t(d[85]) << 8 | d[86];
+  return data > 512 && data <= n - 128;
 }
 
 // The format of a file from what it holds, among those the program offers
@@ -113,10 +124,14 @@ Detected Detect(const uint8_t* d, size_t n, const std::string& ext) {
   if (n >= 528 && (std::memcmp(d + 522, "\x00\x11\x02\xFF", 4) == 0 || std::memcmp(d + 522, "\x11\x01", 2) == 0))
     return gm("PICT");
   if (IsTga(d, n)) return gm("TGA");
-  // MacPaint: a version word of 0, 2 or 3 and a 512-byte header.
-  if (n > 512 && ExtensionIs(ext, {"mac", "pntg", "pnt"}) && d[0] == 0 && d[1] == 0 && d[2] == 0 &&
-      (d[3] == 0 || d[3] == 2 || d[3] == 3))
-    return gm("MAC");
+  // MacPaint: a version word of 0, 2 or 3 and a 512-byte header, maybe
+  // after the MacBinary header Macintosh files carry elsewhere.
+  if (ExtensionIs(ext, {"mac", "pntg", "pnt"})) {
+    const size_t skip = IsMacBinaryPaint(d, n) ? 128 : 0;
+    const uint8_t* p = d + skip;
+    if (n - skip > 512 && p[0] == 0 && p[1] == 0 && p[2] == 0 && (p[3] == 0 || p[3] == 2 || p[3] == 3))
+      return {Codec::Magick, "MAC", skip};
+  }
   return {};
 }
 
@@ -161,7 +176,7 @@ int LoadPage(const uint8_t* data, size_t size, const LoadRequest& req, KitBitmap
     case Codec::Magick: {
       LoadRequest forced = req;
       forced.magick = detected.magick;
-      return MagickLoad(data, size, forced, out);
+      return MagickLoad(data + detected.skip, size - detected.skip, forced, out);
     }
     case Codec::None: return KIT_INVALID_FORMAT;
   }
@@ -369,7 +384,9 @@ int Info(const uint8_t* data, size_t size, const Origin& origin, KitFileInfo& in
     case Codec::Jpeg: rc = JpegInfo(data, size, fi); break;
     case Codec::Gif: rc = GifInfo(data, size, fi); break;
     case Codec::Tiff: rc = TiffInfo(data, size, fi); break;
-    case Codec::Magick: rc = MagickInfo(data, size, detected.magick, origin.name, fi); break;
+    case Codec::Magick:
+      rc = MagickInfo(data + detected.skip, size - detected.skip, detected.magick, origin.name, fi);
+      break;
     case Codec::None: rc = KIT_INVALID_FORMAT; break;
   }
   if (rc != KIT_SUCCESS) return rc;

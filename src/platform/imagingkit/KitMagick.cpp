@@ -3,7 +3,10 @@
 #include <magick/api.h>
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/imagingkit/KitInternal.h"
 
@@ -22,11 +25,41 @@ MagickPassFail ConfirmAccess(const ConfirmAccessMode, const char*, ExceptionInfo
   return t_confined ? MagickFail : MagickPass;
 }
 
+// The coders of the formats the program offers: those it reads or writes
+// through GraphicsMagick, Photo CD, and those its own codecs read, which
+// pictures embedded in an offered format may be (a metafile's bitmaps are
+// DIBs, a PICT's QuickTime pictures JPEG).
+const char* const kOfferedCoders[] = {
+    "PCX", "TGA", "SUN", "PICT", "MAC", "WPG", "WMF", "PSD", "EPS", "FPX", "PCD", "PCDS",
+    "BMP", "DIB", "GIF", "JPEG", "PNG", "TIFF",
+};
+
+// Every other coder is unregistered, so that a picture of another format
+// embedded in an offered one (a WordPerfect graphic's PostScript record
+// holding some other picture) is refused as a file of that format is.
+void UnregisterOtherCoders() {
+  ExceptionInfo exception;
+  GetExceptionInfo(&exception);
+  ::MagickInfo** coders = GetMagickInfoArray(&exception);
+  DestroyExceptionInfo(&exception);
+  if (!coders) return;
+  std::vector<std::string> others;
+  for (::MagickInfo** coder = coders; *coder; ++coder) {
+    const char* name = (*coder)->name;
+    if (name && std::none_of(std::begin(kOfferedCoders), std::end(kOfferedCoders),
+                             [&](const char* offered) { return std::strcmp(offered, name) == 0; }))
+      others.emplace_back(name);
+  }
+  MagickFree(coders);
+  for (const std::string& name : others) UnregisterMagickInfo(name.c_str());
+}
+
 void EnsureInitialised() {
   static std::once_flag once;
   std::call_once(once, [] {
     InitializeMagick(nullptr);
     MagickSetConfirmAccessHandler(ConfirmAccess);
+    UnregisterOtherCoders();
   });
 }
 
