@@ -66,10 +66,11 @@ void Put16(std::string& out, int v)
 }
 
 // `frames` one-pixel frames on a width x height screen, each left in place
-// (no disposal); the dot runs left to right along rows 10 pixels apart and
-// takes one of four colours.
-std::string SparseGif(int frames, int width, int height)
+// (no disposal), in one of four colours; the dot runs left to right along
+// rows 10 pixels apart, or lands anywhere when `scattered`.
+std::string SparseGif(int frames, int width, int height, bool scattered)
 {
+    uint32_t seed = 1;
     std::string gif = "GIF89a";
     Put16(gif, width);
     Put16(gif, height);
@@ -79,8 +80,14 @@ std::string SparseGif(int frames, int width, int height)
     const unsigned char palette[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     gif.append(reinterpret_cast<const char*>(palette), sizeof palette);
     for (int i = 0; i < frames; ++i) {
-        const int x = i % width;
-        const int y = (i / width * 10) % height;
+        int x = i % width;
+        int y = (i / width * 10) % height;
+        if (scattered) {
+            seed = seed * 1103515245u + 12345u;
+            x = int((seed >> 8) % uint32_t(width));
+            seed = seed * 1103515245u + 12345u;
+            y = int((seed >> 8) % uint32_t(height));
+        }
         gif += "\x21\xF9\x04";
         gif += char(0x04);  // disposal 1: leave in place
         Put16(gif, 5);
@@ -105,11 +112,12 @@ std::string SparseGif(int frames, int width, int height)
     return gif;
 }
 
-std::string WriteSparseGif(int frames, int width, int height)
+std::string WriteSparseGif(int frames, int width, int height, bool scattered = false)
 {
-    const fs::path path = Folder() / ("sparse-" + std::to_string(frames) + "-" + std::to_string(width) + ".gif");
+    const fs::path path = Folder() / ("sparse-" + std::to_string(frames) + "-" + std::to_string(width) +
+                                      (scattered ? "-scattered" : "") + ".gif");
     if (!fs::exists(path)) {
-        const std::string bytes = SparseGif(frames, width, height);
+        const std::string bytes = SparseGif(frames, width, height, scattered);
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     return path.string();
@@ -144,12 +152,15 @@ void Report(benchmark::State& state, double memcpy64, long baseKb)
     state.counters["memcpy64_ms"] = memcpy64 * 1e3;
 }
 
-// args: frames, screen side
+// args: frames, screen side, scattered. Scattered dots cannot share layers:
+// each frame lists every dot so far, and past the memory limit the file is
+// refused (the row then counts the refusal, opened = 0).
 void BM_OpenSparseGif(benchmark::State& state)
 {
     const int frames = int(state.range(0));
     const int side = int(state.range(1));
-    const std::string path = WriteSparseGif(frames, side, side);
+    const bool scattered = state.range(2) != 0;
+    const std::string path = WriteSparseGif(frames, side, side, scattered);
     const double memcpy64 = bench_memcpy::Seconds64MiB();
     long base = 0;
     for (auto _ : state) {
@@ -158,10 +169,11 @@ void BM_OpenSparseGif(benchmark::State& state)
         auto doc = std::make_unique<CCrestollDoc>();
         const bool opened = doc->OnOpenDocument(path.c_str());
         state.SetIterationTime(Seconds(t0));
-        if (!opened || doc->GetFrameCount() != frames) {
+        if (opened ? doc->GetFrameCount() != frames : !scattered) {
             state.SkipWithError("the frames did not open");
             return;
         }
+        state.counters["opened"] = opened ? 1 : 0;
         Report(state, memcpy64, base);
         doc.reset();
     }
@@ -201,8 +213,10 @@ void BM_SaveSparseGif(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OpenSparseGif)
-    ->Args({3000, 4000})
-    ->Args({20000, 4000})
+    ->Args({3000, 4000, 0})
+    ->Args({20000, 4000, 0})
+    ->Args({3000, 4000, 1})
+    ->Args({20000, 4000, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -105,8 +105,8 @@ KitBitmap Page(int w, int h, uint8_t index, bool holes)
 }
 
 // Hundreds of dots left on screen among boxes that are cleared, restored
-// and see-through: every frame shows what a viewer shows, and none lists
-// more than a few layers.
+// and see-through: every frame shows what a viewer shows, none lists more
+// than a few layers, and the file saved back shows the same.
 TEST_F(SparseAnimationTest, ManyFramesLeftInPlaceOpenAsAViewerShowsThem)
 {
     KitBitmapList list;
@@ -146,6 +146,12 @@ TEST_F(SparseAnimationTest, ManyFramesLeftInPlaceOpenAsAViewerShowsThem)
         EXPECT_LE(IncludedCount(*doc.GetFrame(i)), 24);
         ASSERT_EQ(DocumentFrame(doc, i), expected[size_t(i)]);
     }
+
+    // Saved back, a viewer shows the same frames.
+    answer_ = IDNO;
+    const std::string saved = Path("dots-saved.gif");
+    ASSERT_TRUE(doc.SaveThroughFilter(saved.c_str()));
+    EXPECT_TRUE(ViewerFrames(saved, width, height) == expected);
 }
 
 // One-pixel frames on a 400 x 400 screen, saved back: the pages written
