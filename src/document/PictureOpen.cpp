@@ -767,6 +767,8 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
 
     std::vector<CLayer*> made;
     made.reserve(size_t(pages));
+    const CFrame* previous = nullptr;
+    std::vector<int> shownBefore;  // the pages the last frame lists
     for (int i = 0; i < pages; ++i) {
         if ((i & 63) == 0 && pages > 64) {
             if (!progress && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
@@ -827,11 +829,20 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         // Layers wholly under an opaque later one are left out: they would
         // not show.
         planner.Place(opaque);
-        auto frame = std::make_unique<CFrame>();
-        for (const PagePlanner::Shown& shown : planner.GetShown())
-            frame->IncludeLayer(made[size_t(shown.page)]->GetId(), shown.rect.left, shown.rect.top, 100);
+        const std::vector<PagePlanner::Shown>& shown = planner.GetShown();
+        // A frame that only adds its page to the last one's copies it: no
+        // search for what it lists already.
+        bool adds = previous && shown.size() == shownBefore.size() + 1;
+        for (size_t k = 0; adds && k < shownBefore.size(); ++k)
+            adds = shown[k].page == shownBefore[k];
+        std::unique_ptr<CFrame> frame = adds ? previous->Duplicate() : std::make_unique<CFrame>();
+        for (size_t k = adds ? shown.size() - 1 : 0; k < shown.size(); ++k)
+            frame->IncludeLayer(made[size_t(shown[k].page)]->GetId(), shown[k].rect.left, shown[k].rect.top, 100);
         frame->SetDelay(delay);
-        AddFrame(std::move(frame));
+        previous = AddFrame(std::move(frame));
+        shownBefore.clear();
+        for (const PagePlanner::Shown& layer : shown)
+            shownBefore.push_back(layer.page);
         planner.Dispose();
     }
 
