@@ -9,6 +9,7 @@
 // both alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +149,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 void Report(benchmark::State& state, double memcpy64, long baseKb)
 {
-    state.counters["peak_MB"] = double(StatusKb("VmHWM") - baseKb) / 1024.0;
+    state.counters["peak_MB"] = double(std::max(0L, StatusKb("VmHWM") - baseKb)) / 1024.0;
     state.counters["memcpy64_ms"] = memcpy64 * 1e3;
 }
 
