@@ -153,7 +153,9 @@ void Report(benchmark::State& state, double memcpy64, long baseKb)
     state.counters["memcpy64_ms"] = memcpy64 * 1e3;
 }
 
-// args: frames, screen side, scattered. Scattered dots cannot share layers:
+// File > Open of the GIF, as the open command runs it (OnOpenDocument);
+// checks that every frame came in. args: frames, screen side, scattered.
+// Scattered dots cannot share layers:
 // each frame lists every dot so far, and past the memory limit the file is
 // refused (the row then counts the refusal, opened = 0).
 void BM_OpenSparseGif(benchmark::State& state)
@@ -181,7 +183,9 @@ void BM_OpenSparseGif(benchmark::State& state)
     state.counters["file_KB"] = double(fs::file_size(path)) / 1024.0;
 }
 
-// args: frames, screen side
+// File > Save Original of the opened GIF (the document's save through the
+// filter, as the command runs it); checks the file written holds every
+// frame. args: frames, screen side
 void BM_SaveSparseGif(benchmark::State& state)
 {
     const int frames = int(state.range(0));
