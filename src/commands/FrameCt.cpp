@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/AppServices.h"
@@ -565,24 +567,40 @@ CSize CFrameCt::ThumbnailSize(CSize canvas, CSize cell)
     return CSize(std::max(1, int(canvas.cx * scale)), std::max(1, int(canvas.cy * scale)));
 }
 
-std::unique_ptr<CLayer> CFrameCt::RenderThumbnail(CCrestollDoc* doc, CFrame* frame, CSize cell)
+namespace {
+
+// Document layer index by layer id.
+std::unordered_map<int, int> LayerIndexById(const CCrestollDoc& doc)
 {
-    if (!doc || !frame)
-        return nullptr;
-    const CSize size = ThumbnailSize(doc->GetSize(), cell);
+    std::unordered_map<int, int> index;
+    for (int i = 0; i < doc.GetLayerCount(); ++i)
+        index[doc.GetLayer(i)->GetId()] = i;
+    return index;
+}
+
+// The thumbnail walks the frame's own entries, not the whole layer list: an
+// animation of thousands of frames has thousands of layers.
+std::unique_ptr<CLayer> RenderFrameThumbnail(CCrestollDoc* doc, CFrame* frame, CSize cell,
+                                             const std::unordered_map<int, int>& indexById)
+{
+    const CSize size = CFrameCt::ThumbnailSize(doc->GetSize(), cell);
     auto thumbnail = std::make_unique<CLayer>();
     if (!thumbnail->CreateBitmap(size.cx, size.cy, false))
         return nullptr;
     thumbnail->FillChecker(0, 0, RGB(255, 255, 255), RGB(0xCC, 0xCC, 0xCC), 8);
     const CLtGeneral toCanvas(doc->GetCanvasRect(), CRect(0, 0, size.cx, size.cy));
+    std::vector<std::pair<int, const CFrameEntry*>> shown;
+    for (int k = 0; k < frame->GetEntryCount(); ++k) {
+        const CFrameEntry* entry = frame->GetEntry(k);
+        const auto found = indexById.find(entry->m_nLayerId);
+        if (entry->included && found != indexById.end())
+            shown.emplace_back(found->second, entry);
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Each layer is drawn where the frame puts it, then put back: the
     // document keeps showing what it showed.
-    for (int i = 0; i < doc->GetLayerCount(); ++i) {
-        CLayer* layer = doc->GetLayer(i);
-        const int at = frame->GetLayerIndex(layer->GetId());
-        const CFrameEntry* entry = at >= 0 ? frame->GetEntry(at) : nullptr;
-        if (!entry || !entry->included)
-            continue;
+    for (const auto& [index, entry] : shown) {
+        CLayer* layer = doc->GetLayer(index);
         const CPoint position = layer->GetPosition();
         const int opacity = layer->GetOpacity();
         layer->SetPosition(CPoint(entry->x, entry->y));
@@ -594,6 +612,15 @@ std::unique_ptr<CLayer> CFrameCt::RenderThumbnail(CCrestollDoc* doc, CFrame* fra
     return thumbnail;
 }
 
+}  // namespace
+
+std::unique_ptr<CLayer> CFrameCt::RenderThumbnail(CCrestollDoc* doc, CFrame* frame, CSize cell)
+{
+    if (!doc || !frame)
+        return nullptr;
+    return RenderFrameThumbnail(doc, frame, cell, LayerIndexById(*doc));
+}
+
 void CFrameCt::RenderThumbnails(CCrestollDoc* doc, CObject* hintObject)
 {
     CPreviewList* list = GetList();
@@ -602,6 +629,7 @@ void CFrameCt::RenderThumbnails(CCrestollDoc* doc, CObject* hintObject)
     const QRect cell = list->GetItemsRect();
     auto* layers = dynamic_cast<CDocumentLayer*>(hintObject);
     auto* frames = dynamic_cast<CDocumentFrame*>(hintObject);
+    const std::unordered_map<int, int> indexById = LayerIndexById(*doc);
     for (int i = 0; i < doc->GetFrameCount() && i < list->GetItemCount(); ++i) {
         CFrame* frame = doc->GetFrame(i);
         bool wanted = !layers && !frames;
@@ -611,7 +639,8 @@ void CFrameCt::RenderThumbnails(CCrestollDoc* doc, CObject* hintObject)
             wanted = true;
         if (!wanted)
             continue;
-        std::unique_ptr<CLayer> thumbnail = RenderThumbnail(doc, frame, CSize(cell.width(), cell.height()));
+        std::unique_ptr<CLayer> thumbnail =
+            RenderFrameThumbnail(doc, frame, CSize(cell.width(), cell.height()), indexById);
         if (!thumbnail)
             continue;
         list->SetPicture(i, ThumbnailPicture(*thumbnail->GetImage()));

@@ -201,8 +201,9 @@ void CCrestollDoc::AssignLayerId(CLayer* layer)
     // new one, or one whose id is taken here, gets a fresh id.
     const int id = layer->GetId();
     bool taken = id == CLayer::kNoId;
-    for (const auto& other : m_layers)
-        if (other.get() != layer && other->GetId() == id)
+    // A new layer needs no search: opening an animation adds thousands.
+    for (size_t i = 0; i < m_layers.size() && !taken; ++i)
+        if (m_layers[i].get() != layer && m_layers[i]->GetId() == id)
             taken = true;
     if (taken)
         layer->SetId(m_nNextLayerId++);
@@ -431,8 +432,8 @@ void CCrestollDoc::AssignFrameId(CFrame* frame)
 {
     const int id = frame->GetId();
     bool taken = id == CFrame::kNoId;
-    for (const auto& other : m_frames)
-        if (other.get() != frame && other->GetId() == id)
+    for (size_t i = 0; i < m_frames.size() && !taken; ++i)
+        if (m_frames[i].get() != frame && m_frames[i]->GetId() == id)
             taken = true;
     if (taken)
         frame->SetId(m_nNextFrameId++);

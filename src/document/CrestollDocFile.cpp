@@ -12,6 +12,7 @@
 #include "Libraries/General/RegistryKey.h"
 #include "document/CrestollDoc.h"
 #include "document/FrameRender.h"
+#include "document/FrameSaveList.h"
 #include "document/ImageInfo.h"
 #include "document/Layer.h"
 #include "document/ModelHost.h"
@@ -418,6 +419,10 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     options.bTransparent = m_pImageInfo->m_bHasTransparentColour || transparent ? 1 : 0;
     ReadPngExportOptions(options);
     options.nLoopCount = m_bFixedLoop ? m_nLoopCount : -1;
+    // A GIF without a loop setting plays once and opens as a fixed count of
+    // 1; it is written back without one, since a setting of 1 plays twice.
+    if (m_bFixedLoop && m_nLoopCount == 1 && file.format == KIT_FORMAT_GIF && file.loop == KIT_LOOP_NONE)
+        options.nLoopCount = 0;
 
     int result = FILTER_FAILED;
     SafeFileClearLastFailure();
@@ -425,8 +430,10 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
     SetProgressText(LoadResourceString(kIdsSavingOriginal).c_str());
     auto* animator = dynamic_cast<CFilterLeadTools*>(filter);
     if (m_bAnimation && GetFrameCount() > 1 && IsGifPath(path) && animator) {
+        // Frames that change only part of the canvas are written over that
+        // part, as the file had them; others as whole pictures.
         KitBitmapList list;
-        if (BuildFrameList(*this, list))
+        if (BuildFrameSaveList(*this, options.bTransparent != 0, list) || BuildFrameList(*this, list))
             result = animator->SaveAnimatedGif(path, list, 0, &options) == 1 ? FILTER_OK : FILTER_FAILED;
     } else {
         std::unique_ptr<CLayer> flat = MergeVisibleToNewLayer(transparent);

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,7 @@ constexpr unsigned kIdsErrorConverting = 216;
 constexpr unsigned kIdsBackground = 246;
 constexpr unsigned kIdsLayerName = 247;
 constexpr unsigned kIdsImportingPhotoCD = 540;
+constexpr unsigned kIdsLoadingDocument = 557;
 
 CString DocString(unsigned id)
 {
@@ -198,103 +200,203 @@ std::string SizeRefusal(int64_t width, int64_t height)
 // before it. Where a page's "restore background" cuts into a layer that
 // stays, the next page's layer holds the whole picture over the rectangle
 // it needs instead, and later frames build on that one.
+//
+// Pages that stay on screen pile up, and every frame would list the whole
+// pile: thousands of small pages would cost each frame thousands of
+// entries. So a page that stays may take in the layers on top of the pile
+// (pairs of equal weight, as a binary counter carries), when its larger
+// layer costs less than the entries it spares the frames still to come;
+// each page's pixels are then copied only a few times, and a frame lists
+// only a few layers.
 struct PlannedPage {
     CRect rect;                  // the layer's place on the canvas
-    std::vector<int> shown;      // the pages whose layers the frame shows, bottom first
     std::vector<int> underneath; // composite pages: the layers it copies first
     std::vector<CRect> clears;   // ... and the rectangles it then clears
     bool composite = false;
 };
 
-struct PagePlan {
-    int width = 0;
-    int height = 0;
-    std::vector<PlannedPage> pages;
-    int64_t bytes = 0;  // layers and decoded pages together
-};
+// Memory a frame's entry, a layer and a frame take besides their pixels:
+// the budget weighs what opening really allocates.
+constexpr int64_t kEntryBytes = 64;
+constexpr int64_t kLayerBytes = 1024;
+constexpr int64_t kFrameBytes = 256;
 
-PagePlan PlanPages(const KitPageLayout& layout, bool animation)
-{
-    PagePlan plan;
-    plan.width = layout.width;
-    plan.height = layout.height;
-    if (plan.width <= 0 || plan.height <= 0) {
-        // Pages without a logical screen: the canvas holds the largest.
-        for (const KitPageInfo& page : layout.pages) {
-            plan.width = std::max(plan.width, page.left + page.width);
-            plan.height = std::max(plan.height, page.top + page.height);
+class PagePlanner {
+public:
+    struct Shown {
+        int page;
+        CRect rect;
+        int64_t weight;  // pages whose pixels the layer holds
+    };
+
+    PagePlanner(const KitPageLayout& layout, bool animation) : m_layout(layout), m_bAnimation(animation)
+    {
+        m_width = layout.width;
+        m_height = layout.height;
+        if (m_width <= 0 || m_height <= 0) {
+            // Pages without a logical screen: the canvas holds the largest.
+            for (const KitPageInfo& page : layout.pages) {
+                m_width = std::max(m_width, page.left + page.width);
+                m_height = std::max(m_height, page.top + page.height);
+            }
         }
     }
-    const CRect canvas(0, 0, plan.width, plan.height);
-    struct State {
-        std::vector<int> shown;
-        std::vector<CRect> clears;
-    } state;
-    for (size_t i = 0; i < layout.pages.size(); ++i) {
-        const KitPageInfo& info = layout.pages[i];
-        const State before = state;
-        CRect own(info.left, info.top, info.left + info.width, info.top + info.height);
-        own.IntersectRect(own, canvas);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // What page i's layer holds and where; call Place after each.
+    PlannedPage Next(int i)
+    {
+        const KitPageInfo& info = m_layout.pages[size_t(i)];
+        const CRect canvas(0, 0, m_width, m_height);
+        m_own = CRect(info.left, info.top, info.left + info.width, info.top + info.height);
+        m_own.IntersectRect(m_own, canvas);
+        m_page = i;
+        if (info.disposal == KIT_DISPOSAL_PREVIOUS) {
+            m_before = m_shown;
+            m_beforeClears = m_clears;
+        }
         PlannedPage page;
         // A page wholly off the screen still gets its (empty) layer.
-        page.rect = own.IsRectEmpty() ? CRect(0, 0, 1, 1) : own;
-        if (!animation)
-            state = State();  // every page of a document is a picture of its own
-        if (!state.clears.empty()) {
-            page.composite = true;
-            page.underneath = state.shown;
-            page.clears = state.clears;
-            for (int j : state.shown)
-                page.rect.UnionRect(page.rect, plan.pages[size_t(j)].rect);
-            state = State();
+        page.rect = m_own.IsRectEmpty() ? CRect(0, 0, 1, 1) : m_own;
+        m_weight = 1;
+        if (!m_bAnimation) {
+            // Every page of a document is a picture of its own.
+            m_shown.clear();
+            m_clears.clear();
         }
-        state.shown.push_back(int(i));
-        page.shown = state.shown;
-        plan.bytes += int64_t(page.rect.Width()) * page.rect.Height() * 4;
-        plan.bytes += int64_t(info.width) * info.height * (animation ? 1 : 4);
-        plan.pages.push_back(page);
-        if (!animation)
-            continue;
-        if (info.disposal == KIT_DISPOSAL_BACKGROUND && !own.IsRectEmpty()) {
-            std::vector<int> kept;
+        if (!m_clears.empty()) {
+            page.composite = true;
+            page.clears = m_clears;
+            for (const Shown& below : m_shown) {
+                page.underneath.push_back(below.page);
+                page.rect.UnionRect(page.rect, below.rect);
+                m_weight += below.weight;
+            }
+            m_shown.clear();
+            m_clears.clear();
+        } else if (m_bAnimation && info.disposal != KIT_DISPOSAL_BACKGROUND &&
+                   info.disposal != KIT_DISPOSAL_PREVIOUS) {
+            const int64_t own = Area(page.rect);
+            const int64_t remaining = int64_t(m_layout.pages.size()) - i;
+            size_t taken = 0;
+            while (taken < m_shown.size()) {
+                const Shown& top = m_shown[m_shown.size() - 1 - taken];
+                if (top.weight > m_weight)
+                    break;
+                CRect merged;
+                merged.UnionRect(page.rect, top.rect);
+                const int64_t cost = (Area(merged) - own) * 4;
+                if (cost > int64_t(taken + 1) * kEntryBytes * remaining)
+                    break;
+                page.rect = merged;
+                m_weight += top.weight;
+                ++taken;
+            }
+            if (taken > 0) {
+                page.composite = true;
+                for (size_t k = m_shown.size() - taken; k < m_shown.size(); ++k)
+                    page.underneath.push_back(m_shown[k].page);
+                m_shown.resize(m_shown.size() - taken);
+            }
+        }
+        m_rect = page.rect;
+        m_bytes += Area(page.rect) * 4 + kLayerBytes + kFrameBytes;
+        m_bytes += int64_t(info.width) * info.height * (m_bAnimation ? 1 : 4) + int64_t(sizeof(KitListItem)) + 1024;
+        if (Area(page.rect) > Area(m_largest))
+            m_largest = page.rect;
+        return page;
+    }
+
+    // Puts the page's layer on screen (opaque: it hides the layers wholly
+    // under it) and applies the page's disposal; the layers the page's
+    // frame shows are Shown() in between.
+    void Place(bool opaque)
+    {
+        if (opaque)
+            m_shown.erase(std::remove_if(m_shown.begin(), m_shown.end(),
+                                         [&](const Shown& below) {
+                                             CRect common;
+                                             return common.IntersectRect(below.rect, m_rect) &&
+                                                    common == below.rect;
+                                         }),
+                          m_shown.end());
+        m_shown.push_back(Shown{m_page, m_rect, m_weight});
+        m_bytes += int64_t(m_shown.size()) * kEntryBytes;
+    }
+
+    void Dispose()
+    {
+        if (!m_bAnimation)
+            return;
+        const int disposal = m_layout.pages[size_t(m_page)].disposal;
+        if (disposal == KIT_DISPOSAL_BACKGROUND && !m_own.IsRectEmpty()) {
+            std::vector<Shown> kept;
             bool cut = false;
-            for (int j : state.shown) {
-                const CRect& r = j == int(i) ? page.rect : plan.pages[size_t(j)].rect;
+            for (const Shown& layer : m_shown) {
                 CRect common;
-                if (!common.IntersectRect(r, own)) {
-                    kept.push_back(j);
-                } else if (common != r) {
-                    kept.push_back(j);
+                if (!common.IntersectRect(layer.rect, m_own)) {
+                    kept.push_back(layer);
+                } else if (common != layer.rect) {
+                    kept.push_back(layer);
                     cut = true;
                 }
             }
-            state.shown = kept;
+            m_shown = std::move(kept);
             if (cut)
-                state.clears.push_back(own);
-        } else if (info.disposal == KIT_DISPOSAL_PREVIOUS) {
-            state = before;
+                m_clears.push_back(m_own);
+        } else if (disposal == KIT_DISPOSAL_PREVIOUS) {
+            m_shown = std::move(m_before);
+            m_clears = std::move(m_beforeClears);
         }
     }
-    return plan;
-}
+
+    const std::vector<Shown>& GetShown() const { return m_shown; }
+    // Memory the pages planned so far need: layers, decoded pages, frames.
+    int64_t Bytes() const { return m_bytes; }
+    const CRect& Largest() const { return m_largest; }
+
+private:
+    static int64_t Area(const CRect& r) { return int64_t(r.Width()) * r.Height(); }
+
+    const KitPageLayout& m_layout;
+    bool m_bAnimation;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Shown> m_shown;  // bottom first
+    std::vector<CRect> m_clears;
+    std::vector<Shown> m_before;
+    std::vector<CRect> m_beforeClears;
+    int m_page = -1;
+    CRect m_own;
+    CRect m_rect;
+    int64_t m_weight = 1;
+    int64_t m_bytes = 0;
+    CRect m_largest;
+};
 
 // Null when the file's pages fit the kit and the memory the preferences
-// allow, else why not.
-std::string PagesRefusal(const PagePlan& plan, int64_t budget)
+// allow, else why not. The plan is walked as the import walks it, without
+// pixels: no page counts as hiding another.
+std::string PagesRefusal(const KitPageLayout& layout, bool animation, int64_t budget)
 {
-    std::string refusal = SizeRefusal(plan.width, plan.height);
+    PagePlanner planner(layout, animation);
+    std::string refusal = SizeRefusal(planner.Width(), planner.Height());
     if (!refusal.empty())
         return refusal;
-    if (plan.bytes <= budget)
+    for (int i = 0; i < int(layout.pages.size()); ++i) {
+        planner.Next(i);
+        planner.Place(false);
+        planner.Dispose();
+    }
+    if (planner.Bytes() <= budget)
         return {};
     // The frames' size: the largest layer they make.
-    CRect largest;
-    for (const PlannedPage& page : plan.pages)
-        if (int64_t(page.rect.Width()) * page.rect.Height() > int64_t(largest.Width()) * largest.Height())
-            largest = page.rect;
-    const std::string frames = "its " + Grouped(int64_t(plan.pages.size())) + " frames of up to " +
+    const CRect& largest = planner.Largest();
+    const std::string frames = "its " + Grouped(int64_t(layout.pages.size())) + " frames of up to " +
                                Sides(largest.Width(), largest.Height());
-    return "The picture is too large to open: " + frames + " would need " + Bytes(plan.bytes) +
+    return "The picture is too large to open: " + frames + " would need " + Bytes(planner.Bytes()) +
            " of memory; the limit is " + Bytes(budget) + " (set in the preferences).";
 }
 
@@ -312,7 +414,7 @@ std::string OpenSizeRefusal(const char* path, const KitFileInfo& info)
     KitPageLayout layout;
     if (KitGetFilePages(path, layout) != KIT_SUCCESS || layout.pages.empty())
         return {};  // the load itself says what is wrong
-    return PagesRefusal(PlanPages(layout, info.format == KIT_FORMAT_GIF), budget);
+    return PagesRefusal(layout, info.format == KIT_FORMAT_GIF, budget);
 }
 
 bool IsMetafileType(uint16_t type)
@@ -655,19 +757,17 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
     if (KitGetFileInfo(path, info) != KIT_SUCCESS || KitGetFilePages(path, layout) != KIT_SUCCESS)
         return false;
     const bool animation = info.format == KIT_FORMAT_GIF;
-    const PagePlan plan = PlanPages(layout, animation);
-    if (!PagesRefusal(plan, GetPreferences()->GetPictureMemoryBudget()).empty())
+    if (!PagesRefusal(layout, animation, GetPreferences()->GetPictureMemoryBudget()).empty())
         return false;
     KitBitmapList list;
     if (KitLoadFileList(path, list, 0, KIT_ORDER_BGR) != KIT_SUCCESS || list.Count() == 0 ||
-        list.Count() != int(plan.pages.size()))
+        list.Count() != int(layout.pages.size()))
         return false;
     pages = list.Count();
 
-    const int width = plan.width;
-    const int height = plan.height;
-    m_nWidth = width;
-    m_nHeight = height;
+    PagePlanner planner(layout, animation);
+    m_nWidth = planner.Width();
+    m_nHeight = planner.Height();
     m_nResolution = list.items[0].bitmap.xResolution > 0 ? list.items[0].bitmap.xResolution : 96;
     m_nBackground = kBackgroundTransparent;
 
@@ -681,11 +781,33 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         m_nLoopCount = loop > 0 ? loop : 1;
     }
 
+    // Long imports show their progress, short ones do not flash it.
+    const auto start = std::chrono::steady_clock::now();
+    bool progress = false;
+    struct ProgressEnd {
+        bool& shown;
+        ~ProgressEnd()
+        {
+            if (shown)
+                EndProgress();
+        }
+    } progressEnd{progress};
+
     std::vector<CLayer*> made;
-    std::vector<bool> opaque;
+    made.reserve(size_t(pages));
+    const CFrame* previous = nullptr;
+    std::vector<int> shownBefore;  // the pages the last frame lists
     for (int i = 0; i < pages; ++i) {
-        const KitListItem& page = list.items[size_t(i)];
-        const PlannedPage& planned = plan.pages[size_t(i)];
+        if ((i & 63) == 0 && pages > 64) {
+            if (!progress && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
+                SetProgressText(LoadResourceString(kIdsLoadingDocument).c_str());
+                progress = true;
+            }
+            if (progress)
+                SendProgressMessage(WPARAM(i), pages);
+        }
+        KitListItem& page = list.items[size_t(i)];
+        const PlannedPage planned = planner.Next(i);
         const CRect& rect = planned.rect;
         const int w = rect.Width();
         std::vector<uint32_t> work(size_t(w) * size_t(rect.Height()), 0);
@@ -693,7 +815,7 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
             for (int j : planned.underneath) {
                 const CLayer& under = *made[size_t(j)];
                 const std::vector<uint32_t> pixels = LayerPixels(under);
-                const CRect& r = plan.pages[size_t(j)].rect;
+                const CRect r = under.GetRect();
                 for (int y = 0; y < r.Height(); ++y)
                     for (int x = 0; x < r.Width(); ++x) {
                         const uint32_t p = pixels[size_t(y) * size_t(r.Width()) + size_t(x)];
@@ -712,6 +834,9 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         }
         // The page, placed relative to its layer and clipped to it.
         PaintPage(work, w, rect.Height(), page, rect.left, rect.top);
+        const int delay = page.delay;
+        // The decoded page is not needed any more.
+        page.bitmap = KitBitmap();
 
         auto layer = std::make_unique<CLayer>();
         if (!layer->CreateBitmap(w, rect.Height(), true))
@@ -726,26 +851,27 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         layer->SetBlendMode(0);
         layer->SetOpacity(100);
         layer->SetVisible(i == 0);
-        opaque.push_back(std::all_of(work.begin(), work.end(), [](uint32_t p) { return (p >> 24) == 255; }));
+        const bool opaque = std::all_of(work.begin(), work.end(), [](uint32_t p) { return (p >> 24) == 255; });
         made.push_back(AddLayer(std::move(layer)));
 
-        // Layers wholly under an opaque later one in the frame are left out:
-        // they would not show.
-        auto frame = std::make_unique<CFrame>();
-        for (size_t k = 0; k < planned.shown.size(); ++k) {
-            const int j = planned.shown[k];
-            const CRect& r = plan.pages[size_t(j)].rect;
-            bool hidden = false;
-            for (size_t m = k + 1; m < planned.shown.size() && !hidden; ++m) {
-                const int above = planned.shown[m];
-                CRect common;
-                hidden = opaque[size_t(above)] && common.IntersectRect(r, plan.pages[size_t(above)].rect) && common == r;
-            }
-            if (!hidden)
-                frame->IncludeLayer(made[size_t(j)]->GetId(), r.left, r.top, 100);
-        }
-        frame->SetDelay(page.delay);
-        AddFrame(std::move(frame));
+        // Layers wholly under an opaque later one are left out: they would
+        // not show.
+        planner.Place(opaque);
+        const std::vector<PagePlanner::Shown>& shown = planner.GetShown();
+        // A frame that only adds its page to the last one's copies it: no
+        // search for what it lists already.
+        bool adds = previous && shown.size() == shownBefore.size() + 1;
+        for (size_t k = 0; adds && k < shownBefore.size(); ++k)
+            adds = shown[k].page == shownBefore[k];
+        std::unique_ptr<CFrame> frame = adds ? previous->Duplicate() : std::make_unique<CFrame>();
+        for (size_t k = adds ? shown.size() - 1 : 0; k < shown.size(); ++k)
+            frame->IncludeLayer(made[size_t(shown[k].page)]->GetId(), shown[k].rect.left, shown[k].rect.top, 100);
+        frame->SetDelay(delay);
+        previous = AddFrame(std::move(frame));
+        shownBefore.clear();
+        for (const PagePlanner::Shown& layer : shown)
+            shownBefore.push_back(layer.page);
+        planner.Dispose();
     }
 
     SetCurrentFrame(GetFrame(0));

@@ -289,6 +289,18 @@ TEST_F(PictureOpenRefusalTest, MacPaintOpensAfterItsMacBinaryHeader)
     }
 }
 
+// A GIF of `frames` one-pixel frames on a logical screen of the size given.
+std::vector<uint8_t> GifOnScreen(uint16_t width, uint16_t height, int frames)
+{
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                                uint8_t(height >> 8), 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    for (int i = 0; i < frames; ++i)
+        // The frame at (0, 0), then LZW codes clear, 1, end in 3-bit codes.
+        gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0});
+    gif.push_back(0x3B);
+    return gif;
+}
+
 TEST_F(PictureOpenRefusalTest, PicturesTooLargeSayTheirSizeAndTheLimit)
 {
     struct Case {
@@ -300,6 +312,8 @@ TEST_F(PictureOpenRefusalTest, PicturesTooLargeSayTheirSizeAndTheLimit)
         {"wide.png", PngHeaderOnly(30000, 30000), "30,000 \u00d7 30,000 pixels"},
         {"huge.png", PngHeaderOnly(100000, 100000), "100,000 \u00d7 100,000 pixels"},
         {"wide.tif", TiffHeaderOnly(30000, 30000), "30,000 \u00d7 30,000 pixels"},
+        {"wide.gif", GifOnScreen(30000, 30000, 1), "30,000 \u00d7 30,000 pixels"},
+        {"wide-frames.gif", GifOnScreen(30000, 30000, 2), "30,000 \u00d7 30,000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,7 +378,7 @@ TEST_F(PictureOpenRefusalTest, AnimationFramesKeepToTheirRectanglesWithinTheBudg
     ASSERT_EQ(KitSaveFileList(bigPath, big, KIT_FORMAT_GIF, 8), KIT_SUCCESS);
     GetPreferences()->SetPictureMemoryLimit(1);
     EXPECT_EQ(Refusal(bigPath), bigPath + "\nFailed to open document.\nThe picture is too large to open: its 40 "
-                                          "frames of up to 100 \u00d7 100 pixels would need 1.9 MB of memory; the limit "
+                                          "frames of up to 100 \u00d7 100 pixels would need 2.0 MB of memory; the limit "
                                           "is 1.0 MB (set in the preferences).");
 }
 

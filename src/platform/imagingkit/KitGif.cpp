@@ -63,8 +63,10 @@ int Walk(const uint8_t* data, size_t size, KitBitmapList* list, int& frames, int
     return KIT_INVALID_FORMAT;
   }
   GifFileType* gif = r.gif;
+  // Information and layout give a screen too large to hold as it is, so
+  // that the caller can say how large; only a load refuses it.
   int rc = KitCheckDimensions(gif->SWidth, gif->SHeight, 8);
-  if (rc != KIT_SUCCESS) return rc;
+  if (rc != KIT_SUCCESS && (list || gif->SWidth <= 0 || gif->SHeight <= 0)) return rc;
   frames = 0;
   loop = KIT_LOOP_NONE;
   GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
