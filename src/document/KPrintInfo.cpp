@@ -5,6 +5,7 @@
 #include "document/Preferences.h"
 #include "platform/framework/MessageBox.h"
 #include "platform/framework/MulDiv.h"
+#include "platform/framework/ValueArrays.h"
 #include "raster/Selection.h"
 
 #include <algorithm>
@@ -188,13 +189,26 @@ CKPrintInfo::CKPrintInfo(CCrestollDoc* pDoc) : m_pDoc(pDoc)
     m_bColourBar = g_sharedSwitches[4];
 
     const CString screen = prefs->GetScreen();
-    if (!screen.IsEmpty()) {
+    const CRegistryKey* machine = GetRegistryKey(2);
+    CString text;
+    if (!screen.IsEmpty() && machine && machine->ReadString("Screens", screen, text)) {
         m_strScreenName = screen;
-        CString text;
-        const CRegistryKey* machine = GetRegistryKey(2);
-        if (machine && machine->ReadString("Screens", screen, text))
-            ParseScreenSet(text, m_dScreenAngle, m_dScreenFrequency);
+        ParseScreenSet(text, m_dScreenAngle, m_dScreenFrequency);
+        return;
     }
+    // No set chosen yet, or the chosen one is gone: separations still need
+    // a screen per plate, or every plate prints at the printer's one angle.
+    CStringArray names;
+    if (machine && machine->EnumValueNames("Screens", names)) {
+        for (int i = 0; i < names.GetSize(); ++i) {
+            if (machine->ReadString("Screens", names[i], text) &&
+                ParseScreenSet(text, m_dScreenAngle, m_dScreenFrequency)) {
+                m_strScreenName = names[i];
+                return;
+            }
+        }
+    }
+    m_strScreenName = screen;
 }
 
 void CKPrintInfo::Copy(const CKPrintInfo& other)

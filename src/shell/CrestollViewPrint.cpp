@@ -342,9 +342,19 @@ void DrawFileInformation(CDC* pDC, const CCrestollDoc& doc, const CLtGeneral& ti
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextAlign(TA_TOP | TA_LEFT);
 
-    const int left = settings.m_bRegTargets ? 2 * band : 6 * r;
+    // In the band above the picture, clear of the crop mark at its left
+    // edge, or past the top left registration target.
+    const int left = settings.m_bRegTargets ? 2 * band : Twips(kInnerMarkTwips, r);
+    const int printableWidth = pDC->GetDeviceCaps(HORZRES);
     auto block = [&](int top, const std::vector<std::string>& lines) {
-        const CPoint at = tileTransform.MapPoint(left, top);
+        CPoint at = tileTransform.MapPoint(left, top);
+        // A line longer than the room right of the picture moves the block
+        // left, so that no text runs off the printable area.
+        int widest = 0;
+        for (const std::string& line : lines)
+            widest = std::max(widest, pDC->GetTextExtent(CString(line.c_str())).cx);
+        if (at.x < printableWidth && at.x + widest > printableWidth)
+            at.x = std::max(0, printableWidth - widest);
         for (size_t i = 0; i < lines.size(); ++i)
             pDC->TextOut(at.x, at.y + int(i) * height, CString(lines[i].c_str()));
     };

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "ShellFixture.h"
@@ -142,6 +143,51 @@ TEST_F(PrintJobOutputTest, DialogShowsThePageCountAndJobRefusesAnOverlapAsLargeA
     EXPECT_EQ(m_messages, std::vector<std::string>{kOverlapTooLargeMessage});
     EXPECT_FALSE(QFile::exists(m_dir.path() + "/refused.pdf"));
     EXPECT_EQ(LastPrintDestination(), "");
+}
+
+// A landscape picture on portrait paper, tiled: the job offers to turn the
+// paper, so the dialog gives the count for either answer, and the PDF holds
+// as many pages as it said for the answer given.
+TEST_F(PrintJobOutputTest, DialogCountsThePagesForEitherAnswerToTurningThePaper)
+{
+    CPreferences* prefs = GetPreferences();
+    prefs->SetPrintZoom(400);
+    prefs->SetPrintToFit(false);
+    prefs->SetPrintTile(true);
+    CCrestollView* view = OpenView(Stripes(500, 180));
+    const QRegularExpression pageObject(R"(/Type\s*/Page[^s])");
+    const QRegularExpression counts(R"(^(\d+) pages?(?: \((\d+) pages? with the paper turned\))?$)");
+    int offered = 0;
+    for (const int overlap : {0, 20, 60}) {
+        SCOPED_TRACE(overlap);
+        prefs->SetPrintTileOverlap(overlap, overlap);
+        for (const int answer : {IDYES, IDNO}) {
+            SetMessageBoxHandler([answer](const CString&, UINT, UINT) { return answer; });
+            const QString pdf = m_dir.path() + QString("/turn-%1-%2.pdf").arg(overlap).arg(answer);
+            QString shown;
+            CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+                dialog.PrinterBox()->setCurrentIndex(dialog.PrinterBox()->count() - 1);
+                dialog.FileEdit()->setText(pdf);
+                dialog.GetPrinter()->setResolution(96);
+                dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+                dialog.GetPrinter()->setPageOrientation(QPageLayout::Portrait);
+                dialog.UpdatePageCount();
+                shown = dialog.PageCountLabel()->text();
+                dialog.OkButton()->click();
+                return dialog.result();
+            });
+            view->OnFilePrint();
+            const QRegularExpressionMatch said = counts.match(shown);
+            ASSERT_TRUE(said.hasMatch()) << shown.toStdString();
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const qsizetype printed = QString::fromLatin1(file.readAll()).count(pageObject);
+            const bool turned = !said.captured(2).isEmpty();
+            offered += turned ? 1 : 0;
+            EXPECT_EQ(printed, said.captured(answer == IDYES && turned ? 2 : 1).toInt()) << shown.toStdString();
+        }
+    }
+    EXPECT_GT(offered, 0);
 }
 
 // The overlap edit shows centimetres with two decimals; OK without a change

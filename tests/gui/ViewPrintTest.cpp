@@ -1,12 +1,15 @@
 // Printing the document view: pages composited in bands onto the printer's
 // DC, separations with their screens, the printer's marks, and whole jobs
 // to a PDF file and to PostScript, read back with Ghostscript.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -19,7 +22,9 @@
 #include "document/KPrintInfo.h"
 #include "document/TileModel.h"
 #include "interchange/core/PostScriptJob.h"
+#include "interchange/ui/ColourSepOptionsPage.h"
 #include "interchange/ui/KPrintDialog.h"
+#include "interchange/ui/PrintOptionsSheet.h"
 #include "platform/gdi/ImageDC.h"
 #include "platform/gdi/RecordingDC.h"
 #include "raster/SeparationTable.h"
@@ -242,11 +247,11 @@ TEST_F(MarksTest, InformationBlock)
     const std::vector<std::string> texts = Calls(m_dc, "TextOut");
     ASSERT_EQ(texts.size(), 6u);
     // A quarter of the 31-pixel band per line, from 44 pixels above the
-    // canvas, at 6 x the resolution across.
-    EXPECT_EQ(texts[0].substr(0, 18), "TextOut(676,56,\"Lu");
-    EXPECT_EQ(texts[2], "TextOut(676,70,\"Name: " + std::string(m_doc->GetPathName().GetString()) + "\")");
-    EXPECT_EQ(texts[4], "TextOut(676,213,\"Color: Yellow\")");
-    EXPECT_EQ(texts[5], "TextOut(676,220,\"Screen: 60 lpi at 15 degrees\")");
+    // canvas, the inner distance (13 pixels) in from its left edge.
+    EXPECT_EQ(texts[0].substr(0, 18), "TextOut(113,56,\"Lu");
+    EXPECT_EQ(texts[2], "TextOut(113,70,\"Name: " + std::string(m_doc->GetPathName().GetString()) + "\")");
+    EXPECT_EQ(texts[4], "TextOut(113,213,\"Color: Yellow\")");
+    EXPECT_EQ(texts[5], "TextOut(113,220,\"Screen: 60 lpi at 15 degrees\")");
 }
 
 TEST(PostScriptScreen, NineLinesInTheCLocale)
@@ -452,6 +457,98 @@ TEST_F(PrintJobTest, SeparationJobIsPostScriptWithEachPlate)
         EXPECT_GT(Count(page, grey), 300 * 200 * 72 / 96 * 72 / 96 / 2);
         EXPECT_GT(Count(page, black), 8);
     }
+}
+
+// The information block of a picture much narrower than the paper: every
+// glyph on the sheet, all of each line there (Ghostscript's text listing
+// gives each glyph's box in points).
+TEST_F(PrintJobTest, InformationBlockLiesOnThePage)
+{
+    if (m_gs.isEmpty())
+        GTEST_SKIP() << "Ghostscript is not installed";
+    GetPreferences()->SetPrintFileInfo(true);
+    CCrestollView* view = OpenView(Solid(400, 300, 0xFF808080));
+    const QString pdf = m_dir.path() + "/info.pdf";
+    CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+        dialog.FileEdit()->setText(pdf);
+        dialog.GetPrinter()->setResolution(300);
+        dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    view->OnFilePrint();
+    QProcess gs;
+    gs.start(m_gs, {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=txtwrite", "-dTextFormat=0",
+                    "-sOutputFile=-", pdf});
+    ASSERT_TRUE(gs.waitForFinished(60000));
+    const QString listing = QString::fromUtf8(gs.readAllStandardOutput());
+    const QRegularExpression glyph(R"re(<char bbox="(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)" c="([^"]*)")re");
+    QString text;
+    int glyphs = 0;
+    for (auto it = glyph.globalMatch(listing); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++glyphs;
+        text += m.captured(5);
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        EXPECT_TRUE(x0 >= 0 && x1 <= 595.5 && std::min(y0, y1) >= 0 && std::max(y0, y1) <= 842.5)
+            << "\"" << m.captured(5).toStdString() << "\" at " << x0 << " " << y0 << " " << x1 << " " << y1;
+    }
+    ASSERT_GT(glyphs, 0) << listing.toStdString();
+    for (const QString& line : {QString("Lumarbo"), QString("Layeredpictureeditor"), QString("Name:")})
+        EXPECT_TRUE(QString(text).remove("&#x9;").remove(QChar(' ')).contains(line)) << text.toStdString();
+}
+
+// Ticking Print Separations and OK, with no screen set chosen before (or
+// one chosen that is gone): the job sets the first set's screen on every
+// plate, each at its own angle.
+TEST_F(PrintJobTest, SeparationsWithoutAChosenScreenUseTheFirstSet)
+{
+    ASSERT_TRUE(GetRegistryKey(2)->WriteString("Screens", "Standard", "15,0,75,45,85,85,85,85"));
+    ASSERT_TRUE(GetRegistryKey(2)->WriteString("Screens", "Fine", "15,0,75,45,150,150,150,150"));
+    SetPostScriptQuery([](const std::string&, bool) { return true; });
+    std::string job;
+    SetPostScriptSink([&](const std::string&, const std::string&, const std::string& text) {
+        job = text;
+        return true;
+    });
+    QString shownScreen;
+    CKPrintDialog::SetOptionsSheet([&](CKPrintDialog& dialog, CPrintInfo* pInfo) {
+        const PrinterDescription printer = dialog.DescribePrinter();
+        CPrintOptionsSheet sheet(pInfo, &printer, true, &dialog);
+        CColourSepOptionsPage* page = sheet.GetSeparationsPage();
+        shownScreen = page->GetScreensBox()->currentText();
+        page->GetSeparationsBox()->setChecked(true);
+        sheet.OnOK();
+        return sheet.result() == IDOK;
+    });
+    CKPrintDialog::SetRunner([&](CKPrintDialog& dialog) {
+        dialog.GetPrinter()->setResolution(72);
+        dialog.GetPrinter()->setPageSize(QPageSize(QPageSize::A4));
+        dialog.OptionsButton()->click();
+        dialog.OkButton()->click();
+        return dialog.result();
+    });
+    CCrestollView* view = OpenView(Solid(200, 150, 0xFF808080));
+    for (const char* preference : {"", "Gone"}) {
+        SCOPED_TRACE(preference);
+        CKPrintInfo::ResetSharedSwitches();
+        GetPreferences()->SetScreen(preference);
+        job.clear();
+        view->OnFilePrint();
+        EXPECT_EQ(shownScreen, "Standard");
+        const std::vector<std::string> pages = PostScriptPages(job);
+        if (getenv("LUMARBO_KEEP_PRINT_JOB")) {
+            QFile kept(getenv("LUMARBO_KEEP_PRINT_JOB"));
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(job.data(), qint64(job.size()));
+        }
+        ASSERT_EQ(pages.size(), 4u);
+        const double angles[4] = {15, 0, 75, 45};
+        for (size_t plate = 0; plate < 4; ++plate)
+            EXPECT_NE(pages[plate].find(FormatScreenLine(85, angles[plate])), std::string::npos) << "plate " << plate;
+    }
+    CKPrintDialog::SetOptionsSheet(RunPrintOptionsSheet);
 }
 
 TEST_F(PrintJobTest, FreshInstallSeparatesWithTheTableBuiltFromThePressProfile)

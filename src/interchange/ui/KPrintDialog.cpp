@@ -227,10 +227,24 @@ void CKPrintDialog::OnProperties()
     UpdatePageCount();
 }
 
-int CKPrintDialog::CountPages(bool* pOverlapTooLarge)
+namespace {
+
+// The pages one copy prints as the job will print them: a picture larger
+// than the paper without tiling comes out on one page, fitted or cut.
+int PagesAsPrinted(const CKPrintInfo& layout, const CPrintInfo& record, int plates)
+{
+    const int tiles = layout.GetTileCount(&record);
+    return (layout.m_bTile || tiles == 1 ? tiles : 1) * plates;
+}
+
+}  // namespace
+
+int CKPrintDialog::CountPages(bool* pOverlapTooLarge, int* pTurnedPages)
 {
     if (pOverlapTooLarge)
         *pOverlapTooLarge = false;
+    if (pTurnedPages)
+        *pTurnedPages = 0;
     if (!m_pInfo || !m_pInfo->m_lpUserData || !m_pInfo->m_lpUserData->m_pDoc)
         return 0;
     // Laid out on copies: the job lays itself out again when it starts.
@@ -242,18 +256,37 @@ int CKPrintDialog::CountPages(bool* pOverlapTooLarge)
         record.m_dwFlags &= ~PD_SELECTION;
     // The job reports a printer without a printable area when it starts.
     MessageBoxHandler previous = SetMessageBoxHandler([](const CString&, UINT, UINT) { return IDOK; });
-    const bool laidOut = layout.ComputePageLayout(DescribePrinter(), &record);
-    SetMessageBoxHandler(previous);
-    if (!laidOut)
-        return 0;
-    if (layout.OverlapTooLarge()) {
-        if (pOverlapTooLarge)
+    const PrinterDescription printer = DescribePrinter();
+    const bool laidOut = layout.ComputePageLayout(printer, &record);
+    if (!laidOut || layout.OverlapTooLarge()) {
+        SetMessageBoxHandler(previous);
+        if (laidOut && pOverlapTooLarge)
             *pOverlapTooLarge = true;
         return 0;
     }
-    int pages = layout.GetTileCount(&record);
-    if (layout.PrintsSeparations() && IsPostScriptPrinter())
-        pages *= layout.CountSeparations();
+    const int plates = layout.PrintsSeparations() && IsPostScriptPrinter() ? layout.CountSeparations() : 1;
+    const int pages = PagesAsPrinted(layout, record, plates);
+
+    // The job offers to turn the paper when the turned sheet holds the
+    // picture better; the user answers only after this dialog, so both
+    // counts are shown. The turned count is laid out on the printer turned,
+    // as the job then lays it out.
+    if (pTurnedPages && (layout.GetTileCount(&record) > 1 || layout.m_bReduceToFit)) {
+        CKPrintInfo turned = layout;
+        PrinterDescription turnedPrinter = printer;
+        TurnPaper(turnedPrinter, turned, &record);
+        const int turnedTiles = turned.GetTileCount(&record);
+        if (turned.m_nScale > layout.m_nScale || turnedTiles < layout.GetTileCount(&record)) {
+            SetOrientation(turnedPrinter.orientation);
+            if (turned.ComputePageLayout(DescribePrinter(), &record)) {
+                if (turnedTiles == 1)
+                    turned.m_nTilesAcross = turned.m_nTilesDown = 1;
+                *pTurnedPages = PagesAsPrinted(turned, record, plates);
+            }
+            SetOrientation(printer.orientation);
+        }
+    }
+    SetMessageBoxHandler(previous);
     return pages;
 }
 
@@ -264,9 +297,15 @@ void CKPrintDialog::UpdatePageCount()
         return;
     }
     bool overlapTooLarge = false;
-    const int pages = CountPages(&overlapTooLarge);
-    if (pages > 0)
-        m_pPageCount->setText(pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages));
+    int turned = 0;
+    const int pages = CountPages(&overlapTooLarge, &turned);
+    const auto count = [](int n) {
+        return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
+    };
+    if (pages > 0 && turned > 0 && turned != pages)
+        m_pPageCount->setText(QStringLiteral("%1 (%2 with the paper turned)").arg(count(pages), count(turned)));
+    else if (pages > 0)
+        m_pPageCount->setText(count(pages));
     else if (overlapTooLarge)
         m_pPageCount->setText(QStringLiteral("The tile overlap is too large for the paper"));
     else

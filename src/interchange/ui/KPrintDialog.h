@@ -78,8 +78,9 @@ public:
     // The number of pages the job prints with the printer and settings as
     // they stand, shown above the buttons; 0 when nothing would print (no
     // printable area, or an overlap too large for the paper, which
-    // *pOverlapTooLarge then tells).
-    int CountPages(bool* pOverlapTooLarge = nullptr);
+    // *pOverlapTooLarge then tells). *pTurnedPages: the pages printed when
+    // the user lets the job turn the paper, 0 when it will not offer to.
+    int CountPages(bool* pOverlapTooLarge = nullptr, int* pTurnedPages = nullptr);
     void UpdatePageCount();
 
     QComboBox* PrinterBox() const { return m_pPrinterBox; }
