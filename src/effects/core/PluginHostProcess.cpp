@@ -110,7 +110,17 @@ bool PluginHostProcess::Start()
     const std::string parent = std::to_string(getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    // Its cores wait asleep between the plane transfers: spinning there
+    // would take the time the module's own work needs (unless the user
+    // chose otherwise).
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    static char passive[] = "OMP_WAIT_POLICY=PASSIVE";
+    if (!std::getenv("OMP_WAIT_POLICY"))
+        env.push_back(passive);
+    env.push_back(nullptr);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, env.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(child);
