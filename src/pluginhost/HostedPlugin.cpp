@@ -705,8 +705,17 @@ void HostedPlugin::ReadOutput(const PIRect& rectIn, int loIn, int hiIn, int step
     // Nothing written yet, and the input holds the same layout: the output
     // starts as the same bytes.
     if (!h.anyRowWritten && h.inputHeld.Same(rectIn, loIn, hiIn, step, rowBytes)) {
-        std::memcpy(h.output.Get(), h.input.Get(),
-                    size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1));
+        // In 1 MiB pieces over the cores: on a session's first run this is
+        // also the first touch of the output's pages.
+        const size_t bytes =
+            size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1);
+        constexpr size_t kPiece = size_t(1) << 20;
+        const int64_t pieces = int64_t((bytes + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 16 && !omp_in_parallel())
+        for (int64_t i = 0; i < pieces; ++i) {
+            const size_t at = size_t(i) * kPiece;
+            std::memcpy(h.output.Get() + at, h.input.Get() + at, std::min(kPiece, bytes - at));
+        }
         return;
     }
     ForEachRow(rect.top, rect.bottom, rect.right - rect.left, [&](int r) {
