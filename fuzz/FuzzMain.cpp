@@ -12,8 +12,15 @@
 
 #include <QApplication>
 
+// Without the sanitizers (a quick check that every target builds and reads
+// its samples) only stray exceptions, aborts and hangs are seen.
+#ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
+#define LUMARBO_FUZZ_SANITIZED 1
+#else
+#define LUMARBO_FUZZ_SANITIZED 0
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -29,6 +36,7 @@
 #include <random>
 #include <unistd.h>
 
+#if LUMARBO_FUZZ_SANITIZED
 // No single allocation may exceed this: a reader must check a size against
 // what the file holds before it allocates.
 extern "C" const char* __asan_default_options()
@@ -47,6 +55,7 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libQt6Gui\n";
 }
+#endif
 
 namespace fuzz {
 namespace {
@@ -85,7 +94,9 @@ void OnAlarm(int)
     const char msg[] = "\nlumarbo_fuzz: the reader hangs, here:\n";
     ssize_t m = write(2, msg, sizeof msg - 1);
     (void)m;
+#if LUMARBO_FUZZ_SANITIZED
     __sanitizer_print_stack_trace();
+#endif
     SaveCurrent();
     _exit(77);
 }
@@ -224,6 +235,13 @@ struct Mutator {
     }
 };
 
+void LeakCheck()
+{
+#if LUMARBO_FUZZ_SANITIZED
+    __lsan_do_leak_check();
+#endif
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: lumarbo_fuzz TARGET [SECONDS [SEED]] | TARGET --run FILE... | --list\n");
@@ -292,7 +310,12 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, argv);
     // Settings go to a private folder, never the user's.
     setenv("LUMARBO_SETTINGS_ROOT", ScratchPath("settings").c_str(), 1);
+#if LUMARBO_FUZZ_SANITIZED
     __sanitizer_set_death_callback(OnDeath);
+#else
+    // An abort still leaves its input behind.
+    std::signal(SIGABRT, [](int) { OnDeath(); });
+#endif
     g_lastName = "last-" + target.name + ".bin";
     std::signal(SIGALRM, OnAlarm);
     if (const char* h = std::getenv("LUMARBO_FUZZ_HANG_SECONDS"))
@@ -307,7 +330,7 @@ int main(int argc, char** argv)
             RunOne(target, input);
         }
         std::filesystem::remove_all(ScratchFolder());
-        __lsan_do_leak_check();
+        LeakCheck();
         return 0;
     }
 
@@ -345,6 +368,6 @@ int main(int argc, char** argv)
     g_crashName.clear();
     std::remove(g_lastName.c_str());
     std::filesystem::remove_all(ScratchFolder());
-    __lsan_do_leak_check();
+    LeakCheck();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The resource tables a filter plug-in module exports: the property list
 // (PiPL) and the older category and name pair (PIMI with _8BFM). The rows are
-// read as a module gives them, without loading one.
+// read as a module gives them, without loading one; every entry point counts
+// as exported, so that each usable row becomes an entry. Nothing is called.
 #include "Fuzzer.h"
 
 #include "effects/core/AdobePlugin.h"
@@ -41,6 +42,8 @@ Bytes PiPL(const std::vector<std::pair<uint32_t, std::string>>& properties)
 
 std::string Pascal(const std::string& s) { return std::string(1, char(s.size())) + s; }
 
+bool Exported(const std::string& symbol) { return !symbol.empty(); }
+
 // The entries found; their names and categories are read as the menu does.
 void UseEntries(const PluginModuleList& list)
 {
@@ -58,15 +61,14 @@ Register pipl({"plugin-pipl",
                              {Code("catg"), Pascal("Test Filters")},
                              {Code("name"), Pascal("Invert")},
                              {Code("mode"), std::string("\x50\0\0\0", 4)},
-                             // An entry point no module exports, so that nothing is called.
-                             {Code("wx86"), std::string("LumarboFuzzNoSuchEntry", 23)}}),
+                             {Code("wx86"), std::string("InvertEntry", 12)}}),
                        PiPL({{Code("name"), Pascal("")}, {Code("mode"), std::string(1, '\x40')}}),
                    };
                },
                [](const Bytes& input) {
                    PluginModuleList list;
                    const PluginResourceRow row{"PiPL", 1, input.data(), input.size()};
-                   list.AddPiPLEntry(row);
+                   list.AddPiPLEntry(row, Exported);
                    UseEntries(list);
                }});
 
@@ -88,7 +90,6 @@ Register pimi({"plugin-pimi",
                    // The resources are copied so that reading past either one shows.
                    const Bytes category(input.begin() + 2, input.begin() + 2 + long(split));
                    const Bytes name(input.begin() + 2 + long(split), input.end());
-                   // An id whose entry point no module exports: nothing is called.
                    const int id = 'z' - '0';
                    const PluginResourceRow rows[] = {
                        {"PIMI", id, category.data(), category.size()},
@@ -96,7 +97,7 @@ Register pimi({"plugin-pimi",
                        {nullptr, 0, nullptr, 0},
                    };
                    PluginModuleList list;
-                   list.AddPIMIEntry(rows[0], rows);
+                   list.AddPIMIEntry(rows[0], rows, Exported);
                    UseEntries(list);
                }});
 

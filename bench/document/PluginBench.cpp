@@ -1,8 +1,8 @@
 // A filter plug-in inverting a 6000 x 4000 picture through the plug-in host
-// program, as a ratio to one memcpy of the picture's bytes. The host copies
-// the pixels into planes, the plug-in works, the host copies them back; the
-// picture lies in memory both processes share, as a plug-in filter command
-// makes it ("Shared"), or is copied there and back ("Copied").
+// program alone, beside one memcpy of the picture's bytes: the picture is
+// copied into the memory both processes share and back, the host copies the
+// pixels into planes, the plug-in works, the host copies them back. The
+// menu command's whole path is BM_InvertPluginShared (bench/tools).
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,7 @@ void BM_MemcpyPicture(benchmark::State& state)
     }
 }
 
-void InvertPlugin(benchmark::State& state, bool shared)
+void BM_InvertPluginCopied(benchmark::State& state)
 {
 #if defined(LUMARBO_TEST_PLUGIN_DIR) && defined(LUMARBO_PLUGIN_HOST_PROGRAM)
     setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
@@ -48,14 +48,8 @@ void InvertPlugin(benchmark::State& state, bool shared)
         return;
     }
     CAdobePlugin* entry = list.GetAt(0);
-    std::vector<uint8_t> own;
-    BITMAPINFOHEADER* dib = nullptr;
-    if (shared) {
-        dib = CAdobePlugin::SharedDIB(W, H);
-    } else {
-        own.resize(40 + size_t(W) * H * 4);
-        dib = reinterpret_cast<BITMAPINFOHEADER*>(own.data());
-    }
+    std::vector<uint8_t> own(40 + size_t(W) * H * 4);
+    auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(own.data());
     FillDib(reinterpret_cast<uint8_t*>(dib));
     entry->SetDIB(dib);
     entry->SetFilterRect(0, 0, W, H);
@@ -63,23 +57,11 @@ void InvertPlugin(benchmark::State& state, bool shared)
     for (auto _ : state)
         benchmark::DoNotOptimize(entry->Run());
 #else
-    (void)shared;
     state.SkipWithError("built without the test plug-ins or the plug-in host");
 #endif
-}
-
-void BM_InvertPluginShared(benchmark::State& state)
-{
-    InvertPlugin(state, true);
-}
-
-void BM_InvertPluginCopied(benchmark::State& state)
-{
-    InvertPlugin(state, false);
 }
 
 } // namespace
 
 BENCHMARK(BM_MemcpyPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvertPluginShared)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvertPluginCopied)->Unit(benchmark::kMillisecond);

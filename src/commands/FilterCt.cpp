@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -289,14 +290,27 @@ int CFilterCt::RunFilter(CPluginFilter& filter, const char* stepName)
     doc->UpdateAllViewsAndItems(kHintOutlineChanging);
     std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoDiff);
     auto* diff = dynamic_cast<CUndoDiff*>(event.get());
-    if (diff)
-        diff->RecordBefore(layer);
     SetProgressText("Applying Filter, press ESC to abort");
 
+    // The layer stays as it was until the result comes back, so it is
+    // recorded then: the image takes the result and keeps its difference in
+    // one pass, with no copy of the layer made beforehand.
+    const auto commit = [&](LockedBitmap* surface, const BITMAPINFOHEADER* dib) {
+        const uint8_t* result = reinterpret_cast<const uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
+        const uint8_t* base = surface->surface.pixels;
+        if (diff && !editingMask && layer->GetEffectCount() == 0 &&
+            diff->RecordPointwise(layer, [result, base](uint8_t* pixels, size_t bytes) {
+                std::memcpy(pixels, result + (pixels - base), bytes);
+            }))
+            return;
+        if (diff)
+            diff->RecordBefore(layer);
+        CPluginFilter::CopyFromDib(surface, dib);
+    };
     int result;
     {
         CEffectRunGuard guard(CEffectRunGuard::kStatusBarCancel);
-        result = filter.Apply(bitmap);
+        result = filter.Apply(bitmap, commit);
     }
     if (result != 0) {
         Report(result, masked, filter.GetEntry() ? filter.GetEntry()->GetPath() : filter.GetName());
@@ -336,6 +350,12 @@ void CFilterCt::Report(int result, bool masked, const CString& module) const
     else if (result == kPluginModuleHung)
         AfxMessageBox(CString(("The plug-in module " + name +
                                " did not stop when it was cancelled and was ended. The picture was not changed.")
+                                  .c_str()),
+                      MB_OK | MB_ICONWARNING);
+    else if (result == kPluginModuleOutOfMemory)
+        AfxMessageBox(CString(("The plug-in module " + name +
+                               " asked for more memory than the \"Picture memory limit\" allows and was ended. The "
+                               "picture was not changed.")
                                   .c_str()),
                       MB_OK | MB_ICONWARNING);
     else if (result == kPluginHostUnavailable)

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <omp.h>
+#include <sys/mman.h>
 #include <tmmintrin.h>
 
 #include <algorithm>
@@ -27,26 +28,44 @@ struct LastArea {
 };
 
 // A buffer that only grows: a run's planes fit the one before's memory, so
-// repeated runs neither allocate nor touch fresh pages.
+// repeated runs neither allocate nor touch fresh pages. Its memory comes in
+// huge pages where the system offers them, so that the first run of a
+// session faults in a few dozen pages rather than tens of thousands.
 struct PlaneBuffer {
-    std::unique_ptr<uint8_t[]> data;
+    uint8_t* data = nullptr;
     size_t capacity = 0;
     size_t size = 0;
 
+    PlaneBuffer() = default;
+    PlaneBuffer(const PlaneBuffer&) = delete;
+    PlaneBuffer& operator=(const PlaneBuffer&) = delete;
+    ~PlaneBuffer() { Free(); }
+
+    void Free()
+    {
+        if (data)
+            munmap(data, capacity);
+        data = nullptr;
+        capacity = 0;
+        size = 0;
+    }
     bool Reserve(size_t n)
     {
         if (n > capacity) {
-            data.reset();
-            capacity = 0;
-            data.reset(new (std::nothrow) uint8_t[n]);
-            if (!data)
+            Free();
+            if (n == 0)
+                return true;
+            void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
                 return false;
+            madvise(p, n, MADV_HUGEPAGE);
+            data = static_cast<uint8_t*>(p);
             capacity = n;
         }
         size = n;
         return true;
     }
-    uint8_t* Get() const { return data.get(); }
+    uint8_t* Get() const { return data; }
 };
 
 // What a plane buffer holds: the last transfer's layout, or nothing.
@@ -81,8 +100,8 @@ struct HostState {
     // The working copy: the picture with the plug-in's results. A row is
     // copied from the source only when first written; until then the
     // source row stands for it.
-    std::unique_ptr<uint32_t[]> working;
-    size_t workingCapacity = 0;
+    PlaneBuffer working;
+    uint32_t* Working() const { return reinterpret_cast<uint32_t*>(working.Get()); }
     std::vector<uint8_t> rowWritten;
     bool anyRowWritten = false;
     Held inputHeld, outputHeld;
@@ -535,14 +554,8 @@ int HostedPlugin::Prepare()
     m_source = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dib) + sizeof(BITMAPINFOHEADER));
     HostState& h = Host();
     h.inputHeld.valid = h.outputHeld.valid = false;
-    if (pixels > h.workingCapacity) {
-        h.working.reset();
-        h.workingCapacity = 0;
-        h.working.reset(new (std::nothrow) uint32_t[pixels]);
-        if (h.working)
-            h.workingCapacity = pixels;
-    }
-    if (!h.working || !h.input.Reserve(pixels * size_t(planes)) || !h.output.Reserve(pixels * size_t(planes)) ||
+    if (!h.working.Reserve(pixels * 4) || !h.input.Reserve(pixels * size_t(planes)) ||
+        !h.output.Reserve(pixels * size_t(planes)) ||
         (m_image.mask && !h.mask.Reserve(pixels)))
         return kHostOutOfMemory;
     h.rowWritten.assign(size_t(m_height), 0);
@@ -675,7 +688,7 @@ const uint32_t* HostedPlugin::WorkingRow(int y) const
 {
     const HostState& h = Host();
     const size_t at = size_t(y) * size_t(m_width);
-    return h.rowWritten[size_t(y)] ? h.working.get() + at : m_source + at;
+    return h.rowWritten[size_t(y)] ? h.Working() + at : m_source + at;
 }
 
 void HostedPlugin::ReadOutput(const PIRect& rectIn, int loIn, int hiIn, int step, int rowBytes)
@@ -692,8 +705,17 @@ void HostedPlugin::ReadOutput(const PIRect& rectIn, int loIn, int hiIn, int step
     // Nothing written yet, and the input holds the same layout: the output
     // starts as the same bytes.
     if (!h.anyRowWritten && h.inputHeld.Same(rectIn, loIn, hiIn, step, rowBytes)) {
-        std::memcpy(h.output.Get(), h.input.Get(),
-                    size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1));
+        // In 1 MiB pieces over the cores: on a session's first run this is
+        // also the first touch of the output's pages.
+        const size_t bytes =
+            size_t(rows - 1) * size_t(rowBytes) + size_t(rect.right - rect.left) * size_t(hi - lo + 1);
+        constexpr size_t kPiece = size_t(1) << 20;
+        const int64_t pieces = int64_t((bytes + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 16 && !omp_in_parallel())
+        for (int64_t i = 0; i < pieces; ++i) {
+            const size_t at = size_t(i) * kPiece;
+            std::memcpy(h.output.Get() + at, h.input.Get() + at, std::min(kPiece, bytes - at));
+        }
         return;
     }
     ForEachRow(rect.top, rect.bottom, rect.right - rect.left, [&](int r) {
@@ -719,7 +741,7 @@ void HostedPlugin::WriteOutput(const PIRect& rectIn, int loIn, int hiIn, int ste
     // row is its own, so the rows go to the cores.
     ForEachRow(rect.top, rect.bottom, std::max(cols, m_width / 2), [&](int r) {
         const int y = step * r;
-        uint32_t* row = h.working.get() + size_t(y) * size_t(m_width);
+        uint32_t* row = h.Working() + size_t(y) * size_t(m_width);
         if (!h.rowWritten[size_t(y)]) {
             std::memcpy(row, m_source + size_t(y) * size_t(m_width), size_t(m_width) * 4);
             h.rowWritten[size_t(y)] = 1;
@@ -857,7 +879,7 @@ void HostedPlugin::CommitToPicture()
             inPending ? h.output.Get() + size_t(y - pend.top) * size_t(h.pending.rowBytes) : nullptr;
         if (!m_image.mask && !grey) {
             if (written)
-                std::memcpy(picture, h.working.get() + size_t(y) * size_t(m_width), size_t(m_width) * 4);
+                std::memcpy(picture, h.Working() + size_t(y) * size_t(m_width), size_t(m_width) * 4);
             if (inPending)
                 PlanesToPixels(picture + pend.left, planes, pend.right - pend.left, 1, lo, hi);
             return;

@@ -9,6 +9,10 @@
 #include "pluginhost/HostedModules.h"
 #include "pluginhost/PluginProtocol.h"
 
+// Ends every process the modules started (the program is their subreaper)
+// and reaps them.
+void EndPluginProcesses();
+
 class PluginHostServer {
 public:
     explicit PluginHostServer(int socket);

@@ -124,6 +124,7 @@ constexpr size_t kRecordImageSize = 452;
 // 32-bit DIB whose pixels start on a page, then one mask byte per pixel.
 struct SharedControl {
     uint32_t abortRequested; // set by the editor when the user cancels
+    uint32_t outOfMemory;    // set by the host when an allocation met its memory cap
 };
 constexpr size_t kSharedPixelsOffset = 4096;
 constexpr size_t kSharedDibOffset = kSharedPixelsOffset - 40;

@@ -15,6 +15,9 @@ int main(int argc, char** argv)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc > 1 && getppid() != pid_t(std::atol(argv[1])))
         return 1;
+    // What a module starts and leaves behind becomes ours when its parent
+    // goes, so that none of it outlives a run.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::signal(SIGPIPE, SIG_IGN);
     PluginHostServer server(3);
     return server.Serve();

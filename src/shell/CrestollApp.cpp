@@ -197,9 +197,17 @@ void CCrestollApp::SetUpPluginFolder()
         // The machine settings are read-only for users; the default holds.
         machine->WriteString(kDirectories.GetText(), kPluginRootDir.GetText(), folder.GetString());
     }
-    if (!folder.IsEmpty())
-        if (CPluginManager* manager = GetPluginManager())
-            manager->Scan(folder);
+    CPluginManager* manager = GetPluginManager();
+    if (folder.IsEmpty() || !manager)
+        return;
+    // The scan runs before there is a window to show a message over; what
+    // it says waits for the main window.
+    MessageBoxHandler previous = SetMessageBoxHandler([this](const CString& text, UINT type, UINT) {
+        m_scanMessages.emplace_back(text, type);
+        return IDOK;
+    });
+    manager->Scan(folder);
+    SetMessageBoxHandler(std::move(previous));
 }
 
 void CCrestollApp::InstallDocumentHooks()
@@ -320,6 +328,9 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
             m_pMainFrame->show();
         m_pMainFrame->setFocus();
     }
+    for (const auto& [text, type] : m_scanMessages)
+        AfxMessageBox(text, type);
+    m_scanMessages.clear();
     // Document windows are sized from the frame's area, so it shows first.
     const bool startupNew = info.shell == CCommandLineInfo::FileNew && prefs->GetStartupWizard();
     // A file that does not open has said why; the program stays up without

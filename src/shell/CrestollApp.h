@@ -112,4 +112,6 @@ private:
     bool m_bHooksInstalled = false;
     std::unique_ptr<CShellModelHost> m_pModelHost;
     MessageBoxHandler m_previousMessageBox;
+    // What the plug-in scan had to say, held until the main window is up.
+    std::vector<std::pair<CString, UINT>> m_scanMessages;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "document/Preferences.h"
 #include "document/Progress.h"
 #include "effects/core/PluginCrashList.h"
 #include "effects/core/PluginHostProcess.h"
@@ -25,6 +26,12 @@ HostState& Host()
 {
     static HostState state;
     return state;
+}
+
+int64_t MemoryBudget()
+{
+    const CPreferences* prefs = GetPreferences();
+    return prefs ? prefs->GetPictureMemoryBudget() : 0;
 }
 
 void Report(const char* format, const CString& path)
@@ -109,6 +116,8 @@ int CAdobePlugin::EnsureInHost()
         return kPluginHostUnavailable;
     case PluginHostProcess::Outcome::Hung:
         return kPluginModuleHung;
+    case PluginHostProcess::Outcome::OutOfMemory:
+        return kPluginModuleOutOfMemory;
     default:
         return kPluginModuleCrashed;
     }
@@ -148,6 +157,7 @@ int CAdobePlugin::RunInHost(bool withDialog)
         return kPluginCannotProcess;
 
     PluginHostProcess& host = PluginHostProcess::Instance();
+    host.SetMemoryBudget(MemoryBudget());
     // A picture the caller made elsewhere goes into the shared memory and
     // its result comes back; one made there stays where it is.
     const bool inPlace = host.IsShared(m_dib);
@@ -211,6 +221,9 @@ int CAdobePlugin::RunInHost(bool withDialog)
         case PluginHostProcess::Outcome::Unavailable:
             result = kPluginHostUnavailable;
             break;
+        case PluginHostProcess::Outcome::OutOfMemory:
+            result = kPluginModuleOutOfMemory;
+            break;
         default:
             result = kPluginModuleCrashed;
             break;
@@ -246,6 +259,7 @@ int PluginModuleList::LoadModule(const CString& path)
         return 0;
     }
     PluginHostProcess& host = PluginHostProcess::Instance();
+    host.SetMemoryBudget(MemoryBudget());
     std::vector<PluginHostProcess::LoadedEntry> entries;
     switch (host.Load(file, entries)) {
     case PluginHostProcess::Outcome::Ok:
@@ -271,6 +285,34 @@ int PluginModuleList::LoadModule(const CString& path)
         m_entries.push_back(std::move(entry));
     }
     return 1;
+}
+
+int PluginModuleList::AddEntry(const PluginResourceEntry& read, bool usable, const ExportedTest& exported)
+{
+    if (!usable || !exported || !exported(read.entryPoint))
+        return 0;
+    // Rows read here belong to one module; only its first entry owns it.
+    auto entry = std::make_unique<CAdobePlugin>(CString(), GetSize(), m_entries.empty());
+    entry->SetCategory(CString(read.category.c_str()));
+    entry->SetName(CString(read.name.c_str()));
+    entry->SetModes(read.grey, read.rgb);
+    m_entries.push_back(std::move(entry));
+    return 1;
+}
+
+int PluginModuleList::AddPiPLEntry(const PluginResourceRow& resource, const ExportedTest& exported)
+{
+    PluginResourceEntry read;
+    const bool usable = ReadPiPLResource(resource, read);
+    return AddEntry(read, usable, exported);
+}
+
+int PluginModuleList::AddPIMIEntry(const PluginResourceRow& resource, const PluginResourceRow* rows,
+                                   const ExportedTest& exported)
+{
+    PluginResourceEntry read;
+    const bool usable = ReadPIMIResource(resource, rows, read);
+    return AddEntry(read, usable, exported);
 }
 
 void PluginModuleList::InstallHostSuites(uintptr_t window)

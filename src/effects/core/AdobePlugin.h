@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/framework/Object.h"
@@ -16,6 +17,7 @@
 #include "pluginhost/FilterRecordImage.h"
 #include "pluginhost/HostHandle.h"
 #include "pluginhost/PluginInterface.h"
+#include "pluginhost/PluginResources.h"
 
 // Result codes the host itself produces.
 constexpr int kPluginBadMode = -30101;
@@ -29,6 +31,9 @@ constexpr int kPluginCancelled = -30900;
 constexpr int kPluginModuleCrashed = -70001;
 constexpr int kPluginModuleHung = -70002;
 constexpr int kPluginHostUnavailable = -70003;
+// The module's process ended after it asked for more memory than the cap
+// (the "Picture memory limit" and the planes of the picture).
+constexpr int kPluginModuleOutOfMemory = -70004;
 
 // What the shell supplies to the callbacks (none: no abort, no colour).
 struct PluginHostServices {
@@ -132,9 +137,20 @@ public:
     int LoadModule(const CString& path);
     static void InstallHostSuites(uintptr_t window);
 
+    // The resource readers the host program runs on each row of a module it
+    // loads (LoadModule has them run there): one entry from one row of one
+    // module, added (1) when the row names a usable filter whose entry point
+    // `exported` finds in the module.
+    using ExportedTest = std::function<bool(const std::string& symbol)>;
+    int AddPiPLEntry(const PluginResourceRow& resource, const ExportedTest& exported = {});
+    int AddPIMIEntry(const PluginResourceRow& resource, const PluginResourceRow* rows,
+                     const ExportedTest& exported = {});
+
     int GetSize() const { return int(m_entries.size()); }
     CAdobePlugin* GetAt(int i) const { return i >= 0 && i < GetSize() ? m_entries[size_t(i)].get() : nullptr; }
 
 private:
+    int AddEntry(const PluginResourceEntry& read, bool usable, const ExportedTest& exported);
+
     std::vector<std::unique_ptr<CAdobePlugin>> m_entries;
 };

@@ -1,5 +1,8 @@
 #include "effects/core/PluginFilter.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -189,11 +192,32 @@ int CPluginFilter::FindDistortFilterId() const
     return -1;
 }
 
+namespace {
+
+// A photo-sized 32-bit copy goes to the cores in 1 MiB pieces: the copy and
+// the first touch of fresh pages share the work.
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes)
+{
+    constexpr size_t kPiece = size_t(1) << 20;
+    const int64_t pieces = int64_t((bytes + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 16 && !omp_in_parallel())
+    for (int64_t i = 0; i < pieces; ++i) {
+        const size_t at = size_t(i) * kPiece;
+        std::memcpy(to + at, from + at, std::min(kPiece, bytes - at));
+    }
+}
+
+} // namespace
+
 void CPluginFilter::CopyToDib(const LockedBitmap* surface, BITMAPINFOHEADER* dib)
 {
     const RasterSurface& s = surface->surface;
     auto* out = reinterpret_cast<uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
     const int bytes = s.bitsPerPixel / 8;
+    if (bytes == 4 && s.rowPadding == 0) {
+        CopyBytes(out, s.pixels, size_t(s.width) * size_t(s.height) * 4);
+        return;
+    }
     const uint8_t* row = s.pixels;
     for (int y = 0; y < s.height; ++y, row += size_t(s.width) * bytes + size_t(s.rowPadding)) {
         const uint8_t* p = row;
@@ -218,6 +242,10 @@ void CPluginFilter::CopyFromDib(LockedBitmap* surface, const BITMAPINFOHEADER* d
     RasterSurface& s = surface->surface;
     const auto* in = reinterpret_cast<const uint8_t*>(dib) + sizeof(BITMAPINFOHEADER);
     const int bytes = s.bitsPerPixel / 8;
+    if (bytes == 4 && s.rowPadding == 0) {
+        CopyBytes(s.pixels, in, size_t(s.width) * size_t(s.height) * 4);
+        return;
+    }
     uint8_t* row = s.pixels;
     for (int y = 0; y < s.height; ++y, row += size_t(s.width) * bytes + size_t(s.rowPadding)) {
         uint8_t* p = row;
@@ -227,6 +255,11 @@ void CPluginFilter::CopyFromDib(LockedBitmap* surface, const BITMAPINFOHEADER* d
 }
 
 int CPluginFilter::Apply(LockedBitmap* surface)
+{
+    return Apply(surface, [](LockedBitmap* target, const BITMAPINFOHEADER* result) { CopyFromDib(target, result); });
+}
+
+int CPluginFilter::Apply(LockedBitmap* surface, const Commit& commit)
 {
     int id = -1;
     if (!m_entry) {
@@ -279,7 +312,7 @@ int CPluginFilter::Apply(LockedBitmap* surface)
         if (!b.go || b.go(dib, id) == 0)
             return 1;
     }
-    CopyFromDib(surface, dib);
+    commit(surface, dib);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "effects/core/AdobePlugin.h"
@@ -77,6 +78,11 @@ public:
 
     // 0 applied; 1 not run; otherwise the plug-in's code (negative errors).
     int Apply(LockedBitmap* surface);
+    // The same, with the result handed to `commit` instead of copied back
+    // (the surface is untouched until then, so the caller may record it as
+    // it takes the result).
+    using Commit = std::function<void(LockedBitmap* surface, const BITMAPINFOHEADER* result)>;
+    int Apply(LockedBitmap* surface, const Commit& commit);
     int FindDistortFilterId() const;
     void Serialize(CArchive& ar) override;
 

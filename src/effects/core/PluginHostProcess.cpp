@@ -5,10 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -30,6 +33,22 @@ constexpr int kTickMs = 20;
 // How long a waiting run sleeps between cancel points: well under the
 // interval at which they take the user's events.
 constexpr int kCancelTickMs = 5;
+// What the host program needs of its own (libraries, threads, the callbacks'
+// small blocks), besides the budget and the planes.
+constexpr int64_t kProgramBytes = int64_t(512) << 20;
+// A run's private planes per pixel: input and output (three planes each),
+// the working copy (four bytes) and the mask.
+constexpr int64_t kPlaneBytesPerPixel = 3 + 3 + 4 + 1;
+
+int OpenPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
 
 } // namespace
 
@@ -43,11 +62,7 @@ PluginHostProcess& PluginHostProcess::Instance()
 
 PluginHostProcess::~PluginHostProcess()
 {
-    Stop();
-    if (m_region)
-        munmap(m_region, m_regionSize);
-    if (m_regionFd >= 0)
-        close(m_regionFd);
+    Reset();
 }
 
 std::string PluginHostProcess::ProgramPath()
@@ -86,10 +101,27 @@ bool PluginHostProcess::Start()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, child, 3);
+    // A process group of its own, which whatever its modules start joins:
+    // ending the group ends them all.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     const std::string parent = std::to_string(getpid());
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(parent.c_str()), nullptr};
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    // Its cores wait asleep between the plane transfers: spinning there
+    // would take the time the module's own work needs (unless the user
+    // chose otherwise).
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    static char passive[] = "OMP_WAIT_POLICY=PASSIVE";
+    if (!std::getenv("OMP_WAIT_POLICY"))
+        env.push_back(passive);
+    env.push_back(nullptr);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(child);
     if (rc != 0) {
@@ -97,11 +129,46 @@ bool PluginHostProcess::Start()
         return false;
     }
     m_pid = pid;
+    // Its end is seen here, not from the socket: a process the module
+    // started may hold the socket open.
+    m_pidfd = OpenPidFd(pid);
+    if (m_pidfd >= 0)
+        fcntl(m_pidfd, F_SETFD, FD_CLOEXEC);
     m_socket = sv[0];
     fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
     m_incoming.clear();
     ++m_generation;
+    ApplyMemoryCap(0);
     return true;
+}
+
+int64_t PluginHostProcess::MemoryCap(int64_t pixels) const
+{
+    if (m_budget <= 0)
+        return 0;
+    return kProgramBytes + m_budget + pixels * kPlaneBytesPerPixel;
+}
+
+void PluginHostProcess::ApplyMemoryCap(int64_t pixels)
+{
+    const int64_t cap = MemoryCap(pixels);
+    if (m_pid <= 0 || cap <= 0)
+        return;
+    // The private memory it may map (the shared picture is not counted): a
+    // module that allocates without end fails there, not on the machine.
+    // Only the soft limit moves, so that a larger picture can raise it.
+    rlimit limit{};
+    if (prlimit(m_pid, RLIMIT_DATA, nullptr, &limit) != 0)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(cap) : std::min(rlim_t(cap), limit.rlim_max);
+    prlimit(m_pid, RLIMIT_DATA, &limit, nullptr);
+}
+
+PluginHostProcess::Outcome PluginHostProcess::Ended()
+{
+    const bool outOfMemory = m_region && reinterpret_cast<volatile SharedControl*>(m_region)->outOfMemory != 0;
+    Stop();
+    return outOfMemory ? Outcome::OutOfMemory : Outcome::Crashed;
 }
 
 void PluginHostProcess::Stop()
@@ -110,13 +177,32 @@ void PluginHostProcess::Stop()
         close(m_socket);
     m_socket = -1;
     if (m_pid > 0) {
+        // The group first, while the program's own id still names it: the
+        // processes its modules started end with it.
+        kill(-m_pid, SIGKILL);
         kill(m_pid, SIGKILL);
         int status = 0;
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    if (m_pidfd >= 0)
+        close(m_pidfd);
+    m_pidfd = -1;
     m_pid = -1;
     m_incoming.clear();
+}
+
+void PluginHostProcess::Reset()
+{
+    Stop();
+    if (m_region)
+        munmap(m_region, m_regionSize);
+    if (m_regionFd >= 0)
+        close(m_regionFd);
+    m_region = nullptr;
+    m_regionSize = 0;
+    m_regionFd = -1;
+    m_sharedWith = 0;
 }
 
 bool PluginHostProcess::Send(const std::vector<uint8_t>& bytes, int fd)
@@ -237,7 +323,11 @@ PluginHostProcess::Outcome PluginHostProcess::Run(const RunRequest& request, con
         return Outcome::Crashed;
     if (!Start())
         return Outcome::Unavailable;
-    reinterpret_cast<SharedControl*>(m_region)->abortRequested = 0;
+    auto* control = reinterpret_cast<SharedControl*>(m_region);
+    control->abortRequested = 0;
+    control->outOfMemory = 0;
+    // The region holds five bytes a pixel (the picture and the mask).
+    ApplyMemoryCap(int64_t(m_regionSize - kSharedPixelsOffset) / 5);
     if (!ShareRegion())
         return Outcome::Crashed;
     MessageWriter out(Msg::Run);
@@ -353,8 +443,8 @@ PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_
             return Outcome::Hung;
         }
 
-        pollfd p{m_socket, POLLIN, 0};
-        const int ready = poll(&p, 1, waitMs);
+        pollfd p[2] = {{m_socket, POLLIN, 0}, {m_pidfd, POLLIN, 0}};
+        const int ready = poll(p, m_pidfd >= 0 ? 2 : 1, waitMs);
         if (ready < 0 && errno != EINTR) {
             Stop();
             return Outcome::Crashed;
@@ -367,10 +457,11 @@ PluginHostProcess::Outcome PluginHostProcess::Await(Msg type, std::vector<uint8_
             m_incoming.insert(m_incoming.end(), chunk, chunk + n);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        const bool nothingYet = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        // What it sent is read first; then its end counts, seen from the
+        // process itself.
+        if (nothingYet && !(m_pidfd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))))
             continue;
-        // The host program closed its end: it died.
-        Stop();
-        return Outcome::Crashed;
+        return Ended();
     }
 }

@@ -23,6 +23,7 @@ public:
         Hung,        // ended after it outlived its time
         Stopped,     // the user stopped the run: the module gave up, or its process was ended
         Unavailable, // the host program could not be started
+        OutOfMemory, // the host program died after an allocation met its memory cap
     };
 
     struct LoadedEntry {
@@ -85,8 +86,19 @@ public:
     // (the answer holds its record) or had its process ended (no answer).
     Outcome Run(const pluginhost::RunRequest& request, const RunHooks& hooks, RunAnswer& answer);
 
-    // Ends the host program (it starts again when next needed).
+    // Ends the host program and every process its modules started (it
+    // starts again when next needed).
     void Stop();
+    // Stop, and the shared picture let go: as a new session starts
+    // (benchmarks of a session's first run).
+    void Reset();
+
+    // The memory a module may take besides the picture's planes: the host
+    // program cannot take more than this, the planes of the run and what
+    // the program itself needs.
+    void SetMemoryBudget(int64_t bytes) { m_budget = bytes; }
+    // The cap for a run on a picture of that many pixels (0: none yet).
+    int64_t MemoryCap(int64_t pixels) const;
 
 private:
     PluginHostProcess() = default;
@@ -98,8 +110,13 @@ private:
     Outcome Await(pluginhost::Msg type, std::vector<uint8_t>& body, const RunHooks* hooks,
                   std::chrono::milliseconds time);
     bool ShareRegion();
+    void ApplyMemoryCap(int64_t pixels);
+    // After the host program ended by itself: why, as an outcome.
+    Outcome Ended();
 
     pid_t m_pid = -1;
+    int m_pidfd = -1; // readable once the host program has ended
+    int64_t m_budget = 0;
     int m_socket = -1;
     uint64_t m_generation = 0;
     std::vector<uint8_t> m_incoming;
