@@ -295,7 +295,7 @@ void CFileCt::Export(BOOL bOfferOptimizer)
     for (;;) {
         CExportDialog dlg(MainWidget(), doc->HasSliceGuides(), m_bAnimation ? CExportDlg::KIND_ANIMATION : CExportDlg::KIND_PICTURE,
                           offer);
-        dlg.SetFileName(doc->GetTitle());
+        dlg.SetPicture(doc->GetPathName(), doc->GetTitle());
         const INT_PTR result = dlg.DoModal();
         // An animation never changes the remembered format.
         if (m_bAnimation)

@@ -416,8 +416,8 @@ void CImageCt::OnCropToSelection()
     if (CSelection* emptied = doc->GetSelection())
         emptied->SetExtent(doc->GetCanvasRect());
     doc->UpdateAllViewsAndItems(kHintPixels);
-    CHintBool fit(true);
-    doc->UpdateAllViewsAndItems(kHintImageSize, &fit);
+    // Fitted as a picture just opened, as the Crop tool leaves it.
+    doc->UpdateAllViewsAndItems(kHintImageSize);
     doc->EndUndoGroup();
 }
 

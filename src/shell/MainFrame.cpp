@@ -709,8 +709,16 @@ void CMainFrame::PlaceDefaultBars()
     auto* colour = m_pTabMgr->GetBar(BAR_COLOUR);
     auto* layers = m_pTabMgr->GetBar(BAR_LAYERS);
     auto* animation = m_pTabMgr->GetBar(BAR_ANIMATION);
-    for (auto* bar : {tools, colour, layers, animation})
+    for (auto* bar : {tools, colour, layers})
         bar->adjustSize();
+    // The Frames tab is hidden until an animation opens, and a hidden tab
+    // takes no room: the bar is measured with it shown, or it would grow
+    // from the client's bottom edge off the screen when it appears.
+    TUITabDlgCtrl* frames = animation->GetTabCtrl();
+    const BOOL framesShown = frames->IsTabShown(TAB_ANIMATION);
+    frames->ShowTabPage(TAB_ANIMATION, TRUE);
+    animation->adjustSize();
+    frames->ShowTabPage(TAB_ANIMATION, framesShown);
     int y = topLeft.y();
     if (large) {
         tools->move(topRight.x() - tools->width(), y);

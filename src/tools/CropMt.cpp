@@ -189,8 +189,10 @@ void CCropMt::CropDocument(CCrestollDoc* doc, const CRect& requested)
     doc->UpdateAllViewsAndItems(kHintSelectionReplaced);
     doc->UpdateAllViewsAndItems(kHintPixels);
     doc->UpdateAllViewsAndItems(kHintOperationDone);
-    CHintBool fit(true);
-    doc->UpdateAllViewsAndItems(kHintImageSize, &fit);
+    // What is left is fitted into the window as a picture just opened: kept
+    // at the zoom of the whole, a detail would sit small in a window sized
+    // for it.
+    doc->UpdateAllViewsAndItems(kHintImageSize);
     doc->EndUndoGroup();
 }
 

@@ -1,7 +1,9 @@
 // Crop to Selection inside a running frame: every layer cleared outside the
 // selection and cut to its bounds in one step, mask editing left first, an
-// animation's frame entries moved, and the Grayscale progress.
+// animation's frame entries moved, and the Grayscale progress. Both crops,
+// by command and by the Crop tool, leave the picture fitted to the window.
 #include <QMdiArea>
+#include <QMouseEvent>
 
 #include "ShellFixture.h"
 #include "ToolTestSupport.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/CmdUI.h"
 #include "raster/Selection.h"
 #include "shell/CrestollApp.h"
+#include "shell/CrestollView.h"
 #include "shell/MainFrame.h"
 
 namespace {
@@ -210,6 +213,77 @@ TEST_F(CropToSelection, GrayscaleReportsItsProgress)
     ct.OnGrayscale();
     ASSERT_EQ(progress.steps.size(), 16u);
     EXPECT_EQ(progress.steps.back(), std::make_pair(16, 16));
+}
+
+// What a crop leaves is fitted into the window as a picture just opened,
+// whatever the zoom of the whole was: cropping a big photo viewed at 1:5
+// gives 1:4, not 1:20 in a window sized for 1:4.
+class CropFit : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        m_app.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<CCrestollApp> m_app;
+};
+
+void SendMouse(QWidget* to, QEvent::Type type, CPoint at, Qt::MouseButtons buttons)
+{
+    const QPointF p(at.x, at.y);
+    QMouseEvent event(type, p, to->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
+TEST_F(CropFit, EitherCropFitsWhatIsLeftIntoTheWindow)
+{
+    m_app = std::make_unique<CCrestollApp>();
+    m_app->SetShowMainWindow(false);
+    ASSERT_TRUE(m_app->InitInstance({WritePicture(QImage(8, 8, QImage::Format_RGB32), "small.png")}));
+    CMainFrame* frame = m_app->GetMainFrame();
+    frame->show();
+    QApplication::processEvents();
+    const QSize area = frame->GetMDIClient()->viewport()->size();
+    ASSERT_GT(area.width(), 40);
+    ASSERT_GT(area.height(), 40);
+    // Five window widths but four heights: it opens at 1:5.
+    QImage picture(4 * area.width() + 8, 3 * area.height(), QImage::Format_RGB32);
+    picture.fill(0xFF3060A0);
+    ASSERT_NE(m_app->OpenDocumentFile(WritePicture(picture, "photo.png")), nullptr);
+    auto* view = dynamic_cast<CCrestollView*>(CBaseCt::GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CCrestollDoc* doc = view->GetDocument();
+    ASSERT_EQ(view->ScaleToView(1000), 200);
+    // Three and a half window widths by two and a half heights: fitted from
+    // 1:1 that is 1:4.
+    const CRect crop(10, 10, 10 + area.width() * 7 / 2, 10 + area.height() * 5 / 2);
+
+    for (const bool byTool : {true, false}) {
+        SCOPED_TRACE(byTool ? "Crop tool" : "Crop to Selection");
+        view->SetZoom(200, 1000);
+        if (byTool) {
+            frame->SendCommand(ID_TOOL_CROP);
+            QWidget* client = view->viewport();
+            const CPoint from = view->GetImageToScreen().MapPoint(crop.left, crop.top);
+            const CPoint to = view->GetImageToScreen().MapPoint(crop.right, crop.bottom);
+            const CPoint inside((from.x + to.x) / 2, (from.y + to.y) / 2);
+            SendMouse(client, QEvent::MouseMove, from, Qt::NoButton);
+            SendMouse(client, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            SendMouse(client, QEvent::MouseMove, to, Qt::LeftButton);
+            SendMouse(client, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            SendMouse(client, QEvent::MouseMove, inside, Qt::NoButton);
+            SendMouse(client, QEvent::MouseButtonDblClick, inside, Qt::LeftButton);
+        } else {
+            doc->GetSelection()->SetRect(crop);
+            frame->SendCommand(ID_CROP_TO_SELECTION);
+        }
+        EXPECT_LT(doc->GetWidth(), picture.width());
+        EXPECT_NEAR(doc->GetWidth(), crop.Width(), 10);
+        EXPECT_EQ(view->ScaleToView(1000), 250);
+        frame->SendCommand(ID_EDIT_UNDO);
+        ASSERT_EQ(doc->GetSize(), CSize(picture.width(), picture.height()));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the animated GIF, slices with their page, Open's folder, Preview in
 // Browser, and the Export Optimizer's panes.
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QLabel>
@@ -197,6 +198,31 @@ TEST_F(FileCtTest, ExportDialogNamesTheFileAndRemembersTheFormat)
     m_frame->SendCommand(ID_FILE_EXPORT);
     EXPECT_TRUE(QFileInfo::exists(Path("pic.gif")));
     EXPECT_EQ(LastExport(), gif + 1);
+}
+
+// The first export opens beside the picture, named after it; later ones
+// open where the last export went. Never in the program's working folder.
+TEST_F(FileCtTest, ExportOpensInThePictureFolderThenTheLastExportFolder)
+{
+    StartWithPicture();
+    ASSERT_NE(QDir::currentPath(), QFileInfo(m_dir.path()).absoluteFilePath());
+    const QString elsewhere = Path("exports");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QString folder, name;
+    CKFileDialog::SetModalHook([&](CKFileDialog* dlg) {
+        folder = dlg->directory().absolutePath();
+        name = QFileInfo(dlg->GetPathNames().value(0)).fileName();
+        dlg->selectFile(elsewhere + "/first");
+        dlg->accept();
+    });
+    m_frame->SendCommand(ID_FILE_EXPORT);
+    EXPECT_EQ(folder.toStdString(), QFileInfo(m_dir.path()).absoluteFilePath().toStdString());
+    EXPECT_EQ(name.toStdString(), "start");
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + "/first.jpg"));
+
+    m_frame->SendCommand(ID_FILE_EXPORT);
+    EXPECT_EQ(folder.toStdString(), QFileInfo(elsewhere).absoluteFilePath().toStdString());
+    EXPECT_EQ(name.toStdString(), "start");
 }
 
 // Every metafile filter writes its own extension, whatever number its

@@ -2,8 +2,13 @@
 // the built-in pages in the program's own help window.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include "ShellFixture.h"
 #include "commands/RotateDlg.h"
@@ -57,6 +62,70 @@ TEST_F(HelpMenuTest, HelpMenuAndDialogHelpShowTheirPagesInTheHelpWindow)
     ASSERT_NE(help, nullptr);
     help->click();
     EXPECT_EQ(TUIHelpWindow::Existing()->PageTitle(), QStringLiteral("Rotate"));
+    TUIHelp::SetOpener(previous);
+}
+
+// A click as the window system delivers it: to the window, which hands it
+// on unless a modal dialog blocks the window.
+void ClickThroughWindow(QWidget* target)
+{
+    QWidget* top = target->window();
+    QWindow* window = top->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF at = target->mapTo(top, target->rect().center());
+    const QPointF global = top->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    }
+}
+
+TEST_F(HelpMenuTest, HelpFromAModalDialogIsUsedAndClosedWhileTheDialogStaysOpen)
+{
+    const TUIHelp::Opener previous = TUIHelp::SetOpener({});
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    m_app = std::make_unique<CCrestollApp>();
+    m_app->SetShowMainWindow(false);
+    ASSERT_TRUE(m_app->InitInstance({WritePicture(picture)}));
+    CMainFrame* frame = m_app->GetMainFrame();
+    frame->show();
+    QMdiArea* area = frame->GetMDIClient();
+    area->setActiveSubWindow(area->subWindowList().first());
+
+    bool ran = false, pageFollowed = false, closed = false, dialogStayed = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            ADD_FAILURE() << "Image > Rotate shows no modal dialog";
+            return;
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("&Help"))
+                button->click();
+        TUIHelpWindow* help = TUIHelpWindow::Existing();
+        if (help && help->isVisible()) {
+            QToolButton* contents = nullptr;
+            for (QToolButton* button : help->findChildren<QToolButton*>())
+                if (button->text() == QStringLiteral("&Contents"))
+                    contents = button;
+            if (contents)
+                ClickThroughWindow(contents);
+            pageFollowed = help->CurrentUrl() == TUIHelp::ContentsUrl();
+            if (auto* close = help->findChild<QToolButton*>(QStringLiteral("HelpClose")))
+                ClickThroughWindow(close);
+            closed = !help->isVisible();
+        }
+        dialogStayed = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        dialog->close();
+    });
+    frame->SendCommand(ID_IMAGE_ROTATE);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(pageFollowed) << "the help window's buttons answer beside the dialog";
+    EXPECT_TRUE(closed) << "the help window closes on its own";
+    EXPECT_TRUE(dialogStayed);
     TUIHelp::SetOpener(previous);
 }
 

@@ -1,5 +1,6 @@
 // The application, main frame and document windows: start-up, idle,
 // command routing, panes, placement, web-site items and the Tab key.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 
 #include "ShellFixture.h"
+#include "document/DocParams.h"
 #include "platform/framework/ValueArrays.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/TUIDialog.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/TUITabDlgCtrl.h"
 #include "platform/ui/TUIToolBar.h"
 #include "platform/ui/TUITabDlgControlBarMgr.h"
+#include "shell/AnimationDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
@@ -400,6 +404,38 @@ TEST_F(AppTest, ContextHelpEndsAtTheNextClickWithThatBarsTopic)
     for (const auto& c : cases)
         EXPECT_EQ(frame->ContextHelpFor(c.clicked), c.context);
     TUIHelp::SetOpener(previous);
+}
+
+// A new animation made after the window showed brings the Frames pane up
+// with all of it on the screen: the strip and every button below it.
+TEST_F(AppTest, TheFramesPaneOfANewAnimationIsWhollyOnTheScreen)
+{
+    CCrestollApp* app = Start({WritePicture(QImage(8, 8, QImage::Format_RGB32))});
+    CMainFrame* frame = app->GetMainFrame();
+    frame->show();
+    QApplication::processEvents();
+    TUITabDlgControlBar* bar = frame->GetTabManager()->GetBar(CMainFrame::BAR_ANIMATION);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isVisible());
+
+    CCrestollApp::SetNewDocParams(CDocParams(1, 64, 48, 72, 0, CDocParams::kAnimation));
+    ASSERT_NE(app->OnFileNew(), nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->GetTabManager()->TabVisible(CMainFrame::TAB_ANIMATION));
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(bar->frameGeometry())) << "bar at " << bar->frameGeometry().y() << " + "
+                                                       << bar->frameGeometry().height();
+    TUIDialog* pane = frame->GetDialog(CAnimationDialog::IDD);
+    ASSERT_NE(pane, nullptr);
+    int buttons = 0;
+    for (QAbstractButton* button : pane->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(pane))
+            continue;
+        ++buttons;
+        const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.contains(global)) << button->text().toStdString() << " at y " << global.y();
+    }
+    EXPECT_GE(buttons, 10);
 }
 
 TEST_F(AppTest, ChildFrameForgetsItsViewWhenClosed)

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -154,10 +155,12 @@ INT_PTR CKFileDialog::DoModal()
     return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
-void CKFileDialog::SetInitialDir(const CString& folder)
+BOOL CKFileDialog::SetInitialDir(const CString& folder)
 {
-    if (!folder.IsEmpty() && QFileInfo(Q(folder)).isDir())
-        setDirectory(Q(folder));
+    if (folder.IsEmpty() || !QFileInfo(Q(folder)).isDir())
+        return FALSE;
+    setDirectory(Q(folder));
+    return TRUE;
 }
 
 void CKFileDialog::SetCaption(const CString& caption) { setWindowTitle(Q(caption)); }
@@ -269,7 +272,7 @@ CString GetExportPathAndFilter(const CExportDlg* pDialog, int* pFilter)
 
 CExportDlg::CExportDlg(QWidget* parent, BOOL bCreateSlices, int nKind) : CKFileDialog(parent, FALSE), m_nKind(nKind)
 {
-    SetInitialDir(ReadString(kDirectories, "GraphicExportDir"));
+    m_bExportDirKnown = SetInitialDir(ReadString(kDirectories, "GraphicExportDir"));
     CFilterList* list = GetFilterList();
     m_pExtraRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_pExtraRow);
@@ -313,6 +316,19 @@ CExportDlg::CExportDlg(QWidget* parent, BOOL bCreateSlices, int nKind) : CKFileD
 }
 
 void CExportDlg::SetFileName(const CString& name) { selectFile(Q(name)); }
+
+void CExportDlg::SetPicture(const CString& path, const CString& title)
+{
+    const QFileInfo picture(Q(path));
+    if (!m_bExportDirKnown) {
+        // Never the program's working folder.
+        const QString folder = path.IsEmpty() ? QDir::homePath() : picture.absolutePath();
+        SetInitialDir(CString(folder.toUtf8().constData()));
+    }
+    // The picture's own extension would choose its format over the type
+    // the list shows.
+    SetFileName(path.IsEmpty() ? title : CString(picture.completeBaseName().toUtf8().constData()));
+}
 
 void CExportDlg::OnTypeChange()
 {

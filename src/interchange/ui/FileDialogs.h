@@ -44,7 +44,8 @@ public:
     using ModalHook = std::function<void(CKFileDialog*)>;
     static ModalHook SetModalHook(ModalHook hook);
 
-    void SetInitialDir(const CString& folder);
+    // FALSE, and the folder unchanged, when it is not a folder.
+    BOOL SetInitialDir(const CString& folder);
     void SetCaption(const CString& caption);
     // The '|' filter string and the 1-based type index it starts at.
     void SetFilter(const char* pszFilter, int nFilterIndex);
@@ -81,6 +82,10 @@ public:
     CExportDlg(QWidget* parent, BOOL bCreateSlices, int nKind);
 
     void SetFileName(const CString& name);
+    // Names the file after the picture (the chosen type gives the extension)
+    // and, while no export folder is remembered, opens in the picture's
+    // folder: the home folder for a picture never saved.
+    void SetPicture(const CString& path, const CString& title);
     void OnTypeChange() override;
     void OnOK() override;
 
@@ -95,6 +100,7 @@ protected:
     QCheckBox* m_pSlicesBox = nullptr;
     QCheckBox* m_pHtmlBox = nullptr;
     QWidget* m_pExtraRow = nullptr;
+    BOOL m_bExportDirKnown = FALSE;
 };
 
 // The path an export dialog chose and, in *pFilter, its 0-based export

@@ -1,5 +1,6 @@
 #include "platform/ui/TUIHelpWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/ui/TUIHelp.h"
 
@@ -68,6 +70,11 @@ TUIHelpWindow::TUIHelpWindow()
     QToolButton* contents = AddButton(row, this, tr("&Contents"), "help-contents");
     QToolButton* index = AddButton(row, this, tr("&Index"), "view-list-text");
     row->addStretch();
+    // Opened from a dialog, the window may stand where no window manager
+    // gives it a title bar of its own.
+    QToolButton* closeButton = AddButton(row, this, tr("C&lose"), "window-close");
+    closeButton->setObjectName(QStringLiteral("HelpClose"));
+    connect(closeButton, &QToolButton::clicked, this, &QWidget::close);
     layout->addLayout(row);
 
     m_pBrowser = new QTextBrowser(this);
@@ -109,9 +116,27 @@ void TUIHelpWindow::ShowUrl(const QUrl& url)
     if (m_pBrowser->source() != target)
         m_pBrowser->setSource(target);
     UpdateTitle();
+    FollowModalDialog();
     show();
     raise();
     activateWindow();
+}
+
+void TUIHelpWindow::FollowModalDialog()
+{
+    // A modal dialog blocks every window but its own: help opened from it
+    // becomes one of its windows, so it takes the mouse and keys beside it.
+    // The dialog's window is only lent: when it goes, the help stays.
+    create();
+    QWindow* window = windowHandle();
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal && modal != this ? modal->window()->windowHandle() : nullptr;
+    if (!window || window->transientParent() == owner)
+        return;
+    window->setTransientParent(owner);
+    // Whether a window is blocked is settled when it shows.
+    if (isVisible())
+        hide();
 }
 
 QUrl TUIHelpWindow::CurrentUrl() const

@@ -16,7 +16,8 @@ public:
     static TUIHelpWindow* Existing();
 
     // Shows the page (the contents page when a local page is missing) and
-    // brings the window to the front.
+    // brings the window to the front, usable beside a modal dialog that is
+    // open.
     void ShowUrl(const QUrl& url);
 
     QUrl CurrentUrl() const;
@@ -26,6 +27,7 @@ public:
 private:
     TUIHelpWindow();
     void UpdateTitle();
+    void FollowModalDialog();
 
     QTextBrowser* m_pBrowser = nullptr;
     QToolButton* m_pBack = nullptr;

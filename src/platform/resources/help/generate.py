@@ -155,8 +155,9 @@ page("menu-help", "Help menu", [], "Menus", """
 <li>Web-site items, when your settings list any, open their page in your web browser.</li>
 <li><b>About Lumarbo...</b> shows the program's version: see <a href="about.html">About</a>.</li>
 </ul>
-<p>Every dialog with a <b>Help</b> button opens its own page here. The help window has
-<b>Back</b>, <b>Forward</b>, <b>Contents</b> and <b>Index</b> buttons.</p>
+<p>Every dialog with a <b>Help</b> button opens its own page here, and the help window can be used
+while that dialog stays open. The help window has <b>Back</b>, <b>Forward</b>, <b>Contents</b>,
+<b>Index</b> and <b>Close</b> buttons.</p>
 """)
 
 page("standard-toolbar", "Standard tool bar", [14], "Windows", """
@@ -324,7 +325,8 @@ Select several files to open each in its own window. With <b>Show preview</b> ch
 shows the selected picture small, with its size.</p>
 <p>A picture that only partly decodes opens with a warning; one that cannot be read says why.</p>""")
 dlg("export", "Export", [61], """<p>File &gt; Export writes the flattened picture in another format:
-choose the type and the name. <b>Options</b> (or the export options sheet) sets what the format
+choose the type and the name. The dialog opens in the folder of the last export (the first time, the
+picture's own folder) with the picture's name. <b>Options</b> (or the export options sheet) sets what the format
 offers: bit depth, colour count and palette, dithering, JPEG quality, interlacing, transparency and
 the printed size. The preview shows the result with its file size before you write it.</p>
 <p>An animation is written as one animated GIF. With image slices, "Create Image Slices" writes one
