@@ -4,7 +4,8 @@
 // is made (the pixel differences' tiles are shared, not copied); the worker
 // then compresses bytes that only the job holds, while the step stays plain
 // and usable. The stack takes the result once the job is done, or drops the
-// job (stopped and joined within a piece) when the step is applied or goes.
+// job when the step is applied or goes: the worker is told to stop and left
+// to end on its own, so that nobody waits for it.
 #pragma once
 
 #include <atomic>
@@ -43,15 +44,19 @@ public:
     std::vector<std::unique_ptr<TCCompressedObject>> TakeResult();
 
 private:
-    void Run();
+    // What the worker touches: nothing of the stack or the step.
+    struct State {
+        std::vector<std::unique_ptr<TCCompressedObject::Pending>> pending;
+        std::atomic<bool> cancel{false};
+        std::mutex mutex;
+        std::condition_variable done;
+        bool over = false;
+        bool failed = false;
+    };
+    static void Run(State& state);
 
     CUndo* m_pStep;
     std::vector<std::unique_ptr<TCCompressedObject>> m_objects;
-    std::vector<std::unique_ptr<TCCompressedObject::Pending>> m_pending;
-    std::atomic<bool> m_bCancel{false};
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_bOver = false;
-    bool m_bFailed = false;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
     std::thread m_thread;
 };
