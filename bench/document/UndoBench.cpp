@@ -1,15 +1,18 @@
 // Undo on a 6000 x 4000 picture: brush-sized and full-layer edits recorded
 // as pixel differences with compression on, the memory the steps hold
-// against the budget, and undo and redo of Negative Image against a memcpy
-// of the layer, with its steps kept plain, compressed or on disk.
+// against the budget, undo and redo of Negative Image against a memcpy of
+// the layer, with its steps kept plain, compressed or on disk, and undo and
+// redo of effects that change every pixel, with the longest idle call.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "document/CrestollDoc.h"
 #include "document/Layer.h"
@@ -18,7 +21,12 @@
 #include "document/UndoFactory.h"
 #include "document/UndoStack.h"
 #include "document/UndoSwapFile.h"
+#include "effects/core/AdobePlugin.h"
 #include "effects/core/ImageColourAdjustFilters.h"
+#include "effects/core/ImageKernelEffects.h"
+#include "effects/core/PluginFilter.h"
+#include "effects/core/PluginManager.h"
+#include "document/Progress.h"
 #include "raster/LockedLTB.h"
 #include "MemcpyReference.h"
 
@@ -240,5 +248,149 @@ void BM_FullLayerUndoRedo(benchmark::State& state)
     state.counters["redo_x_memcpy"] = redo / redoCopy;
 }
 BENCHMARK(BM_FullLayerUndoRedo)->ArgNames({"path"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The yardstick beside the undo rows: one memcpy of 64 MiB (best of three).
+void BM_Memcpy64MiB(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(bench_memcpy::Seconds64MiB());
+}
+BENCHMARK(BM_Memcpy64MiB)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Effects > Gamma Correction, Effects > Gaussian Blur (radius 20) and a
+// plug-in filter command (the Invert test plug-in, through the plug-in host)
+// on the photo, then Edit > Undo and Edit > Redo, with compression on as the
+// program starts. The effect is recorded as its dialog (or the filter
+// command) records it: the layer before and after, in one step. Between
+// commands the application's idle processing calls the undo stack's idle
+// step until it asks for no more; every call is timed on its own, and the
+// longest is max_slice_ms (the time input waits at worst). Undo and Redo
+// each start from what idle left and are reported as multiples of a memcpy
+// of the layer; the layer is checked against its state before and after.
+void BM_EffectUndoRedo(benchmark::State& state)
+{
+    EnsureSetup();
+    const int effect = int(state.range(0));
+    GetPreferences()->SetUndoCompressionLevel(5);
+    GetPreferences()->SetUndoUseDisk(false);
+#if defined(LUMARBO_TEST_PLUGIN_DIR) && defined(LUMARBO_PLUGIN_HOST_PROGRAM)
+    setenv("LUMARBO_PLUGIN_HOST", LUMARBO_PLUGIN_HOST_PROGRAM, 0);
+    CAdobePlugin* invert = nullptr;
+    if (effect == 2) {
+        DestroyPluginManager();
+        CreatePluginManager("None", "Default", kProgressMessage);
+        if (GetPluginManager()->GetModuleList().LoadModule(LUMARBO_TEST_PLUGIN_DIR "/InvertPlugin.8bf") == 1) {
+            GetPluginManager()->RebuildCategories();
+            invert = GetPluginManager()->FindPlugin("Lumarbo Tests", "Invert");
+        }
+        if (!invert) {
+            state.SkipWithError("InvertPlugin.8bf not built");
+            return;
+        }
+    }
+#else
+    if (effect == 2) {
+        state.SkipWithError("built without the test plug-ins or the plug-in host");
+        return;
+    }
+#endif
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    const double layerBytes = double(kWidth) * kHeight * 4;
+    double undo = 0, redo = 0, undoCopy = 0, redoCopy = 0, idle = 0, maxSlice = 0;
+    bool compressed = true, restored = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Picture picture;
+        const auto bytesOf = [&] {
+            const LockedLTB* image = picture.layer->GetImage();
+            return std::vector<uint8_t>(image->pixels, image->pixels + image->GetByteSize());
+        };
+        const std::vector<uint8_t> before = bytesOf();
+        CCrestollDoc* doc = picture.doc.get();
+        doc->BeginUndoGroup();
+        std::unique_ptr<CUndoEvent> event = GetUndoFactory().CreateUndoEvent(doc, kUndoDiff);
+        auto* diff = dynamic_cast<CUndoDiff*>(event.get());
+        diff->RecordBefore(picture.layer);
+        LockedLTB* image = picture.layer->GetImage();
+        if (effect == 0) {
+            ImageGammaFilter gamma;
+            gamma.m_fRed = gamma.m_fGreen = gamma.m_fBlue = 1.6f;
+            gamma.Process(0, 0, kWidth, kHeight, image);
+        } else if (effect == 1) {
+            ImageGaussianFilter blur;
+            blur.m_nRadius = 20;
+            blur.Process(0, 0, kWidth, kHeight, image);
+        } else {
+#if defined(LUMARBO_TEST_PLUGIN_DIR) && defined(LUMARBO_PLUGIN_HOST_PROGRAM)
+            CPluginFilter filter(invert);
+            filter.SetImageMode(3);
+            if (filter.Apply(image) != 0)
+                std::abort();
+#endif
+        }
+        diff->RecordAfter(picture.layer);
+        doc->AddUndoRecord(std::move(event), "Effect");
+        doc->EndUndoGroup();
+        const std::vector<uint8_t> after = bytesOf();
+        state.ResumeTiming();
+
+        // The idle timer's calls until the stack asks for no more.
+        const auto settle = [&] {
+            const auto start = Clock::now();
+            for (bool more = true; more;) {
+                const auto t0 = Clock::now();
+                more = doc->GetUndoStack()->ManageMemory();
+                maxSlice = std::max(maxSlice, ms(t0, Clock::now()));
+            }
+            idle += ms(start, Clock::now());
+        };
+        const auto allCompressed = [&] {
+            const CUndoStack* stack = doc->GetUndoStack();
+            for (int i = 0; i < stack->GetUndoCount(); ++i)
+                compressed &= stack->GetUndoStep(i)->IsCompressed();
+            for (int i = 0; i < stack->GetRedoCount(); ++i)
+                compressed &= stack->GetRedoStep(i)->IsCompressed();
+        };
+        settle();
+        allCompressed();
+
+        undoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
+        auto t0 = Clock::now();
+        doc->Undo();
+        undo += ms(t0, Clock::now());
+        state.PauseTiming();
+        restored &= std::memcmp(picture.layer->GetImage()->pixels, before.data(), before.size()) == 0;
+        state.ResumeTiming();
+        settle();
+        allCompressed();
+
+        redoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
+        t0 = Clock::now();
+        doc->Redo();
+        redo += ms(t0, Clock::now());
+        state.PauseTiming();
+        restored &= std::memcmp(picture.layer->GetImage()->pixels, after.data(), after.size()) == 0;
+        state.ResumeTiming();
+        settle();
+        state.PauseTiming();
+        picture.doc.reset();
+        state.ResumeTiming();
+    }
+    if (!compressed || !restored) {
+        state.SkipWithError(!restored ? "undo or redo did not restore the layer" : "idle left a step plain");
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["undo_ms"] = undo / n;
+    state.counters["redo_ms"] = redo / n;
+    state.counters["undo_x_memcpy"] = undo / undoCopy;
+    state.counters["redo_x_memcpy"] = redo / redoCopy;
+    state.counters["idle_ms"] = idle / n / 3;
+    state.counters["max_slice_ms"] = maxSlice;
+}
+BENCHMARK(BM_EffectUndoRedo)->ArgNames({"effect"})->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

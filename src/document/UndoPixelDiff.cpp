@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/common/TCCompressedObject.h"
 #include "platform/framework/Archive.h"
 #include "raster/LockedLTB.h"
 
@@ -216,7 +217,11 @@ bool CUndoPixelPlane::Build(const LockedLTB& before, const LockedLTB& after)
 
 void CUndoPixelPlane::XorInto(LockedLTB& bitmap) const
 {
-    for (const Tile& tile : m_tiles) {
+    // Tiles never overlap: a photo's difference goes back on every core.
+    const int64_t count = int64_t(m_tiles.size());
+#pragma omp parallel for schedule(dynamic, 16) if (count >= 64)
+    for (int64_t i = 0; i < count; ++i) {
+        const Tile& tile = m_tiles[size_t(i)];
         for (int r = 0; r < tile.height; ++r)
             XorInPlace(bitmap.pixels + int64_t(tile.y + r) * m_nRowBytes + tile.x,
                        tile.data.get() + size_t(r) * size_t(tile.width), size_t(tile.width));
@@ -263,15 +268,35 @@ bool CUndoPixelPlane::KeepTransparent(const CUndoPixelPlane& difference, const C
         }
         std::memcpy(tile.data.get() + size_t(row - y) * size_t(tile.width) + size_t(byte - x), pixel, 4);
     };
-    for (const Tile& changed : difference.m_tiles)
-        for (int r = 0; r < changed.height; ++r) {
-            const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width);
-            // The state's alpha first: most pixels are not transparent.
-            const uint8_t* alpha = state.pixels + int64_t(changed.y + r) * m_nRowBytes + changed.x + 3;
+    // Changed pixels the state leaves transparent, found for every tile on
+    // every core: most tiles of a photo have none.
+    const auto transparentChange = [&](const Tile& changed, int r, int i) {
+        const uint8_t* change = changed.data.get() + size_t(r) * size_t(changed.width) + i;
+        // The state's alpha first: most pixels are not transparent.
+        return state.pixels[int64_t(changed.y + r) * m_nRowBytes + changed.x + i + 3] == 0 &&
+               (change[0] | change[1] | change[2] | change[3]);
+    };
+    const int64_t changedCount = int64_t(difference.m_tiles.size());
+    std::vector<char> hasTransparent(size_t(changedCount), 0);
+#pragma omp parallel for schedule(dynamic, 16) if (changedCount >= 64)
+    for (int64_t t = 0; t < changedCount; ++t) {
+        const Tile& changed = difference.m_tiles[size_t(t)];
+        for (int r = 0; r < changed.height && !hasTransparent[size_t(t)]; ++r)
             for (int i = 0; i + 4 <= changed.width; i += 4)
-                if (alpha[i] == 0 && (change[i] | change[i + 1] | change[i + 2] | change[i + 3]))
+                if (transparentChange(changed, r, i)) {
+                    hasTransparent[size_t(t)] = 1;
+                    break;
+                }
+    }
+    for (int64_t t = 0; t < changedCount; ++t) {
+        if (!hasTransparent[size_t(t)])
+            continue;
+        const Tile& changed = difference.m_tiles[size_t(t)];
+        for (int r = 0; r < changed.height; ++r)
+            for (int i = 0; i + 4 <= changed.width; i += 4)
+                if (transparentChange(changed, r, i))
                     keep(changed.y + r, changed.x + i);
-        }
+    }
     // A pixel whose mask alone changed loses its colour the same way.
     if (maskDifference && maskDifference->m_nRows == m_nRows && maskDifference->m_nWidth == m_nWidth)
         for (const Tile& changed : maskDifference->m_tiles)
@@ -321,8 +346,9 @@ void CUndoPixelPlane::Write(CArchive& ar) const
         ar << tile.x << tile.y << tile.width << tile.height;
         const auto [it, first] = written.emplace(tile.data.get(), int(i));
         ar << (first ? -1 : it->second);
+        // Tiles never change once made: compression may share them.
         if (first)
-            ar.Write(tile.data.get(), UINT(size_t(tile.width) * size_t(tile.height)));
+            TCSharedBytesFile::WriteBlock(ar, tile.data, UINT(size_t(tile.width) * size_t(tile.height)));
     }
 }
 
@@ -354,11 +380,9 @@ void CUndoPixelPlane::Read(CArchive& ar)
             tiles.push_back(std::move(tile));
             continue;
         }
-        const size_t bytes = size_t(tile.width) * size_t(tile.height);
-        ar.EnsureAvailable(bytes);
-        tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[bytes]);
-        if (ar.Read(tile.data.get(), UINT(bytes)) != UINT(bytes))
-            ar.ThrowException(CArchiveException::endOfFile);
+        // Read from a compressed step, the tile keeps its part of the
+        // expanded bytes rather than a copy.
+        tile.data = TCSharedBytesFile::ReadBlock(ar, UINT(size_t(tile.width) * size_t(tile.height)));
         tiles.push_back(std::move(tile));
     }
     m_nWidth = width;

@@ -10,6 +10,7 @@
 #include "document/Preferences.h"
 #include "document/ReadOwnedObject.h"
 #include "document/UndoBitmapCache.h"
+#include "document/UndoCompression.h"
 #include "document/UndoEvent.h"
 #include "platform/common/TCCompressedObject.h"
 #include "platform/framework/Archive.h"
@@ -24,6 +25,12 @@ uint64_t CUndoStack::s_totalSize = 0;
 namespace {
 
 int64_t g_availableOverride = -1;
+
+// Steps archived to at most this many bytes are compressed within the idle
+// call (a few milliseconds); larger ones go to a worker thread.
+constexpr size_t kCompressHereBytes = size_t(1) << 20;
+// How long an idle call waits for the worker before it lets input in.
+constexpr std::chrono::milliseconds kJobWait(5);
 
 void TotalAdd(uint64_t bytes)
 {
@@ -63,22 +70,19 @@ uint64_t CUndo::GetSize() const
     return size;
 }
 
-bool CUndo::Compress(int code, CCrestollDoc* document)
+std::vector<const CUndoEvent*> CUndo::GetEvents() const
 {
-    std::vector<std::unique_ptr<TCCompressedObject>> compressed;
-    try {
-        for (const auto& event : m_events) {
-            auto object = std::make_unique<TCCompressedObject>(TCCompressedObject::methodZLib, code);
-            object->Compress(event.get(), document);
-            compressed.push_back(std::move(object));
-        }
-    } catch (...) {
-        return false;
-    }
+    std::vector<const CUndoEvent*> events;
+    for (const auto& event : m_events)
+        events.push_back(event.get());
+    return events;
+}
+
+void CUndo::AdoptCompressed(std::vector<std::unique_ptr<TCCompressedObject>> compressed)
+{
     m_events.clear();
     m_compressed = std::move(compressed);
     m_bCompressed = true;
-    return true;
 }
 
 void CUndo::Expand(CCrestollDoc* document)
@@ -140,6 +144,7 @@ CUndoStack::CUndoStack(CCrestollDoc* document) : m_pDocument(document) {}
 
 CUndoStack::~CUndoStack()
 {
+    m_pJob.reset();
     ClearUndo();
     ClearRedo();
     // Bitmaps kept for the next record would outlive the document's need.
@@ -153,8 +158,65 @@ bool CUndoStack::UseDisk() const
 
 void CUndoStack::RunPendingWork()
 {
-    while (m_bPending)
-        ManageMemory();
+    // Compression stays with idle time: an Undo or a new edit waits for
+    // none of it, and a step not yet compressed applies as it is.
+    while (m_bPending) {
+        bool more = false;
+        bool deferred = false;
+        try {
+            more = ManageMemoryStep(false, &deferred);
+        } catch (...) {
+            more = false;
+        }
+        if (!more) {
+            m_bPending = deferred;
+            break;
+        }
+    }
+}
+
+bool CUndoStack::HasCompressibleStep() const
+{
+    if (m_pJob)
+        return true;
+    if (CompressionCode(GetPreferences()->GetUndoCompressionLevel()) == 1)
+        return false;
+    for (const Side* side : {&m_undo, &m_redo})
+        for (const auto& step : side->steps)
+            if (!step->IsCompressed() && !step->m_bIncompressible)
+                return true;
+    return false;
+}
+
+void CUndoStack::DropJob(const CUndo* step)
+{
+    if (m_pJob && (!step || m_pJob->GetStep() == step))
+        m_pJob.reset();
+}
+
+void CUndoStack::DropJobIn(const Side& side)
+{
+    if (!m_pJob)
+        return;
+    for (const auto& step : side.steps)
+        if (step.get() == m_pJob->GetStep()) {
+            m_pJob.reset();
+            return;
+        }
+}
+
+void CUndoStack::FinishJob(std::unique_ptr<CUndoCompressionJob> job)
+{
+    CUndo& step = *job->GetStep();
+    try {
+        auto compressed = job->TakeResult();
+        const uint64_t before = step.GetSize();
+        step.AdoptCompressed(std::move(compressed));
+        TotalSub(before);
+        TotalAdd(step.GetSize());
+    } catch (...) {
+        step.m_bIncompressible = true;
+    }
 }
 
 void CUndoStack::BeginGroup()
@@ -210,6 +272,7 @@ std::unique_ptr<CUndo> CUndoStack::PopStep(Side& side)
         ReadBackStep(side);
     if (side.steps.empty())
         return nullptr;
+    DropJob(side.steps.front().get());
     std::unique_ptr<CUndo> step = std::move(side.steps.front());
     side.steps.pop_front();
     TotalSub(step->GetSize());
@@ -299,6 +362,7 @@ const CUndo* CUndoStack::GetRedoStep(int index) const
 
 void CUndoStack::ClearSide(Side& side)
 {
+    DropJobIn(side);
     for (const auto& step : side.steps)
         TotalSub(step->GetSize());
     side.steps.clear();
@@ -401,13 +465,20 @@ bool CUndoStack::CompressStep(CUndo& step)
     const int code = CompressionCode(GetPreferences()->GetUndoCompressionLevel());
     if (code == 1 || step.IsCompressed() || step.m_bIncompressible)
         return false;
-    const uint64_t before = step.GetSize();
-    if (!step.Compress(code, m_pDocument)) {
+    std::unique_ptr<CUndoCompressionJob> job;
+    try {
+        job = std::make_unique<CUndoCompressionJob>(step, code, m_pDocument);
+    } catch (...) {
         step.m_bIncompressible = true;
         return false;
     }
-    TotalSub(before);
-    TotalAdd(step.GetSize());
+    if (job->GetSize() <= kCompressHereBytes) {
+        job->RunHere();
+        FinishJob(std::move(job));
+        return step.IsCompressed();
+    }
+    job->Start();
+    m_pJob = std::move(job);
     return true;
 }
 
@@ -415,6 +486,7 @@ void CUndoStack::DeleteOldest(Side& side)
 {
     if (side.steps.empty())
         return;
+    DropJob(side.steps.back().get());
     TotalSub(side.steps.back()->GetSize());
     side.steps.pop_back();
 }
@@ -435,6 +507,7 @@ bool CUndoStack::SpillStep(Side& side)
 {
     if (side.steps.empty())
         return false;
+    DropJob(side.steps.back().get());
     std::unique_ptr<CUndo> step = std::move(side.steps.back());
     side.steps.pop_back();
     TotalSub(step->GetSize());
@@ -530,7 +603,7 @@ bool CUndoStack::ManageMemory()
 {
     bool more = false;
     try {
-        more = ManageMemoryStep();
+        more = ManageMemoryStep(true, nullptr);
     } catch (...) {
         more = false;
     }
@@ -539,7 +612,7 @@ bool CUndoStack::ManageMemory()
     return more;
 }
 
-bool CUndoStack::ManageMemoryStep()
+bool CUndoStack::ManageMemoryStep(bool compress, bool* deferred)
 {
     const CPreferences* prefs = GetPreferences();
     if (m_undo.steps.empty() && m_redo.steps.empty())
@@ -558,6 +631,16 @@ bool CUndoStack::ManageMemoryStep()
     if (readBack)
         return true;
 
+    if (!compress && HasCompressibleStep()) {
+        *deferred = true;
+        return false;
+    }
+    // A step being compressed: wait a little for it, then let input in.
+    if (m_pJob) {
+        if (m_pJob->Wait(kJobWait))
+            FinishJob(std::move(m_pJob));
+        return true;
+    }
     // One step compressed per call, newest first, alternating sides.
     auto u = m_undo.steps.begin();
     auto r = m_redo.steps.begin();

@@ -17,6 +17,7 @@
 #include "platform/framework/String.h"
 
 class CCrestollDoc;
+class CUndoCompressionJob;
 class CUndoEvent;
 class TCCompressedObject;
 
@@ -45,9 +46,10 @@ public:
     // Compressed byte counts, or the events' own estimates.
     uint64_t GetSize() const;
 
-    // Compresses every event at the code's level; false (step unchanged)
-    // when an event cannot be archived.
-    bool Compress(int code, CCrestollDoc* document);
+    // The plain events, head first.
+    std::vector<const CUndoEvent*> GetEvents() const;
+    // The events, compressed in the same order, take the plain ones' place.
+    void AdoptCompressed(std::vector<std::unique_ptr<TCCompressedObject>> compressed);
     // Expands against the document; throws on damaged data.
     void Expand(CCrestollDoc* document);
     // Set when compression failed, so that idle time does not retry it.
@@ -105,6 +107,8 @@ public:
     int GetRedoDiskCount() const { return int(m_redo.offsets.size()); }
     int64_t GetDiskBytes() const { return m_nDiskBytes; }
     bool IsPending() const { return m_bPending; }
+    // A step is being compressed away from this thread.
+    bool IsCompressing() const { return m_pJob != nullptr; }
     bool IsDiskDisabled() const { return m_bDiskFailed; }
     const CUndo* GetUndoStep(int index) const;
     const CUndo* GetRedoStep(int index) const;
@@ -138,12 +142,23 @@ private:
     };
 
     bool UseDisk() const;
-    bool ManageMemoryStep();
+    // compress false: steps due for compression are left for idle time, and
+    // the budget with them (*deferred set).
+    bool ManageMemoryStep(bool compress, bool* deferred);
     void RunPendingWork();
+    bool HasCompressibleStep() const;
+    // Stops the compression under way when it works on the step (any step
+    // when null).
+    void DropJob(const CUndo* step);
+    void DropJobIn(const Side& side);
+    // Takes the result of the job that is over into its step.
+    void FinishJob(std::unique_ptr<CUndoCompressionJob> job);
     void ApplyStep(Side& source, Side& target);
     std::unique_ptr<CUndo> PopStep(Side& side);
     // Puts a finished step on top of a side's list and counts its bytes.
     void PushStep(Side& side, std::unique_ptr<CUndo> step);
+    // Compresses the step here when it is small, else starts a job for it;
+    // false when nothing was done.
     bool CompressStep(CUndo& step);
     void DeleteOldest(Side& side);
     // Deletes the oldest steps of both sides, each keeping its newest.
@@ -165,4 +180,6 @@ private:
     int64_t m_nDiskBytes = 0;
     bool m_bPending = false;
     bool m_bDiskFailed = false;
+    // The step being compressed by a worker thread, if any.
+    std::unique_ptr<CUndoCompressionJob> m_pJob;
 };

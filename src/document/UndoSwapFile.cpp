@@ -13,6 +13,8 @@
 namespace {
 
 std::string g_folder;
+// The folder checked and in use, for as long as it stays ours.
+std::string g_inUse;
 
 // The swap files' names: the prefix and six random characters.
 const char kPrefix[] = "VKP";
@@ -47,6 +49,13 @@ bool ReadAll(int fd, uint8_t* data, size_t count, int64_t offset)
     return true;
 }
 
+// A real folder of this user: not a link, not someone else's.
+bool IsOwnFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
 }  // namespace
 
 CUndoSwapFile::~CUndoSwapFile()
@@ -57,25 +66,34 @@ CUndoSwapFile::~CUndoSwapFile()
 void CUndoSwapFile::SetFolder(const std::string& folder)
 {
     g_folder = folder;
+    g_inUse.clear();
 }
 
 std::string CUndoSwapFile::GetFolder()
 {
-    if (!g_folder.empty())
-        return g_folder;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && *tmp ? tmp : "/tmp";
-    return base + "/lumarbo-" + std::to_string(::getuid());
+    if (!g_inUse.empty() && IsOwnFolder(g_inUse))
+        return g_inUse;
+    std::string folder = g_folder;
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumarbo-" + std::to_string(::getuid());
+    }
+    (void)::mkdir(folder.c_str(), 0700);
+    if (!IsOwnFolder(folder)) {
+        // The name is taken by a link or by another user's folder: files of
+        // ours go to a fresh folder instead, and nothing there is touched.
+        folder += "-XXXXXX";
+        if (!::mkdtemp(folder.data()))
+            return std::string();
+    }
+    g_inUse = folder;
+    return g_inUse;
 }
 
 bool CUndoSwapFile::MakeFile(int& fd, std::string& path)
 {
     const std::string folder = GetFolder();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    // Only a real folder of our own: not a link, not someone else's.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    if (folder.empty())
         return false;
     // Locked while open: a file nobody holds was left by a killed process.
     fd = CreateLockedFile(folder, kPrefix, path);
@@ -84,7 +102,9 @@ bool CUndoSwapFile::MakeFile(int& fd, std::string& path)
 
 void CUndoSwapFile::RemoveLeftovers()
 {
-    RemoveAbandonedFiles(GetFolder(), kPrefix, 0);
+    const std::string folder = GetFolder();
+    if (!folder.empty())
+        RemoveAbandonedFiles(folder, kPrefix, 0);
 }
 
 bool CUndoSwapFile::Open()

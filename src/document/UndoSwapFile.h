@@ -38,8 +38,12 @@ public:
     // The folder that holds the swap files (made 0700 when missing); tests
     // point it elsewhere. Empty: $TMPDIR or /tmp, subfolder lumarbo-<uid>.
     static void SetFolder(const std::string& folder);
+    // The folder in use: the one set when it is a real folder of this user,
+    // else a fresh one beside it (made with mkdtemp). Empty when neither
+    // can be had.
     static std::string GetFolder();
-    // Removes the swap files that no running process holds.
+    // Removes the swap files that no running process holds, in the folder
+    // in use only.
     static void RemoveLeftovers();
 
 private:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "ArchiveBytes.h"
@@ -33,6 +36,30 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CCompressTestBlob, CObject, 1)
+
+// A stored object with a large block that never changes once made, as the
+// undo differences' tiles are: compression shares it rather than copying.
+class CSharedBlockBlob : public CObject {
+    DECLARE_SERIAL(CSharedBlockBlob)
+public:
+    std::shared_ptr<BYTE[]> block;
+    UINT size = 0;
+    int tail = 0;
+
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << size;
+            TCSharedBytesFile::WriteBlock(ar, block, size);
+            ar << tail;
+        } else {
+            ar >> size;
+            block = TCSharedBytesFile::ReadBlock(ar, size);
+            ar >> tail;
+        }
+    }
+};
+IMPLEMENT_SERIAL(CSharedBlockBlob, CObject, 1)
 
 namespace {
 
@@ -152,6 +179,60 @@ TEST(TCCompressedObjectTest, DamagedBytesAreArchiveErrors)
     EXPECT_NE(dynamic_cast<CCompressTestBlob*>(still.get()), nullptr);
 
     EXPECT_EQ(TCCompressedObject().Expand(nullptr), nullptr);
+}
+
+TEST(TCCompressedObjectTest, ObjectsOverManyPiecesComeBackByteForByte)
+{
+    // Three and a bit pieces of photo-like bytes, between two small values.
+    CSharedBlockBlob blob;
+    blob.size = UINT(TCCompressedObject::kPieceBytes * 3 + 1001);
+    blob.block.reset(new BYTE[blob.size]);
+    uint32_t seed = 7;
+    for (UINT i = 0; i < blob.size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        blob.block[i] = BYTE(i / 4000 + (seed >> 29));
+    }
+    blob.tail = 0x1234567;
+    const auto expectSame = [&](const TCCompressedObject& packed) {
+        std::unique_ptr<CObject> copy(packed.Expand(nullptr));
+        auto* back = dynamic_cast<CSharedBlockBlob*>(copy.get());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->size, blob.size);
+        EXPECT_EQ(std::memcmp(back->block.get(), blob.block.get(), blob.size), 0);
+        EXPECT_EQ(back->tail, blob.tail);
+    };
+    for (int level : {1, 3, 11}) {
+        SCOPED_TRACE(level);
+        TCCompressedObject packed(TCCompressedObject::methodZLib, level);
+        packed.Compress(&blob, nullptr);
+        // Three random bits a byte: at best 3/8 of the size.
+        if (level > 1) {
+            EXPECT_LT(packed.GetCompressedSize(), blob.size * 6 / 10);
+        }
+        expectSame(packed);
+        TCCompressedObject stored;
+        LoadBytes(StoreBytes([&](CArchive& ar) { packed.Serialize(ar); }), [&](CArchive& ar) { stored.Serialize(ar); });
+        expectSame(stored);
+    }
+
+    // Compressed in two halves, as a worker thread does it: the object may
+    // go meanwhile, and a cancelled run leaves nothing to take.
+    TCCompressedObject packed(TCCompressedObject::methodZLib, 7);
+    std::unique_ptr<TCCompressedObject::Pending> pending = packed.Prepare(&blob, nullptr);
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(pending->Run(&cancel));
+    pending = packed.Prepare(&blob, nullptr);
+    std::thread worker([&] { EXPECT_TRUE(pending->Run()); });
+    worker.join();
+    packed.Finish(*pending);
+    expectSame(packed);
+
+    // A byte changed inside a later piece is found.
+    std::vector<BYTE> bytes = StoreBytes([&](CArchive& ar) { packed.Serialize(ar); });
+    bytes[bytes.size() - 100] ^= 0x55;
+    TCCompressedObject damaged;
+    LoadBytes(bytes, [&](CArchive& ar) { damaged.Serialize(ar); });
+    EXPECT_THROW(std::unique_ptr<CObject>(damaged.Expand(nullptr)), CArchiveException);
 }
 
 TEST(TCFFPreviewTest, PixelsLargerThanTheirDeflatedBytesCanHoldAreRefused)

@@ -53,4 +53,28 @@ TEST_F(UndoSwapFileTest, LeftoversOfKilledInstancesGoAtStartUp)
     EXPECT_TRUE(std::filesystem::exists(live.GetPath()));
 }
 
+TEST_F(UndoSwapFileTest, AFolderNameTakenByALinkIsNeverFollowed)
+{
+    // Another user's link where our folder would be, to a folder of files
+    // that look like ours.
+    const std::string victim = folder_ + "/victim";
+    std::filesystem::create_directories(victim);
+    const std::string file = victim + "/VKPq1w2e3";
+    std::ofstream(file) << "not a step";
+    std::filesystem::create_directory_symlink(victim, folder_ + "/swap");
+
+    CUndoSwapFile::RemoveLeftovers();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    CUndoSwapFile swap;
+    ASSERT_TRUE(swap.Open());
+    const std::string used = CUndoSwapFile::GetFolder();
+    EXPECT_EQ(swap.GetPath().rfind(used + "/", 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(used.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(std::filesystem::canonical(used).parent_path(), std::filesystem::canonical(folder_));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(victim), std::filesystem::directory_iterator()), 1);
+}
+
 }  // namespace

@@ -100,6 +100,50 @@ TEST_P(UndoWholeLayerTest, SameChangesShareTilesAndEveryChangeRoundTrips)
     }
 }
 
+// A photo-sized step is compressed away from the window's thread: the idle
+// call that starts it returns at once, the step stays usable meanwhile, and
+// Undo or Redo of it does not wait for the compression.
+class UndoCompressionUnderWayTest : public UndoWholeLayerTest {};
+
+TEST_F(UndoCompressionUnderWayTest, StepUndoneWhileItsCompressionIsUnderWay)
+{
+    GetPreferences()->SetUndoCompressionLevel(5);
+    CUndoStack* stack = doc_.GetUndoStack();
+    const DocState before = Snapshot(doc_);
+    doc_.BeginUndoGroup();
+    auto event = Create(doc_, kUndoDiff);
+    auto* diff = As<CUndoDiff>(event);
+    diff->RecordBefore(layer_);
+    Change([](int x, int y, int c, uint8_t v) { return c == 3 ? v : uint8_t(v + x * 3 + y * 5 + c + 1); });
+    diff->RecordAfter(layer_);
+    doc_.AddUndoRecord(std::move(event), "Gaussian Blur");
+    doc_.EndUndoGroup();
+    const DocState after = Snapshot(doc_);
+
+    EXPECT_TRUE(stack->ManageMemory());
+    EXPECT_FALSE(stack->GetUndoStep(0)->IsCompressed());
+    doc_.Undo();
+    EXPECT_TRUE(Snapshot(doc_) == before) << Describe(Snapshot(doc_), before);
+    EXPECT_EQ(stack->GetRedoName(), CString("Gaussian Blur"));
+
+    // The inverse step, compressed to the end, redoes; the next one is
+    // dropped by a new edit while it is compressed.
+    while (stack->ManageMemory()) {
+    }
+    ASSERT_EQ(stack->GetRedoCount(), 1);
+    EXPECT_TRUE(stack->GetRedoStep(0)->IsCompressed());
+    doc_.Redo();
+    EXPECT_TRUE(Snapshot(doc_) == after) << Describe(Snapshot(doc_), after);
+    EXPECT_TRUE(stack->ManageMemory());
+    doc_.Undo();
+    EXPECT_TRUE(Snapshot(doc_) == before) << Describe(Snapshot(doc_), before);
+    EXPECT_TRUE(stack->ManageMemory());
+    EXPECT_FALSE(stack->GetRedoStep(0)->IsCompressed());
+    stack->ClearAll();
+    EXPECT_FALSE(stack->ManageMemory());
+    GetPreferences()->SetUndoCompressionLevel(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keeps, UndoWholeLayerTest, ::testing::Values(Keep::Plain, Keep::Compressed, Keep::Swapped),
                          KeepName);
 
