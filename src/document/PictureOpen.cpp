@@ -635,6 +635,7 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         list.Count() != int(plan.pages.size()))
         return false;
     pages = list.Count();
+    m_pImageInfo->m_iccProfile = list.items[0].bitmap.iccProfile;
 
     const int width = plan.width;
     const int height = plan.height;
