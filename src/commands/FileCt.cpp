@@ -16,6 +16,7 @@
 #include "commands/DocumentViewSite.h"
 #include "document/CrestollDoc.h"
 #include "document/Frame.h"
+#include "document/ImageInfo.h"
 #include "document/Layer.h"
 #include "document/Preferences.h"
 #include "document/Progress.h"
@@ -483,6 +484,8 @@ int CFileCt::ExportPicture(int nFilter, const CString& path, BOOL bOptions, cons
     SetProgressText("Exporting Picture");
     KitBitmap bitmap;
     picture->GetBitmapHandle(bitmap);
+    // The colours are still those of the file the picture was opened from.
+    bitmap.iccProfile = doc->GetImageInfo()->m_iccProfile;
     // Every filter takes the whole record: the PNG writer needs the depth and
     // resolution besides its own block.
     // A PNG is flattened with its transparency, which a palette PNG keeps as

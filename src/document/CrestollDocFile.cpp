@@ -443,6 +443,7 @@ BOOL CCrestollDoc::SaveThroughFilter(LPCTSTR path)
         if (copy) {
             KitBitmap bitmap;
             copy->GetBitmapHandle(bitmap);
+            bitmap.iccProfile = m_pImageInfo->m_iccProfile;
             // The built-in filters take the whole record too: the PNG writer
             // needs the depth and resolution besides its own block.
             result = filters->Export(path, &bitmap, index, 0, &options);

@@ -9,6 +9,7 @@ void CImageInfo::SetLoadedBitmap(const KitBitmap& bitmap)
     m_bHasLoadedBitmap = true;
     m_bHasTransparentColour = bitmap.hasTransparentColour;
     m_transparentColour = bitmap.transparentColour;
+    m_iccProfile = bitmap.iccProfile;
 }
 
 void CImageInfo::ClearLoadedBitmap()
@@ -16,4 +17,5 @@ void CImageInfo::ClearLoadedBitmap()
     m_bHasLoadedBitmap = false;
     m_bHasTransparentColour = false;
     m_transparentColour = 0;
+    m_iccProfile.clear();
 }

@@ -2,6 +2,9 @@
 // what saving back to that file's format needs of the bitmap loaded from it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/framework/Object.h"
 #include "platform/framework/WinTypes.h"
 #include "platform/imagingkit/KitFile.h"
@@ -23,4 +26,7 @@ public:
     bool m_bHasLoadedBitmap = false;
     bool m_bHasTransparentColour = false;
     DWORD m_transparentColour = 0;
+    // The colour profile the file embeds (empty: none), written back into
+    // the pictures saved or exported from this one.
+    std::vector<uint8_t> m_iccProfile;
 };

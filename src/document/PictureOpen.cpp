@@ -764,6 +764,7 @@ bool CCrestollDoc::ImportMultiPage(LPCTSTR path, int pages)
         list.Count() != int(layout.pages.size()))
         return false;
     pages = list.Count();
+    m_pImageInfo->m_iccProfile = list.items[0].bitmap.iccProfile;
 
     PagePlanner planner(layout, animation);
     m_nWidth = planner.Width();

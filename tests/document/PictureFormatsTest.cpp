@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <magick/api.h>
+#include <zlib.h>
 
 #include "FramePixels.h"
 #include "InstalledSettingsFixture.h"
@@ -410,6 +411,16 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
         idat += 12 + (size_t(png[idat + 2]) << 8 | png[idat + 3]);
     badCrc[idat + 8 + (size_t(png[idat + 2]) << 8 | png[idat + 3])] ^= 0xFF;
     std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2));
+    // Colour types the format does not define (as PngSuite's xc1n0g08 and
+    // xc9n2c08), with the header's checksum made right.
+    auto colourType = [&png](uint8_t type) {
+        std::vector<uint8_t> bytes = png;
+        bytes[25] = type;
+        const uLong crc = crc32(0, &bytes[12], 17);
+        for (int i = 0; i < 4; ++i)
+            bytes[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+        return bytes;
+    };
     // An animation whose second frame reaches outside its screen.
     KitBitmapList list;
     list.width = 10;
@@ -455,6 +466,8 @@ TEST_F(PictureFormatsTest, RefusedAndIncompletePicturesSayWhy)
     };
     std::vector<Case> cases = {
         {"crc.png", badCrc, false, "IDAT: CRC error"},
+        {"xc1n0g08.png", colourType(1), false, "colour type 1"},
+        {"xc9n2c08.png", colourType(9), false, "colour type 9"},
         {"cut.jpg", cutJpeg, true, "The picture is incomplete"},
         // Whole frames, partly off the screen: nothing to warn of.
         {"outside.gif", outside, true, nullptr},

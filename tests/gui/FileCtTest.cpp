@@ -3,6 +3,7 @@
 // the animated GIF, slices with their page, Open's folder, Preview in
 // Browser, and the Export Optimizer's panes.
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -180,6 +181,31 @@ TEST_F(FileCtTest, PngExportOfAPhotoKeepsEveryColour)
                     wrong += read.pixel(x, y) != image.pixel(x, y);
             EXPECT_EQ(wrong, 0);
         }
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A phone's Display P3 photo: the exports that can hold its profile keep it.
+TEST_F(FileCtTest, ExportsKeepTheOpenedPicturesColourProfile)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            image.setPixel(x, y, qRgb(x * 10, y * 15, 90));
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QByteArray profile = image.colorSpace().iccProfile();
+    ASSERT_FALSE(profile.isEmpty());
+    StartWith(image);
+    CFilterList* list = GetFilterList();
+    for (const char* name : {"p3.jpg", "p3.png", "p3.tif"}) {
+        SCOPED_TRACE(name);
+        const int filter = list->FindExportFilter(name);
+        ASSERT_GE(filter, 0);
+        ASSERT_TRUE(m_file->ExportPicture(filter, Path(name).toUtf8().constData(), FALSE, CRect(0, 0, 0, 0)));
+        KitBitmap read;
+        ASSERT_EQ(KitLoadFile(Path(name).toStdString(), read, 32, KIT_ORDER_BGR), KIT_SUCCESS);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(read.iccProfile.data()), qsizetype(read.iccProfile.size())),
+                  profile);
     }
     EXPECT_TRUE(m_messages.empty());
 }

@@ -143,6 +143,8 @@ BOOL CPngFile::WritePng(LPCTSTR lpszPath, const PngImage& image, const PngWriteO
     w.filterMask = PngFilterMask(options.nFilter);
     if (image.nResolution > 0)
         w.pixelsPerMetre = uint32_t((int64_t(image.nResolution) * 10000 + 127) / 254);
+    if (image.pIccProfile)
+        w.iccProfile = *image.pIccProfile;
     const size_t stride = indexed ? image.nStride : image.nStride ? image.nStride : size_t(image.nWidth) * 4;
     const BYTE* pixels = image.pPixels;
     const bool blueFirst = image.nChannelOrder != 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // The PNG choices as the export options record keeps them: five
 // consecutive 32-bit values, of which the writer reads four. A null
@@ -41,6 +42,9 @@ struct PngImage {
     int nTransparentIndex = -1;
     // Dots per inch written as the physical pixel size; 0 writes none.
     int nResolution = 0;
+    // An ICC profile written as it is; none when null, empty or not of RGB
+    // colours.
+    const std::vector<uint8_t>* pIccProfile = nullptr;
 };
 
 // The object whose image a CPngFile writes (the export code's source).

@@ -92,6 +92,7 @@ int ExportPng(const char* pszPath, KitBitmap& bitmap, const ExportOptions& optio
     std::vector<BYTE> pixels;
     std::vector<RGBQUAD> palette;
     PngImage image;
+    const std::vector<uint8_t> profile = bitmap.iccProfile;
     bool ready;
     if (options.nBitDepth >= 1 && options.nBitDepth <= 8) {
         ready = CFilterLeadTools::ReduceColours(bitmap, options) && ToPngIndexes(bitmap, pixels, palette, image);
@@ -101,6 +102,7 @@ int ExportPng(const char* pszPath, KitBitmap& bitmap, const ExportOptions& optio
     if (!ready)
         return FILTER_FAILED;
     image.nResolution = options.nResolution;
+    image.pIccProfile = &profile;
     CPngFile png;
     return png.WritePng(pszPath, image, &options.png) ? FILTER_OK : FILTER_FAILED;
 }

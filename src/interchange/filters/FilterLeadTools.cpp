@@ -343,6 +343,8 @@ int CFilterLeadTools::ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int,
     KitBitmap bitmap = std::move(*pBitmap);
     ExportOptions defaults;
     const ExportOptions& options = pOptions ? *static_cast<const ExportOptions*>(pOptions) : defaults;
+    // The conversions below make new bitmaps; the colours keep their profile.
+    std::vector<uint8_t> profile = std::move(bitmap.iccProfile);
 
     if (options.nBitDepth < 24 && m_nKitCode != KIT_FORMAT_JPEG) {
         // Black-and-white formats keep black and white, not the picture's
@@ -383,6 +385,7 @@ int CFilterLeadTools::ExportBitmap(const char* pszPath, KitBitmap* pBitmap, int,
         bitmap.xResolution = options.nResolution;
         bitmap.yResolution = options.nResolution;
     }
+    bitmap.iccProfile = std::move(profile);
     int rc;
     if (IsOwnPictureWriterFormat(format))
         rc = WritePictureFile(pszPath, bitmap, format);

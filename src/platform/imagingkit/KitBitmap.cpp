@@ -66,10 +66,12 @@ KitBitmap& KitBitmap::operator=(KitBitmap&& other) noexcept {
   hasTransparentColour = other.hasTransparentColour;
   transparentColour = other.transparentColour;
   region = std::move(other.region);
+  iccProfile = std::move(other.iccProfile);
   other.pixels = nullptr;
   other.width = other.height = other.bitsPerPixel = other.bytesPerLine = 0;
   other.palette.clear();
   other.region.clear();
+  other.iccProfile.clear();
   return *this;
 }
 
@@ -88,6 +90,11 @@ int KitCheckDimensions(int64_t width, int64_t height, int bitsPerPixel) {
 }
 
 void KitFreeBitmap(KitBitmap& bitmap) { bitmap = KitBitmap(); }
+
+bool KitProfileFits(const std::vector<uint8_t>& profile, bool grey) {
+  // The header is 128 bytes, the data colour space at 16.
+  return profile.size() >= 128 && std::memcmp(profile.data() + 16, grey ? "GRAY" : "RGB ", 4) == 0;
+}
 
 std::vector<KitRGBQuad> KitGreyPalette(int bitsPerPixel) {
   int n = 1 << bitsPerPixel;
@@ -162,6 +169,7 @@ int KitCopyBitmap(KitBitmap& dst, const KitBitmap& src) {
   b.hasTransparentColour = src.hasTransparentColour;
   b.transparentColour = src.transparentColour;
   b.region = src.region;
+  b.iccProfile = src.iccProfile;
   dst = std::move(b);
   return KIT_SUCCESS;
 }

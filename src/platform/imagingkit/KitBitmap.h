@@ -81,6 +81,9 @@ struct KitBitmap {
   // Processing region: width*height levels (0 outside, 255 inside); empty
   // means the whole bitmap. Fills and image operations keep to it.
   std::vector<uint8_t> region;
+  // The ICC colour profile embedded in the file the picture came from
+  // (empty: none). Kept as read, so that saves can embed it unchanged.
+  std::vector<uint8_t> iccProfile;
 
   bool IsEmpty() const { return pixels == nullptr; }
   size_t ByteSize() const { return size_t(bytesPerLine) * size_t(height); }
@@ -97,6 +100,10 @@ struct KitBitmap {
 int64_t KitBytesPerLine(int64_t width, int bitsPerPixel);
 // KIT_SUCCESS when width x height at bitsPerPixel is within the limits.
 int KitCheckDimensions(int64_t width, int64_t height, int bitsPerPixel);
+
+// True when `profile` is an ICC profile of grey (`grey`) or RGB data, the
+// only kinds a grey or colour picture file may embed.
+bool KitProfileFits(const std::vector<uint8_t>& profile, bool grey);
 
 // Frees the pixels and resets every field.
 void KitFreeBitmap(KitBitmap& bitmap);

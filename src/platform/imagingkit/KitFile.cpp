@@ -207,6 +207,7 @@ int PrepareForSave(const KitBitmap& src, int bits, KitBitmap& work, const KitBit
   if (bits <= 8 && src.bitsPerPixel <= 8) flags = 0;
   rc = KitColourResolution(work, bits, flags, {}, 0);
   if (rc != KIT_SUCCESS) return rc;
+  work.iccProfile = src.iccProfile;
   use = &work;
   return KIT_SUCCESS;
 }
@@ -271,6 +272,7 @@ int EncodeSingle(const KitBitmap& bitmap, int format, int bits, const KitSaveOpt
       int rc = KitCopyBitmap(work, bitmap);
       if (rc == KIT_SUCCESS) rc = want == 8 ? KitGrayScale(work) : KitColourResolution(work, 24, 0);
       if (rc != KIT_SUCCESS) return rc;
+      work.iccProfile = bitmap.iccProfile;
       return JpegSave(work, options, out);
     }
     default:
@@ -306,7 +308,23 @@ void kit::ReportIncomplete(const std::string& message) {
   ReportMessage(message);
 }
 
+namespace {
+
+int ConvertPixels(KitBitmap& bitmap, int bits, int order);
+
+}  // namespace
+
+// The profile describes the colours, whatever depth they are held at.
 int kit::ConvertLoaded(KitBitmap& bitmap, int bits, int order) {
+  std::vector<uint8_t> profile = std::move(bitmap.iccProfile);
+  const int rc = ConvertPixels(bitmap, bits, order);
+  bitmap.iccProfile = std::move(profile);
+  return rc;
+}
+
+namespace {
+
+int ConvertPixels(KitBitmap& bitmap, int bits, int order) {
   if (bits == 0) {
     if (bitmap.bitsPerPixel >= 24) return KitChangeColourOrder(bitmap, order);
     bitmap.colourOrder = order;
@@ -351,8 +369,6 @@ int kit::ConvertLoaded(KitBitmap& bitmap, int bits, int order) {
   if (rc == KIT_SUCCESS) bitmap.colourOrder = order;
   return rc;
 }
-
-namespace {
 
 // What the kit knows of where bytes came from.
 struct Origin {

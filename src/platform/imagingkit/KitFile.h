@@ -83,7 +83,7 @@ int KitLoadFileList(const std::string& path, KitBitmapList& list, int bitsPerPix
 // Where each page of a file lies and how it leaves the screen, read from
 // the file's headers without decoding pixels: for an animation its logical
 // screen and each frame's rectangle and disposal (KIT_DISPOSAL_*); for
-// other files every page at (0, 0) on a screen of the first page's size.
+// other files every page at (0, 0) on a screen that holds the largest.
 // Lets a caller weigh what opening the file would take before it does.
 struct KitPageInfo {
   int left = 0;

@@ -95,6 +95,9 @@ int MagickSave(const KitBitmap& bitmap, int format, std::vector<uint8_t>& out);
 // tag number them): from a JPEG's Exif block (1 when it has none), and the
 // bitmap (8 bits or more) turned upright by it.
 int JpegExifOrientation(const uint8_t* data, size_t size);
+// The Orientation tag of the first directory of a TIFF structure (an Exif
+// block, a PNG's eXIf chunk); 1 when it has none or it cannot be read.
+int TiffStructureOrientation(const uint8_t* data, size_t size);
 bool OrientationSwapsSides(int orientation);
 int ApplyOrientation(KitBitmap& bitmap, int orientation);
 

@@ -72,6 +72,8 @@ int ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
   jpeg_mem_src(&d.cinfo, data, (unsigned long)size);
+  // APP2 segments carry the ICC profile, in pieces.
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&d.cinfo, TRUE);
   return KIT_SUCCESS;
 }
@@ -82,6 +84,19 @@ int DpiOf(const jpeg_decompress_struct& c) {
     if (c.density_unit == 2) return int((c.X_density * 254 + 50) / 100);
   }
   return 96;
+}
+
+// The profile the APP2 segments hold, joined; must run before the decode,
+// which frees the saved segments. Null when there is none.
+int ReadProfile(Decoder& d, JOCTET** profile, unsigned int* length) {
+  *profile = nullptr;
+  *length = 0;
+  if (setjmp(d.err.jump)) return KIT_INVALID_FORMAT;
+  if (!jpeg_read_icc_profile(&d.cinfo, profile, length)) {
+    *profile = nullptr;
+    *length = 0;
+  }
+  return KIT_SUCCESS;
 }
 
 int Decode(Decoder& d, J_COLOR_SPACE space, uint8_t** rows, int height) {
@@ -143,6 +158,12 @@ int kit::JpegLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   KitBitmap bmp;
   rc = CreateUncleared(bmp, w, h, bits, req.colourOrder);
   if (rc != KIT_SUCCESS) return rc;
+  JOCTET* profile = nullptr;
+  unsigned int profileLength = 0;
+  rc = ReadProfile(d, &profile, &profileLength);
+  if (rc != KIT_SUCCESS) return rc;
+  std::vector<uint8_t> icc(profile, profile + profileLength);
+  free(profile);
   std::vector<uint8_t*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = bmp.Row(y);
   rc = Decode(d, space, rows.data(), h);
@@ -164,6 +185,7 @@ int kit::JpegLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   bmp.xResolution = bmp.yResolution = DpiOf(d.cinfo);
   rc = ApplyOrientation(bmp, JpegExifOrientation(data, size));
   if (rc != KIT_SUCCESS) return rc;
+  bmp.iccProfile = std::move(icc);
   out = std::move(bmp);
   return KIT_SUCCESS;
 }
@@ -212,6 +234,8 @@ int Encode(Encoder& e, const KitBitmap& b, int quality, bool progressive) {
   e.cinfo.X_density = UINT16(b.xResolution > 0 && b.xResolution < 65536 ? b.xResolution : 96);
   e.cinfo.Y_density = UINT16(b.yResolution > 0 && b.yResolution < 65536 ? b.yResolution : 96);
   jpeg_start_compress(&e.cinfo, TRUE);
+  if (KitProfileFits(b.iccProfile, b.bitsPerPixel == 8))
+    jpeg_write_icc_profile(&e.cinfo, b.iccProfile.data(), unsigned(b.iccProfile.size()));
   while (int(e.cinfo.next_scanline) < b.height) {
     JSAMPROW row = b.Row(int(e.cinfo.next_scanline));
     jpeg_write_scanlines(&e.cinfo, &row, 1);

@@ -15,9 +15,9 @@ uint32_t Get32(const uint8_t* p, bool big) {
   return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : Le32(p);
 }
 
-// The Orientation tag of the first directory of a TIFF structure (an Exif
-// block is one); 1 when it has none or it cannot be read.
-int TiffStructureOrientation(const uint8_t* t, size_t n) {
+}  // namespace
+
+int kit::TiffStructureOrientation(const uint8_t* t, size_t n) {
   if (n < 8) return 1;
   bool big;
   if (t[0] == 'I' && t[1] == 'I') big = false;
@@ -38,6 +38,8 @@ int TiffStructureOrientation(const uint8_t* t, size_t n) {
   }
   return 1;
 }
+
+namespace {
 
 // Moves pixels of whole bytes (8, 24 or 32 bits) from src to dst by the
 // orientation: dst is the upright picture.

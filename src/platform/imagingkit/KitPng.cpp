@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "platform/imagingkit/KitInternal.h"
@@ -42,6 +43,7 @@ struct ReadState {
   int bitDepth = 0, colourType = 0, interlace = 0;
   bool hasTrns = false;
   int dpi = 96;
+  std::vector<uint8_t> icc;
 };
 
 int DpiOf(png_structp png, png_infop info) {
@@ -62,6 +64,12 @@ int ReadHeader(ReadState& s) {
   png_get_IHDR(s.png, s.info, &s.width, &s.height, &s.bitDepth, &s.colourType, &s.interlace, nullptr, nullptr);
   s.hasTrns = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
   s.dpi = DpiOf(s.png, s.info);
+  png_charp name = nullptr;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  int method = 0;
+  if (png_get_iCCP(s.png, s.info, &name, &method, &profile, &length) && profile && length > 0)
+    s.icc.assign(profile, profile + length);
   return KIT_SUCCESS;
 }
 
@@ -122,6 +130,22 @@ int Open(ReadState& s, const uint8_t* data, size_t size) {
   return ReadHeader(s);
 }
 
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The orientation the eXIf chunk records (it may follow the image data);
+// 1 when there is none. Only the chunk headers are read on the way.
+int ExifOrientation(const uint8_t* data, size_t size) {
+  size_t pos = 8;
+  while (pos + 12 <= size) {
+    const uint32_t len = Be32(data + pos);
+    const uint8_t* tag = data + pos + 4;
+    if (uint64_t(len) + 12 > size - pos || std::memcmp(tag, "IEND", 4) == 0) break;
+    if (std::memcmp(tag, "eXIf", 4) == 0) return TiffStructureOrientation(data + pos + 8, len);
+    pos += size_t(len) + 12;
+  }
+  return 1;
+}
+
 }  // namespace
 
 // Information from the chunks before the image data; no pixel is decoded.
@@ -132,8 +156,14 @@ int kit::PngInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   const uint8_t* ihdr = data + 16;
   uint32_t w = be32(ihdr), h = be32(ihdr + 4);
   int depth = ihdr[8], type = ihdr[9];
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return KIT_INVALID_FORMAT;
-  if (type != 0 && type != 2 && type != 3 && type != 4 && type != 6) return KIT_INVALID_FORMAT;
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) {
+    ReportMessage("IHDR: the picture's width or height is 0 or out of range");
+    return KIT_INVALID_FORMAT;
+  }
+  if (type != 0 && type != 2 && type != 3 && type != 4 && type != 6) {
+    ReportMessage("IHDR: colour type " + std::to_string(type) + " is not one the PNG format defines");
+    return KIT_INVALID_FORMAT;
+  }
   bool trns = false;
   int dpi = 96;
   size_t pos = 8 + 25;
@@ -151,6 +181,8 @@ int kit::PngInfo(const uint8_t* data, size_t size, KitFileInfo& info) {
   }
   bool alpha = (type & PNG_COLOR_MASK_ALPHA) || trns;
   info.format = KIT_FORMAT_PNG;
+  // The sides of the picture as it is shown, upright.
+  if (OrientationSwapsSides(ExifOrientation(data, size))) std::swap(w, h);
   info.width = int(w);
   info.height = int(h);
   if (alpha) info.bitsPerPixel = 32;
@@ -205,6 +237,9 @@ int kit::PngLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitBi
     }
   }
   bmp.xResolution = bmp.yResolution = s.dpi;
+  rc = ApplyOrientation(bmp, ExifOrientation(data, size));
+  if (rc != KIT_SUCCESS) return rc;
+  bmp.iccProfile = std::move(s.icc);
   out = std::move(bmp);
   return KIT_SUCCESS;
 }
@@ -217,6 +252,7 @@ int kit::PngSave(const KitBitmap& bitmap, const KitSaveOptions& options, std::ve
   w.interlaced = options.interlaced;
   if (options.quality >= 0 && options.quality <= 9) w.level = options.quality;
   if (bitmap.xResolution > 0) w.pixelsPerMetre = uint32_t((int64_t(bitmap.xResolution) * 10000 + 127) / 254);
+  w.iccProfile = bitmap.iccProfile;
   const bool blueFirst = bitmap.colourOrder == KIT_ORDER_BGR;
   KitPngWriter::RowSource rows;
   switch (bitmap.bitsPerPixel) {

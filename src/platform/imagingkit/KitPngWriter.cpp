@@ -306,6 +306,19 @@ int KitPngWriter::Write(const RowSource& rows, const Sink& sink) const {
   ihdr[11] = 0;  // adaptive filtering
   ihdr[12] = interlaced ? 1 : 0;
   bool ok = WriteChunk(sink, "IHDR", ihdr, sizeof ihdr);
+  // A profile of the wrong colour space would make readers refuse it (or
+  // the whole picture); such a profile is left out.
+  const bool greyImage = colourType == kGrey || colourType == kGreyAlpha;
+  if (ok && KitProfileFits(iccProfile, greyImage)) {
+    static const char kName[] = "ICC profile";
+    std::vector<uint8_t> body(kName, kName + sizeof kName);  // the name and its terminating 0
+    body.push_back(0);  // zlib
+    std::vector<uint8_t> packed;
+    rc = Compress(iccProfile, 9, packed);
+    if (rc != KIT_SUCCESS) return rc;
+    body.insert(body.end(), packed.begin(), packed.end());
+    ok = WriteChunk(sink, "iCCP", body.data(), body.size());
+  }
   if (ok && colourType == kPalette) {
     ok = WriteChunk(sink, "PLTE", palette.data(), colours * 3);
     if (ok && !paletteAlpha.empty()) ok = WriteChunk(sink, "tRNS", paletteAlpha.data(), paletteAlpha.size());

@@ -35,6 +35,9 @@ struct KitPngWriter {
   uint16_t background[3] = {};  // red, green, blue (grey: the first)
   uint8_t backgroundIndex = 0;  // the background of a palette picture
   uint32_t pixelsPerMetre = 0;  // 0: no pHYs chunk
+  // An ICC profile written as it is (iCCP); left out when empty or when it
+  // is not of the picture's colour space (KitProfileFits).
+  std::vector<uint8_t> iccProfile;
   size_t idatBytes = size_t(1) << 18;  // the largest IDAT chunk written
 
   // Puts picture row y (0 = top) into row in PNG's byte layout: samples

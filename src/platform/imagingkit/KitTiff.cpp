@@ -131,6 +131,98 @@ int OrientationOf(TIFF* tif) {
   return orientation;
 }
 
+// Grey and colour pages of 8 or 16 bits with an alpha sample are read
+// sample by sample: libtiff's RGBA interface premultiplies some of them and
+// not others, and what it did cannot be told afterwards. The alpha is
+// divided out only where the file says it was multiplied in.
+bool ReadsOwnAlpha(TIFF* tif) {
+  uint16_t bps = 1, spp = 1, photometric = 0, extra = 0, format = SAMPLEFORMAT_UINT;
+  uint16_t* types = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &types);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  const int colour = photometric == PHOTOMETRIC_RGB ? 3
+                     : photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ? 1 : 0;
+  return colour > 0 && extra >= 1 && spp == colour + extra && (bps == 8 || bps == 16) &&
+         format == SAMPLEFORMAT_UINT;
+}
+
+int ReadOwnAlpha(TIFF* tif, KitBitmap& bmp) {
+  uint16_t bps = 8, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, extra = 0;
+  uint16_t* types = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &types);
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  const int colour = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+  const bool inverted = photometric == PHOTOMETRIC_MINISWHITE;
+  const bool associated = types && types[0] == EXTRASAMPLE_ASSOCALPHA;
+  const bool separate = planar == PLANARCONFIG_SEPARATE;
+  const int width = bmp.width, height = bmp.height;
+  // Samples `first`.. of `count` pixels starting at column x of row y; the
+  // buffer holds `step` samples a pixel (libtiff gives them in host order).
+  auto put = [&](const uint8_t* in, int step, int first, int x, int y, int count) {
+    uint8_t* out = bmp.Row(y) + size_t(x) * 4;
+    for (int i = 0; i < count; ++i, out += 4) {
+      for (int k = 0; k < step; ++k) {
+        const int sample = first + k;
+        const size_t at = size_t(i) * size_t(step) + size_t(k);
+        int v = bps == 8 ? in[at] : (reinterpret_cast<const uint16_t*>(in)[at] * 255 + 32767) / 65535;
+        if (sample < colour) {
+          if (inverted) v = 255 - v;
+          if (colour == 1) out[0] = out[1] = out[2] = uint8_t(v);
+          else out[sample] = uint8_t(v);
+        } else if (sample == colour) {
+          out[3] = uint8_t(v);
+        }
+      }
+    }
+  };
+  const int planes = separate ? colour + 1 : 1;  // extra samples after the alpha are not read
+  const int step = separate ? 1 : spp;
+  if (TIFFIsTiled(tif)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    const tmsize_t tileSize = TIFFTileSize(tif);
+    if (tw == 0 || th == 0 || tileSize < tmsize_t(tw) * th * step * (bps / 8)) return KIT_INVALID_FORMAT;
+    std::vector<uint8_t> tile(static_cast<size_t>(tileSize));
+    for (int plane = 0; plane < planes; ++plane)
+      for (uint32_t ty = 0; ty < uint32_t(height); ty += th)
+        for (uint32_t tx = 0; tx < uint32_t(width); tx += tw) {
+          if (TIFFReadTile(tif, tile.data(), tx, ty, 0, uint16_t(plane)) < 0) return KIT_INVALID_FORMAT;
+          const int count = int(std::min<uint32_t>(tw, uint32_t(width) - tx));
+          for (uint32_t r = 0; r < th && ty + r < uint32_t(height); ++r)
+            put(tile.data() + size_t(r) * tw * size_t(step) * (bps / 8), step, separate ? plane : 0, int(tx),
+                int(ty + r), count);
+        }
+  } else {
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize < tmsize_t(width) * step * (bps / 8)) return KIT_INVALID_FORMAT;
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    // Plane by plane, so that each strip is decoded once.
+    for (int plane = 0; plane < planes; ++plane)
+      for (int y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), uint32_t(y), uint16_t(plane)) < 0) return KIT_INVALID_FORMAT;
+        put(line.data(), step, separate ? plane : 0, 0, y, width);
+      }
+  }
+  if (associated) {
+    for (int y = 0; y < height; ++y) {
+      uint8_t* d = bmp.Row(y);
+      for (int x = 0; x < width; ++x, d += 4) {
+        const int a = d[3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c) d[c] = uint8_t(std::min(255, (d[c] * 255 + a / 2) / a));
+      }
+    }
+  }
+  return KIT_SUCCESS;
+}
+
 }  // namespace
 
 int kit::TiffPages(const uint8_t* data, size_t size, KitPageLayout& layout) {
@@ -151,8 +243,11 @@ int kit::TiffPages(const uint8_t* data, size_t size, KitPageLayout& layout) {
     page.height = int(std::min<uint32_t>(swap ? w : h, 0x7FFFFFFF));
     out.pages.push_back(page);
   } while (TIFFReadDirectory(t.tif));
-  out.width = out.pages[0].width;
-  out.height = out.pages[0].height;
+  // Every page is a picture of its own size; the screen holds the largest.
+  for (const KitPageInfo& page : out.pages) {
+    out.width = std::max(out.width, page.width);
+    out.height = std::max(out.height, page.height);
+  }
   layout = std::move(out);
   return KIT_SUCCESS;
 }
@@ -236,7 +331,10 @@ int kit::TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   bool direct = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) &&
                 planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(t.tif) && (spp == 3 || extra == 1);
   if (direct && spp == 4 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA) direct = false;
-  if (direct) {
+  if (!direct && alpha && ReadsOwnAlpha(t.tif)) {
+    rc = ReadOwnAlpha(t.tif, bmp);
+    if (rc != KIT_SUCCESS) return rc;
+  } else if (direct) {
     // Plain 8-bit RGB(A) strips: read rows as they are stored.
     tmsize_t lineSize = TIFFScanlineSize(t.tif);
     if (lineSize < tmsize_t(w) * spp) return KIT_INVALID_FORMAT;
@@ -274,6 +372,10 @@ int kit::TiffLoad(const uint8_t* data, size_t size, const LoadRequest& req, KitB
   bmp.yResolution = DpiOf(t.tif, TIFFTAG_YRESOLUTION);
   rc = ApplyOrientation(bmp, OrientationOf(t.tif));
   if (rc != KIT_SUCCESS) return rc;
+  uint32_t profileLength = 0;
+  const uint8_t* profile = nullptr;
+  if (TIFFGetField(t.tif, TIFFTAG_ICCPROFILE, &profileLength, &profile) && profile && profileLength > 0)
+    bmp.iccProfile.assign(profile, profile + profileLength);
   int natural = alpha ? 32 : 24;
   int target = req.bitsPerPixel == 32 ? 32 : req.bitsPerPixel == 24 ? 24 : natural;
   if (target == 32) {
@@ -333,6 +435,9 @@ int WritePage(TIFF* tif, const KitBitmap& b, int format) {
       TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &type);
     }
   }
+  // CMYK pages would need a CMYK profile.
+  if (!cmyk && KitProfileFits(b.iccProfile, false))
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(b.iccProfile.size()), b.iccProfile.data());
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
   // CMYK rows are four bytes a pixel whatever the source depth. Rows are
   // converted a batch at a time, on all cores for large pictures, and go to
