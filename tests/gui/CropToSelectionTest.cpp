@@ -10,6 +10,7 @@
 #include "commands/ImageCt.h"
 #include "document/Frame.h"
 #include "document/Layer.h"
+#include "RecordedProgress.h"
 #include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "document/UndoStack.h"
@@ -25,17 +26,6 @@ class EnableProbe : public CCmdUI {
 public:
     void Enable(BOOL on) override { enabled = on != FALSE; }
     bool enabled = false;
-};
-
-// Keeps what the status bar would be told.
-class RecordedProgress : public CModelHost {
-public:
-    void SetProgressText(const char* text) override { texts.push_back(text); }
-    void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
-    void EndProgress() override { ++ends; }
-    std::vector<std::string> texts;
-    std::vector<std::pair<int, int>> steps;
-    int ends = 0;
 };
 
 class CropToSelection : public ShellTest {

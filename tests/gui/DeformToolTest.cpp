@@ -7,6 +7,7 @@
 
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
+#include "RecordedProgress.h"
 #include "document/ModelHost.h"
 #include "document/Progress.h"
 #include "document/UndoStack.h"
@@ -56,16 +57,6 @@ protected:
     CLayer* layer = nullptr;
     UINT keys = 0;
     ToolTestView second;
-};
-
-class RecordedProgress : public CModelHost {
-public:
-    void SetProgressText(const char* text) override { texts.push_back(text); }
-    void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
-    void EndProgress() override { ++ends; }
-    std::vector<std::string> texts;
-    std::vector<std::pair<int, int>> steps;
-    int ends = 0;
 };
 
 struct OpCase {

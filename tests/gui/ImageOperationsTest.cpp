@@ -8,6 +8,7 @@
 #include "GuiTestApp.h"
 #include "ToolTestSupport.h"
 #include "commands/ImageCt.h"
+#include "RecordedProgress.h"
 #include "document/ModelHost.h"
 #include "document/TextLayer.h"
 #include "document/UndoStack.h"
@@ -77,15 +78,6 @@ TEST_F(ImageOperationsTest, EachCommandIsOneNamedStepThatUndoAndRedoRestoreExact
 // its text, percentages up to 100, then the end.
 TEST_F(ImageOperationsTest, FlipShowsItsProgress)
 {
-    class RecordedProgress : public CModelHost {
-    public:
-        void SetProgressText(const char* text) override { texts.push_back(text); }
-        void SendProgress(WPARAM step, LPARAM total) override { steps.emplace_back(int(step), int(total)); }
-        void EndProgress() override { ++ends; }
-        std::vector<std::string> texts;
-        std::vector<std::pair<int, int>> steps;
-        int ends = 0;
-    };
     CImageCt ct(nullptr);
     for (bool allLayers : {false, true}) {
         SCOPED_TRACE(allLayers);

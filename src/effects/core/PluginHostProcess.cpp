@@ -195,6 +195,11 @@ void PluginHostProcess::Stop()
 void PluginHostProcess::Reset()
 {
     Stop();
+    ReleaseRegion();
+}
+
+void PluginHostProcess::ReleaseRegion()
+{
     if (m_region)
         munmap(m_region, m_regionSize);
     if (m_regionFd >= 0)
@@ -259,13 +264,7 @@ BITMAPINFOHEADER* PluginHostProcess::SharedDib(int width, int height)
         return nullptr;
     const size_t size = SharedRegionSize(width, height);
     if (size > m_regionSize) {
-        if (m_region)
-            munmap(m_region, m_regionSize);
-        if (m_regionFd >= 0)
-            close(m_regionFd);
-        m_region = nullptr;
-        m_regionSize = 0;
-        m_sharedWith = 0;
+        ReleaseRegion();
         m_regionFd = memfd_create("lumarbo-plugin-planes", MFD_CLOEXEC);
         if (m_regionFd < 0)
             return nullptr;

@@ -103,6 +103,8 @@ public:
 private:
     PluginHostProcess() = default;
     bool Start();
+    // Unmaps and closes the shared planes, so that the next run makes new ones.
+    void ReleaseRegion();
     bool Send(const std::vector<uint8_t>& bytes, int fd = -1);
     // Waits for a message of the given type, serving callbacks meanwhile.
     // With hooks, a cancel sets the abort flag and m_cancelled; a module
