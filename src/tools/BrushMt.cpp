@@ -337,7 +337,7 @@ void CBrushMt::AnnounceStrokeRect(const CRect& rect)
     CRect area = rect;
     area.InflateRect(1, 1);
     if (m_rcStroke.IsRectEmpty())
-        m_rcStroke = area;
+        m_rcStroke.SetRect(area.left, area.top, area.right, area.bottom);
     else
         m_rcStroke.UnionRect(m_rcStroke, area);
     CDocumentRect hint(rect);

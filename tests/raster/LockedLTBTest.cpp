@@ -54,6 +54,7 @@ void Le32(std::vector<uint8_t>& v, uint32_t x)
 std::vector<uint8_t> EmbeddedRecord(const std::vector<uint8_t>& file)
 {
     std::vector<uint8_t> record;
+    record.reserve(4 + file.size());
     Le32(record, uint32_t(file.size()));
     record.insert(record.end(), file.begin(), file.end());
     return record;
