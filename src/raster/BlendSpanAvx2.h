@@ -26,6 +26,10 @@ inline bool& CpuHasAvx2()
 template <int Mode>
 constexpr bool kHasAvx2Span = kHasSse2Span<Mode>;
 
+// The modes with an eight-pixel form over destinations of any alpha.
+template <int Mode>
+constexpr bool kHasAvx2AnySpan = Mode == kBlendNormal;
+
 // The modes done on 16-bit lanes; the others go through float lanes.
 template <int Mode>
 constexpr bool kAvx2ByteLanes = !kHasSse2Colour<Mode> && Mode != kBlendDodge && Mode != kBlendBurn
@@ -118,12 +122,11 @@ inline bool EightOpaque(const uint8_t* d)
 
 // Blends eight source pixels s (and mask bytes m, when HasMask) into eight
 // destination pixels whose alpha is 255 (or protected).
-template <int Mode, bool HasMask>
-inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// Effective alpha of eight source pixels sv, one per 32-bit lane: opacity *
+// A / 255 (* mask / 255); x / 255 is (x * 0x8081) >> 23 for x below 2^16.
+template <bool HasMask>
+inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
 {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    // Effective alpha per pixel: opacity * A / 255 (* mask / 255); x / 255
-    // is (x * 0x8081) >> 23 for x below 2^16.
     const __m256i div255 = _mm256_set1_epi16(static_cast<short>(0x8081));
     __m256i a32 = _mm256_srli_epi16(
         _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), _mm256_set1_epi32(opacity)), div255), 7);
@@ -131,6 +134,14 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         const __m256i m32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
         a32 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a32, m32), div255), 7);
     }
+    return a32;
+}
+
+template <int Mode, bool HasMask>
+inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     // Pixels with effective alpha 0 are left alone.
     if (_mm256_testz_si256(a32, a32))
         return;
@@ -163,6 +174,19 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
+// Blends eight source pixels into eight destination pixels of any alpha,
+// for the modes with kHasAvx2AnySpan.
+template <int Mode, bool HasMask>
+inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
+    if (_mm256_testz_si256(a32, a32))
+        return;
+    static_assert(Mode == kBlendNormal, "no form over translucent destinations");
+    lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+}
+
 }  // namespace blendkernels
 
 #pragma GCC pop_options
@@ -171,5 +195,7 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
 namespace blendkernels {
 template <int Mode>
 constexpr bool kHasAvx2Span = false;
+template <int Mode>
+constexpr bool kHasAvx2AnySpan = false;
 }
 #endif
