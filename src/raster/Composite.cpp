@@ -106,39 +106,75 @@ void CompositeRow32(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8
 #if defined(LUMARBO_COMPOSITE_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// CompositeRow32 with the three colour channels of a pixel mixed in one
-// vector of doubles: the same operations in the same order, so the same
-// bytes. Only the general formula over translucent pixels stays scalar.
+// Channel `shift` of four pixels as doubles.
+inline __m256d ChannelOfFour(__m128i px, int shift)
+{
+    return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(px, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(0xFF)));
+}
+
+// trunc(x + 0.5) limited to 0..255, as RoundByte, for four lanes.
+inline __m128i RoundBytesOfFour(__m256d x)
+{
+    const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_setzero_pd()),
+                                    _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(v);
+}
+
+// CompositeRow32 four pixels at a time, one pixel per lane of doubles: the
+// same operations in the same order, so the same bytes. Over any
+// destination the general formula is used; at alpha 255 it is the protected
+// one exactly (a = 1 and r = 1), and a clear source pixel gives d again.
 template <bool Keep, bool Mask1, bool Mask2, typename Weight>
 void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width,
                         Weight& weight, const UnitTable& unit)
 {
-    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
-    for (int x = 0; x < width; ++x, d += 4, s += 4) {
-        const double wt = weight(Mask1 ? m1[x] : 255, Mask2 ? m2[x] : 255);
-        if (wt == 0)
-            continue;
-        if (!MixesLikeProtected(Keep, d)) {
-            CompositePixel<false>(d, s, wt, unit);
-            continue;
+    const __m256d one = _mm256_set1_pd(1.0);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, d += 16, s += 16) {
+        double wt[4], sa[4], da[4];
+        // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
+        int32_t keep[4];
+        bool any = false;
+        for (int k = 0; k < 4; ++k) {
+            wt[k] = weight(Mask1 ? m1[x + k] : 255, Mask2 ? m2[x + k] : 255);
+            sa[k] = unit.v[s[4 * k + 3]];
+            da[k] = unit.v[d[4 * k + 3]];
+            keep[k] = wt[k] == 0 || (Keep && s[4 * k + 3] == 0) ? -1 : 0;
+            any |= keep[k] == 0;
         }
-        if (s[3] == 0)
+        if (!any)
             continue;
-        const double e = wt * unit.v[s[3]];
-        int32_t dw, sw;
-        std::memcpy(&dw, d, 4);
-        std::memcpy(&sw, s, 4);
-        const __m256d dv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(dw)));
-        const __m256d sv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(sw)));
-        const __m256d mixed =
-            _mm256_add_pd(_mm256_mul_pd(sv, _mm256_set1_pd(e)), _mm256_mul_pd(dv, _mm256_set1_pd(1.0 - e)));
-        // trunc(x + 0.5) limited to 0..255, as RoundByte.
-        const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(mixed, half), zero), top);
-        const __m128i q = _mm256_cvttpd_epi32(v);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128()));
-        const int32_t out = (bytes & 0x00FFFFFF) | (dw & int32_t(0xFF000000u));
-        std::memcpy(d, &out, 4);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m256d w = _mm256_loadu_pd(wt);
+        const __m256d e = _mm256_mul_pd(w, _mm256_loadu_pd(sa));
+        const __m256d f = _mm256_sub_pd(one, e);
+        __m128i out;
+        if constexpr (Keep) {
+            out = _mm_and_si128(dv, _mm_set1_epi32(int32_t(0xFF000000u)));
+            for (int shift = 0; shift < 24; shift += 8) {
+                const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(ChannelOfFour(sv, shift), e),
+                                                    _mm256_mul_pd(ChannelOfFour(dv, shift), f));
+                out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(mixed), _mm_cvtsi32_si128(shift)));
+            }
+        } else {
+            const __m256d a = _mm256_loadu_pd(da);
+            const __m256d r = _mm256_add_pd(a, _mm256_mul_pd(e, _mm256_sub_pd(one, a)));
+            // r = 0 (clear over clear) mixes without the division.
+            const __m256d divisor = _mm256_blendv_pd(one, r, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_GT_OQ));
+            const __m256d na = _mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), r), _mm256_set1_pd(255.0));
+            out = _mm_slli_epi32(_mm256_cvttpd_epi32(na), 24);
+            for (int shift = 0; shift < 24; shift += 8) {
+                const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(ChannelOfFour(dv, shift), a), f),
+                                                    _mm256_mul_pd(ChannelOfFour(sv, shift), e));
+                out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(_mm256_div_pd(mixed, divisor)),
+                                                      _mm_cvtsi32_si128(shift)));
+            }
+        }
+        const __m128i skip = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dv, skip));
     }
+    CompositeRow32<Keep, Mask1, Mask2>(d, s, Mask1 ? m1 + x : m1, Mask2 ? m2 + x : m2, width - x, weight, unit);
 }
 #pragma GCC pop_options
 #endif
