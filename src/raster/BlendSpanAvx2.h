@@ -28,7 +28,7 @@ constexpr bool kHasAvx2Span = kHasSse2Span<Mode>;
 
 // The modes with an eight-pixel form over destinations of any alpha.
 template <int Mode>
-constexpr bool kHasAvx2AnySpan = Mode == kBlendNormal;
+constexpr bool kHasAvx2AnySpan = kHasSse2Span<Mode>;
 
 // The modes done on 16-bit lanes; the others go through float lanes.
 template <int Mode>
@@ -183,8 +183,10 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     if (_mm256_testz_si256(a32, a32))
         return;
-    static_assert(Mode == kBlendNormal, "no form over translucent destinations");
-    lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    if constexpr (Mode == kBlendNormal)
+        lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    else
+        lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
 }  // namespace blendkernels

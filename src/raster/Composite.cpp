@@ -121,9 +121,8 @@ inline __m128i RoundBytesOfFour(__m256d x)
 }
 
 // CompositeRow32 four pixels at a time, one pixel per lane of doubles: the
-// same operations in the same order, so the same bytes. Over any
-// destination the general formula is used; at alpha 255 it is the protected
-// one exactly (a = 1 and r = 1), and a clear source pixel gives d again.
+// same operations in the same order, so the same bytes. Groups of opaque
+// pixels take the protected formula, which the general one is there.
 template <bool Keep, bool Mask1, bool Mask2, typename Weight>
 void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width,
                         Weight& weight, const UnitTable& unit)
@@ -134,13 +133,14 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
         double wt[4], sa[4], da[4];
         // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
         int32_t keep[4];
-        bool any = false;
+        bool any = false, opaque = true;
         for (int k = 0; k < 4; ++k) {
             wt[k] = weight(Mask1 ? m1[x + k] : 255, Mask2 ? m2[x + k] : 255);
             sa[k] = unit.v[s[4 * k + 3]];
             da[k] = unit.v[d[4 * k + 3]];
             keep[k] = wt[k] == 0 || (Keep && s[4 * k + 3] == 0) ? -1 : 0;
             any |= keep[k] == 0;
+            opaque &= d[4 * k + 3] == 255;
         }
         if (!any)
             continue;
@@ -150,7 +150,9 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
         const __m256d e = _mm256_mul_pd(w, _mm256_loadu_pd(sa));
         const __m256d f = _mm256_sub_pd(one, e);
         __m128i out;
-        if constexpr (Keep) {
+        if (Keep || opaque) {
+            // Protected, or opaque where the general formula is this one
+            // exactly and alpha stays 255.
             out = _mm_and_si128(dv, _mm_set1_epi32(int32_t(0xFF000000u)));
             for (int shift = 0; shift < 24; shift += 8) {
                 const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(ChannelOfFour(sv, shift), e),
@@ -164,11 +166,25 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
             const __m256d divisor = _mm256_blendv_pd(one, r, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_GT_OQ));
             const __m256d na = _mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), r), _mm256_set1_pd(255.0));
             out = _mm_slli_epi32(_mm256_cvttpd_epi32(na), 24);
-            for (int shift = 0; shift < 24; shift += 8) {
-                const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(ChannelOfFour(dv, shift), a), f),
-                                                    _mm256_mul_pd(ChannelOfFour(sv, shift), e));
-                out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(_mm256_div_pd(mixed, divisor)),
-                                                      _mm_cvtsi32_si128(shift)));
+            // The quotients through one reciprocal are within a few units
+            // in the last place of the divided ones; where one lands within
+            // 1e-9 of a rounding boundary the group is divided after all.
+            const __m256d reciprocal = _mm256_div_pd(one, divisor);
+            const __m256d signBit = _mm256_set1_pd(-0.0), close = _mm256_set1_pd(1e-9);
+            __m256d mixed[3], q[3];
+            int nearBoundary = 0;
+            for (int c = 0; c < 3; ++c) {
+                mixed[c] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(ChannelOfFour(dv, 8 * c), a), f),
+                                         _mm256_mul_pd(ChannelOfFour(sv, 8 * c), e));
+                q[c] = _mm256_mul_pd(mixed[c], reciprocal);
+                const __m256d v = _mm256_add_pd(q[c], _mm256_set1_pd(0.5));
+                const __m256d off = _mm256_andnot_pd(signBit, _mm256_sub_pd(v, _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+                nearBoundary |= _mm256_movemask_pd(_mm256_cmp_pd(off, close, _CMP_LT_OQ));
+            }
+            for (int c = 0; c < 3; ++c) {
+                if (nearBoundary)
+                    q[c] = _mm256_div_pd(mixed[c], divisor);
+                out = _mm_or_si128(out, _mm_slli_epi32(RoundBytesOfFour(q[c]), 8 * c));
             }
         }
         const __m128i skip = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
