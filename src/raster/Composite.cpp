@@ -130,14 +130,14 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
     const __m256d one = _mm256_set1_pd(1.0);
     int x = 0;
     for (; x + 4 <= width; x += 4, d += 16, s += 16) {
-        double wt[4], sa[4], da[4];
-        // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
+        // Built in registers: four scalar stores read back as one vector
+        // would stall on store forwarding.
+        double wt[4];
         int32_t keep[4];
         bool any = false, opaque = true;
         for (int k = 0; k < 4; ++k) {
             wt[k] = weight(Mask1 ? m1[x + k] : 255, Mask2 ? m2[x + k] : 255);
-            sa[k] = unit.v[s[4 * k + 3]];
-            da[k] = unit.v[d[4 * k + 3]];
+            // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
             keep[k] = wt[k] == 0 || (Keep && s[4 * k + 3] == 0) ? -1 : 0;
             any |= keep[k] == 0;
             opaque &= d[4 * k + 3] == 255;
@@ -146,8 +146,9 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
             continue;
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m256d w = _mm256_loadu_pd(wt);
-        const __m256d e = _mm256_mul_pd(w, _mm256_loadu_pd(sa));
+        const __m256d w = _mm256_set_pd(wt[3], wt[2], wt[1], wt[0]);
+        const __m256d e = _mm256_mul_pd(
+            w, _mm256_set_pd(unit.v[s[15]], unit.v[s[11]], unit.v[s[7]], unit.v[s[3]]));
         const __m256d f = _mm256_sub_pd(one, e);
         __m128i out;
         if (Keep || opaque) {
@@ -160,7 +161,7 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
                 out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(mixed), _mm_cvtsi32_si128(shift)));
             }
         } else {
-            const __m256d a = _mm256_loadu_pd(da);
+            const __m256d a = _mm256_set_pd(unit.v[d[15]], unit.v[d[11]], unit.v[d[7]], unit.v[d[3]]);
             const __m256d r = _mm256_add_pd(a, _mm256_mul_pd(e, _mm256_sub_pd(one, a)));
             // r = 0 (clear over clear) mixes without the division.
             const __m256d divisor = _mm256_blendv_pd(one, r, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_GT_OQ));
@@ -187,7 +188,7 @@ void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const u
                 out = _mm_or_si128(out, _mm_slli_epi32(RoundBytesOfFour(q[c]), 8 * c));
             }
         }
-        const __m128i skip = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep));
+        const __m128i skip = _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dv, skip));
     }
     CompositeRow32<Keep, Mask1, Mask2>(d, s, Mask1 ? m1 + x : m1, Mask2 ? m2 + x : m2, width - x, weight, unit);
