@@ -293,11 +293,10 @@ TEST(BlendKernels, FloatConstantDivisionsAreExact)
         }
     }
     // Division by 65025 of every sum the coverage rule forms.
-    using blendkernels::lanes4::VI;
     for (int x = 0; x <= 255 * 65025; x += 4) {
-        const VI q = blendkernels::lanes4::Div65025(VI{x, x + 1, x + 2, x + 3});
+        const VF q = blendkernels::lanes4::TruncDiv65025(VF{float(x), float(x + 1), float(x + 2), float(x + 3)});
         for (int k = 0; k < 4; ++k)
-            ASSERT_EQ(q[k], (x + k) / 65025) << x + k;
+            ASSERT_EQ(static_cast<int>(q[k]), (x + k) / 65025) << x + k;
     }
     // Division by a byte through its float reciprocal, every case.
     for (int d = 1; d < 256; ++d) {
