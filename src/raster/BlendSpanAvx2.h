@@ -120,8 +120,6 @@ inline bool EightOpaque(const uint8_t* d)
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(dv, _mm256_srli_epi32(ones, 8)), ones)) == -1;
 }
 
-// Blends eight source pixels s (and mask bytes m, when HasMask) into eight
-// destination pixels whose alpha is 255 (or protected).
 // Effective alpha of eight source pixels sv, one per 32-bit lane: opacity *
 // A / 255 (* mask / 255); x / 255 is (x * 0x8081) >> 23 for x below 2^16.
 template <bool HasMask>
@@ -137,6 +135,8 @@ inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
     return a32;
 }
 
+// Blends eight source pixels s (and mask bytes m, when HasMask) into eight
+// destination pixels whose alpha is 255 (or protected).
 template <int Mode, bool HasMask>
 inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
