@@ -183,18 +183,19 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     if (_mm256_testz_si256(a32, a32))
         return;
-    if constexpr (Mode == kBlendNormal) {
+    if constexpr (Mode == kBlendNormal || Mode == kBlendColor || Mode == kBlendLightness) {
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         if (_mm256_testz_si256(dv, alphaBytes)) {
-            // On clear pixels the colour is laid at its own effective alpha.
+            // These modes lay the colour on clear pixels at its own effective alpha.
             const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
             const __m256i none = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(laid, dv, none));
             return;
         }
-        lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
     }
+    if constexpr (Mode == kBlendNormal)
+        lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
     else
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
