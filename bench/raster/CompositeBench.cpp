@@ -1,6 +1,9 @@
 // Throughput of the compositing kernels on a 4096 x 4096 layer, single
 // threaded unless a row says otherwise (threads 0: every core): megapixels
 // per second and time relative to a memcpy of the same destination bytes.
+// Rows with a destination argument run over an opaque (0), translucent (1)
+// or empty (2) destination layer and check sampled bytes against the
+// per-pixel formula afterwards.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,11 +17,14 @@
 #include "raster/Blit.h"
 #include "raster/BlendModes.h"
 #include "raster/Composite.h"
+#include "raster/CpuFeatures.h"
 
 namespace {
 
 constexpr int kSize = 4096;
 constexpr int64_t kPixels = int64_t(kSize) * kSize;
+
+enum Destination { kOpaque = 0, kTranslucent = 1, kEmpty = 2 };
 
 struct Layers {
     std::vector<uint8_t> background, layer, mask, work;
@@ -54,7 +60,16 @@ struct Layers {
         init(msk, mask.data(), 8);
     }
 
-    void Reset() { std::memcpy(work.data(), background.data(), work.size()); }
+    // The background with every alpha made opaque, translucent (1..254,
+    // varying) or clear.
+    void Reset(Destination kind = kOpaque)
+    {
+        std::memcpy(work.data(), background.data(), work.size());
+        if (kind == kOpaque)
+            return;
+        for (int64_t i = 0; i < kPixels; ++i)
+            work[i * 4 + 3] = kind == kEmpty ? 0 : uint8_t(1 + (i * 7 + (i >> 12) * 13) % 254);
+    }
 };
 
 Layers& TheLayers()
@@ -82,14 +97,14 @@ double MemcpySeconds()
 // Runs op over the whole layer per iteration, restoring the background
 // between runs outside the timed part.
 template <typename Op>
-void Measure(benchmark::State& state, Op op, int threads = 1)
+void Measure(benchmark::State& state, Op op, int threads = 1, Destination kind = kOpaque)
 {
     KitSetWorkerThreads(threads);
     Layers& l = TheLayers();
     const double memcpyTime = MemcpySeconds();
     double total = 0;
     for (auto _ : state) {
-        l.Reset();
+        l.Reset(kind);
         const auto t0 = std::chrono::steady_clock::now();
         op(l);
         benchmark::ClobberMemory();
@@ -126,10 +141,38 @@ void BM_BlendPixel(benchmark::State& state)
     });
 }
 
+// Sampled pixels of the last run against BlendPixel from the starting bytes.
+bool BlitMatchesFormula(int mode, Destination kind)
+{
+    Layers& l = TheLayers();
+    const std::vector<uint8_t> result = l.work;
+    l.Reset(kind);
+    for (int64_t i = 0; i < kPixels; i += 4093) {
+        BlendPixelRecord r;
+        std::memcpy(&r.destination, &l.work[i * 4], 4);
+        std::memcpy(&r.source, &l.layer[i * 4], 4);
+        r.mode = mode;
+        uint8_t want[4];
+        std::memcpy(want, &r.destination, 4);
+        if (r.source.a != 0) {
+            const RasterPixel p = BlendPixel(r);
+            std::memcpy(want, &p, 4);
+        }
+        if (std::memcmp(want, &result[i * 4], 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Laying a layer on another with a blend mode (merge down, merge visible,
+// the frame built from the layer stack): destination kind second.
 void BM_BlitSurface(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    Measure(state, [mode](Layers& l) { BlitSurface(&l.dst, &l.src, 255, nullptr, mode, 0); });
+    const auto kind = static_cast<Destination>(state.range(1));
+    Measure(state, [mode](Layers& l) { BlitSurface(&l.dst, &l.src, 255, nullptr, mode, 0); }, 1, kind);
+    if (mode != kBlendDissolve && !BlitMatchesFormula(mode, kind))
+        state.SkipWithError("bytes differ from the per-pixel formula");
 }
 
 // The same on several threads (second argument, 0: every core).
@@ -165,12 +208,38 @@ void BM_BlitRotated(benchmark::State& state)
     Measure(state, [mode, m](Layers& l) { BlitTransformed(&l.dst, &l.src, m, 255, nullptr, mode, 0); });
 }
 
+// Sampled rows of the last run against the same composite through the
+// one-pixel-at-a-time form.
+bool MaskedMatchesFormula(bool withMask, Destination kind)
+{
+    Layers& l = TheLayers();
+    const std::vector<uint8_t> result = l.work;
+    l.Reset(kind);
+    const bool avx2 = rastercpu::HasAvx2();
+    rastercpu::HasAvx2() = false;
+    bool same = true;
+    for (int y = 0; y < kSize && same; y += 509) {
+        RasterSurface d = l.dst, s = l.src, m = l.msk;
+        d.clip = s.clip = m.clip = RasterRect{0, y, kSize, y + 1};
+        CompositeThroughMask(&d, &s, withMask ? &m : nullptr, 230, 0);
+        const int64_t at = int64_t(y) * kSize * 4;
+        same = std::memcmp(&l.work[at], &result[at], kSize * 4) == 0;
+    }
+    rastercpu::HasAvx2() = avx2;
+    return same;
+}
+
+// A selection's or layer mask's composite (paste into a selection, applying
+// a layer mask): mask, threads, destination kind.
 void BM_CompositeThroughMask(benchmark::State& state)
 {
     const bool withMask = state.range(0) != 0;
+    const auto kind = static_cast<Destination>(state.range(2));
     Measure(state, [withMask](Layers& l) {
         CompositeThroughMask(&l.dst, &l.src, withMask ? &l.msk : nullptr, 230, 0);
-    }, static_cast<int>(state.range(1)));
+    }, static_cast<int>(state.range(1)), kind);
+    if (!MaskedMatchesFormula(withMask, kind))
+        state.SkipWithError("bytes differ from the per-pixel formula");
 }
 
 void Modes(benchmark::internal::Benchmark* b)
@@ -184,7 +253,11 @@ void Modes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlendPixel)->Apply(Modes);
-BENCHMARK(BM_BlitSurface)->Apply(Modes);
+BENCHMARK(BM_BlitSurface)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kBlendModeCount - 1, 1), {kOpaque, kTranslucent, kEmpty}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3);
 BENCHMARK(BM_BlitIdentity)->Apply(Modes);
 BENCHMARK(BM_BlitScaled)->Apply(Modes);
 BENCHMARK(BM_BlitRotated)->Arg(kBlendNormal)->Arg(kBlendMultiply)->Arg(kBlendHue)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -192,4 +265,7 @@ BENCHMARK(BM_BlitSurfaceThreads)
     ->ArgsProduct({{kBlendNormal, kBlendHue}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompositeThroughMask)->ArgsProduct({{0, 1}, {1, 0}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeThroughMask)
+    ->ArgsProduct({{0, 1}, {1, 0}, {kOpaque, kTranslucent, kEmpty}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -26,6 +26,10 @@ inline bool& CpuHasAvx2()
 template <int Mode>
 constexpr bool kHasAvx2Span = kHasSse2Span<Mode>;
 
+// The modes with an eight-pixel form over destinations of any alpha.
+template <int Mode>
+constexpr bool kHasAvx2AnySpan = kHasSse2Span<Mode>;
+
 // The modes done on 16-bit lanes; the others go through float lanes.
 template <int Mode>
 constexpr bool kAvx2ByteLanes = !kHasSse2Colour<Mode> && Mode != kBlendDodge && Mode != kBlendBurn
@@ -116,14 +120,11 @@ inline bool EightOpaque(const uint8_t* d)
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(dv, _mm256_srli_epi32(ones, 8)), ones)) == -1;
 }
 
-// Blends eight source pixels s (and mask bytes m, when HasMask) into eight
-// destination pixels whose alpha is 255 (or protected).
-template <int Mode, bool HasMask>
-inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// Effective alpha of eight source pixels sv, one per 32-bit lane: opacity *
+// A / 255 (* mask / 255); x / 255 is (x * 0x8081) >> 23 for x below 2^16.
+template <bool HasMask>
+inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
 {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    // Effective alpha per pixel: opacity * A / 255 (* mask / 255); x / 255
-    // is (x * 0x8081) >> 23 for x below 2^16.
     const __m256i div255 = _mm256_set1_epi16(static_cast<short>(0x8081));
     __m256i a32 = _mm256_srli_epi16(
         _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi32(sv, 24), _mm256_set1_epi32(opacity)), div255), 7);
@@ -131,6 +132,16 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         const __m256i m32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
         a32 = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(a32, m32), div255), 7);
     }
+    return a32;
+}
+
+// Blends eight source pixels s (and mask bytes m, when HasMask) into eight
+// destination pixels whose alpha is 255 (or protected).
+template <int Mode, bool HasMask>
+inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     // Pixels with effective alpha 0 are left alone.
     if (_mm256_testz_si256(a32, a32))
         return;
@@ -163,6 +174,32 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
+// Blends eight source pixels into eight destination pixels of any alpha,
+// for the modes with kHasAvx2AnySpan.
+template <int Mode, bool HasMask>
+inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
+    if (_mm256_testz_si256(a32, a32))
+        return;
+    if constexpr (Mode == kBlendNormal || Mode == kBlendColor || Mode == kBlendLightness) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        if (_mm256_testz_si256(dv, alphaBytes)) {
+            // These modes lay the colour on clear pixels at its own effective alpha.
+            const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
+            const __m256i none = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(laid, dv, none));
+            return;
+        }
+    }
+    if constexpr (Mode == kBlendNormal)
+        lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    else
+        lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+}
+
 }  // namespace blendkernels
 
 #pragma GCC pop_options
@@ -171,5 +208,7 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
 namespace blendkernels {
 template <int Mode>
 constexpr bool kHasAvx2Span = false;
+template <int Mode>
+constexpr bool kHasAvx2AnySpan = false;
 }
 #endif

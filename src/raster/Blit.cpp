@@ -131,6 +131,10 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
             BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
             continue;
         }
+        if constexpr (kHasAvx2AnySpan<Mode>) {
+            BlendEightAny<Mode, HasMask>(d, s, mi, opacity);
+            continue;
+        }
         for (int k = 0; k < 8; ++k)
             BlendPixelAt<Mode, Keep, HasMask>(d + 4 * k, s + 4 * k, HasMask ? mi + k : nullptr, opacity);
     }

@@ -106,39 +106,92 @@ void CompositeRow32(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8
 #if defined(LUMARBO_COMPOSITE_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2")
-// CompositeRow32 with the three colour channels of a pixel mixed in one
-// vector of doubles: the same operations in the same order, so the same
-// bytes. Only the general formula over translucent pixels stays scalar.
+// Channel `shift` of four pixels as doubles.
+inline __m256d ChannelOfFour(__m128i px, int shift)
+{
+    return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(px, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(0xFF)));
+}
+
+// trunc(x + 0.5) limited to 0..255, as RoundByte, for four lanes.
+inline __m128i RoundBytesOfFour(__m256d x)
+{
+    const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_setzero_pd()),
+                                    _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(v);
+}
+
+// CompositeRow32 four pixels at a time, one pixel per lane of doubles: the
+// same operations in the same order, so the same bytes. Groups of opaque
+// pixels take the protected formula, which the general one is there.
 template <bool Keep, bool Mask1, bool Mask2, typename Weight>
 void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width,
                         Weight& weight, const UnitTable& unit)
 {
-    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255.0), zero = _mm256_setzero_pd();
-    for (int x = 0; x < width; ++x, d += 4, s += 4) {
-        const double wt = weight(Mask1 ? m1[x] : 255, Mask2 ? m2[x] : 255);
-        if (wt == 0)
-            continue;
-        if (!MixesLikeProtected(Keep, d)) {
-            CompositePixel<false>(d, s, wt, unit);
-            continue;
+    const __m256d one = _mm256_set1_pd(1.0);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, d += 16, s += 16) {
+        // Built in registers: four scalar stores read back as one vector
+        // would stall on store forwarding.
+        double wt[4];
+        int32_t keep[4];
+        bool any = false, opaque = true;
+        for (int k = 0; k < 4; ++k) {
+            wt[k] = weight(Mask1 ? m1[x + k] : 255, Mask2 ? m2[x + k] : 255);
+            // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
+            keep[k] = wt[k] == 0 || (Keep && s[4 * k + 3] == 0) ? -1 : 0;
+            any |= keep[k] == 0;
+            opaque &= d[4 * k + 3] == 255;
         }
-        if (s[3] == 0)
+        if (!any)
             continue;
-        const double e = wt * unit.v[s[3]];
-        int32_t dw, sw;
-        std::memcpy(&dw, d, 4);
-        std::memcpy(&sw, s, 4);
-        const __m256d dv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(dw)));
-        const __m256d sv = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(sw)));
-        const __m256d mixed =
-            _mm256_add_pd(_mm256_mul_pd(sv, _mm256_set1_pd(e)), _mm256_mul_pd(dv, _mm256_set1_pd(1.0 - e)));
-        // trunc(x + 0.5) limited to 0..255, as RoundByte.
-        const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(mixed, half), zero), top);
-        const __m128i q = _mm256_cvttpd_epi32(v);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128()));
-        const int32_t out = (bytes & 0x00FFFFFF) | (dw & int32_t(0xFF000000u));
-        std::memcpy(d, &out, 4);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m256d w = _mm256_set_pd(wt[3], wt[2], wt[1], wt[0]);
+        const __m256d e = _mm256_mul_pd(
+            w, _mm256_set_pd(unit.v[s[15]], unit.v[s[11]], unit.v[s[7]], unit.v[s[3]]));
+        const __m256d f = _mm256_sub_pd(one, e);
+        __m128i out;
+        if (Keep || opaque) {
+            // Protected, or opaque where the general formula is this one
+            // exactly and alpha stays 255.
+            out = _mm_and_si128(dv, _mm_set1_epi32(int32_t(0xFF000000u)));
+            for (int shift = 0; shift < 24; shift += 8) {
+                const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(ChannelOfFour(sv, shift), e),
+                                                    _mm256_mul_pd(ChannelOfFour(dv, shift), f));
+                out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(mixed), _mm_cvtsi32_si128(shift)));
+            }
+        } else {
+            const __m256d a = _mm256_set_pd(unit.v[d[15]], unit.v[d[11]], unit.v[d[7]], unit.v[d[3]]);
+            const __m256d r = _mm256_add_pd(a, _mm256_mul_pd(e, _mm256_sub_pd(one, a)));
+            // r = 0 (clear over clear) mixes without the division.
+            const __m256d divisor = _mm256_blendv_pd(one, r, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_GT_OQ));
+            const __m256d na = _mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), r), _mm256_set1_pd(255.0));
+            out = _mm_slli_epi32(_mm256_cvttpd_epi32(na), 24);
+            // The quotients through one reciprocal are within a few units
+            // in the last place of the divided ones; where one lands within
+            // 1e-9 of a rounding boundary the group is divided after all.
+            const __m256d reciprocal = _mm256_div_pd(one, divisor);
+            const __m256d signBit = _mm256_set1_pd(-0.0), close = _mm256_set1_pd(1e-9);
+            __m256d mixed[3], q[3];
+            int nearBoundary = 0;
+            for (int c = 0; c < 3; ++c) {
+                mixed[c] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(ChannelOfFour(dv, 8 * c), a), f),
+                                         _mm256_mul_pd(ChannelOfFour(sv, 8 * c), e));
+                q[c] = _mm256_mul_pd(mixed[c], reciprocal);
+                const __m256d v = _mm256_add_pd(q[c], _mm256_set1_pd(0.5));
+                const __m256d off = _mm256_andnot_pd(signBit, _mm256_sub_pd(v, _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+                nearBoundary |= _mm256_movemask_pd(_mm256_cmp_pd(off, close, _CMP_LT_OQ));
+            }
+            for (int c = 0; c < 3; ++c) {
+                if (nearBoundary)
+                    q[c] = _mm256_div_pd(mixed[c], divisor);
+                out = _mm_or_si128(out, _mm_slli_epi32(RoundBytesOfFour(q[c]), 8 * c));
+            }
+        }
+        const __m128i skip = _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dv, skip));
     }
+    CompositeRow32<Keep, Mask1, Mask2>(d, s, Mask1 ? m1 + x : m1, Mask2 ? m2 + x : m2, width - x, weight, unit);
 }
 #pragma GCC pop_options
 #endif

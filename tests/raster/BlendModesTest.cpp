@@ -292,5 +292,20 @@ TEST(BlendKernels, FloatConstantDivisionsAreExact)
             ASSERT_EQ(static_cast<int>(q255[k]), (x + k) / 255) << x + k;
         }
     }
+    // Division by 65025 of every sum the coverage rule forms.
+    for (int x = 0; x <= 255 * 65025; x += 4) {
+        const VF q = blendkernels::lanes4::TruncDiv65025(VF{float(x), float(x + 1), float(x + 2), float(x + 3)});
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(static_cast<int>(q[k]), (x + k) / 65025) << x + k;
+    }
+    // Division by a byte through its float reciprocal, every case.
+    for (int d = 1; d < 256; ++d) {
+        const VF r = VF{} + 1.0f / float(d);
+        for (int x = 0; x <= 65025; x += 4) {
+            const VF q = blendkernels::lanes4::TruncDivBy(VF{float(x), float(x + 1), float(x + 2), float(x + 3)}, r);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(static_cast<int>(q[k]), (x + k) / d) << x + k << " / " << d;
+        }
+    }
 }
 #endif

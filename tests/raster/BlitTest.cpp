@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -241,6 +242,77 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
                         ASSERT_TRUE(SamePixels(got, want))
                             << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
                     }
+        }
+    }
+#if defined(LUMARBO_BLEND_AVX2)
+    blendkernels::CpuHasAvx2() = avx2;
+#endif
+}
+
+// Whole layers of one destination kind (opaque, translucent with every
+// alpha 1..254, clear, or a mix), against the per-pixel blend for every
+// mode; the clip widths leave tails of every length below the vector width.
+TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
+{
+    const int w = 67, h = 40;
+    uint32_t seed = 0x9E3779B9u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    Surface src(32, w, h), mask(8, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t s = next(), r = next();
+            // Clear and opaque source pixels as well as partly covering ones.
+            const uint8_t sa = (r & 3) == 0 ? uint8_t((r >> 2) & 1 ? 255 : 0) : uint8_t(r >> 8);
+            src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
+            *mask.At(x, y) = (r >> 24) & 1 ? 255 : uint8_t(r >> 16);
+        }
+    struct Kind {
+        const char* name;
+        uint8_t (*alpha)(uint32_t r);
+    };
+    const Kind kinds[] = {
+        {"opaque", [](uint32_t) { return uint8_t(255); }},
+        {"translucent", [](uint32_t r) { return uint8_t(1 + r % 254); }},
+        {"empty", [](uint32_t) { return uint8_t(0); }},
+        {"mixed", [](uint32_t r) { return uint8_t(r & 1 ? 255 : r % 3 ? 0 : r >> 8); }},
+    };
+#if defined(LUMARBO_BLEND_AVX2)
+    const bool avx2 = blendkernels::CpuHasAvx2();
+    for (bool use : {false, true}) {
+        blendkernels::CpuHasAvx2() = use && avx2;
+#else
+    {
+#endif
+        for (const Kind& kind : kinds) {
+            Surface dst0(32, w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t d = next();
+                    dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), kind.alpha(next())});
+                }
+            for (int mode = 0; mode < kBlendModeCount; ++mode) {
+                if (mode == kBlendDissolve)
+                    continue;
+                for (Surface* mk : {static_cast<Surface*>(nullptr), &mask}) {
+                    Surface got = dst0, want = dst0;
+                    // Row y is clipped to width y + 1 (and the whole width on the last rows).
+                    for (int y = 0; y < h; ++y) {
+                        const int width = std::min(w, y + 1 + (y >= h - 2) * w);
+                        got.s.clip = want.s.clip = src.s.clip = RasterRect{0, y, width, y + 1};
+                        if (mk)
+                            mk->s.clip = got.s.clip;
+                        ExpectedBlit(want, src, Affine2D{}, 201, mk, mode, 0);
+                        BlitSurface(&got.s, &src.s, 201, mk ? &mk->s : nullptr, mode, 0);
+                    }
+                    src.s.clip = mask.s.clip = RasterRect{0, 0, w, h};
+                    ASSERT_TRUE(SamePixels(got, want)) << kind.name << " mode " << mode << " mask " << (mk != nullptr);
+                }
+            }
         }
     }
 #if defined(LUMARBO_BLEND_AVX2)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "BlendHarness.h"
 #include "raster/Blit.h"
@@ -354,12 +355,14 @@ TEST(Composite, CompositeThroughMasksMatchThePerPixelFormula)
             }
 }
 
-// Random bytes over all 256 values, mostly over opaque destinations (the
-// common case of a layer over the picture), against the plain formula.
+// Random bytes over all 256 values, over destinations that are mostly
+// opaque (the common case of a layer over the picture), translucent (every
+// alpha 1..254) and clear, against the plain formula; the odd width leaves a
+// tail below the vector width.
 TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
 {
     const int w = 203, h = 61;
-    Surface src(32, w, h), dst0(32, w, h), mask(8, w, h);
+    Surface src(32, w, h), mask(8, w, h);
     uint32_t seed = 0x9E3779B9u;
     auto next = [&seed] {
         seed ^= seed << 13;
@@ -367,32 +370,51 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
         seed ^= seed << 5;
         return seed;
     };
+    std::vector<uint32_t> colours;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t d = next(), s = next(), r = next();
-            const uint8_t da = (r & 3) == 0 ? uint8_t(r >> 8) : 255;
+            colours.push_back(d);
+            colours.push_back(r);
             const uint8_t sa = (r & 0x30) == 0 ? 255 : uint8_t(s >> 24);
-            dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), da});
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
             *mask.At(x, y) = (r & 0xC0) == 0 ? 255 : uint8_t(r >> 16);
         }
+    struct Kind {
+        const char* name;
+        uint8_t (*alpha)(uint32_t r);
+    };
+    const Kind kinds[] = {
+        {"mostly opaque", [](uint32_t r) { return (r & 3) == 0 ? uint8_t(r >> 8) : uint8_t(255); }},
+        {"translucent", [](uint32_t r) { return uint8_t(1 + (r >> 8) % 254); }},
+        {"empty", [](uint32_t) { return uint8_t(0); }},
+    };
     // Both the vector and the scalar form where the processor has both.
     const bool avx2 = rastercpu::HasAvx2();
-    for (bool vector : {false, true})
-        for (int keep = 0; keep < 2; ++keep)
-            for (int opacity : {255, 230, 77})
-                for (bool withMask : {false, true}) {
-                    rastercpu::HasAvx2() = vector && avx2;
-                    Surface got = dst0, want = dst0;
-                    for (int y = 0; y < h; ++y)
-                        for (int x = 0; x < w; ++x) {
-                            const int m = withMask ? *mask.At(x, y) : 255;
-                            const double wt = static_cast<double>(opacity * m) / 65025.0;
-                            if (wt != 0)
-                                ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
-                        }
-                    CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
-                    rastercpu::HasAvx2() = avx2;
-                    ASSERT_EQ(got.bytes, want.bytes) << "keep " << keep << " opacity " << opacity << " mask " << withMask;
-                }
+    for (const Kind& kind : kinds) {
+        Surface dst0(32, w, h);
+        for (int y = 0, i = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x, i += 2) {
+                const uint32_t d = colours[i];
+                dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), kind.alpha(colours[i + 1])});
+            }
+        for (bool vector : {false, true})
+            for (int keep = 0; keep < 2; ++keep)
+                for (int opacity : {255, 230, 77})
+                    for (bool withMask : {false, true}) {
+                        rastercpu::HasAvx2() = vector && avx2;
+                        Surface got = dst0, want = dst0;
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x) {
+                                const int m = withMask ? *mask.At(x, y) : 255;
+                                const double wt = static_cast<double>(opacity * m) / 65025.0;
+                                if (wt != 0)
+                                    ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
+                            }
+                        CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
+                        rastercpu::HasAvx2() = avx2;
+                        ASSERT_EQ(got.bytes, want.bytes) << kind.name << " keep " << keep << " opacity " << opacity
+                                                         << " mask " << withMask;
+                    }
+    }
 }
