@@ -2,7 +2,8 @@
 // the offscreen platform: Effects > Adjust > Negative Image through the
 // image command with its undo record and the repaint it causes, a zoom
 // step and a wheel-sized scroll step each with their repaint, and opening
-// the photo up to the view's first paint. Each row reports its time as a
+// the photo up to the view's first paint, bare and in the whole program.
+// Each row reports its time as a
 // multiple of a 64 MiB memcpy taken right before it (x_memcpy64); the
 // invert also against a memcpy of the picture (x_picture_memcpy, target
 // 10), the open against the document's open alone (x_open, target 1.5).
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <chrono>
 #include <cstdint>
@@ -20,7 +23,10 @@
 #include "document/Layer.h"
 #include "document/UndoStack.h"
 #include "raster/LockedLTB.h"
+#include "shell/ChildFrame.h"
+#include "shell/CrestollApp.h"
 #include "shell/CrestollView.h"
+#include "shell/MainFrame.h"
 #include "tools/ToolManager.h"
 #include "../PhotoJpegFixture.h"
 #include "../document/MemcpyReference.h"
@@ -198,5 +204,109 @@ void BM_ViewOpenToFirstPaint(benchmark::State& state)
     state.counters["x_open"] = w.seconds / open;
 }
 BENCHMARK(BM_ViewOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// Whether the view shows the photo: its middle pixel is the layer's pixel
+// there, give or take what scaling down averages away.
+bool ShowsPhoto(CCrestollView* view)
+{
+    const QImage shown = view->GetBackingImage();
+    CCrestollDoc* doc = view->GetDocument();
+    if (shown.isNull() || !doc || !doc->GetCurrentLayer())
+        return false;
+    const QPoint mid(shown.width() / 2, shown.height() / 2);
+    const CPoint at = view->GetScreenToImage().MapPoint(mid.x(), mid.y());
+    const KitBitmap& kit = doc->GetCurrentLayer()->GetImage()->kitBitmap;
+    if (at.x < 0 || at.y < 0 || at.x >= kit.width || at.y >= kit.height)
+        return false;
+    const uint8_t* p = kit.Row(at.y) + size_t(at.x) * 4;
+    const QRgb q = shown.pixel(mid);
+    return std::abs(qBlue(q) - p[0]) < 24 && std::abs(qGreen(q) - p[1]) < 24 && std::abs(qRed(q) - p[2]) < 24;
+}
+
+// The program started as `lumarbo photo.jpg` starts it (CCrestollApp's
+// InitInstance with the photo): the app object, its main frame with bars,
+// panes and rulers shown, the photo opened from the command line into its
+// document window, and the events run until the document view has painted
+// the photo. Returns the seconds from the start to that paint, or a
+// negative number with the reason set on the state. Inside the timed loop
+// the check and the ending are kept out of the time.
+double StartWithPhotoToFirstPaint(benchmark::State& state, const std::string& path, bool inLoop)
+{
+    const auto t0 = Clock::now();
+    auto app = std::make_unique<CCrestollApp>();
+    if (!app->InitInstance({QString::fromStdString(path)})) {
+        state.SkipWithError("start");
+        return -1;
+    }
+    CCrestollView* view = nullptr;
+    for (QMdiSubWindow* sub : app->GetMainFrame()->GetMDIClient()->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(sub))
+            view = dynamic_cast<CCrestollView*>(child->GetActiveView());
+    if (!view) {
+        state.SkipWithError("no document window");
+        return -1;
+    }
+    // The window system shows the window and asks for its paint, which
+    // draws everything the open left to draw.
+    while (!view->isVisible() || !view->GetDirtyRegion().isEmpty()) {
+        QApplication::processEvents();
+        if (Since(t0) > 60) {
+            state.SkipWithError("no paint");
+            return -1;
+        }
+    }
+    const double seconds = Since(t0);
+    if (inLoop)
+        state.PauseTiming();
+    const bool shown = ShowsPhoto(view);
+    app->ExitInstance();
+    app.reset();
+    if (inLoop)
+        state.ResumeTiming();
+    if (!shown) {
+        state.SkipWithError("the photo was not painted");
+        return -1;
+    }
+    return seconds;
+}
+
+// The start with the photo to its first paint against the document's open
+// alone (x_open, target 1.5). The first start in the process also loads
+// what stays loaded (styles, fonts, the filter list); it is reported on its
+// own (first_ms, x_open_first) and kept out of the iterations.
+void BM_ProgramOpenToFirstPaint(benchmark::State& state)
+{
+    ShellBenchApp();
+    const std::string& path = bench_photo::PhotoPath();
+    const double first = StartWithPhotoToFirstPaint(state, path, false);
+    Weighed w;
+    double open = 0;
+    for (auto _ : state) {
+        if (first < 0)
+            break;
+        state.PauseTiming();
+        {
+            const auto t0 = Clock::now();
+            CCrestollDoc doc;
+            if (!doc.OnOpenDocument(path.c_str()))
+                state.SkipWithError("open");
+            open += Since(t0);
+        }
+        w.memcpy64 += bench_memcpy::Seconds64MiB();
+        state.ResumeTiming();
+        const double seconds = StartWithPhotoToFirstPaint(state, path, true);
+        if (seconds < 0)
+            break;
+        w.seconds += seconds;
+    }
+    if (first < 0 || open <= 0)
+        return;
+    w.Report(state);
+    state.counters["open_ms"] = open * 1e3 / double(state.iterations());
+    state.counters["x_open"] = w.seconds / open;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["x_open_first"] = first / (open / double(state.iterations()));
+}
+BENCHMARK(BM_ProgramOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
