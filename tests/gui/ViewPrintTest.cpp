@@ -538,11 +538,6 @@ TEST_F(PrintJobTest, SeparationsWithoutAChosenScreenUseTheFirstSet)
         view->OnFilePrint();
         EXPECT_EQ(shownScreen, "Standard");
         const std::vector<std::string> pages = PostScriptPages(job);
-        if (getenv("LUMARBO_KEEP_PRINT_JOB")) {
-            QFile kept(getenv("LUMARBO_KEEP_PRINT_JOB"));
-            if (kept.open(QIODevice::WriteOnly))
-                kept.write(job.data(), qint64(job.size()));
-        }
         ASSERT_EQ(pages.size(), 4u);
         const double angles[4] = {15, 0, 75, 45};
         for (size_t plate = 0; plate < 4; ++plate)
