@@ -474,6 +474,11 @@ TEST_F(PluginTree, AModuleThatCrashesTheScanIsSkippedUntilItChanges)
         messages.push_back(text.GetStdString());
         return IDOK;
     });
+    // The handler holds this test's locals: it goes with them, even when an
+    // assertion ends the test early.
+    struct HandlerGuard {
+        ~HandlerGuard() { SetMessageBoxHandler(nullptr); }
+    } handlerGuard;
     const fs::path crashing = root_ / "tree" / "a" / "crash.8bf";
     Copy("LoadCrashHostile", crashing, LUMARBO_TEST_HOSTILE_LOAD_DIR);
     Copy("InvertPlugin", root_ / "tree" / "b" / "invert.8bf");

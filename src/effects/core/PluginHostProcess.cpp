@@ -151,6 +151,12 @@ int64_t PluginHostProcess::MemoryCap(int64_t pixels) const
 
 void PluginHostProcess::ApplyMemoryCap(int64_t pixels)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves terabytes of shadow memory, which the
+    // data limit counts: a capped helper could not even start.
+    (void)pixels;
+    return;
+#endif
     const int64_t cap = MemoryCap(pixels);
     if (m_pid <= 0 || cap <= 0)
         return;
