@@ -357,24 +357,22 @@ void BM_EffectUndoRedo(benchmark::State& state)
         settle();
         allCompressed();
 
-        undoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
-        auto t0 = Clock::now();
-        doc->Undo();
-        undo += ms(t0, Clock::now());
-        state.PauseTiming();
-        restored &= std::memcmp(picture.layer->GetImage()->pixels, before.data(), before.size()) == 0;
-        state.ResumeTiming();
-        settle();
+        // Edit > Undo or Redo, timed beside a memcpy of the layer; the layer
+        // must then hold `expected`.
+        const auto step = [&](void (CCrestollDoc::*command)(), const std::vector<uint8_t>& expected, double& time,
+                              double& copy) {
+            copy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
+            const auto t0 = Clock::now();
+            (doc->*command)();
+            time += ms(t0, Clock::now());
+            state.PauseTiming();
+            restored &= std::memcmp(picture.layer->GetImage()->pixels, expected.data(), expected.size()) == 0;
+            state.ResumeTiming();
+            settle();
+        };
+        step(&CCrestollDoc::Undo, before, undo, undoCopy);
         allCompressed();
-
-        redoCopy += bench_memcpy::SecondsFor(layerBytes, bench_memcpy::Seconds64MiB()) * 1e3;
-        t0 = Clock::now();
-        doc->Redo();
-        redo += ms(t0, Clock::now());
-        state.PauseTiming();
-        restored &= std::memcmp(picture.layer->GetImage()->pixels, after.data(), after.size()) == 0;
-        state.ResumeTiming();
-        settle();
+        step(&CCrestollDoc::Redo, after, redo, redoCopy);
         state.PauseTiming();
         picture.doc.reset();
         state.ResumeTiming();
