@@ -33,6 +33,7 @@
 #include "interchange/ui/PcdDialogs.h"
 #include "platform/common/TCAppRegistry.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/TUIIdleDriver.h"
 #include "platform/ui/WindowMessage.h"
 #include "raster/LockedLTB.h"
@@ -252,6 +253,10 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     // A start that keeps the frame hidden shows no splash either.
     CSplashWnd::EnableSplash(info.showSplash && m_bShowMainWindow);
 
+    // A first start stores hundreds of defaults (filters, preferences, tool
+    // settings, bars): each settings file is written once, when the frame
+    // is built, instead of once per value.
+    SettingsStore::DeferredSaves startupSettings;
     TCAppRegistry::Instance()->InitInstance("Software\\Tamsk", "Software\\Tamsk\\Common", "Lumarbo", "6.0", "Misc");
     CreateRegistryKeys("Lumarbo", "6.0");
     // Swap files of an instance that was killed would stay for ever.
@@ -291,6 +296,7 @@ bool CCrestollApp::InitInstance(const QStringList& arguments)
     m_pMainFrame->SetUpBars();
     if (CPluginManager* manager = GetPluginManager())
         manager->InstallCallbacks(uintptr_t(m_pMainFrame->winId()));
+    startupSettings.Finish();
 
     if (info.shell == CCommandLineInfo::Embedding || info.shell == CCommandLineInfo::Automation)
         return true;

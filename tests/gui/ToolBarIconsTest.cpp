@@ -110,4 +110,29 @@ TEST(ResourceIcon, PicturesAreFoundByIdAndByGroupImage)
     EXPECT_FALSE(Drawn(LoadProgramIcon()).isNull());
 }
 
+// Pictures are drawn when a size is first asked for: each size comes out
+// sharp at exactly that size, and the disabled look is the greyed picture.
+TEST(ResourceIcon, EachSizeIsDrawnWhenAskedAndDisabledLooksGrey)
+{
+    TestApp();
+    const QIcon icon = LoadResourceIcon(32823);
+    for (int side : {16, 20, 22, 24, 48})
+        EXPECT_EQ(icon.pixmap(QSize(side, side)).size(), QSize(side, side)) << side;
+    EXPECT_EQ(icon.actualSize(QSize(24, 24)), QSize(24, 24));
+    EXPECT_FALSE(icon.availableSizes().isEmpty());
+
+    const QImage normal = icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled =
+        icon.pixmap(QSize(20, 20), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(disabled.size(), normal.size());
+    EXPECT_NE(disabled, normal);
+    bool coloured = false;
+    for (int y = 0; y < disabled.height(); ++y)
+        for (int x = 0; x < disabled.width(); ++x) {
+            const QRgb p = disabled.pixel(x, y);
+            coloured |= qAlpha(p) > 0 && (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p));
+        }
+    EXPECT_FALSE(coloured);
+}
+
 }  // namespace

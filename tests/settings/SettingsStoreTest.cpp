@@ -244,6 +244,56 @@ TEST_F(SettingsStoreTest, ChangesByAnotherProcessAreKeptOnTheNextWrite)
     EXPECT_EQ(s.ReadDword(Root::UserApp, "Misc", "Later"), 3u);
 }
 
+TEST_F(SettingsStoreTest, DeferredChangesAreWrittenOnceWhenTheLastScopeEnds)
+{
+    SettingsStore& s = Store();
+    const std::string user = root_ + "/user/Lumarbo-6.0.reg";
+    const std::string common = root_ + "/user/Common.reg";
+    ASSERT_TRUE(s.WriteDword(Root::UserApp, "Misc", "Before", 1));
+    const std::string before = ReadFile(user);
+    {
+        SettingsStore::DeferredSaves outer;
+        {
+            SettingsStore::DeferredSaves inner;
+            for (int i = 0; i < 40; ++i)
+                ASSERT_TRUE(s.WriteDword(Root::UserApp, "Defaults", "V" + std::to_string(i), uint32_t(i)));
+            ASSERT_TRUE(s.WriteString(Root::UserCommon, "Misc", "Shared", "yes"));
+            ASSERT_TRUE(s.DeleteValue(Root::UserApp, "Misc", "Before"));
+            EXPECT_FALSE(s.DeleteValue(Root::UserApp, "Misc", "Never"));
+        }
+        // Read back from memory at once; the files wait for the outer scope.
+        EXPECT_EQ(s.ReadDword(Root::UserApp, "Defaults", "V39"), 39u);
+        EXPECT_FALSE(s.ReadDword(Root::UserApp, "Misc", "Before"));
+        EXPECT_EQ(ReadFile(user), before);
+        EXPECT_FALSE(std::filesystem::exists(common));
+
+        // Another instance replaces the file meanwhile: its value stays.
+        const std::string temp = user + ".other";
+        WriteFile(temp, before + "\"Theirs\"=dword:00000002\n");
+        std::filesystem::rename(temp, user);
+        EXPECT_TRUE(outer.Finish());
+    }
+    Reload();
+    EXPECT_EQ(s.ReadDword(Root::UserApp, "Defaults", "V0"), 0u);
+    EXPECT_EQ(s.ReadDword(Root::UserApp, "Defaults", "V39"), 39u);
+    EXPECT_EQ(s.ReadString(Root::UserCommon, "Misc", "Shared"), "yes");
+    EXPECT_EQ(s.ReadDword(Root::UserApp, "Misc", "Theirs"), 2u);
+    EXPECT_FALSE(s.ReadDword(Root::UserApp, "Misc", "Before"));
+}
+
+TEST_F(SettingsStoreTest, DeferredChangesToAnUnwritableRootAreDroppedAndReported)
+{
+    WriteFile(root_ + "/machine", "not a folder");
+    SettingsStore& s = Store();
+    SettingsStore::DeferredSaves deferred;
+    s.WriteDword(Root::MachineApp, "Directories", "X", 1);
+    ASSERT_TRUE(s.WriteDword(Root::UserApp, "Directories", "X", 1));
+    EXPECT_FALSE(deferred.Finish());
+    EXPECT_FALSE(s.ReadDword(Root::MachineApp, "Directories", "X"));
+    Reload();
+    EXPECT_EQ(s.ReadDword(Root::UserApp, "Directories", "X"), 1u);
+}
+
 TEST_F(SettingsStoreTest, KeyPathsNameTheirRoots)
 {
     using S = SettingsStore;

@@ -237,8 +237,16 @@ template <class Change>
 bool SettingsStore::Modify(Root root, Change&& change)
 {
     RootState& state = Loaded(root);
-    if (!PrepareWrite(root))
+    // A root with deferred changes holds more than its file: it is not
+    // re-read until they are written.
+    if (state.deferred.empty() && !PrepareWrite(root))
         return false;
+    if (deferring_ > 0) {
+        const Outcome outcome = change(state.key);
+        if (outcome == Outcome::Changed)
+            state.deferred.emplace_back(std::forward<Change>(change));
+        return outcome != Outcome::Failed;
+    }
     Key backup = state.key;
     Outcome outcome = change(state.key);
     if (outcome == Outcome::Failed)
@@ -249,6 +257,62 @@ bool SettingsStore::Modify(Root root, Change&& change)
         return true;
     state.key = std::move(backup);
     return false;
+}
+
+void SettingsStore::BeginDeferring()
+{
+    std::lock_guard lock(mutex_);
+    ++deferring_;
+}
+
+bool SettingsStore::EndDeferring()
+{
+    std::lock_guard lock(mutex_);
+    if (deferring_ == 0 || --deferring_ > 0)
+        return true;
+    bool saved = true;
+    for (int i = 0; i < 4; ++i) {
+        RootState& state = roots_[i];
+        if (state.deferred.empty())
+            continue;
+        const auto changes = std::move(state.deferred);
+        state.deferred.clear();
+        const FileStamp before = state.stamp;
+        // Another process may have replaced the file meanwhile: its
+        // settings stay, and the deferred changes are made on them again.
+        if (!PrepareWrite(Root(i))) {
+            Load(Root(i));
+            saved = false;
+            continue;
+        }
+        if (!(state.stamp == before))
+            for (const auto& change : changes)
+                change(state.key);
+        if (!Save(state, Root(i))) {
+            // Dropped, as a failed write is: memory holds what the file holds.
+            Load(Root(i));
+            saved = false;
+        }
+    }
+    return saved;
+}
+
+SettingsStore::DeferredSaves::DeferredSaves()
+{
+    Instance().BeginDeferring();
+}
+
+SettingsStore::DeferredSaves::~DeferredSaves()
+{
+    Finish();
+}
+
+bool SettingsStore::DeferredSaves::Finish()
+{
+    if (!open_)
+        return true;
+    open_ = false;
+    return Instance().EndDeferring();
 }
 
 // --- sections ------------------------------------------------------------------
@@ -266,7 +330,7 @@ bool SettingsStore::CreateSection(Root root, std::string_view section)
 {
     std::lock_guard lock(mutex_);
     std::string path = NormalizePath(section);
-    return Modify(root, [&](Key& key) {
+    return Modify(root, [path](Key& key) {
         if (key.HasSectionAtOrBelow(path))
             return Outcome::Unchanged;
         key.AddSection(path);
@@ -280,7 +344,7 @@ bool SettingsStore::DeleteSection(Root root, std::string_view section)
     std::string path = NormalizePath(section);
     if (path.empty())
         return false;
-    return Modify(root, [&](Key& key) {
+    return Modify(root, [path](Key& key) {
         return key.RemoveSubtree(path) == 0 ? Outcome::Failed : Outcome::Changed;
     });
 }
@@ -387,11 +451,12 @@ bool SettingsStore::WriteValue(Root root, std::string_view section, std::string_
 {
     std::lock_guard lock(mutex_);
     std::string path = NormalizePath(section);
-    return Modify(root, [&](Key& key) {
+    // Kept by value: a deferred change may be made again later.
+    return Modify(root, [path, name = std::string(name), type, data = std::move(data)](Key& key) {
         Section& s = key.AddSection(path);
         if (const Value* v = s.Find(name); v && v->type == type && v->data == data)
             return Outcome::Unchanged;
-        s.Set(Value{std::string(name), type, std::move(data)});
+        s.Set(Value{name, type, data});
         return Outcome::Changed;
     });
 }
@@ -425,7 +490,7 @@ bool SettingsStore::DeleteValue(Root root, std::string_view section, std::string
 {
     std::lock_guard lock(mutex_);
     std::string path = NormalizePath(section);
-    return Modify(root, [&](Key& key) {
+    return Modify(root, [path, name = std::string(name)](Key& key) {
         Section* s = key.FindSection(path);
         return s && s->Remove(name) ? Outcome::Changed : Outcome::Failed;
     });

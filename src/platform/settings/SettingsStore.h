@@ -21,10 +21,17 @@
 // false, so a user without rights on the machine roots simply keeps the
 // defaults. Before a change the file is re-read when another process replaced
 // it, so that concurrent programs do not undo each other's settings.
+//
+// While a DeferredSaves scope is open, changes are made in memory at once and
+// each changed file is written once when the outermost scope ends: the
+// hundreds of defaults a first start stores cost one write per file instead
+// of one each. The file is re-read at that point when another process
+// replaced it, and the deferred changes are made again on what it holds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +55,22 @@ public:
     struct ValueInfo {
         uint32_t type;   // a registry type code (other codes come from hand-made files)
         size_t size;     // bytes; a string counts its terminating zero
+    };
+
+    // Writes of the instance made while it lives are saved when the last
+    // such scope ends; Finish ends this one early.
+    class DeferredSaves {
+    public:
+        DeferredSaves();
+        ~DeferredSaves();
+        DeferredSaves(const DeferredSaves&) = delete;
+        DeferredSaves& operator=(const DeferredSaves&) = delete;
+        // False when a file could not be written; the changes deferred for
+        // it are then dropped, as a failed write's are.
+        bool Finish();
+
+    private:
+        bool open_ = true;
     };
 
     static SettingsStore& Instance();
@@ -94,6 +117,7 @@ public:
     bool DeleteSection(Root root, std::string_view section);
 
 private:
+    enum class Outcome { Failed, Unchanged, Changed };
     struct FileStamp {
         bool exists = false;
         uint64_t device = 0, inode = 0, size = 0;
@@ -106,6 +130,9 @@ private:
         std::string path;
         RegistryFile::Key key;
         FileStamp stamp;
+        // Changes made since the file was last written, while saves are
+        // deferred; made again when the file changes on disk meanwhile.
+        std::vector<std::function<Outcome(RegistryFile::Key&)>> deferred;
     };
 
     SettingsStore();
@@ -117,7 +144,6 @@ private:
     // the root may not be written.
     bool PrepareWrite(Root root);
     bool Save(RootState& state, Root root);
-    enum class Outcome { Failed, Unchanged, Changed };
     // Applies change to the root's key and stores it; when the store fails
     // the key is restored.
     template <class Change>
@@ -126,8 +152,11 @@ private:
                     std::vector<uint8_t> data);
     const RegistryFile::Value* Find(Root root, std::string_view section, std::string_view name);
     static std::string AbsoluteKeyPath(Root root);
+    void BeginDeferring();
+    bool EndDeferring();
 
     std::mutex mutex_;
     std::string userDir_, machineDir_;
     RootState roots_[4];
+    int deferring_ = 0;
 };
