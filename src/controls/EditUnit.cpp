@@ -33,28 +33,46 @@ CEditUnit::~CEditUnit()
         m_pSpin->SetBuddy(nullptr);
 }
 
+template <class T>
+void CEditUnit::KeepShown(CDataExchange* pDX, T& value)
+{
+    if (!pDX)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        m_bShown = true;
+        m_strShown = text();
+        m_dShown = double(value);
+    } else if (m_bShown && text() == m_strShown) {
+        value = T(m_dShown);
+    }
+}
+
 void CEditUnit::DDX_Short(CDataExchange* pDX, int nIDC, short& value, int nUnit, int nDecimals, int nWidth)
 {
     Attach(pDX, nIDC, value, nUnit, nDecimals, nWidth);
     DDX_Number(pDX, this, &value, m_nUnit, kNumberShort, kNumberEdit, nDecimals, nWidth);
+    KeepShown(pDX, value);
 }
 
 void CEditUnit::DDX_Int(CDataExchange* pDX, int nIDC, int& value, int nUnit, int nDecimals, int nWidth)
 {
     Attach(pDX, nIDC, value, nUnit, nDecimals, nWidth);
     DDX_Number(pDX, this, &value, m_nUnit, kNumberInt, kNumberEdit, nDecimals, nWidth);
+    KeepShown(pDX, value);
 }
 
 void CEditUnit::DDX_Float(CDataExchange* pDX, int nIDC, float& value, int nUnit, int nDecimals, int nWidth)
 {
     Attach(pDX, nIDC, value, nUnit, nDecimals, nWidth);
     DDX_Number(pDX, this, &value, m_nUnit, kNumberFloat, kNumberEdit, nDecimals, nWidth);
+    KeepShown(pDX, value);
 }
 
 void CEditUnit::DDX_Double(CDataExchange* pDX, int nIDC, double& value, int nUnit, int nDecimals, int nWidth)
 {
     Attach(pDX, nIDC, value, nUnit, nDecimals, nWidth);
     DDX_Number(pDX, this, &value, m_nUnit, kNumberDouble, kNumberEdit, nDecimals, nWidth);
+    KeepShown(pDX, value);
 }
 
 void CEditUnit::Attach(CDataExchange* pDX, int nIDC, double value, int nUnit, int nDecimals, int nWidth)
@@ -148,6 +166,10 @@ void CEditUnit::SetUnit(int nUnit)
 
 bool CEditUnit::ParseInRange(double& value) const
 {
+    if (m_bShown && QLineEdit::text() == m_strShown && m_dShown >= m_dMin && m_dShown <= m_dMax) {
+        value = m_dShown;
+        return true;
+    }
     const QByteArray text = QLineEdit::text().toUtf8();
     if (text.size() > kMaxText)
         return false;
@@ -173,10 +195,18 @@ QString CEditUnit::Format(double value) const
     return QString::fromUtf8(buffer);
 }
 
+void CEditUnit::Show(double value)
+{
+    setText(Format(value));
+    m_bShown = true;
+    m_strShown = text();
+    m_dShown = value;
+}
+
 void CEditUnit::SetValue(double value)
 {
     if (value >= m_dMin && value <= m_dMax) {
-        setText(Format(value));
+        Show(value);
         m_dValue = value;
     } else {
         setText(QString::fromUtf8(m_strOutOfRange.GetString()));
@@ -214,7 +244,7 @@ void CEditUnit::OnSpin(UINT nSBCode, UINT, QWidget*)
             value -= m_dMax - m_dMin;
     }
     value = std::clamp(value, m_dMin, m_dMax);
-    setText(Format(value));
+    Show(value);
     Notify(EUN_VALUECHANGE);
 }
 

@@ -2,6 +2,9 @@
 // unit. Values are internal units (see Units.h); the edit formats them with
 // the unit's abbreviation, parses typed text with or without one, keeps a
 // range, steps with an adopted spin button and wraps full turns of angles.
+// A value the edit wrote itself reads back exactly while its text stays as
+// written: the shown text is rounded to the unit's decimals, and reading
+// it back would change a value the user never touched.
 // Its parent hears WM_COMMAND with EUN_VALUECHANGE after each change and
 // EUN_VALUECOMMIT when an entry is finished.
 #pragma once
@@ -81,6 +84,12 @@ private:
     void Notify(int nCode);
     bool ParseInRange(double& value) const;
     QString Format(double value) const;
+    // Writes the value's text and remembers both.
+    void Show(double value);
+    // After an exchange: loading remembers the text written for value;
+    // saving takes the remembered value back while the text is unchanged.
+    template <class T>
+    void KeepShown(CDataExchange* pDX, T& value);
 
     int m_nUnit = -1;
     int m_nDecimals = -1;
@@ -97,4 +106,7 @@ private:
     bool m_bReverse = false;
     CString m_strOutOfRange;
     bool m_bAttached = false;
+    bool m_bShown = false;
+    QString m_strShown;
+    double m_dShown = 0;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <functional>
+
 #include "support/ControlTestSupport.h"
 #include "Libraries/General/Units.h"
 #include "platform/ui/CmdUI.h"
@@ -238,4 +240,48 @@ TEST_F(EditUnitTest, SpinFollowsTheEdit)
     EXPECT_TRUE(dlg.spin->isHidden());
     dlg.edit->show();
     EXPECT_FALSE(dlg.spin->isHidden());
+}
+
+// The text rounds a length to the unit's decimals (30 twips show as
+// "0.05cm", which reads back as 28): a value the edit wrote reads back
+// exactly until the user changes the text, whatever wrote it.
+TEST_F(EditUnitTest, AValueTheUserDidNotEditReadsBackExactly)
+{
+    SetDefaultUnit(kUnitCentimeters);
+    struct Case {
+        const char* what;
+        std::function<void(UnitDialog&)> step;
+        int stored;
+    } const cases[] = {
+        {"loaded", [](UnitDialog&) {}, 30},
+        {"set", [](UnitDialog& d) { d.edit->SetValue(30); }, 30},
+        {"shown in inches and back", [](UnitDialog& d) {
+             d.edit->SetUnit(kUnitInches);
+             d.edit->SetUnit(kUnitCentimeters);
+         }, 30},
+        {"entered without a change", [](UnitDialog& d) { d.edit->Validate(); }, 30},
+        {"typed", [](UnitDialog& d) { d.edit->setText(QStringLiteral("0.05 cm")); }, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitDialog dlg;
+        dlg.unit = kUnitDefault;
+        dlg.decimals = 2;
+        dlg.degrees = 0;
+        dlg.maximum = 14400;
+        dlg.InitDialog();
+        if (std::string(c.what) != "loaded")
+            dlg.edit->SetValue(30);
+        else {
+            dlg.degrees = 30;
+            dlg.UpdateData(FALSE);
+        }
+        EXPECT_EQ(Text(dlg.edit), "0.05cm");
+        c.step(dlg);
+        double value = 0;
+        EXPECT_TRUE(dlg.edit->GetValue(value));
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.degrees, c.stored);
+        EXPECT_EQ(int(value), c.stored);
+    }
 }

@@ -186,8 +186,6 @@ BOOL CPrintLayoutPage::OnInitDialog()
     m_bLoading = true;
     const BOOL result = CDialog::OnInitDialog();
     m_bLoading = false;
-    m_strOverlapShown = m_pOverlap->text();
-    m_nOverlapShown = m_nOverlap;
     UpdateControls();
     return result;
 }
@@ -201,8 +199,6 @@ void CPrintLayoutPage::DoDataExchange(CDataExchange* pDX)
         m_pScale->DDV_Range(pDX, m_nScale, 1, 10000);
     DDX_Check(pDX, IDC_TILE, m_bTile);
     m_pOverlap->DDX_Int(pDX, IDC_OVERLAP, m_nOverlap, kUnitDefault);
-    if (pDX->m_bSaveAndValidate)
-        m_nOverlap = OverlapFromEdit(m_nOverlap);
     if (!pDX->m_bSaveAndValidate || m_bTile)
         m_pOverlap->DDV_Range(pDX, m_nOverlap, 0, 14400);
     if (pDX->m_bSaveAndValidate) {
@@ -216,11 +212,6 @@ void CPrintLayoutPage::DoDataExchange(CDataExchange* pDX)
             pDX->Fail();
         }
     }
-}
-
-int CPrintLayoutPage::OverlapFromEdit(int parsed) const
-{
-    return m_pOverlap->text() == m_strOverlapShown ? m_nOverlapShown : parsed;
 }
 
 void CPrintLayoutPage::UpdateControls()
@@ -237,7 +228,7 @@ void CPrintLayoutPage::TakeControls()
     if (m_pScale->GetValue(value))
         m_pSettings->m_nScale = std::clamp(int(value), 1, 10000);
     if (m_pOverlap->GetValue(value))
-        m_pSettings->m_nOverlapX = m_pSettings->m_nOverlapY = std::clamp(OverlapFromEdit(int(value)), 0, 14400);
+        m_pSettings->m_nOverlapX = m_pSettings->m_nOverlapY = std::clamp(int(value), 0, 14400);
 }
 
 void CPrintLayoutPage::OnChange()

@@ -77,9 +77,6 @@ private:
     void UpdateControls();
     // The settings from what the controls hold now, valid or not.
     void TakeControls();
-    // The overlap for a parsed value: the stored one while the edit still
-    // shows what it was loaded with (the edit rounds to its unit).
-    int OverlapFromEdit(int parsed) const;
 
     CKPrintInfo* m_pSettings;
     int m_nFit = 0;
@@ -87,8 +84,6 @@ private:
     int m_nOverlap = 0;
     int m_bTile = 0;
     bool m_bLoading = false;
-    QString m_strOverlapShown;
-    int m_nOverlapShown = 0;
     CEditUnit* m_pScale;
     CEditUnit* m_pOverlap;
     QRadioButton* m_pScaleRadio;
