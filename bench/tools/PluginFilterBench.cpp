@@ -5,7 +5,7 @@
 // and the undo step is recorded. first_run:1 starts every iteration in a new
 // session (the host program started and the module loaded as at start-up,
 // no shared memory yet), so the first run's page faults are timed;
-// first_run:0 repeats the command in one session. x_memcpy: the command's
+// first_run:0 repeats the command in one session after an untimed first run. x_memcpy: the command's
 // time over a memcpy of the layer's bytes at the rate of a 64 MiB memcpy
 // timed right before it (memcpy_64MiB_ms).
 #include <benchmark/benchmark.h>
@@ -55,6 +55,14 @@ void BM_InvertPluginShared(benchmark::State& state)
         GetPluginManager()->Scan(LUMARBO_TEST_PLUGIN_DIR);
     };
     startSession();
+    if (!firstRun) {
+        // The session's first run, untimed: the rows time the repeats.
+        if (CAdobePlugin* entry = GetPluginManager()->FindPlugin("Lumarbo Tests", "Invert")) {
+            CPluginFilter filter(entry);
+            ct.RunFilter(filter);
+        }
+        doc->GetUndoStack()->ClearAll();
+    }
     const double layerBytes = double(kWidth) * kHeight * 4;
     double commandMs = 0, copyMs = 0;
     for (auto _ : state) {
