@@ -143,27 +143,23 @@ void CUndoPixelPlane::BuildInPlace(LockedLTB& bitmap, const std::function<void(u
                 uint8_t* kept = scratch.data() + size_t(r) * size_t(width);
                 std::memcpy(kept, pixels, size_t(width));
                 change(pixels, size_t(width));
-                XorCopy(kept, kept, pixels, size_t(width));
-                // Whole words first; pixel by pixel only for the rare
-                // changed pixel left fully transparent.
-                uint64_t any = 0;
-                int i = 0;
-                for (; i + 8 <= width; i += 8) {
-                    uint64_t word;
-                    std::memcpy(&word, kept + i, 8);
-                    any |= word;
+                // The difference, whether any byte changed, and whether a
+                // changed pixel is left fully transparent, in one pass of
+                // whole pixels (rows hold whole pixels here).
+                uint32_t any = 0, cleared = 0;
+                for (int k = 0; k < width; k += 4) {
+                    uint32_t before, now;
+                    std::memcpy(&before, kept + k, 4);
+                    std::memcpy(&now, pixels + k, 4);
+                    const uint32_t difference = before ^ now;
+                    std::memcpy(kept + k, &difference, 4);
+                    any |= difference;
+                    cleared |= uint32_t(now < 0x01000000u) & uint32_t(difference != 0);
                 }
-                for (; i < width; ++i)
-                    any |= kept[i];
                 if (any == 0)
                     continue;
                 changed = true;
-                if (out.transparent)
-                    continue;
-                uint8_t cleared = 0;
-                for (int k = 0; k < width; k += 4)
-                    cleared |= uint8_t(pixels[k + 3] == 0) & uint8_t((kept[k] | kept[k + 1] | kept[k + 2] | kept[k + 3]) != 0);
-                out.transparent = cleared != 0;
+                out.transparent = out.transparent || cleared != 0;
             }
             if (!changed || out.failed)
                 continue;
