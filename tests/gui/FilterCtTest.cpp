@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -191,6 +192,21 @@ TEST_F(FilterCtTest, ShowingAPluginCommandReadiesTheHostForTheLayer)
     PluginHostProcess& host = PluginHostProcess::Instance();
     host.Reset();
     QObject target;
+    // The command's update as its menu shows.
+    const auto showMenu = [&](const char* category, const char* name) {
+        CAdobePlugin* entry = manager->FindPlugin(category, name);
+        ASSERT_NE(entry, nullptr);
+        int index = 0;
+        while (manager->GetPlugin(index) != entry)
+            ++index;
+        QAction action;
+        action.setEnabled(false);
+        CCmdUI item;
+        item.m_nID = UINT(ID_PLUGIN_FIRST + index);
+        item.m_pAction = &action;
+        ct.OnCmdMsg(item.m_nID, CN_UPDATE_COMMAND_UI, &item, nullptr);
+        EXPECT_TRUE(action.isEnabled());
+    };
     // A crash and a stop each end the host program that was readied; the
     // menu readies a new one, and the runs on it keep their guarantees.
     const struct {
@@ -201,15 +217,7 @@ TEST_F(FilterCtTest, ShowingAPluginCommandReadiesTheHostForTheLayer)
                  {"Hostile", "Hang", true},   {"Lumarbo Tests", "Invert", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CAdobePlugin* entry = manager->FindPlugin(c.category, c.name);
-        ASSERT_NE(entry, nullptr);
-        int index = 0;
-        while (manager->GetPlugin(index) != entry)
-            ++index;
-        // The command's update as its menu shows.
-        CCmdUI item;
-        item.m_nID = UINT(ID_PLUGIN_FIRST + index);
-        ct.OnCmdMsg(item.m_nID, CN_UPDATE_COMMAND_UI, &item, nullptr);
+        showMenu(c.category, c.name);
         EXPECT_TRUE(host.IsAlive());
         EXPECT_NE(host.SharedMask(kSize, kSize), nullptr);
 
@@ -233,6 +241,14 @@ TEST_F(FilterCtTest, ShowingAPluginCommandReadiesTheHostForTheLayer)
         EXPECT_EQ(Pixels(layer), after);
     }
     SetPluginCancelGrace(kPluginCancelGraceMs);
+
+    // A layer whose run would pass the picture memory limit is left to the run.
+    host.Reset();
+    ASSERT_TRUE(layer->CreateBitmap(300, 300, false));
+    GetPreferences()->SetPictureMemoryLimit(1);
+    showMenu("Lumarbo Tests", "Invert");
+    GetPreferences()->SetPictureMemoryLimit(0);
+    EXPECT_FALSE(host.IsAlive());
 }
 
 TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)

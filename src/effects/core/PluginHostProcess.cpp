@@ -328,6 +328,11 @@ void PluginHostProcess::Prepare(int width, int height, int16_t imageMode)
 {
     if (width <= 0 || height <= 0)
         return;
+    // Only a run that fits the picture memory limit is readied ahead (the
+    // region's five bytes a pixel and the program's planes): a larger one
+    // takes its memory when the user starts it, not when a menu shows.
+    if (m_budget > 0 && int64_t(width) * int64_t(height) * (kPlaneBytesPerPixel + 5) > m_budget)
+        return;
     if (m_pid > 0 && m_readied.generation == m_generation && m_readied.width == width &&
         m_readied.height == height && m_readied.imageMode == imageMode && m_sharedWith == m_generation &&
         SharedRegionSize(width, height) <= m_regionSize)

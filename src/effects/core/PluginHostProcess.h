@@ -88,6 +88,7 @@ public:
     // and handed to it, and the program's own planes made ready, so that the
     // run meets no fresh page there. The program does its part while the
     // editor goes on; a run that follows waits for what is left of it.
+    // Nothing is readied for a run beyond the memory budget.
     void Prepare(int width, int height, int16_t imageMode);
 
     // Stopped once the user cancelled, whether the module then returned
