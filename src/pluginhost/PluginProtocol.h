@@ -111,6 +111,7 @@ struct PrepareRequest {
     int32_t width;
     int32_t height;
     int16_t imageMode;
+    int16_t unused = 0; // no padding of undefined bytes goes out
 };
 
 struct RunRequest {
