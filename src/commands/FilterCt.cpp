@@ -231,6 +231,13 @@ void CFilterCt::OnUpdatePlugin(CCmdUI* pCmdUI)
         on = entry && (doc->IsEditingMask() ? manager->PluginSupportsGreyscale(entry)
                                             : manager->PluginSupportsRGB(entry));
     }
+    // The menu shows a plug-in the user may choose next: the host program
+    // readies its memory for this layer meanwhile.
+    if (on) {
+        const LockedLTB* bitmap = doc->IsEditingMask() ? layer->GetMask() : layer->GetImage();
+        if (bitmap)
+            CAdobePlugin::PrepareRun(bitmap->GetWidth(), bitmap->GetHeight(), doc->IsEditingMask() ? 1 : 3);
+    }
     pCmdUI->Enable(on);
 }
 

@@ -173,9 +173,9 @@ public:
     // A change of each pixel on its own (an invert), made and recorded in
     // one pass over the layer's image: RecordBefore, the change and
     // RecordAfter without a copy of the layer. change gets runs of whole
-    // 32-bit pixels of one row. False, with nothing changed, where it
-    // cannot run so (the layer recorded already, an image that is not
-    // 32-bit); the caller then takes the usual way.
+    // 32-bit pixels of one row, on several threads at once. False, with
+    // nothing changed, where it cannot run so (the layer recorded already,
+    // an image that is not 32-bit); the caller then takes the usual way.
     bool RecordPointwise(CLayer* layer, const std::function<void(uint8_t* pixels, size_t bytes)>& change);
     std::unique_ptr<CUndoEvent> Apply() override;
     int64_t GetSize() const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -101,56 +102,120 @@ void CUndoPixelPlane::BuildInPlace(LockedLTB& bitmap, const std::function<void(u
     SetLayout(bitmap);
     *transparent = false;
     const int columns = int((m_nRowBytes + kTileBytes - 1) / kTileBytes);
-    // One tile's bytes before, then its difference: it stays in the cache.
-    std::vector<uint8_t> scratch(size_t(kTileBytes) * kTileRows);
-    for (int band = 0; band < m_nRows; band += kTileRows) {
+    const int bands = (m_nRows + kTileRows - 1) / kTileRows;
+    // Bands are independent: each goes to a core with its own tiles, equal
+    // tiles within it sharing their bytes; the bands' tiles are then joined
+    // in order, sharing across bands as well.
+    struct Band {
+        std::vector<Tile> tiles;
+        bool transparent = false;
+        bool failed = false;
+    };
+    std::vector<Band> done(static_cast<size_t>(bands));
+#pragma omp parallel for schedule(dynamic) if (bands >= 2)
+    for (int b = 0; b < bands; ++b) {
+        Band& out = done[size_t(b)];
+        const int band = b * kTileRows;
         const int bandRows = std::min(kTileRows, m_nRows - band);
+        // One tile's bytes before, then its difference: it stays in the cache.
+        std::vector<uint8_t> scratch;
+        // Per tile size: the band's last tile that kept its own bytes.
+        std::vector<std::pair<std::pair<int, int>, size_t>> last;
+        // Everything but the tiles' bytes is had before the band changes,
+        // and nothing may leave a core's share of the loop.
+        try {
+            scratch.resize(size_t(kTileBytes) * kTileRows);
+            last.reserve(size_t(columns));
+            out.tiles.reserve(size_t(columns));
+        } catch (const std::bad_alloc&) {
+            out.failed = true;
+        }
         for (int c = 0; c < columns; ++c) {
             const int x = c * kTileBytes;
             const int width = int(std::min<int64_t>(kTileBytes, m_nRowBytes - x));
             bool changed = false;
             for (int r = 0; r < bandRows; ++r) {
                 uint8_t* pixels = bitmap.pixels + int64_t(band + r) * m_nRowBytes + x;
+                if (out.failed) {
+                    change(pixels, size_t(width));
+                    continue;
+                }
                 uint8_t* kept = scratch.data() + size_t(r) * size_t(width);
                 std::memcpy(kept, pixels, size_t(width));
                 change(pixels, size_t(width));
-                XorCopy(kept, kept, pixels, size_t(width));
-                // Whole words first; pixel by pixel only for the rare
-                // changed pixel left fully transparent.
-                uint64_t any = 0;
-                int i = 0;
-                for (; i + 8 <= width; i += 8) {
-                    uint64_t word;
-                    std::memcpy(&word, kept + i, 8);
-                    any |= word;
+                // The difference, whether any byte changed, and whether a
+                // changed pixel is left fully transparent, in one pass of
+                // whole pixels (rows hold whole pixels here).
+                uint32_t any = 0, cleared = 0;
+                for (int k = 0; k < width; k += 4) {
+                    uint32_t before, now;
+                    std::memcpy(&before, kept + k, 4);
+                    std::memcpy(&now, pixels + k, 4);
+                    const uint32_t difference = before ^ now;
+                    std::memcpy(kept + k, &difference, 4);
+                    any |= difference;
+                    cleared |= uint32_t(now < 0x01000000u) & uint32_t(difference != 0);
                 }
-                for (; i < width; ++i)
-                    any |= kept[i];
                 if (any == 0)
                     continue;
                 changed = true;
-                if (*transparent)
-                    continue;
-                uint8_t cleared = 0;
-                for (int k = 0; k < width; k += 4)
-                    cleared |= uint8_t(pixels[k + 3] == 0) & uint8_t((kept[k] | kept[k + 1] | kept[k + 2] | kept[k + 3]) != 0);
-                *transparent = cleared != 0;
+                out.transparent = out.transparent || cleared != 0;
             }
-            if (!changed)
+            if (!changed || out.failed)
                 continue;
             Tile tile;
             tile.x = x;
             tile.y = band;
             tile.width = width;
             tile.height = bandRows;
-            if (const Tile* same = FindEqual(width, bandRows, scratch.data())) {
+            const size_t bytes = size_t(width) * size_t(bandRows);
+            const std::pair<int, int> size(width, bandRows);
+            auto it = std::find_if(last.begin(), last.end(), [&](const auto& e) { return e.first == size; });
+            if (it != last.end() && std::memcmp(out.tiles[it->second].data.get(), scratch.data(), bytes) == 0) {
+                tile.data = out.tiles[it->second].data;
+                out.tiles.push_back(std::move(tile));
+                continue;
+            }
+            // An allocation refused here is reported once every band has
+            // taken its change: the bitmap is then whole in its new state.
+            uint8_t* data = new (std::nothrow) uint8_t[bytes];
+            if (!data) {
+                out.failed = true;
+                continue;
+            }
+            std::memcpy(data, scratch.data(), bytes);
+            tile.data = std::shared_ptr<uint8_t[]>(data);
+            if (it != last.end())
+                it->second = out.tiles.size();
+            else
+                last.emplace_back(size, out.tiles.size());
+            out.tiles.push_back(std::move(tile));
+        }
+    }
+    for (const Band& band : done)
+        if (band.failed)
+            throw std::bad_alloc();
+    // Joined in order: a band's own block that equals the last distinct one
+    // of its size before it gives way to that one.
+    std::vector<std::pair<const uint8_t*, std::shared_ptr<uint8_t[]>>> replaced;
+    for (Band& band : done) {
+        *transparent = *transparent || band.transparent;
+        replaced.clear();
+        for (Tile& tile : band.tiles) {
+            const uint8_t* own = tile.data.get();
+            auto seen = std::find_if(replaced.begin(), replaced.end(), [&](const auto& e) { return e.first == own; });
+            if (seen != replaced.end()) {
+                tile.data = seen->second;
+                m_tiles.push_back(std::move(tile));
+                continue;
+            }
+            if (const Tile* same = FindEqual(tile.width, tile.height, own)) {
+                replaced.emplace_back(own, same->data);
                 tile.data = same->data;
                 m_tiles.push_back(std::move(tile));
                 continue;
             }
-            const size_t bytes = size_t(width) * size_t(bandRows);
-            tile.data = std::shared_ptr<uint8_t[]>(new uint8_t[bytes]);
-            std::memcpy(tile.data.get(), scratch.data(), bytes);
+            replaced.emplace_back(own, tile.data);
             m_tiles.push_back(std::move(tile));
             ShareEqual(m_tiles.size() - 1);
         }

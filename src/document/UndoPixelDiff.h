@@ -28,7 +28,8 @@ public:
     // padding.
     static bool CanBuildInPlace(const LockedLTB& bitmap);
     // Runs change over the bitmap a tile at a time and keeps what it
-    // changed: one pass over the pixels. *transparent tells whether a
+    // changed: one pass over the pixels, its bands on several cores (change
+    // is called for disjoint pieces at once). *transparent tells whether a
     // changed pixel is left fully transparent (KeepTransparent is due).
     void BuildInPlace(LockedLTB& bitmap, const std::function<void(uint8_t*, size_t)>& change, bool* transparent);
     // No change, on the bitmap's layout.

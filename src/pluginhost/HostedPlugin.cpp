@@ -35,6 +35,7 @@ struct PlaneBuffer {
     uint8_t* data = nullptr;
     size_t capacity = 0;
     size_t size = 0;
+    bool touched = false; // every page of the mapping faulted in
 
     PlaneBuffer() = default;
     PlaneBuffer(const PlaneBuffer&) = delete;
@@ -48,6 +49,7 @@ struct PlaneBuffer {
         data = nullptr;
         capacity = 0;
         size = 0;
+        touched = false;
     }
     bool Reserve(size_t n)
     {
@@ -66,6 +68,33 @@ struct PlaneBuffer {
         return true;
     }
     uint8_t* Get() const { return data; }
+    // Faults the whole mapping in, over the cores: fresh pages cost their
+    // clearing once, here rather than in a run.
+    void Touch()
+    {
+        if (touched || !data)
+            return;
+        constexpr size_t kPiece = size_t(1) << 21;
+        const int64_t pieces = int64_t((capacity + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 8 && !omp_in_parallel())
+        for (int64_t i = 0; i < pieces; ++i) {
+            const size_t end = std::min(capacity, size_t(i + 1) * kPiece);
+            for (size_t at = size_t(i) * kPiece; at < end; at += 4096)
+                data[at] = 0;
+        }
+        touched = true;
+    }
+    // size bytes of the value, over the cores.
+    void Fill(uint8_t value)
+    {
+        constexpr size_t kPiece = size_t(1) << 20;
+        const int64_t pieces = int64_t((size + kPiece - 1) / kPiece);
+#pragma omp parallel for schedule(static) if (pieces >= 16 && !omp_in_parallel())
+        for (int64_t i = 0; i < pieces; ++i) {
+            const size_t at = size_t(i) * kPiece;
+            std::memset(data + at, value, std::min(kPiece, size - at));
+        }
+    }
 };
 
 // What a plane buffer holds: the last transfer's layout, or nothing.
@@ -473,6 +502,20 @@ HostedPlugin::~HostedPlugin()
     m_record.parameters = nullptr;
 }
 
+void HostedPlugin::ReadyPlanes(int width, int height, int16_t imageMode)
+{
+    if (width <= 0 || height <= 0 || width > 30000 || height > 30000)
+        return;
+    const size_t pixels = size_t(width) * size_t(height);
+    const size_t planes = imageMode == 1 ? 1 : 3;
+    HostState& h = Host();
+    // The working copy is only touched by rows a module writes.
+    if (!h.working.Reserve(pixels * 4) || !h.input.Reserve(pixels * planes) || !h.output.Reserve(pixels * planes))
+        return;
+    h.input.Touch();
+    h.output.Touch();
+}
+
 void HostedPlugin::SetImageSize(int width, int height, int16_t mode)
 {
     m_width = width;
@@ -786,9 +829,9 @@ int HostedPlugin::Start()
         return whole && lo <= 0 && hi >= planes - 1 && rowBytes == m_width * planes;
     };
     if (!covers(r.inLoPlane, r.inHiPlane, r.inRowBytes))
-        std::memset(h.input.Get(), 0, h.input.size);
+        h.input.Fill(0);
     if (!covers(r.outLoPlane, r.outHiPlane, r.outRowBytes))
-        std::memset(h.output.Get(), 0xFF, h.output.size);
+        h.output.Fill(0xFF);
     if (m_image.mask && !(whole && r.maskRowBytes == m_width))
         std::memset(h.mask.Get(), 0, h.mask.size);
     ReadInput(full, r.inLoPlane, r.inHiPlane, 1, r.inRowBytes);

@@ -66,6 +66,10 @@ public:
     void SetEntryPoint(PluginEntryProc entry) { m_entry = entry; }
     void SetOwnsModule(bool owns) { m_owns = owns; }
 
+    // Readies the plane buffers of a run on a picture of that size ahead of
+    // it: reserved, and their pages touched, so the run meets none fresh.
+    static void ReadyPlanes(int width, int height, int16_t imageMode);
+
     int RunWithDialog(const HostedImage& image);
     int Run(const HostedImage& image);
 

@@ -167,6 +167,9 @@ int PluginHostServer::Serve()
             ok = OnShare(in, fd);
             fd = -1;
             break;
+        case Msg::Prepare:
+            OnPrepare(in);
+            break;
         case Msg::Run:
             ok = OnRun(in);
             break;
@@ -218,6 +221,16 @@ bool PluginHostServer::OnShare(MessageReader& in, int fd)
         g_outOfMemory = &control->outOfMemory;
     }
     return true;
+}
+
+void PluginHostServer::OnPrepare(MessageReader& in)
+{
+    const PrepareRequest request = in.Get<PrepareRequest>();
+    if (in.Failed())
+        return;
+    // Done while the user is still choosing the filter; a picture it cannot
+    // ready is left to the run, which reports it.
+    HostedPlugin::ReadyPlanes(request.width, request.height, request.imageMode);
 }
 
 bool PluginHostServer::OnRun(MessageReader& in)

@@ -26,6 +26,7 @@ public:
 private:
     bool OnLoad(pluginhost::MessageReader& in);
     bool OnShare(pluginhost::MessageReader& in, int fd);
+    void OnPrepare(pluginhost::MessageReader& in);
     bool OnRun(pluginhost::MessageReader& in);
     bool PickColour(COLORREF& colour);
     void Unmap();

@@ -18,6 +18,7 @@ enum class Msg : uint32_t {
     Share = 3,    // the shared region's descriptor (passed with the message) and size; no answer
     Run = 4,      // RunRequest; answered by Result after any callbacks
     Colour = 5,   // answer to PickColour: ok byte, colour
+    Prepare = 6,  // PrepareRequest: a run on a picture of that size may follow; no answer
     // host -> editor
     Loaded = 101,     // ok byte, entry count, entries
     Progress = 102,   // done, total; no answer
@@ -104,6 +105,13 @@ private:
     size_t m_size;
     size_t m_pos = 0;
     bool m_failed = false;
+};
+
+struct PrepareRequest {
+    int32_t width;
+    int32_t height;
+    int16_t imageMode;
+    int16_t unused = 0; // no padding of undefined bytes goes out
 };
 
 struct RunRequest {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -13,8 +14,10 @@
 #include "PluginFilterFixture.h"
 #include "document/UndoStack.h"
 #include "effects/core/PluginFilter.h"
+#include "effects/core/PluginHostProcess.h"
 #include "effects/core/PluginManager.h"
 #include "platform/framework/MessageBox.h"
+#include "platform/ui/CmdUI.h"
 #include "raster/Selection.h"
 #include "warpix/WarpixExports.h"
 
@@ -177,6 +180,75 @@ TEST_F(FilterCtTest, AModuleThatCrashesOrHangsLeavesTheLayerAndTheUndoList)
         doc->Undo();
     }
     SetPluginCancelGrace(kPluginCancelGraceMs);
+}
+
+TEST_F(FilterCtTest, ShowingAPluginCommandReadiesTheHostForTheLayer)
+{
+    CPluginManager* manager = GetPluginManager();
+    ASSERT_EQ(manager->GetModuleList().LoadModule(LUMARBO_TEST_HOSTILE_DIR "/CrashEntryHostile.8bf"), 1);
+    ASSERT_EQ(manager->GetModuleList().LoadModule(LUMARBO_TEST_HOSTILE_DIR "/HangHostile.8bf"), 1);
+    manager->RebuildCategories();
+    SetPluginCancelGrace(300);
+    PluginHostProcess& host = PluginHostProcess::Instance();
+    host.Reset();
+    QObject target;
+    // The command's update as its menu shows.
+    const auto showMenu = [&](const char* category, const char* name) {
+        CAdobePlugin* entry = manager->FindPlugin(category, name);
+        ASSERT_NE(entry, nullptr);
+        int index = 0;
+        while (manager->GetPlugin(index) != entry)
+            ++index;
+        QAction action;
+        action.setEnabled(false);
+        CCmdUI item;
+        item.m_nID = UINT(ID_PLUGIN_FIRST + index);
+        item.m_pAction = &action;
+        ct.OnCmdMsg(item.m_nID, CN_UPDATE_COMMAND_UI, &item, nullptr);
+        EXPECT_TRUE(action.isEnabled());
+    };
+    // A crash and a stop each end the host program that was readied; the
+    // menu readies a new one, and the runs on it keep their guarantees.
+    const struct {
+        const char* category;
+        const char* name;
+        bool escape;
+    } cases[] = {{"Hostile", "Crash", false}, {"Lumarbo Tests", "Invert", false},
+                 {"Hostile", "Hang", true},   {"Lumarbo Tests", "Invert", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showMenu(c.category, c.name);
+        EXPECT_TRUE(host.IsAlive());
+        EXPECT_NE(host.SharedMask(kSize, kSize), nullptr);
+
+        const std::vector<uint32_t> before = Pixels(layer);
+        const int steps = doc->GetUndoStack()->GetUndoCount();
+        if (c.escape)
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        if (std::string(c.name) != "Invert") {
+            EXPECT_NE(Run(c.category, c.name), 0);
+            EXPECT_EQ(Pixels(layer), before);
+            EXPECT_EQ(doc->GetUndoStack()->GetUndoCount(), steps);
+            continue;
+        }
+        ASSERT_EQ(Run(c.category, c.name), 0);
+        const std::vector<uint32_t> after = Pixels(layer);
+        for (size_t i = 0; i < before.size(); ++i)
+            ASSERT_EQ(after[i], Inverted(before[i])) << i;
+        doc->Undo();
+        EXPECT_EQ(Pixels(layer), before);
+        doc->Redo();
+        EXPECT_EQ(Pixels(layer), after);
+    }
+    SetPluginCancelGrace(kPluginCancelGraceMs);
+
+    // A layer whose run would pass the picture memory limit is left to the run.
+    host.Reset();
+    ASSERT_TRUE(layer->CreateBitmap(300, 300, false));
+    GetPreferences()->SetPictureMemoryLimit(1);
+    showMenu("Lumarbo Tests", "Invert");
+    GetPreferences()->SetPictureMemoryLimit(0);
+    EXPECT_FALSE(host.IsAlive());
 }
 
 TEST_F(FilterCtTest, MaskBytesFollowTheSelectionAtTheLayersPosition)

@@ -63,7 +63,8 @@ inline std::string CStr(const std::string& s)
 }
 
 // Inverts the planes of the filter rectangle in one continue call, leaving
-// pixels the mask excludes (published polarity: 255 filters).
+// pixels the mask excludes (published polarity: 255 filters). Without a mask
+// a row is one plain run of bytes, as a simple filter walks it.
 inline void InvertContinue(FilterRecord* r)
 {
     const int w = r->filterRect.right - r->filterRect.left;
@@ -72,11 +73,15 @@ inline void InvertContinue(FilterRecord* r)
     for (int y = 0; y < h; ++y) {
         const auto* in = static_cast<const uint8_t*>(r->inData) + y * r->inRowBytes;
         auto* out = static_cast<uint8_t*>(r->outData) + y * r->outRowBytes;
-        const auto* mask =
-            r->haveMask ? static_cast<const uint8_t*>(r->maskData) + y * r->maskRowBytes : nullptr;
+        if (!r->haveMask) {
+            for (int i = 0; i < w * planes; ++i)
+                out[i] = uint8_t(255 - in[i]);
+            continue;
+        }
+        const auto* mask = static_cast<const uint8_t*>(r->maskData) + y * r->maskRowBytes;
         for (int x = 0; x < w; ++x)
-            for (int p = 0; p < planes; ++p)
-                if (!mask || mask[x] >= 128)
+            if (mask[x] >= 128)
+                for (int p = 0; p < planes; ++p)
                     out[x * planes + p] = uint8_t(255 - in[x * planes + p]);
     }
 }

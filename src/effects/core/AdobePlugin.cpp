@@ -101,6 +101,15 @@ BITMAPINFOHEADER* CAdobePlugin::SharedDIB(int width, int height)
     return PluginHostProcess::Instance().SharedDib(width, height);
 }
 
+void CAdobePlugin::PrepareRun(int width, int height, int imageMode)
+{
+    if (Host().running)
+        return;
+    PluginHostProcess& host = PluginHostProcess::Instance();
+    host.SetMemoryBudget(MemoryBudget());
+    host.Prepare(width, height, int16_t(imageMode == 1 ? 1 : 3));
+}
+
 int CAdobePlugin::EnsureInHost()
 {
     PluginHostProcess& host = PluginHostProcess::Instance();

@@ -98,6 +98,10 @@ public:
     // A picture in memory the host program shares, for callers that fill it
     // themselves: a run on it moves no pixels between the processes.
     static BITMAPINFOHEADER* SharedDIB(int width, int height);
+    // Readies the host program for a run on a picture of that size (image
+    // mode 1 or 3) while the user is still choosing: called as the plug-in
+    // menus show, so the run's first touch of its memory is not waited for.
+    static void PrepareRun(int width, int height, int imageMode);
 
 private:
     int RunInHost(bool withDialog);

@@ -206,6 +206,8 @@ void PluginHostProcess::Reset()
 
 void PluginHostProcess::ReleaseRegion()
 {
+    if (m_populating.joinable())
+        m_populating.join();
     if (m_region)
         munmap(m_region, m_regionSize);
     if (m_regionFd >= 0)
@@ -284,6 +286,7 @@ BITMAPINFOHEADER* PluginHostProcess::SharedDib(int width, int height)
         }
         m_region = static_cast<uint8_t*>(p);
         m_regionSize = size;
+        ++m_regionsMade;
     }
     auto* dib = reinterpret_cast<BITMAPINFOHEADER*>(m_region + kSharedDibOffset);
     std::memset(dib, 0, sizeof *dib);
@@ -319,6 +322,41 @@ bool PluginHostProcess::ShareRegion()
         return false;
     m_sharedWith = m_generation;
     return true;
+}
+
+void PluginHostProcess::Prepare(int width, int height, int16_t imageMode)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    // Only a run that fits the picture memory limit is readied ahead (the
+    // region's five bytes a pixel and the program's planes): a larger one
+    // takes its memory when the user starts it, not when a menu shows.
+    if (m_budget > 0 && int64_t(width) * int64_t(height) * (kPlaneBytesPerPixel + 5) > m_budget)
+        return;
+    if (m_pid > 0 && m_readied.generation == m_generation && m_readied.width == width &&
+        m_readied.height == height && m_readied.imageMode == imageMode && m_sharedWith == m_generation &&
+        SharedRegionSize(width, height) <= m_regionSize)
+        return;
+    const uint64_t made = m_regionsMade;
+    if (!Start() || !SharedDib(width, height))
+        return;
+#ifdef MADV_POPULATE_WRITE
+    // A new region's pages are made while the user chooses, not by the
+    // run's first copy. Populating changes no byte, so a run that starts
+    // meanwhile may write beside it.
+    if (m_regionsMade != made && !m_populating.joinable())
+        m_populating = std::thread([region = m_region, size = m_regionSize] {
+            madvise(region, size, MADV_POPULATE_WRITE);
+        });
+#endif
+    ApplyMemoryCap(int64_t(width) * int64_t(height));
+    if (!ShareRegion())
+        return;
+    MessageWriter out(Msg::Prepare);
+    out.Put(PrepareRequest{int32_t(width), int32_t(height), imageMode});
+    if (!Send(out.Bytes()))
+        return;
+    m_readied = Readied{m_generation, width, height, imageMode};
 }
 
 PluginHostProcess::Outcome PluginHostProcess::Run(const RunRequest& request, const RunHooks& hooks,

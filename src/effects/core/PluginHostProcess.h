@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -82,6 +83,14 @@ public:
     // True for the picture SharedDib gave.
     bool IsShared(const void* dib) const;
 
+    // Readies a run on a picture of that size while the user is still
+    // choosing the filter: the host program started, the shared memory made
+    // and handed to it, and the program's own planes made ready, so that the
+    // run meets no fresh page there. The program does its part while the
+    // editor goes on; a run that follows waits for what is left of it.
+    // Nothing is readied for a run beyond the memory budget.
+    void Prepare(int width, int height, int16_t imageMode);
+
     // Stopped once the user cancelled, whether the module then returned
     // (the answer holds its record) or had its process ended (no answer).
     Outcome Run(const pluginhost::RunRequest& request, const RunHooks& hooks, RunAnswer& answer);
@@ -128,4 +137,14 @@ private:
     uint8_t* m_region = nullptr;
     size_t m_regionSize = 0;
     uint64_t m_sharedWith = 0; // the generation that has the region mapped
+    // Faults this side's mapping of a region made by Prepare, beside the
+    // user-interface thread; joined before the region goes.
+    std::thread m_populating;
+    uint64_t m_regionsMade = 0;
+    // What the host program was last asked to ready (generation, size, mode).
+    struct Readied {
+        uint64_t generation = 0;
+        int width = 0, height = 0;
+        int16_t imageMode = 0;
+    } m_readied;
 };
