@@ -13,18 +13,56 @@
 
 namespace {
 
-// The float lanes below stay within 2e-4 of the exact quotients (about 11
-// float roundings of at most 255 * 2^-24 each: e, 1 - e, a and their
-// products only move the weights of a mix of d and s, whose result they
-// cannot move by more than 255 times their own error). A byte is decided in
-// float when x + 0.5 (the alpha: 255 * r) is more than this from every
-// integer; the double form, far closer still, then truncates to the same
-// byte. Lanes nearer a boundary are done by the double form itself.
-constexpr float kMargin = 1.0f / 1024;
+// Each byte is found by scaling its value x + 0.5 (for the alpha: 255 * r)
+// by 2048 and adding 2^23, where a float's last place is 1: the sum is an
+// integer q, the byte is q >> 11 and the low bits tell how far the value
+// lies from the byte's ends. The float lanes stay within 2e-4 of the exact
+// quotients (about a dozen roundings of at most 255 * 2^-24 each: e, 1 - e,
+// a and their products only move the weights of a mix of d and s, which
+// cannot move the result by more than 255 times their own error), 0.4 in
+// units of q. So when the low bits of q are at least 2 from a byte's end the
+// exact value is well inside that byte, and the double form, far closer
+// still, truncates to the same one. Lanes nearer an end are done by the
+// double form itself.
+constexpr int kScaleBits = 11;
+constexpr int kScaleInt = 1 << kScaleBits;
+constexpr float kScale = kScaleInt;
+constexpr float kMagic = 8388608.0f;  // 2^23
 
-inline __m256i Channel(__m256i px, int shift)
+// The float's bits, 0x4B000000 + q, for q = scaled + offset rounded.
+inline __m256i Quantise(__m256 scaled, float offset = 0)
 {
-    return _mm256_and_si256(_mm256_srli_epi32(px, shift), _mm256_set1_epi32(0xFF));
+    return _mm256_castps_si256(_mm256_add_ps(scaled, _mm256_set1_ps(kMagic + offset)));
+}
+
+// Non-zero where q is at least 2 from both ends of its byte.
+inline __m256i Clearance(__m256i q)
+{
+    return _mm256_and_si256(_mm256_add_epi32(q, _mm256_set1_epi32(2)), _mm256_set1_epi32(kScaleInt - 4));
+}
+
+inline __m256i Decided(__m256i clearance)
+{
+    return _mm256_xor_si256(_mm256_cmpeq_epi32(clearance, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
+}
+
+// The byte q >> 11 moved to byte `c` of each pixel.
+inline __m256i ByteAt(__m256i q, int c)
+{
+    const int shift = 8 * c - kScaleBits;
+    const __m256i moved = shift < 0 ? _mm256_srli_epi32(q, -shift) : _mm256_slli_epi32(q, shift);
+    return _mm256_and_si256(moved, _mm256_set1_epi32(0xFF << (8 * c)));
+}
+
+// Byte c of every pixel, alone in its lane.
+inline __m256i ChannelOf(__m256i px, int c)
+{
+    if (c == 0)
+        return _mm256_and_si256(px, _mm256_set1_epi32(0xFF));
+    const char z = -1;
+    return _mm256_shuffle_epi8(px, _mm256_setr_epi8(char(c), z, z, z, char(4 + c), z, z, z, char(8 + c), z, z, z,
+                                                    char(12 + c), z, z, z, char(c), z, z, z, char(4 + c), z, z, z,
+                                                    char(8 + c), z, z, z, char(12 + c), z, z, z));
 }
 
 inline __m256i Masks(const uint8_t* m)
@@ -32,45 +70,84 @@ inline __m256i Masks(const uint8_t* m)
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
 }
 
+inline bool All(__m256i lanes)
+{
+    return _mm256_testc_si256(lanes, _mm256_set1_epi32(-1));
+}
+
+// Colour bytes d + (s - d) * share + 0.5 (share scaled by 2048) for the three
+// channels, and the lanes where every one is decided. The d + 0.5 part goes
+// straight into the bits of 2^23 + 2048 * (d + 0.5), exactly.
+inline __m256i MixColours(__m256i dv, __m256i sv, __m256 share, __m256i& decided)
+{
+    __m256i out = _mm256_setzero_si256(), clearance = _mm256_set1_epi32(-1);
+    for (int c = 0; c < 3; ++c) {
+        const __m256i dc = ChannelOf(dv, c), sc = ChannelOf(sv, c);
+        const __m256 base = _mm256_castsi256_ps(
+            _mm256_or_si256(_mm256_slli_epi32(dc, kScaleBits), _mm256_set1_epi32(0x4B000000 + kScaleInt / 2)));
+        const __m256i q = _mm256_castps_si256(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(sc, dc)), share), base));
+        clearance = _mm256_min_epu32(clearance, Clearance(q));
+        out = _mm256_or_si256(out, ByteAt(q, c));
+    }
+    decided = Decided(clearance);
+    return out;
+}
+
 // trunc(255 * r) limited to 255, the new alpha, by the double form's own
 // steps for eight pixels of weight numerators n, source alphas S and
 // destination alphas A: for the pixels whose 255 * r is too near an integer
 // for the float lanes, as it is exactly whenever the weights make it whole.
-inline __m256i ExactAlphas(__m256i n, __m256i S, __m256i A, double denominator, const UnitTable& unit)
+// Divisions give the same correctly rounded quotients as the tables. Kept out
+// of line: it is rare, and inlined it crowds the registers of the common path.
+__attribute__((noinline)) __m256i ExactAlphas(__m256 n, __m256i S, __m256i A, double denominator)
 {
     const __m256d one = _mm256_set1_pd(1.0), full = _mm256_set1_pd(255.0);
     __m128i half[2];
     for (int h = 0; h < 2; ++h) {
-        const __m128i nh = h ? _mm256_extracti128_si256(n, 1) : _mm256_castsi256_si128(n);
+        const __m128 nh = h ? _mm256_extractf128_ps(n, 1) : _mm256_castps256_ps128(n);
         const __m128i sh = h ? _mm256_extracti128_si256(S, 1) : _mm256_castsi256_si128(S);
         const __m128i ah = h ? _mm256_extracti128_si256(A, 1) : _mm256_castsi256_si128(A);
-        const __m256d w = _mm256_div_pd(_mm256_cvtepi32_pd(nh), _mm256_set1_pd(denominator));
-        const __m256d e = _mm256_mul_pd(w, _mm256_i32gather_pd(unit.v, sh, 8));
-        const __m256d a = _mm256_i32gather_pd(unit.v, ah, 8);
+        const __m256d w = _mm256_div_pd(_mm256_cvtps_pd(nh), _mm256_set1_pd(denominator));
+        const __m256d e = _mm256_mul_pd(w, _mm256_div_pd(_mm256_cvtepi32_pd(sh), full));
+        const __m256d a = _mm256_div_pd(_mm256_cvtepi32_pd(ah), full);
         const __m256d r = _mm256_add_pd(a, _mm256_mul_pd(e, _mm256_sub_pd(one, a)));
         half[h] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_mul_pd(full, r), full));
     }
-    return _mm256_set_m128i(half[1], half[0]);
+    return _mm256_slli_epi32(_mm256_set_m128i(half[1], half[0]), 24);
 }
 
-// Weight numerators are exact in int32 and in float (below 2^24).
+// Weight numerators opacity * m (* m2) are exact in float (below 2^24).
 template <bool Keep, bool Mask1, bool Two>
 void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width, int opacity,
          const UnitTable& unit)
 {
     constexpr int kDenominator = Two ? kTwoMasksWeightDenominator : kOneMaskWeightDenominator;
-    const __m256 eScale = _mm256_set1_ps(static_cast<float>(1.0 / (255.0 * kDenominator)));
-    const __m256 one = _mm256_set1_ps(1.0f), inv255 = _mm256_set1_ps(1.0f / 255.0f);
-    const __m256 halfLow = _mm256_set1_ps(0.5f - kMargin), halfHigh = _mm256_set1_ps(0.5f + kMargin);
-    const __m256 margin = _mm256_set1_ps(kMargin), full255 = _mm256_set1_ps(255.0f);
+    if (opacity == 0)
+        return;
+    const __m256 opf = _mm256_set1_ps(static_cast<float>(opacity));
+    const __m256 unitWeight = _mm256_set1_ps(static_cast<float>(1.0 / (255.0 * kDenominator)));
+    const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(kScale);
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i byte255 = _mm256_set1_epi32(255), alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i opv = _mm256_set1_epi32(opacity), fullWeight = _mm256_set1_epi32(kDenominator);
+    const __m256i fullOpacity = opacity == 255 ? ones : zero;
     int x = 0;
     for (; x + 8 <= width; x += 8, d += 32, s += 32) {
-        __m256i n = _mm256_mullo_epi32(Mask1 ? Masks(m1 + x) : byte255, opv);
-        if constexpr (Two)
-            n = _mm256_mullo_epi32(n, Masks(m2 + x));
+        // Weight numerator, and the lanes of weight 0 and of full weight.
+        __m256 n = _mm256_mul_ps(opf, _mm256_set1_ps(255.0f));
+        __m256i weightless = zero, fullWeight = fullOpacity;
+        if constexpr (Mask1) {
+            __m256i m = Masks(m1 + x);
+            n = _mm256_mul_ps(opf, _mm256_cvtepi32_ps(m));
+            weightless = _mm256_cmpeq_epi32(m, zero);
+            if constexpr (Two) {
+                const __m256i mb = Masks(m2 + x);
+                n = _mm256_mul_ps(n, _mm256_cvtepi32_ps(mb));
+                weightless = _mm256_or_si256(weightless, _mm256_cmpeq_epi32(mb, zero));
+                m = _mm256_and_si256(m, mb);
+            }
+            fullWeight = _mm256_and_si256(fullWeight, _mm256_cmpeq_epi32(m, byte255));
+        }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i S = _mm256_srli_epi32(sv, 24), A = _mm256_srli_epi32(dv, 24);
@@ -79,72 +156,75 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
         // source (e = 0): r = a leaves colour and alpha as they are, but for
         // an empty pixel without keepAlpha (r = 0), whose colour becomes 0.
         const __m256i emptyDst = Keep ? zero : _mm256_cmpeq_epi32(A, zero);
-        const __m256i leave = _mm256_or_si256(_mm256_cmpeq_epi32(n, zero), _mm256_andnot_si256(emptyDst, clearSource));
-        if (_mm256_testc_si256(leave, ones))
+        const __m256i leave = _mm256_or_si256(weightless, _mm256_andnot_si256(emptyDst, clearSource));
+        if (All(leave))
             continue;
-        // Opaque destinations mix by the protected formula, alpha left.
-        const __m256i guarded = Keep ? ones : _mm256_cmpeq_epi32(A, byte255);
-
-        const __m256 e = _mm256_mul_ps(_mm256_cvtepi32_ps(n), _mm256_mul_ps(_mm256_cvtepi32_ps(S), eScale));
-        const __m256 f = _mm256_sub_ps(one, e);
-        // The destination's share d * a * f over r = a * f + e; a = 1 makes it
-        // the protected d * f + s * e.
-        __m256 p = f, reciprocal = one, r = one;
-        if constexpr (!Keep) {
-            const __m256 a = _mm256_blendv_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(A), inv255), one,
-                                              _mm256_castsi256_ps(guarded));
-            p = _mm256_mul_ps(a, f);
-            r = _mm256_add_ps(p, e);
-            reciprocal = _mm256_div_ps(one, r);
-        }
-        __m256i out = zero, decided = ones;
-        for (int c = 0; c < 3; ++c) {
-            __m256 mix = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(Channel(dv, 8 * c)), p),
-                                       _mm256_mul_ps(_mm256_cvtepi32_ps(Channel(sv, 8 * c)), e));
-            if constexpr (!Keep)
-                mix = _mm256_mul_ps(mix, reciprocal);
-            const __m256i low = _mm256_cvttps_epi32(_mm256_add_ps(mix, halfLow));
-            const __m256i high = _mm256_cvttps_epi32(_mm256_add_ps(mix, halfHigh));
-            decided = _mm256_and_si256(decided, _mm256_cmpeq_epi32(low, high));
-            out = _mm256_or_si256(out, _mm256_slli_epi32(low, 8 * c));
-        }
-        __m256i copySource = zero, zeroed = zero;
-        if constexpr (Keep) {
-            out = _mm256_or_si256(out, _mm256_and_si256(dv, alphaBits));
+        const __m256i zeroed = _mm256_and_si256(emptyDst, clearSource);
+        // e = n * S / (255 * D), the source's share before the destination alpha.
+        const __m256 e = _mm256_mul_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(S), unitWeight));
+        __m256i out, decided = ones, settled = _mm256_or_si256(leave, zeroed);
+        if (Keep || All(_mm256_cmpeq_epi32(A, byte255))) {
+            // Protected, or opaque where the general formula is this one
+            // exactly and alpha stays: s * e + d * (1 - e).
+            out = _mm256_or_si256(MixColours(dv, sv, _mm256_mul_ps(e, scale), decided), _mm256_and_si256(dv, alphaBits));
+        } else if (_mm256_testz_si256(dv, alphaBits)) {
+            // Empty: r = e, so the colour is the source's exactly and the
+            // alpha is trunc(255 * e), n * S / D. Full weight gives the source
+            // pixel as it is.
+            const __m256i q = Quantise(_mm256_mul_ps(e, _mm256_set1_ps(255.0f * kScale)));
+            __m256i alpha = _mm256_slli_epi32(q, 24 - kScaleBits);
+            __m256i alphaDecided = _mm256_or_si256(_mm256_or_si256(settled, fullWeight), Decided(Clearance(q)));
+            if (!All(alphaDecided)) {
+                if constexpr (!Two) {
+                    // An opaque source makes it n / 255, whose double form is
+                    // exact where it is whole: the nearest integer.
+                    const __m256i opaqueSource = _mm256_andnot_si256(alphaDecided, _mm256_cmpeq_epi32(S, byte255));
+                    alpha = _mm256_blendv_epi8(
+                        alpha, _mm256_slli_epi32(_mm256_add_epi32(q, _mm256_set1_epi32(kScaleInt / 2)), 24 - kScaleBits),
+                        opaqueSource);
+                    alphaDecided = _mm256_or_si256(alphaDecided, opaqueSource);
+                }
+                if (!All(alphaDecided))
+                    alpha = _mm256_blendv_epi8(ExactAlphas(n, S, A, kDenominator), alpha, alphaDecided);
+            }
+            out = _mm256_or_si256(_mm256_andnot_si256(alphaBits, sv), _mm256_and_si256(alpha, alphaBits));
+            out = _mm256_blendv_epi8(out, sv, fullWeight);
         } else {
-            // Where the double form is exact without any rounding to decide:
-            // full weight over an empty pixel (r = e) or of an opaque source
-            // (e = 1, r = 1) gives the source pixel; a clear source over an
-            // empty pixel gives 0.
-            copySource = _mm256_and_si256(_mm256_cmpeq_epi32(n, fullWeight),
-                                          _mm256_or_si256(emptyDst, _mm256_cmpeq_epi32(S, byte255)));
-            zeroed = _mm256_and_si256(emptyDst, clearSource);
-            const __m256i settled = _mm256_or_si256(_mm256_or_si256(leave, copySource), _mm256_or_si256(zeroed, guarded));
-            const __m256 na = _mm256_mul_ps(r, full255);
-            __m256i low = _mm256_cvttps_epi32(_mm256_sub_ps(na, margin));
-            const __m256i high = _mm256_cvttps_epi32(_mm256_add_ps(na, margin));
-            const __m256i alphaDecided = _mm256_or_si256(settled, _mm256_cmpeq_epi32(low, high));
-            if (!_mm256_testc_si256(alphaDecided, ones))
-                low = _mm256_blendv_epi8(ExactAlphas(n, S, A, kDenominator, unit), low, alphaDecided);
-            out = _mm256_or_si256(out, _mm256_blendv_epi8(_mm256_slli_epi32(low, 24), _mm256_and_si256(dv, alphaBits),
-                                                          guarded));
+            // The source's share e over r = a * (1 - e) + e; opaque pixels
+            // (a = 1) get the protected mix and keep their alpha. One Newton
+            // step takes the reciprocal estimate to within 6 float roundings.
+            const __m256 a = _mm256_mul_ps(_mm256_cvtepi32_ps(A), _mm256_set1_ps(1.0f / 255.0f));
+            const __m256 r = _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(one, e)), e);
+            const __m256 estimate = _mm256_rcp_ps(r);
+            const __m256 reciprocal =
+                _mm256_mul_ps(estimate, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(r, estimate)));
+            out = MixColours(dv, sv, _mm256_mul_ps(_mm256_mul_ps(e, scale), reciprocal), decided);
+            const __m256i q = Quantise(_mm256_mul_ps(r, _mm256_set1_ps(255.0f * kScale)));
+            __m256i alpha = _mm256_slli_epi32(q, 24 - kScaleBits);
+            // Full weight of an opaque source (e = 1, r = 1) or over an empty
+            // pixel (r = e) gives the source pixel exactly.
+            const __m256i copySource =
+                _mm256_and_si256(fullWeight, _mm256_or_si256(emptyDst, _mm256_cmpeq_epi32(S, byte255)));
+            settled = _mm256_or_si256(settled, copySource);
+            const __m256i opaque = _mm256_cmpeq_epi32(A, byte255);
+            const __m256i alphaDecided = _mm256_or_si256(_mm256_or_si256(settled, opaque), Decided(Clearance(q)));
+            if (!All(alphaDecided))
+                alpha = _mm256_blendv_epi8(ExactAlphas(n, S, A, kDenominator), alpha, alphaDecided);
+            // The new alpha is never below the old one; opaque pixels keep 255.
+            out = _mm256_or_si256(out, _mm256_max_epu32(_mm256_and_si256(alpha, alphaBits), _mm256_and_si256(dv, alphaBits)));
             out = _mm256_blendv_epi8(out, sv, copySource);
-            out = _mm256_andnot_si256(zeroed, out);
         }
+        out = _mm256_andnot_si256(zeroed, out);
         out = _mm256_blendv_epi8(out, dv, leave);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
-        const __m256i undecided =
-            _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(leave, copySource), _mm256_or_si256(zeroed, decided)),
-                                ones);
-        if (int redo = _mm256_movemask_ps(_mm256_castsi256_ps(undecided))) {
+        if (int redo = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(_mm256_or_si256(settled, decided), ones)))) {
             alignas(32) uint8_t before[32];
-            alignas(32) int32_t numerators[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(before), dv);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(numerators), n);
             for (; redo; redo &= redo - 1) {
                 const int k = __builtin_ctz(redo);
+                const int numerator = opacity * (Mask1 ? m1[x + k] : 255) * (Two ? m2[x + k] : 1);
                 std::memcpy(d + 4 * k, before + 4 * k, 4);
-                CompositeOnePixel(d + 4 * k, s + 4 * k, static_cast<double>(numerators[k]) / kDenominator, Keep, unit);
+                CompositeOnePixel(d + 4 * k, s + 4 * k, static_cast<double>(numerator) / kDenominator, Keep, unit);
             }
         }
     }
