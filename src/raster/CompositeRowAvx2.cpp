@@ -46,14 +46,6 @@ inline __m256i Decided(__m256i clearance)
     return _mm256_xor_si256(_mm256_cmpeq_epi32(clearance, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
 }
 
-// The byte q >> 11 moved to byte `c` of each pixel.
-inline __m256i ByteAt(__m256i q, int c)
-{
-    const int shift = 8 * c - kScaleBits;
-    const __m256i moved = shift < 0 ? _mm256_srli_epi32(q, -shift) : _mm256_slli_epi32(q, shift);
-    return _mm256_and_si256(moved, _mm256_set1_epi32(0xFF << (8 * c)));
-}
-
 // Byte c of every pixel, alone in its lane.
 inline __m256i ChannelOf(__m256i px, int c)
 {
@@ -76,11 +68,12 @@ inline bool All(__m256i lanes)
 }
 
 // Colour bytes d + (s - d) * share + 0.5 (share scaled by 2048) for the three
-// channels, and the lanes where every one is decided. The d + 0.5 part goes
+// channels, and the least clearance of the three. The d + 0.5 part goes
 // straight into the bits of 2^23 + 2048 * (d + 0.5), exactly.
-inline __m256i MixColours(__m256i dv, __m256i sv, __m256 share, __m256i& decided)
+inline __m256i MixColours(__m256i dv, __m256i sv, __m256 share, __m256i& clearance)
 {
-    __m256i out = _mm256_setzero_si256(), clearance = _mm256_set1_epi32(-1);
+    __m256i mixed[3];
+    clearance = _mm256_set1_epi32(-1);
     for (int c = 0; c < 3; ++c) {
         const __m256i dc = ChannelOf(dv, c), sc = ChannelOf(sv, c);
         const __m256 base = _mm256_castsi256_ps(
@@ -88,10 +81,12 @@ inline __m256i MixColours(__m256i dv, __m256i sv, __m256 share, __m256i& decided
         const __m256i q = _mm256_castps_si256(
             _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(sc, dc)), share), base));
         clearance = _mm256_min_epu32(clearance, Clearance(q));
-        out = _mm256_or_si256(out, ByteAt(q, c));
+        mixed[c] = q;
     }
-    decided = Decided(clearance);
-    return out;
+    // Bits 11..18 of each q into bytes 0, 1 and 2; byte 3 is left 0.
+    const __m256i low = _mm256_blendv_epi8(_mm256_srli_epi32(mixed[0], kScaleBits),
+                                           _mm256_srli_epi32(mixed[1], kScaleBits - 8), _mm256_set1_epi32(0xFF00));
+    return _mm256_blendv_epi8(low, _mm256_slli_epi32(mixed[2], 16 - kScaleBits), _mm256_set1_epi32(0xFF0000));
 }
 
 // trunc(255 * r) limited to 255, the new alpha, by the double form's own
@@ -130,23 +125,31 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
     const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(kScale);
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
     const __m256i byte255 = _mm256_set1_epi32(255), alphaBits = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i fullOpacity = opacity == 255 ? ones : zero;
     int x = 0;
+    // Lanes of full weight, looked up only where a whole alpha needs them.
+    auto fullWeight = [&]() {
+        if (opacity != 255)
+            return zero;
+        if constexpr (!Mask1)
+            return ones;
+        __m256i m = Masks(m1 + x);
+        if constexpr (Two)
+            m = _mm256_and_si256(m, Masks(m2 + x));
+        return _mm256_cmpeq_epi32(m, byte255);
+    };
     for (; x + 8 <= width; x += 8, d += 32, s += 32) {
-        // Weight numerator, and the lanes of weight 0 and of full weight.
+        // Weight numerator, and the lanes of weight 0.
         __m256 n = _mm256_mul_ps(opf, _mm256_set1_ps(255.0f));
-        __m256i weightless = zero, fullWeight = fullOpacity;
+        __m256i weightless = zero;
         if constexpr (Mask1) {
-            __m256i m = Masks(m1 + x);
+            const __m256i m = Masks(m1 + x);
             n = _mm256_mul_ps(opf, _mm256_cvtepi32_ps(m));
             weightless = _mm256_cmpeq_epi32(m, zero);
             if constexpr (Two) {
                 const __m256i mb = Masks(m2 + x);
                 n = _mm256_mul_ps(n, _mm256_cvtepi32_ps(mb));
                 weightless = _mm256_or_si256(weightless, _mm256_cmpeq_epi32(mb, zero));
-                m = _mm256_and_si256(m, mb);
             }
-            fullWeight = _mm256_and_si256(fullWeight, _mm256_cmpeq_epi32(m, byte255));
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -160,21 +163,27 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
         if (All(leave))
             continue;
         const __m256i zeroed = _mm256_and_si256(emptyDst, clearSource);
+        const __m256i settled = _mm256_or_si256(leave, zeroed);
         // e = n * S / (255 * D), the source's share before the destination alpha.
         const __m256 e = _mm256_mul_ps(n, _mm256_mul_ps(_mm256_cvtepi32_ps(S), unitWeight));
-        __m256i out, decided = ones, settled = _mm256_or_si256(leave, zeroed);
+        __m256i out, decided, clearance;
         if (Keep || All(_mm256_cmpeq_epi32(A, byte255))) {
             // Protected, or opaque where the general formula is this one
-            // exactly and alpha stays: s * e + d * (1 - e).
-            out = _mm256_or_si256(MixColours(dv, sv, _mm256_mul_ps(e, scale), decided), _mm256_and_si256(dv, alphaBits));
+            // exactly and alpha stays: d + (s - d) * e.
+            out = _mm256_or_si256(MixColours(dv, sv, _mm256_mul_ps(e, scale), clearance), _mm256_and_si256(dv, alphaBits));
+            decided = Decided(clearance);
         } else if (_mm256_testz_si256(dv, alphaBits)) {
             // Empty: r = e, so the colour is the source's exactly and the
-            // alpha is trunc(255 * e), n * S / D. Full weight gives the source
-            // pixel as it is.
+            // alpha is trunc(255 * e), n * S / D.
+            decided = ones;
             const __m256i q = Quantise(_mm256_mul_ps(e, _mm256_set1_ps(255.0f * kScale)));
             __m256i alpha = _mm256_slli_epi32(q, 24 - kScaleBits);
-            __m256i alphaDecided = _mm256_or_si256(_mm256_or_si256(settled, fullWeight), Decided(Clearance(q)));
+            __m256i alphaDecided = _mm256_or_si256(settled, Decided(Clearance(q)));
             if (!All(alphaDecided)) {
+                // Full weight makes it S exactly.
+                const __m256i full = fullWeight();
+                alpha = _mm256_blendv_epi8(alpha, _mm256_slli_epi32(S, 24), full);
+                alphaDecided = _mm256_or_si256(alphaDecided, full);
                 if constexpr (!Two) {
                     // An opaque source makes it n / 255, whose double form is
                     // exact where it is whole: the nearest integer.
@@ -188,7 +197,6 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
                     alpha = _mm256_blendv_epi8(ExactAlphas(n, S, A, kDenominator), alpha, alphaDecided);
             }
             out = _mm256_or_si256(_mm256_andnot_si256(alphaBits, sv), _mm256_and_si256(alpha, alphaBits));
-            out = _mm256_blendv_epi8(out, sv, fullWeight);
         } else {
             // The source's share e over r = a * (1 - e) + e; opaque pixels
             // (a = 1) get the protected mix and keep their alpha. One Newton
@@ -198,21 +206,24 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
             const __m256 estimate = _mm256_rcp_ps(r);
             const __m256 reciprocal =
                 _mm256_mul_ps(estimate, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(r, estimate)));
-            out = MixColours(dv, sv, _mm256_mul_ps(_mm256_mul_ps(e, scale), reciprocal), decided);
+            out = MixColours(dv, sv, _mm256_mul_ps(_mm256_mul_ps(e, scale), reciprocal), clearance);
+            // A pixel whose alpha is undecided is done whole by the double
+            // form, with its colour.
             const __m256i q = Quantise(_mm256_mul_ps(r, _mm256_set1_ps(255.0f * kScale)));
-            __m256i alpha = _mm256_slli_epi32(q, 24 - kScaleBits);
-            // Full weight of an opaque source (e = 1, r = 1) or over an empty
-            // pixel (r = e) gives the source pixel exactly.
-            const __m256i copySource =
-                _mm256_and_si256(fullWeight, _mm256_or_si256(emptyDst, _mm256_cmpeq_epi32(S, byte255)));
-            settled = _mm256_or_si256(settled, copySource);
             const __m256i opaque = _mm256_cmpeq_epi32(A, byte255);
-            const __m256i alphaDecided = _mm256_or_si256(_mm256_or_si256(settled, opaque), Decided(Clearance(q)));
-            if (!All(alphaDecided))
-                alpha = _mm256_blendv_epi8(ExactAlphas(n, S, A, kDenominator), alpha, alphaDecided);
+            decided = Decided(_mm256_min_epu32(clearance, _mm256_or_si256(Clearance(q), opaque)));
             // The new alpha is never below the old one; opaque pixels keep 255.
-            out = _mm256_or_si256(out, _mm256_max_epu32(_mm256_and_si256(alpha, alphaBits), _mm256_and_si256(dv, alphaBits)));
-            out = _mm256_blendv_epi8(out, sv, copySource);
+            const __m256i alpha = _mm256_and_si256(_mm256_slli_epi32(q, 24 - kScaleBits), alphaBits);
+            out = _mm256_or_si256(out, _mm256_max_epu32(alpha, _mm256_and_si256(dv, alphaBits)));
+            if (opacity == 255) {
+                // Full weight of an opaque source (e = 1, r = 1) or over an
+                // empty pixel (r = e) gives the source pixel exactly, where
+                // the alpha is whole.
+                const __m256i copy =
+                    _mm256_and_si256(fullWeight(), _mm256_or_si256(emptyDst, _mm256_cmpeq_epi32(S, byte255)));
+                out = _mm256_blendv_epi8(out, sv, copy);
+                decided = _mm256_or_si256(decided, copy);
+            }
         }
         out = _mm256_andnot_si256(zeroed, out);
         out = _mm256_blendv_epi8(out, dv, leave);
