@@ -14,16 +14,16 @@
 namespace {
 
 // Each byte is found by scaling its value x + 0.5 (for the alpha: 255 * r)
-// by 2048 and adding 2^23, where a float's last place is 1: the sum is an
-// integer q, the byte is q >> 11 and the low bits tell how far the value
-// lies from the byte's ends. The float lanes stay within 2e-4 of the exact
-// quotients (about a dozen roundings of at most 255 * 2^-24 each: e, 1 - e,
-// a and their products only move the weights of a mix of d and s, which
-// cannot move the result by more than 255 times their own error), 0.4 in
-// units of q. So when the low bits of q are at least 2 from a byte's end the
-// exact value is well inside that byte, and the double form, far closer
-// still, truncates to the same one. Lanes nearer an end are done by the
-// double form itself.
+// by 2048 and adding 2^23, where a float's last place is 1: the sum's bits
+// hold an integer q, the byte is q >> 11 and the low 11 bits tell how far the
+// value lies from the byte's ends. The float lanes keep within 2.5e-4 of the
+// exact value, half a unit of q (a dozen roundings of at most 2^-24 each: e,
+// 1 - e, a and the reciprocal only move the weights of a mix of d and s,
+// which moves the result by at most 255 times their error), and q rounds by
+// another half unit. So where q's low bits are at least 2 from a byte's end
+// the exact value lies inside that byte by far more than the double form's
+// error, and the double form truncates to the same byte. Pixels nearer an end
+// are done by the double form itself.
 constexpr int kScaleBits = 11;
 constexpr int kScaleInt = 1 << kScaleBits;
 constexpr float kScale = kScaleInt;
