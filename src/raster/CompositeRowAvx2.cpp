@@ -18,7 +18,7 @@ namespace {
 // hold an integer q, the byte is q >> 11 and the low 11 bits tell how far the
 // value lies from the byte's ends. The float lanes keep within 2.5e-4 of the
 // exact value, half a unit of q (a dozen roundings of at most 2^-24 each: e,
-// 1 - e, a and the reciprocal only move the weights of a mix of d and s,
+// 1 - e, a and the quotient only move the weights of a mix of d and s,
 // which moves the result by at most 255 times their error), and q rounds by
 // another half unit. So where q's low bits are at least 2 from a byte's end
 // the exact value lies inside that byte by far more than the double form's
@@ -199,14 +199,10 @@ void Row(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int
             out = _mm256_or_si256(_mm256_andnot_si256(alphaBits, sv), _mm256_and_si256(alpha, alphaBits));
         } else {
             // The source's share e over r = a * (1 - e) + e; opaque pixels
-            // (a = 1) get the protected mix and keep their alpha. One Newton
-            // step takes the reciprocal estimate to within 6 float roundings.
+            // (a = 1) get the protected mix and keep their alpha.
             const __m256 a = _mm256_mul_ps(_mm256_cvtepi32_ps(A), _mm256_set1_ps(1.0f / 255.0f));
             const __m256 r = _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(one, e)), e);
-            const __m256 estimate = _mm256_rcp_ps(r);
-            const __m256 reciprocal =
-                _mm256_mul_ps(estimate, _mm256_sub_ps(_mm256_set1_ps(2.0f), _mm256_mul_ps(r, estimate)));
-            out = MixColours(dv, sv, _mm256_mul_ps(_mm256_mul_ps(e, scale), reciprocal), clearance);
+            out = MixColours(dv, sv, _mm256_div_ps(_mm256_mul_ps(e, scale), r), clearance);
             // A pixel whose alpha is undecided is done whole by the double
             // form, with its colour.
             const __m256i q = Quantise(_mm256_mul_ps(r, _mm256_set1_ps(255.0f * kScale)));
