@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/CompositePixel.h"
+#include "raster/CompositeRowAvx2.h"
 #include "raster/CpuFeatures.h"
 #include "raster/KernelWindow.h"
 #include "raster/RowBands.h"
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define LUMARBO_COMPOSITE_AVX2 1
-#endif
 
 namespace {
 
@@ -42,17 +39,6 @@ inline uint8_t RoundByte(double x)
     return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : static_cast<int>(v)));
 }
 
-// i / 255.0 for every byte, the same correctly rounded quotients the
-// formulas divide out, without a division per pixel.
-struct UnitTable {
-    double v[256];
-    UnitTable()
-    {
-        for (int i = 0; i < 256; ++i)
-            v[i] = i / 255.0;
-    }
-};
-
 // The double-precision source-over shared by both mask composites; w > 0.
 template <bool Keep>
 inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, const UnitTable& unit)
@@ -78,126 +64,19 @@ inline void CompositePixel(uint8_t* d, const uint8_t* s, double w, const UnitTab
     }
 }
 
-// Over an opaque destination the general formula has a = 1 and r = 1
-// exactly: it is the protected one, s * e + d * (1 - e), and alpha stays 255.
-// There a clear source pixel (e = 0) gives d + 0.5 rounded: d again.
-inline bool MixesLikeProtected(bool keep, const uint8_t* d)
-{
-    return keep || d[3] == 255;
-}
-
 template <bool Keep, bool Mask1, bool Mask2, typename Weight>
 void CompositeRow32(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width, Weight& weight,
                     const UnitTable& unit)
 {
     for (int x = 0; x < width; ++x, d += 4, s += 4) {
         const double wt = weight(Mask1 ? m1[x] : 255, Mask2 ? m2[x] : 255);
-        if (wt == 0)
-            continue;
-        if (MixesLikeProtected(Keep, d)) {
-            if (s[3] != 0)
-                CompositePixel<true>(d, s, wt, unit);
-        }
-        else
-            CompositePixel<false>(d, s, wt, unit);
+        if (wt != 0)
+            CompositeOnePixel(d, s, wt, Keep, unit);
     }
 }
-
-#if defined(LUMARBO_COMPOSITE_AVX2)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-// Channel `shift` of four pixels as doubles.
-inline __m256d ChannelOfFour(__m128i px, int shift)
-{
-    return _mm256_cvtepi32_pd(_mm_and_si128(_mm_srl_epi32(px, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(0xFF)));
-}
-
-// trunc(x + 0.5) limited to 0..255, as RoundByte, for four lanes.
-inline __m128i RoundBytesOfFour(__m256d x)
-{
-    const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_setzero_pd()),
-                                    _mm256_set1_pd(255.0));
-    return _mm256_cvttpd_epi32(v);
-}
-
-// CompositeRow32 four pixels at a time, one pixel per lane of doubles: the
-// same operations in the same order, so the same bytes. Groups of opaque
-// pixels take the protected formula, which the general one is there.
-template <bool Keep, bool Mask1, bool Mask2, typename Weight>
-void CompositeRow32Avx2(uint8_t* d, const uint8_t* s, const uint8_t* m1, const uint8_t* m2, int width,
-                        Weight& weight, const UnitTable& unit)
-{
-    const __m256d one = _mm256_set1_pd(1.0);
-    int x = 0;
-    for (; x + 4 <= width; x += 4, d += 16, s += 16) {
-        // Built in registers: four scalar stores read back as one vector
-        // would stall on store forwarding.
-        double wt[4];
-        int32_t keep[4];
-        bool any = false, opaque = true;
-        for (int k = 0; k < 4; ++k) {
-            wt[k] = weight(Mask1 ? m1[x + k] : 255, Mask2 ? m2[x + k] : 255);
-            // Pixels of weight 0 (and, protected, clear source pixels) keep their bytes.
-            keep[k] = wt[k] == 0 || (Keep && s[4 * k + 3] == 0) ? -1 : 0;
-            any |= keep[k] == 0;
-            opaque &= d[4 * k + 3] == 255;
-        }
-        if (!any)
-            continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m256d w = _mm256_set_pd(wt[3], wt[2], wt[1], wt[0]);
-        const __m256d e = _mm256_mul_pd(
-            w, _mm256_set_pd(unit.v[s[15]], unit.v[s[11]], unit.v[s[7]], unit.v[s[3]]));
-        const __m256d f = _mm256_sub_pd(one, e);
-        __m128i out;
-        if (Keep || opaque) {
-            // Protected, or opaque where the general formula is this one
-            // exactly and alpha stays 255.
-            out = _mm_and_si128(dv, _mm_set1_epi32(int32_t(0xFF000000u)));
-            for (int shift = 0; shift < 24; shift += 8) {
-                const __m256d mixed = _mm256_add_pd(_mm256_mul_pd(ChannelOfFour(sv, shift), e),
-                                                    _mm256_mul_pd(ChannelOfFour(dv, shift), f));
-                out = _mm_or_si128(out, _mm_sll_epi32(RoundBytesOfFour(mixed), _mm_cvtsi32_si128(shift)));
-            }
-        } else {
-            const __m256d a = _mm256_set_pd(unit.v[d[15]], unit.v[d[11]], unit.v[d[7]], unit.v[d[3]]);
-            const __m256d r = _mm256_add_pd(a, _mm256_mul_pd(e, _mm256_sub_pd(one, a)));
-            // r = 0 (clear over clear) mixes without the division.
-            const __m256d divisor = _mm256_blendv_pd(one, r, _mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_GT_OQ));
-            const __m256d na = _mm256_min_pd(_mm256_mul_pd(_mm256_set1_pd(255.0), r), _mm256_set1_pd(255.0));
-            out = _mm_slli_epi32(_mm256_cvttpd_epi32(na), 24);
-            // The quotients through one reciprocal are within a few units
-            // in the last place of the divided ones; where one lands within
-            // 1e-9 of a rounding boundary the group is divided after all.
-            const __m256d reciprocal = _mm256_div_pd(one, divisor);
-            const __m256d signBit = _mm256_set1_pd(-0.0), close = _mm256_set1_pd(1e-9);
-            __m256d mixed[3], q[3];
-            int nearBoundary = 0;
-            for (int c = 0; c < 3; ++c) {
-                mixed[c] = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(ChannelOfFour(dv, 8 * c), a), f),
-                                         _mm256_mul_pd(ChannelOfFour(sv, 8 * c), e));
-                q[c] = _mm256_mul_pd(mixed[c], reciprocal);
-                const __m256d v = _mm256_add_pd(q[c], _mm256_set1_pd(0.5));
-                const __m256d off = _mm256_andnot_pd(signBit, _mm256_sub_pd(v, _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
-                nearBoundary |= _mm256_movemask_pd(_mm256_cmp_pd(off, close, _CMP_LT_OQ));
-            }
-            for (int c = 0; c < 3; ++c) {
-                if (nearBoundary)
-                    q[c] = _mm256_div_pd(mixed[c], divisor);
-                out = _mm_or_si128(out, _mm_slli_epi32(RoundBytesOfFour(q[c]), 8 * c));
-            }
-        }
-        const __m128i skip = _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dv, skip));
-    }
-    CompositeRow32<Keep, Mask1, Mask2>(d, s, Mask1 ? m1 + x : m1, Mask2 ? m2 + x : m2, width - x, weight, unit);
-}
-#pragma GCC pop_options
-#endif
 
 template <bool Keep, int Bpp, bool Mask1, bool Mask2, typename Weight>
-void CompositeWindow(KernelWindow<4>& w, Weight weight)
+void CompositeWindow(KernelWindow<4>& w, int op, Weight weight)
 {
     const UnitTable unit;
 #if defined(LUMARBO_COMPOSITE_AVX2)
@@ -214,8 +93,10 @@ void CompositeWindow(KernelWindow<4>& w, Weight weight)
             continue;
         } else {
 #if defined(LUMARBO_COMPOSITE_AVX2)
-            if (avx2) {
-                CompositeRow32Avx2<Keep, Mask1, Mask2>(d, s, w.row[2], w.row[3], w.width, weight, unit);
+            // The two-mask weight always comes with both masks.
+            if (avx2 && (Mask1 || !Mask2)) {
+                CompositeRow32Avx2(d, s, Mask1 ? w.row[2] : nullptr, Mask2 ? w.row[3] : nullptr, w.width, op, Keep,
+                                   unit);
                 continue;
             }
 #endif
@@ -225,30 +106,30 @@ void CompositeWindow(KernelWindow<4>& w, Weight weight)
 }
 
 template <bool Keep, bool Mask1, bool Mask2, typename Weight>
-void CompositeDepth(KernelWindow<4>& w, int bpp, Weight weight)
+void CompositeDepth(KernelWindow<4>& w, int bpp, int op, Weight weight)
 {
     if (bpp == 8)
-        CompositeWindow<Keep, 8, Mask1, Mask2>(w, weight);
+        CompositeWindow<Keep, 8, Mask1, Mask2>(w, op, weight);
     else
-        CompositeWindow<Keep, 32, Mask1, Mask2>(w, weight);
+        CompositeWindow<Keep, 32, Mask1, Mask2>(w, op, weight);
 }
 
 template <bool Keep, typename Weight>
-void CompositeMasks(KernelWindow<4>& w, int bpp, bool mask1, bool mask2, Weight weight)
+void CompositeMasks(KernelWindow<4>& w, int bpp, bool mask1, bool mask2, int op, Weight weight)
 {
     if (mask1 && mask2)
-        CompositeDepth<Keep, true, true>(w, bpp, weight);
+        CompositeDepth<Keep, true, true>(w, bpp, op, weight);
     else if (mask1)
-        CompositeDepth<Keep, true, false>(w, bpp, weight);
+        CompositeDepth<Keep, true, false>(w, bpp, op, weight);
     else if (mask2)
-        CompositeDepth<Keep, false, true>(w, bpp, weight);
+        CompositeDepth<Keep, false, true>(w, bpp, op, weight);
     else
-        CompositeDepth<Keep, false, false>(w, bpp, weight);
+        CompositeDepth<Keep, false, false>(w, bpp, op, weight);
 }
 
 template <typename Weight>
 void CompositeRows(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask1,
-                   const RasterSurface* mask2, bool keepAlpha, Weight weight)
+                   const RasterSurface* mask2, bool keepAlpha, int op, Weight weight)
 {
     if (!dst || !src || dst->bitsPerPixel != src->bitsPerPixel)
         return;
@@ -269,13 +150,26 @@ void CompositeRows(RasterSurface* dst, const RasterSurface* src, const RasterSur
         for (int i = 0; i < 4; ++i)
             band.row[i] += static_cast<ptrdiff_t>(first) * band.stride[i];
         if (keepAlpha)
-            CompositeMasks<true>(band, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+            CompositeMasks<true>(band, bpp, mask1 != nullptr, mask2 != nullptr, op, weight);
         else
-            CompositeMasks<false>(band, bpp, mask1 != nullptr, mask2 != nullptr, weight);
+            CompositeMasks<false>(band, bpp, mask1 != nullptr, mask2 != nullptr, op, weight);
     });
 }
 
 }  // namespace
+
+void CompositeOnePixel(uint8_t* d, const uint8_t* s, double w, bool keep, const UnitTable& unit)
+{
+    // Over an opaque destination the general formula has a = 1 and r = 1
+    // exactly: it is the protected one, s * e + d * (1 - e), and alpha stays
+    // 255. There a clear source pixel (e = 0) gives d + 0.5 rounded: d again.
+    if (keep || d[3] == 255) {
+        if (s[3] != 0)
+            CompositePixel<true>(d, s, w, unit);
+    } else {
+        CompositePixel<false>(d, s, w, unit);
+    }
+}
 
 void PaintColourOver(RasterSurface* dst, const RasterSurface* mask, uint32_t colour, int32_t opacity)
 {
@@ -384,7 +278,7 @@ void CompositeThroughMask(RasterSurface* dst, const RasterSurface* src, const Ra
     double weights[256];
     for (int m = 0; m < 256; ++m)
         weights[m] = static_cast<double>(op * m) / 65025.0;
-    CompositeRows(dst, src, mask, nullptr, keepAlpha != 0, [&weights](int m, int) { return weights[m]; });
+    CompositeRows(dst, src, mask, nullptr, keepAlpha != 0, op, [&weights](int m, int) { return weights[m]; });
 }
 
 void CompositeThroughTwoMasks(RasterSurface* dst, const RasterSurface* src, const RasterSurface* mask1,
@@ -393,7 +287,7 @@ void CompositeThroughTwoMasks(RasterSurface* dst, const RasterSurface* src, cons
     if (!Is(mask1, 8) || !Is(mask2, 8))
         return;
     const int op = ClampOpacity(opacity);
-    CompositeRows(dst, src, mask1, mask2, keepAlpha != 0,
+    CompositeRows(dst, src, mask1, mask2, keepAlpha != 0, op,
                   [op](int m1, int m2) { return static_cast<double>(op * m1 * m2) / (65025.0 * 255.0); });
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "BlendHarness.h"
@@ -355,6 +357,27 @@ TEST(Composite, CompositeThroughMasksMatchThePerPixelFormula)
             }
 }
 
+namespace {
+
+// The weight of a pixel under `masks` (0: none, 1: one mask, 2: both), as the
+// two functions define it.
+double MaskWeight(int masks, int opacity, int m1, int m2)
+{
+    if (masks == 2)
+        return static_cast<double>(opacity * m1 * m2) / (65025.0 * 255.0);
+    return static_cast<double>(opacity * (masks ? m1 : 255)) / 65025.0;
+}
+
+void CompositeMasked(Surface& dst, Surface& src, int masks, Surface& mask1, Surface& mask2, int opacity, int keep)
+{
+    if (masks == 2)
+        CompositeThroughTwoMasks(&dst.s, &src.s, &mask1.s, &mask2.s, opacity, keep);
+    else
+        CompositeThroughMask(&dst.s, &src.s, masks ? &mask1.s : nullptr, opacity, keep);
+}
+
+}  // namespace
+
 // Random bytes over all 256 values, over destinations that are mostly
 // opaque (the common case of a layer over the picture), translucent (every
 // alpha 1..254) and clear, against the plain formula; the odd width leaves a
@@ -362,7 +385,7 @@ TEST(Composite, CompositeThroughMasksMatchThePerPixelFormula)
 TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
 {
     const int w = 203, h = 61;
-    Surface src(32, w, h), mask(8, w, h);
+    Surface src(32, w, h), mask(8, w, h), mask2(8, w, h);
     uint32_t seed = 0x9E3779B9u;
     auto next = [&seed] {
         seed ^= seed << 13;
@@ -379,6 +402,7 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
             const uint8_t sa = (r & 0x30) == 0 ? 255 : uint8_t(s >> 24);
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
             *mask.At(x, y) = (r & 0xC0) == 0 ? 255 : uint8_t(r >> 16);
+            *mask2.At(x, y) = (r & 0x300) == 0 ? 255 : uint8_t(r >> 24);
         }
     struct Kind {
         const char* name;
@@ -401,20 +425,100 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
         for (bool vector : {false, true})
             for (int keep = 0; keep < 2; ++keep)
                 for (int opacity : {255, 230, 77})
-                    for (bool withMask : {false, true}) {
+                    for (int masks = 0; masks < 3; ++masks) {
                         rastercpu::HasAvx2() = vector && avx2;
                         Surface got = dst0, want = dst0;
                         for (int y = 0; y < h; ++y)
                             for (int x = 0; x < w; ++x) {
-                                const int m = withMask ? *mask.At(x, y) : 255;
-                                const double wt = static_cast<double>(opacity * m) / 65025.0;
+                                const double wt = MaskWeight(masks, opacity, *mask.At(x, y), *mask2.At(x, y));
                                 if (wt != 0)
                                     ReferenceComposite(want.At(x, y), src.At(x, y), wt, keep != 0);
                             }
-                        CompositeThroughMask(&got.s, &src.s, withMask ? &mask.s : nullptr, opacity, keep);
+                        CompositeMasked(got, src, masks, mask, mask2, opacity, keep);
                         rastercpu::HasAvx2() = avx2;
                         ASSERT_EQ(got.bytes, want.bytes) << kind.name << " keep " << keep << " opacity " << opacity
-                                                         << " mask " << withMask;
+                                                         << " masks " << masks;
                     }
+    }
+}
+
+namespace {
+
+struct BoundaryPixel {
+    RasterPixel d, s;
+    uint8_t m1, m2;
+};
+
+// Pixels whose exact result lies on a rounding boundary, so that only the
+// double form's own rounding decides the byte: a colour of exactly k + 1/2
+// (the destination's and the source's shares in a ratio that makes it so) or
+// a whole 255 * r. Many round down there, many up.
+std::vector<BoundaryPixel> BoundaryPixels(int opacity, bool two)
+{
+    const int64_t D = two ? 65025 * 255 : 65025;
+    std::vector<BoundaryPixel> out;
+    for (int m1 : {255, 200, 128, 51, 17, 3})
+        for (int m2 : {255, 170, 85}) {
+            if (!two && m2 != 255)
+                continue;
+            const int64_t n = int64_t(opacity) * m1 * (two ? m2 : 1);
+            for (int A = 0; A < 255; ++A)
+                for (int S = 1; S < 256; ++S) {
+                    // The source's share of the colour, Q / (P + Q), in lowest terms.
+                    const int64_t P = A * (255 * D - n * S), Q = 255 * n * S;
+                    const int64_t g = std::gcd(Q, P + Q), num = Q / g, den = (P + Q) / g;
+                    const bool halfColour = den % 2 == 0 && num % 2 == 1 && den / 2 <= 255;
+                    const bool wholeAlpha = n * S * (255 - A) % (255 * D) == 0;
+                    if (!halfColour && !wholeAlpha)
+                        continue;
+                    // s - d = den / 2 puts d + (s - d) * share on a half.
+                    const int t = halfColour ? int(den / 2) : 0;
+                    const int lo = (A * 7 + S) % (256 - t), other = (A * 13 + S * 5) & 255;
+                    out.push_back({RasterPixel{uint8_t(lo), uint8_t(lo + t), uint8_t(other), uint8_t(A)},
+                                   RasterPixel{uint8_t(lo + t), uint8_t(lo), uint8_t(255 - other), uint8_t(S)},
+                                   uint8_t(m1), uint8_t(m2)});
+                }
+        }
+    return out;
+}
+
+}  // namespace
+
+// Both functions, with no mask (the full-coverage pixels only), one and two,
+// over the pixels above laid out in rows of an odd width.
+TEST(Composite, CompositeThroughMaskRoundsAsTheDoubleFormOnRoundingBoundaries)
+{
+    for (int opacity : {255, 230}) {
+        const std::vector<BoundaryPixel> one = BoundaryPixels(opacity, false), two = BoundaryPixels(opacity, true);
+        for (int masks = 0; masks < 3; ++masks) {
+            std::vector<BoundaryPixel> pixels = masks == 2 ? two : one;
+            if (masks == 0)
+                pixels.erase(std::remove_if(pixels.begin(), pixels.end(), [](const BoundaryPixel& p) { return p.m1 != 255; }),
+                             pixels.end());
+            ASSERT_GT(pixels.size(), 10u);
+            const int w = 53, h = static_cast<int>((pixels.size() + w - 1) / w);
+            Surface dst(32, w, h), src(32, w, h), mask1(8, w, h), mask2(8, w, h);
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+                // The rest of the last row has weight 0 and keeps its bytes.
+                const BoundaryPixel p = i < pixels.size() ? pixels[i] : BoundaryPixel{{1, 2, 3, 4}, {5, 6, 7, 8}, 0, 0};
+                dst.Set(x, y, p.d);
+                src.Set(x, y, p.s);
+                *mask1.At(x, y) = p.m1;
+                *mask2.At(x, y) = p.m2;
+            }
+            Surface want = dst;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double wt = MaskWeight(masks, opacity, *mask1.At(x, y), *mask2.At(x, y));
+                    if (wt != 0)
+                        ReferenceComposite(want.At(x, y), src.At(x, y), wt, false);
+                }
+            CompositeMasked(dst, src, masks, mask1, mask2, opacity, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(0, std::memcmp(dst.At(x, y), want.At(x, y), 4))
+                        << "opacity " << opacity << " masks " << masks << " pixel " << y * w + x;
+        }
     }
 }
