@@ -213,14 +213,6 @@ inline __m256i SpreadAlpha16(__m256i half)
     return _mm256_shuffle_epi8(half, pick);
 }
 
-// x / 255 for 16-bit lanes 0..65279 without a multiply (the processor's
-// one vector multiplier is what these kernels wait on):
-// (x + 1 + (x >> 8)) >> 8 is exact there.
-inline __m256i Div255Shift16(__m256i x)
-{
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
-
 // 255 x for 16-bit lanes, without a multiply.
 inline __m256i Times255x16(__m256i x)
 {
@@ -249,48 +241,30 @@ inline __m256i DivideByByte(__m256i n, __m256i d, __m256i m)
     return _mm256_sub_epi16(q, _mm256_andnot_si256(exact, _mm256_set1_epi16(-1)));
 }
 
-// trunc((t * P + (255 - t) * Q) / 65025) for 16-bit lanes, P and Q in
-// 0..65025, t in 0..255: with P = 255 p1 + p0 and Q = 255 q1 + q0 the
-// quotient by 255 is t p1 + u q1 + trunc((t p0 + u q0) / 255) (u = 255 - t),
-// at most 65279, and dividing that by 255 again gives the quotient by 65025.
-// t x + u y is formed as t (x - y) + 255 y; the lanes wrap in between but
-// end at the true value.
-inline __m256i CoverageRule16(__m256i t, __m256i P, __m256i Q)
-{
-    const __m256i p1 = Div255Shift16(P), q1 = Div255Shift16(Q);
-    const __m256i p0 = _mm256_sub_epi16(P, Times255x16(p1));
-    const __m256i q0 = _mm256_sub_epi16(Q, Times255x16(q1));
-    const __m256i whole = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(p1, q1)), Times255x16(q1));
-    const __m256i part = _mm256_add_epi16(_mm256_mullo_epi16(t, _mm256_sub_epi16(p0, q0)), Times255x16(q0));
-    return Div255Shift16(_mm256_add_epi16(whole, Div255Shift16(part)));
-}
-
 // The new channel values (before normalising) of one half for a
-// destination of alpha t, for Normal and the modes done in 16-bit lanes.
+// destination of alpha t, for the modes in kAvx2AnyByteLanes. (The coverage
+// rule of the other modes needs products past 16 bits; float lanes do it
+// with fewer steps.)
 template <int Mode>
 inline __m256i AnyAlphaHalf16(__m256i D, __m256i S, __m256i a, __m256i t)
 {
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i h = _mm256_sub_epi16(full, a);
     if constexpr (Mode == kBlendNormal) {
-        const __m256i kept = Div255Shift16(_mm256_mullo_epi16(D, t));
-        return Div255Shift16(_mm256_add_epi16(_mm256_mullo_epi16(S, a), _mm256_mullo_epi16(kept, h)));
-    } else if constexpr (Mode == kBlendDifference || Mode == kBlendExclusion) {
-        const __m256i dd = Div255Shift16(_mm256_mullo_epi16(t, D));
-        const __m256i ss = Div255Shift16(_mm256_mullo_epi16(S, a));
+        const __m256i h = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        const __m256i kept = Div255x16(_mm256_mullo_epi16(D, t));
+        return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(S, a), _mm256_mullo_epi16(kept, h)));
+    } else {
+        static_assert(Mode == kBlendDifference || Mode == kBlendExclusion, "no 16-bit rule for this mode");
+        const __m256i dd = Div255x16(_mm256_mullo_epi16(t, D));
+        const __m256i ss = Div255x16(_mm256_mullo_epi16(S, a));
         if constexpr (Mode == kBlendDifference)
             return _mm256_or_si256(_mm256_subs_epu16(dd, ss), _mm256_subs_epu16(ss, dd));
         else
             return _mm256_sub_epi16(_mm256_add_epi16(dd, ss), _mm256_srli_epi16(_mm256_mullo_epi16(ss, dd), 7));
-    } else {
-        const __m256i X = BlendValue16<Mode>(S, D);
-        const __m256i P = _mm256_add_epi16(_mm256_mullo_epi16(h, D), _mm256_mullo_epi16(a, X));
-        return CoverageRule16(t, P, _mm256_mullo_epi16(a, S));
     }
 }
 
 // Eight source pixels sv (effective alphas a32) into eight destination
-// pixels of any alpha, for Normal and the modes in kAvx2ByteLanes: each
+// pixels of any alpha, for the modes in kAvx2AnyByteLanes: each
 // channel value c is normalised to trunc(255 c / A2) by the new alpha A2.
 template <int Mode>
 inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
