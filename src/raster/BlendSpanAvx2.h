@@ -298,6 +298,42 @@ inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
 }
 
+// The modes for which a clear destination pixel (alpha 0) takes
+// trunc(S a / 255) per channel, normalised by the new alpha, a itself,
+// whatever they would mix in: the coverage rule with t = 0, and Difference
+// and Exclusion with nothing below. Hue and Saturation leave a grey
+// destination pixel alone.
+template <int Mode>
+constexpr bool kAvx2OntoClear = Mode == kBlendMultiply || Mode == kBlendScreen || Mode == kBlendLighten
+                             || Mode == kBlendDarken || Mode == kBlendHardLight || Mode == kBlendOverlay
+                             || Mode == kBlendDifference || Mode == kBlendExclusion || Mode == kBlendHue
+                             || Mode == kBlendSaturation;
+
+// Eight source pixels sv (effective alphas a32) onto eight clear
+// destination pixels dv at d, for the modes in kAvx2OntoClear.
+template <int Mode>
+inline void BlendEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const Halves a = SpreadPixels(a32);
+    const Halves m = SpreadPixels(ByteReciprocals(a32));
+    auto half = [&](__m256i S, __m256i aH, __m256i mH) {
+        return DivideByByte(Times255x16(Div255x16(_mm256_mullo_epi16(S, aH))), aH, mH);
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), a.lo, m.lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), a.hi, m.hi);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(a32, 24), alphaBytes);
+    __m256i keep = _mm256_cmpeq_epi32(a32, zero);
+    if constexpr (Mode == kBlendHue || Mode == kBlendSaturation) {
+        // Grey: blue and green equal green and red.
+        const __m256i low = _mm256_set1_epi32(0xFFFF);
+        keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_and_si256(dv, low),
+                                                        _mm256_and_si256(_mm256_srli_epi32(dv, 8), low)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, keep));
+}
+
 // Blends eight source pixels into eight destination pixels of any alpha,
 // for the modes with kHasAvx2AnySpan.
 template <int Mode, bool HasMask>
@@ -307,14 +343,20 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     if (_mm256_testz_si256(a32, a32))
         return;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if constexpr (Mode == kBlendNormal || Mode == kBlendColor || Mode == kBlendLightness) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         if (_mm256_testz_si256(dv, alphaBytes)) {
             // These modes lay the colour on clear pixels at its own effective alpha.
             const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
             const __m256i none = _mm256_cmpeq_epi32(a32, _mm256_setzero_si256());
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(laid, dv, none));
+            return;
+        }
+    }
+    if constexpr (kAvx2OntoClear<Mode>) {
+        if (_mm256_testz_si256(dv, alphaBytes)) {
+            BlendEightOntoClear<Mode>(d, dv, sv, a32);
             return;
         }
     }

@@ -250,7 +250,7 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 }
 
 // Whole layers of one destination kind (opaque, translucent with every
-// alpha 1..254, clear, or a mix), against the per-pixel blend for every
+// alpha 1..254, clear, or a mix; some pixels grey), against the per-pixel blend for every
 // mode; the clip widths leave tails of every length below the vector width.
 TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 {
@@ -292,8 +292,10 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
             Surface dst0(32, w, h);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
+                    // A quarter grey, which Hue and Saturation leave alone.
                     const uint32_t d = next();
-                    dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), kind.alpha(next())});
+                    const uint32_t c = (d >> 24) % 4 == 0 ? (d & 0xFF) * 0x010101u : d;
+                    dst0.Set(x, y, RasterPixel{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), kind.alpha(next())});
                 }
             for (int mode = 0; mode < kBlendModeCount; ++mode) {
                 if (mode == kBlendDissolve)
