@@ -334,6 +334,21 @@ inline void BlendEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, keep));
 }
 
+// Soft Light onto eight clear destination pixels: with nothing below, a
+// channel comes out 255 where its source value is 1..127, or 255 over a
+// nonzero destination value, and 0 elsewhere (any nonzero value normalises
+// past 255); the alpha becomes the effective alpha.
+inline void SoftLightEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_cmpgt_epi8(sv, zero);  // 1..127 as signed bytes
+    const __m256i top = _mm256_andnot_si256(_mm256_cmpeq_epi8(dv, zero),
+                                            _mm256_cmpeq_epi8(sv, _mm256_set1_epi8(static_cast<char>(0xFF))));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i out = _mm256_blendv_epi8(_mm256_or_si256(low, top), _mm256_slli_epi32(a32, 24), alphaBytes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
+}
+
 // Blends eight source pixels into eight destination pixels of any alpha,
 // for the modes with kHasAvx2AnySpan.
 template <int Mode, bool HasMask>
@@ -354,9 +369,12 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
             return;
         }
     }
-    if constexpr (kAvx2OntoClear<Mode>) {
+    if constexpr (kAvx2OntoClear<Mode> || Mode == kBlendSoftLight) {
         if (_mm256_testz_si256(dv, alphaBytes)) {
-            BlendEightOntoClear<Mode>(d, dv, sv, a32);
+            if constexpr (Mode == kBlendSoftLight)
+                SoftLightEightOntoClear(d, dv, sv, a32);
+            else
+                BlendEightOntoClear<Mode>(d, dv, sv, a32);
             return;
         }
     }

@@ -250,8 +250,9 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 }
 
 // Whole layers of one destination kind (opaque, translucent with every
-// alpha 1..254, clear, or a mix; some pixels grey), against the per-pixel blend for every
-// mode; the clip widths leave tails of every length below the vector width.
+// alpha 1..254, clear, or a mix; some pixels grey, some channels at the
+// values the modes single out), against the per-pixel blend for every mode;
+// the clip widths leave tails of every length below the vector width.
 TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 {
     const int w = 67, h = 40;
@@ -262,10 +263,17 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
         seed ^= seed << 5;
         return seed;
     };
+    // Three channels of a quarter of the colours from 0, 1, 127, 128, 254, 255.
+    auto edgy = [](uint32_t v) {
+        static const uint8_t edges[] = {0, 1, 127, 128, 254, 255, 0, 255};
+        return (v >> 30) == 0 ? uint32_t(edges[v & 7]) | uint32_t(edges[(v >> 3) & 7]) << 8
+                                    | uint32_t(edges[(v >> 6) & 7]) << 16
+                              : v;
+    };
     Surface src(32, w, h), mask(8, w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t s = next(), r = next();
+            const uint32_t s = edgy(next()), r = next();
             // Clear and opaque source pixels as well as partly covering ones.
             const uint8_t sa = (r & 3) == 0 ? uint8_t((r >> 2) & 1 ? 255 : 0) : uint8_t(r >> 8);
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
@@ -293,8 +301,8 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     // A quarter grey, which Hue and Saturation leave alone.
-                    const uint32_t d = next();
-                    const uint32_t c = (d >> 24) % 4 == 0 ? (d & 0xFF) * 0x010101u : d;
+                    const uint32_t d = edgy(next());
+                    const uint32_t c = (d >> 24) % 4 == 1 ? (d & 0xFF) * 0x010101u : d;
                     dst0.Set(x, y, RasterPixel{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), kind.alpha(next())});
                 }
             for (int mode = 0; mode < kBlendModeCount; ++mode) {
