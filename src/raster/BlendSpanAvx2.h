@@ -283,7 +283,8 @@ inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
     const Halves den = SpreadPixels(A2);
     const Halves m = SpreadPixels(ByteReciprocals(A2));
     auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i denH, __m256i mH) {
-        const __m256i c = _mm256_min_epi16(AnyAlphaHalf16<Mode>(D, S, aH, SpreadAlpha16(D)), _mm256_set1_epi16(255));
+        // c stays within 0..255 in all three modes, so 255 c fits 16 bits.
+        const __m256i c = AnyAlphaHalf16<Mode>(D, S, aH, SpreadAlpha16(D));
         return DivideByByte(Times255x16(c), denH, mH);
     };
     const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, den.lo, m.lo);
