@@ -1,7 +1,8 @@
 // AVX2 form of the blend modes for eight pixels at a time over opaque (or
 // protected) destinations, the same formulas as the four-pixel SSE2 form
 // (the byte-lane operations work within each 128-bit half, pixels 0-3 and
-// 4-7, exactly as the SSE2 form does on one group of four). Functions here are compiled for AVX2 whatever the build's
+// 4-7, exactly as the SSE2 form does on one group of four), and over
+// destinations of any alpha. Functions here are compiled for AVX2 whatever the build's
 // baseline; callers check CpuHasAvx2() first. Internal to the raster engine.
 #pragma once
 
