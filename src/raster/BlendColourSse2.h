@@ -25,6 +25,16 @@ constexpr int kLanes = 4;
 {
     return __builtin_convertvector(__builtin_convertvector(v, VI), VF);
 }
+// Channel values, one pixel per lane, clamped to 0..255 and interleaved
+// into pixels B, G, R, A.
+[[gnu::always_inline]] inline VI PackPixels(VI b, VI g, VI r, VI a)
+{
+    const __m128i bg = _mm_packs_epi32(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(g));
+    const __m128i ra = _mm_packs_epi32(reinterpret_cast<__m128i>(r), reinterpret_cast<__m128i>(a));
+    const __m128i brLo = _mm_unpacklo_epi16(bg, ra), brHi = _mm_unpackhi_epi16(bg, ra);
+    return reinterpret_cast<VI>(
+        _mm_packus_epi16(_mm_unpacklo_epi16(brLo, brHi), _mm_unpackhi_epi16(brLo, brHi)));
+}
 #include "raster/BlendLanes.inc"
 }  // namespace lanes4
 

@@ -1,7 +1,8 @@
 // AVX2 form of the blend modes for eight pixels at a time over opaque (or
 // protected) destinations, the same formulas as the four-pixel SSE2 form
 // (the byte-lane operations work within each 128-bit half, pixels 0-3 and
-// 4-7, exactly as the SSE2 form does on one group of four). Functions here are compiled for AVX2 whatever the build's
+// 4-7, exactly as the SSE2 form does on one group of four), and over
+// destinations of any alpha. Functions here are compiled for AVX2 whatever the build's
 // baseline; callers check CpuHasAvx2() first. Internal to the raster engine.
 #pragma once
 
@@ -35,6 +36,10 @@ template <int Mode>
 constexpr bool kAvx2ByteLanes = !kHasSse2Colour<Mode> && Mode != kBlendDodge && Mode != kBlendBurn
                                && Mode != kBlendSoftLight;
 
+// The modes done on 16-bit lanes over destinations of any alpha.
+template <int Mode>
+constexpr bool kAvx2AnyByteLanes = Mode == kBlendNormal || Mode == kBlendDifference || Mode == kBlendExclusion;
+
 }  // namespace blendkernels
 
 #pragma GCC push_options
@@ -49,6 +54,17 @@ constexpr int kLanes = 8;
 [[gnu::always_inline]] inline VF Trunc(VF v)
 {
     return reinterpret_cast<VF>(_mm256_round_ps(reinterpret_cast<__m256>(v), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+}
+// Channel values, one pixel per lane, clamped to 0..255 and interleaved
+// into pixels B, G, R, A.
+[[gnu::always_inline]] inline VI PackPixels(VI b, VI g, VI r, VI a)
+{
+    const __m256i bg = _mm256_packs_epi32(reinterpret_cast<__m256i>(b), reinterpret_cast<__m256i>(g));
+    const __m256i ra = _mm256_packs_epi32(reinterpret_cast<__m256i>(r), reinterpret_cast<__m256i>(a));
+    const __m256i bytes = _mm256_packus_epi16(bg, ra);
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return reinterpret_cast<VI>(_mm256_shuffle_epi8(bytes, order));
 }
 #include "raster/BlendLanes.inc"
 }  // namespace lanes8
@@ -174,6 +190,167 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
+// Sixteen-bit lanes over destinations of any alpha. Eight pixels are held
+// as two halves of sixteen channel values (B, G, R, A of pixels 0, 1, 4, 5
+// and of 2, 3, 6, 7, the byte unpacking order); per-pixel values are spread
+// over the four slots of their pixel.
+struct Halves {
+    __m256i lo, hi;
+};
+
+// Per-pixel values 0..65535, one per 32-bit lane, spread over both halves.
+inline Halves SpreadPixels(__m256i v32)
+{
+    const __m256i v16 = _mm256_packus_epi32(v32, v32);
+    const __m256i pairs = _mm256_unpacklo_epi16(v16, v16);
+    return Halves{_mm256_unpacklo_epi32(pairs, pairs), _mm256_unpackhi_epi32(pairs, pairs)};
+}
+
+// The alpha slot of each pixel of a half, copied to its other three slots.
+inline __m256i SpreadAlpha16(__m256i half)
+{
+    const __m256i pick = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                          7, 14, 15, 14, 15, 14, 15, 14, 15);
+    return _mm256_shuffle_epi8(half, pick);
+}
+
+// 255 x for 16-bit lanes, without a multiply.
+inline __m256i Times255x16(__m256i x)
+{
+    return _mm256_sub_epi16(_mm256_slli_epi16(x, 8), x);
+}
+
+// The per-pixel multiplier for DivideByByte: floor(65535 / d) for d in
+// 1..255 (lanes with d = 0 get 65535). The float quotient is below 65536,
+// where a rounding moves it by at most 2^-9, less than the 1/d that lies
+// between a non-integral quotient and the next integer.
+inline __m256i ByteReciprocals(__m256i d32)
+{
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_max_epi32(d32, _mm256_set1_epi32(1)));
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65535.0f), d));
+}
+
+// trunc(n / d) for 16-bit lanes n in 0..65535 and d in 1..255, given
+// m = floor(65535 / d): with e = 65536 / d - m in (0, 1], the estimate
+// floor(n * m / 65536) is below n / d by n * e / 65536 < 1, so it is the
+// quotient or one less, and the remainder n - q * d tells which.
+inline __m256i DivideByByte(__m256i n, __m256i d, __m256i m)
+{
+    const __m256i q = _mm256_mulhi_epu16(n, m);
+    const __m256i r = _mm256_sub_epi16(n, _mm256_mullo_epi16(q, d));
+    const __m256i exact = _mm256_cmpgt_epi16(d, r);
+    return _mm256_sub_epi16(q, _mm256_andnot_si256(exact, _mm256_set1_epi16(-1)));
+}
+
+// The new channel values (before normalising) of one half for a
+// destination of alpha t, for the modes in kAvx2AnyByteLanes. (The coverage
+// rule of the other modes needs products past 16 bits; float lanes do it
+// with fewer steps.)
+template <int Mode>
+inline __m256i AnyAlphaHalf16(__m256i D, __m256i S, __m256i a, __m256i t)
+{
+    if constexpr (Mode == kBlendNormal) {
+        const __m256i h = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        const __m256i kept = Div255x16(_mm256_mullo_epi16(D, t));
+        return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(S, a), _mm256_mullo_epi16(kept, h)));
+    } else {
+        static_assert(Mode == kBlendDifference || Mode == kBlendExclusion, "no 16-bit rule for this mode");
+        const __m256i dd = Div255x16(_mm256_mullo_epi16(t, D));
+        const __m256i ss = Div255x16(_mm256_mullo_epi16(S, a));
+        if constexpr (Mode == kBlendDifference)
+            return _mm256_or_si256(_mm256_subs_epu16(dd, ss), _mm256_subs_epu16(ss, dd));
+        else
+            return _mm256_sub_epi16(_mm256_add_epi16(dd, ss), _mm256_srli_epi16(_mm256_mullo_epi16(ss, dd), 7));
+    }
+}
+
+// Eight source pixels sv (effective alphas a32) into eight destination
+// pixels of any alpha, for the modes in kAvx2AnyByteLanes: each
+// channel value c is normalised to trunc(255 c / A2) by the new alpha A2.
+template <int Mode>
+inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full32 = _mm256_set1_epi32(255);
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i t32 = _mm256_srli_epi32(dv, 24);
+    // Normal adds trunc(a (255 - t) / 255), the others round it.
+    const __m256i grown = Mode == kBlendNormal ? _mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32))
+                                               : _mm256_add_epi32(_mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32)),
+                                                                  _mm256_set1_epi32(127));
+    const __m256i div255 = _mm256_set1_epi16(static_cast<short>(0x8081));
+    const __m256i A2 = _mm256_add_epi32(t32, _mm256_srli_epi16(_mm256_mulhi_epu16(grown, div255), 7));
+    const Halves a = SpreadPixels(a32);
+    const Halves den = SpreadPixels(A2);
+    const Halves m = SpreadPixels(ByteReciprocals(A2));
+    auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i denH, __m256i mH) {
+        // c stays within 0..255 in all three modes, so 255 c fits 16 bits.
+        const __m256i c = AnyAlphaHalf16<Mode>(D, S, aH, SpreadAlpha16(D));
+        return DivideByByte(Times255x16(c), denH, mH);
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, den.lo, m.lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi, den.hi, m.hi);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(A2, 24), alphaBytes);
+    if constexpr (Mode == kBlendNormal) {
+        // A clear pixel takes the source colour at its effective alpha.
+        const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
+        out = _mm256_blendv_epi8(out, laid, _mm256_cmpeq_epi32(t32, zero));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
+}
+
+// The modes for which a clear destination pixel (alpha 0) takes
+// trunc(S a / 255) per channel, normalised by the new alpha, a itself,
+// whatever they would mix in: the coverage rule with t = 0, and Difference
+// and Exclusion with nothing below. Hue and Saturation leave a grey
+// destination pixel alone.
+template <int Mode>
+constexpr bool kAvx2OntoClear = Mode == kBlendMultiply || Mode == kBlendScreen || Mode == kBlendLighten
+                             || Mode == kBlendDarken || Mode == kBlendHardLight || Mode == kBlendOverlay
+                             || Mode == kBlendDifference || Mode == kBlendExclusion || Mode == kBlendHue
+                             || Mode == kBlendSaturation;
+
+// Eight source pixels sv (effective alphas a32) onto eight clear
+// destination pixels dv at d, for the modes in kAvx2OntoClear.
+template <int Mode>
+inline void BlendEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const Halves a = SpreadPixels(a32);
+    const Halves m = SpreadPixels(ByteReciprocals(a32));
+    auto half = [&](__m256i S, __m256i aH, __m256i mH) {
+        return DivideByByte(Times255x16(Div255x16(_mm256_mullo_epi16(S, aH))), aH, mH);
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), a.lo, m.lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), a.hi, m.hi);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(a32, 24), alphaBytes);
+    __m256i keep = _mm256_cmpeq_epi32(a32, zero);
+    if constexpr (Mode == kBlendHue || Mode == kBlendSaturation) {
+        // Grey: blue and green equal green and red.
+        const __m256i low = _mm256_set1_epi32(0xFFFF);
+        keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_and_si256(dv, low),
+                                                        _mm256_and_si256(_mm256_srli_epi32(dv, 8), low)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, keep));
+}
+
+// Soft Light onto eight clear destination pixels: with nothing below, a
+// channel comes out 255 where its source value is 1..127, or 255 over a
+// nonzero destination value, and 0 elsewhere (any nonzero value normalises
+// past 255); the alpha becomes the effective alpha.
+inline void SoftLightEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_cmpgt_epi8(sv, zero);  // 1..127 as signed bytes
+    const __m256i top = _mm256_andnot_si256(_mm256_cmpeq_epi8(dv, zero),
+                                            _mm256_cmpeq_epi8(sv, _mm256_set1_epi8(static_cast<char>(0xFF))));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i out = _mm256_blendv_epi8(_mm256_or_si256(low, top), _mm256_slli_epi32(a32, 24), alphaBytes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
+}
+
 // Blends eight source pixels into eight destination pixels of any alpha,
 // for the modes with kHasAvx2AnySpan.
 template <int Mode, bool HasMask>
@@ -183,9 +360,9 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
     if (_mm256_testz_si256(a32, a32))
         return;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if constexpr (Mode == kBlendNormal || Mode == kBlendColor || Mode == kBlendLightness) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         if (_mm256_testz_si256(dv, alphaBytes)) {
             // These modes lay the colour on clear pixels at its own effective alpha.
             const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
@@ -194,8 +371,25 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
             return;
         }
     }
-    if constexpr (Mode == kBlendNormal)
-        lanes8::BlendNormalAny(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    if constexpr (kAvx2OntoClear<Mode> || Mode == kBlendSoftLight) {
+        if (_mm256_testz_si256(dv, alphaBytes)) {
+            if constexpr (Mode == kBlendSoftLight)
+                SoftLightEightOntoClear(d, dv, sv, a32);
+            else
+                BlendEightOntoClear<Mode>(d, dv, sv, a32);
+            return;
+        }
+    }
+    if constexpr (Mode == kBlendNormal) {
+        // A fully covering group replaces colour and alpha whatever lies below.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                                _mm256_or_si256(sv, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+            return;
+        }
+    }
+    if constexpr (kAvx2AnyByteLanes<Mode>)
+        BlendEightAny16<Mode>(d, sv, a32);
     else
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }

@@ -127,6 +127,13 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
     int i = 0;
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const uint8_t* mi = HasMask ? m + i : nullptr;
+        // One cache line of each stream per two groups, well ahead: on one
+        // core the blend otherwise waits on memory (prefetches never fault,
+        // so running past the row's end is harmless).
+        if ((i & 15) == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+        }
         if (Keep || EightOpaque(d)) {
             BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
             continue;

@@ -250,8 +250,9 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 }
 
 // Whole layers of one destination kind (opaque, translucent with every
-// alpha 1..254, clear, or a mix), against the per-pixel blend for every
-// mode; the clip widths leave tails of every length below the vector width.
+// alpha 1..254, clear, or a mix; some pixels grey, some channels at the
+// values the modes single out), against the per-pixel blend for every mode;
+// the clip widths leave tails of every length below the vector width.
 TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 {
     const int w = 67, h = 40;
@@ -262,10 +263,17 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
         seed ^= seed << 5;
         return seed;
     };
+    // Three channels of a quarter of the colours from 0, 1, 127, 128, 254, 255.
+    auto edgy = [](uint32_t v) {
+        static const uint8_t edges[] = {0, 1, 127, 128, 254, 255, 0, 255};
+        return (v >> 30) == 0 ? uint32_t(edges[v & 7]) | uint32_t(edges[(v >> 3) & 7]) << 8
+                                    | uint32_t(edges[(v >> 6) & 7]) << 16
+                              : v;
+    };
     Surface src(32, w, h), mask(8, w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const uint32_t s = next(), r = next();
+            const uint32_t s = edgy(next()), r = next();
             // Clear and opaque source pixels as well as partly covering ones.
             const uint8_t sa = (r & 3) == 0 ? uint8_t((r >> 2) & 1 ? 255 : 0) : uint8_t(r >> 8);
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), sa});
@@ -292,8 +300,10 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
             Surface dst0(32, w, h);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
-                    const uint32_t d = next();
-                    dst0.Set(x, y, RasterPixel{uint8_t(d), uint8_t(d >> 8), uint8_t(d >> 16), kind.alpha(next())});
+                    // A quarter grey, which Hue and Saturation leave alone.
+                    const uint32_t d = edgy(next());
+                    const uint32_t c = (d >> 24) % 4 == 1 ? (d & 0xFF) * 0x010101u : d;
+                    dst0.Set(x, y, RasterPixel{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), kind.alpha(next())});
                 }
             for (int mode = 0; mode < kBlendModeCount; ++mode) {
                 if (mode == kBlendDissolve)
@@ -319,3 +329,37 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
     blendkernels::CpuHasAvx2() = avx2;
 #endif
 }
+
+#if defined(LUMARBO_BLEND_AVX2)
+namespace {
+
+// The first n in 0..65535 (sixteen at a time from x) whose 16-bit
+// division by d differs from the integer quotient, or -1.
+__attribute__((target("avx2"))) int FirstWrongQuotient(int d)
+{
+    const __m256i dv = _mm256_set1_epi16(static_cast<short>(d));
+    const __m256i m = blendkernels::SpreadPixels(blendkernels::ByteReciprocals(_mm256_set1_epi32(d))).lo;
+    for (int x = 0; x < 65536; x += 16) {
+        alignas(32) uint16_t n[16], q[16];
+        for (int k = 0; k < 16; ++k)
+            n[k] = uint16_t(x + k);
+        const __m256i nv = _mm256_load_si256(reinterpret_cast<const __m256i*>(n));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q), blendkernels::DivideByByte(nv, dv, m));
+        for (int k = 0; k < 16; ++k)
+            if (q[k] != n[k] / d)
+                return n[k];
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The 16-bit division by a pixel's new alpha, every dividend and divisor.
+TEST(BlendKernels, SixteenBitDivisionByAByteIsExact)
+{
+    if (!blendkernels::CpuHasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    for (int d = 1; d < 256; ++d)
+        ASSERT_EQ(FirstWrongQuotient(d), -1) << "divisor " << d;
+}
+#endif
