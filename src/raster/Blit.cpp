@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "raster/BlendKernels.h"
+#include "raster/BlendNormalAvx2.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
 #include "raster/RowBands.h"
@@ -133,6 +134,10 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
         if ((i & 15) == 0) {
             _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+        }
+        if constexpr (Mode == kBlendNormal && !Keep) {
+            BlendEightNormal<HasMask>(d, s, mi, opacity);
+            continue;
         }
         if (Keep || EightOpaque(d)) {
             BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
