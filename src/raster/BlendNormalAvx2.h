@@ -103,7 +103,7 @@ template <bool HasMask>
 // Normal for eight source pixels s (and mask bytes m, when HasMask) over
 // eight destination pixels d of any alpha.
 template <bool HasMask>
-inline void BlendEightNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+[[gnu::always_inline]] inline void BlendEightNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i a32 = NormalAlphaEight<HasMask>(sv, m, opacity);
@@ -132,6 +132,99 @@ inline void BlendEightNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         out = NormalOverTranslucent(dv, sv, a32);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+}
+
+// Whether a group of eight takes one of the short routes of
+// BlendEightNormal: nothing to lay, full cover, or all opaque or all clear
+// below.
+[[gnu::always_inline]] inline bool NormalGroupIsSimple(__m256i dv, __m256i a32)
+{
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_testz_si256(a32, a32)
+           || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1
+           || _mm256_testc_si256(dv, alphaBytes) || _mm256_testz_si256(dv, alphaBytes);
+}
+
+// Sixteen pixels as planes of 16-bit values, blue, green, red and alpha,
+// in the order pixels 0-3 of the first group, 0-3 of the second (low
+// 128-bit half), then pixels 4-7 of each (high half): one plane per
+// channel leaves out the alpha slots the interleaved form computes and
+// throws away.
+struct Planes {
+    __m256i b, g, r, a;
+};
+
+[[gnu::always_inline]] inline __m256i TransposeBytes4x4(__m256i v)
+{
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(v, order);
+}
+
+[[gnu::always_inline]] inline Planes ToPlanes(__m256i v0, __m256i v1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x0 = TransposeBytes4x4(v0), x1 = TransposeBytes4x4(v1);
+    const __m256i bg = _mm256_unpacklo_epi32(x0, x1), ra = _mm256_unpackhi_epi32(x0, x1);
+    return Planes{_mm256_unpacklo_epi8(bg, zero), _mm256_unpackhi_epi8(bg, zero), _mm256_unpacklo_epi8(ra, zero),
+                  _mm256_unpackhi_epi8(ra, zero)};
+}
+
+// Planes of values 0..255 back to the pixels of the two groups.
+[[gnu::always_inline]] inline void FromPlanes(const Planes& p, __m256i& v0, __m256i& v1)
+{
+    const __m256i bg = _mm256_packus_epi16(p.b, p.g), ra = _mm256_packus_epi16(p.r, p.a);
+    const __m256i br = _mm256_unpacklo_epi32(bg, ra), ga = _mm256_unpackhi_epi32(bg, ra);
+    v0 = TransposeBytes4x4(_mm256_unpacklo_epi32(br, ga));
+    v1 = TransposeBytes4x4(_mm256_unpackhi_epi32(br, ga));
+}
+
+// Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
+// sixteen destination pixels d of any alpha. Two translucent groups are
+// done together as planes; anything else goes group by group.
+template <bool HasMask>
+[[gnu::always_inline]] inline void BlendSixteenNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
+    const __m256i a0 = NormalAlphaEight<HasMask>(sv0, m, opacity);
+    const __m256i a1 = NormalAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
+    if (NormalGroupIsSimple(dv0, a0) || NormalGroupIsSimple(dv1, a1)) {
+        BlendEightNormal<HasMask>(d, s, m, opacity);
+        BlendEightNormal<HasMask>(d + 32, s + 32, HasMask ? m + 8 : m, opacity);
+        return;
+    }
+    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i a = _mm256_packus_epi32(a0, a1), t = D.a;
+    const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
+    __m256i out0, out1;
+    if (!_mm256_testz_si256(special, special)) {
+        // Clear pixels or pixels left alone among them: the per-group form
+        // sorts them out.
+        out0 = NormalOverTranslucent(dv0, sv0, a0);
+        out1 = NormalOverTranslucent(dv1, sv1, a1);
+    } else {
+        const __m256i h = _mm256_sub_epi16(full, a);
+        const __m256i A2 = _mm256_add_epi16(t, Div255Add16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
+        // The multipliers per pixel, in plane order.
+        const __m256i K0 = NormaliseMultipliers(_mm256_unpacklo_epi16(A2, zero));
+        const __m256i K1 = NormaliseMultipliers(_mm256_unpackhi_epi16(A2, zero));
+        const __m256i kLow = _mm256_packus_epi32(_mm256_blend_epi16(K0, zero, 0xAA), _mm256_blend_epi16(K1, zero, 0xAA));
+        const __m256i kHigh = _mm256_packus_epi32(_mm256_srli_epi32(K0, 16), _mm256_srli_epi32(K1, 16));
+        auto channel = [&](__m256i Dc, __m256i Sc) {
+            const __m256i kept = Div255Add16(_mm256_mullo_epi16(Dc, t));
+            const __m256i c =
+                Div255Add16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
+            return NormaliseByAlpha(c, kHigh, kLow);
+        };
+        FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
 }
 
 }  // namespace blendkernels

@@ -126,6 +126,13 @@ template <int Mode, bool Keep, bool HasMask>
 int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
     int i = 0;
+    if constexpr (Mode == kBlendNormal && !Keep) {
+        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+            BlendSixteenNormal<HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+        }
+    }
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const uint8_t* mi = HasMask ? m + i : nullptr;
         // One cache line of each stream per two groups, well ahead: on one
