@@ -39,11 +39,12 @@ template <int Word>
 // The per-pixel multiplier K for NormaliseByAlpha: floor(16711680 / A2) + 1
 // (16711680 = 255 * 65536), through a float division that rounds close
 // enough to keep the floor (checked for every A2 in 1..255). Lanes with
-// A2 = 0 get a harmless value.
-inline __m256i NormaliseMultipliers(__m256i A2)
+// A2 = 0 get a harmless value when MayBeZero.
+template <bool MayBeZero = true>
+[[gnu::always_inline]] inline __m256i NormaliseMultipliers(__m256i A2)
 {
-    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f),
-                                   _mm256_cvtepi32_ps(_mm256_max_epi32(A2, _mm256_set1_epi32(1))));
+    const __m256i d = MayBeZero ? _mm256_max_epi32(A2, _mm256_set1_epi32(1)) : A2;
+    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f), _mm256_cvtepi32_ps(d));
     return _mm256_add_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(1));
 }
 
@@ -134,17 +135,6 @@ template <bool HasMask>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
 }
 
-// Whether a group of eight takes one of the short routes of
-// BlendEightNormal: nothing to lay, full cover, or all opaque or all clear
-// below.
-[[gnu::always_inline]] inline bool NormalGroupIsSimple(__m256i dv, __m256i a32)
-{
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    return _mm256_testz_si256(a32, a32)
-           || _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1
-           || _mm256_testc_si256(dv, alphaBytes) || _mm256_testz_si256(dv, alphaBytes);
-}
-
 // Sixteen pixels as planes of 16-bit values, blue, green, red and alpha,
 // in the order pixels 0-3 of the first group, 0-3 of the second (low
 // 128-bit half), then pixels 4-7 of each (high half): one plane per
@@ -180,8 +170,8 @@ struct Planes {
 }
 
 // Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
-// sixteen destination pixels d of any alpha. Two translucent groups are
-// done together as planes; anything else goes group by group.
+// sixteen destination pixels d of any alpha. Groups over translucent
+// pixels are done together as planes; the rest group by group.
 template <bool HasMask>
 [[gnu::always_inline]] inline void BlendSixteenNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
@@ -191,30 +181,46 @@ template <bool HasMask>
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
     const __m256i a0 = NormalAlphaEight<HasMask>(sv0, m, opacity);
     const __m256i a1 = NormalAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-    if (NormalGroupIsSimple(dv0, a0) || NormalGroupIsSimple(dv1, a1)) {
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i a = _mm256_packus_epi32(a0, a1);
+    // All opaque or all clear below, or nothing to lay: the short routes.
+    if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)
+        || _mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes) || _mm256_testz_si256(a, a)) {
         BlendEightNormal<HasMask>(d, s, m, opacity);
         BlendEightNormal<HasMask>(d + 32, s + 32, HasMask ? m + 8 : m, opacity);
+        return;
+    }
+    __m256i out0, out1;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
+        // Full cover replaces colour and alpha whatever lies below.
+        out0 = _mm256_or_si256(sv0, alphaBytes);
+        out1 = _mm256_or_si256(sv1, alphaBytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
         return;
     }
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(255);
-    const __m256i a = _mm256_packus_epi32(a0, a1), t = D.a;
+    const __m256i t = D.a;
+    // The planes take any alphas 1..255; clear pixels below, or pixels
+    // left alone, go through the per-group form.
     const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
-    __m256i out0, out1;
     if (!_mm256_testz_si256(special, special)) {
-        // Clear pixels or pixels left alone among them: the per-group form
-        // sorts them out.
         out0 = NormalOverTranslucent(dv0, sv0, a0);
         out1 = NormalOverTranslucent(dv1, sv1, a1);
     } else {
         const __m256i h = _mm256_sub_epi16(full, a);
         const __m256i A2 = _mm256_add_epi16(t, Div255Add16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
         // The multipliers per pixel, in plane order.
-        const __m256i K0 = NormaliseMultipliers(_mm256_unpacklo_epi16(A2, zero));
-        const __m256i K1 = NormaliseMultipliers(_mm256_unpackhi_epi16(A2, zero));
-        const __m256i kLow = _mm256_packus_epi32(_mm256_blend_epi16(K0, zero, 0xAA), _mm256_blend_epi16(K1, zero, 0xAA));
-        const __m256i kHigh = _mm256_packus_epi32(_mm256_srli_epi32(K0, 16), _mm256_srli_epi32(K1, 16));
+        // No new alpha is 0 here.
+        const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
+        const __m256i K1 = NormaliseMultipliers<false>(_mm256_unpackhi_epi16(A2, zero));
+        // Low words to the low 64 bits of each 128-bit half, high words above.
+        const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
+                                               12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+        const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+        const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
         auto channel = [&](__m256i Dc, __m256i Sc) {
             const __m256i kept = Div255Add16(_mm256_mullo_epi16(Dc, t));
             const __m256i c =
