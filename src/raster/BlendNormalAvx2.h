@@ -1,8 +1,8 @@
-// AVX2 form of Normal over destinations of any alpha, eight pixels at a
-// time, giving the bytes of BlendOne<kBlendNormal>. Over translucent pixels
-// the work is bound by the one vector multiplier of the processors it was
-// tuned on, so divisions by 255 are done with adds and shifts and the
-// normalisation by the new alpha takes two multiplies and no correction.
+// AVX2 form of Normal over destinations of any alpha, eight or sixteen
+// pixels at a time, giving the bytes of BlendOne<kBlendNormal>. Over
+// translucent pixels two groups are done together as colour planes, leaving
+// out the alpha slots, and the normalisation by the new alpha takes two
+// multiplies and no correction.
 // Internal to the raster engine; callers check CpuHasAvx2() first.
 #pragma once
 
@@ -14,14 +14,6 @@
 #pragma GCC target("avx2")
 
 namespace blendkernels {
-
-// x / 255 for 16-bit lanes 0..65534, without a multiply: with x = 255 q + r,
-// x + 1 + (x >> 8) lies in 256 q .. 256 q + 255 (x >> 8 is q or q - 1 there),
-// and avg(x, x >> 8) >> 7 is that sum >> 8 without overflowing 16 bits.
-[[gnu::always_inline]] inline __m256i Div255Add16(__m256i x)
-{
-    return _mm256_srli_epi16(_mm256_avg_epu16(x, _mm256_srli_epi16(x, 8)), 7);
-}
 
 // The 16-bit half Word (0 low, 1 high) of eight 32-bit lanes, spread over
 // the four channel slots of its pixel in both halves (see Halves).
@@ -75,13 +67,13 @@ template <bool HasMask>
     const __m256i t32 = _mm256_srli_epi32(dv, 24);
     // A2 = t + trunc(a (255 - t) / 255); the product fits 16 bits.
     const __m256i A2 =
-        _mm256_add_epi32(t32, Div255Add16(_mm256_mullo_epi16(a32, _mm256_sub_epi32(_mm256_set1_epi32(255), t32))));
+        _mm256_add_epi32(t32, Div255x16(_mm256_mullo_epi16(a32, _mm256_sub_epi32(_mm256_set1_epi32(255), t32))));
     const __m256i K = NormaliseMultipliers(A2);
     const Halves a = SpreadWord<0>(a32), kLow = SpreadWord<0>(K), kHigh = SpreadWord<1>(K);
     auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i kLowH, __m256i kHighH) {
-        const __m256i kept = Div255Add16(_mm256_mullo_epi16(D, SpreadAlpha16(D)));
+        const __m256i kept = Div255x16(_mm256_mullo_epi16(D, SpreadAlpha16(D)));
         // S a + kept (255 - a) is at most 255 * 255.
-        const __m256i c = Div255Add16(
+        const __m256i c = Div255x16(
             _mm256_add_epi16(_mm256_mullo_epi16(S, aH), _mm256_mullo_epi16(kept, _mm256_sub_epi16(full, aH))));
         return NormaliseByAlpha(c, kHighH, kLowH);
     };
@@ -211,7 +203,7 @@ template <bool HasMask>
         out1 = NormalOverTranslucent(dv1, sv1, a1);
     } else {
         const __m256i h = _mm256_sub_epi16(full, a);
-        const __m256i A2 = _mm256_add_epi16(t, Div255Add16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
+        const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
         // The multipliers per pixel, in plane order.
         // No new alpha is 0 here.
         const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
@@ -222,9 +214,9 @@ template <bool HasMask>
         const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
         const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
         auto channel = [&](__m256i Dc, __m256i Sc) {
-            const __m256i kept = Div255Add16(_mm256_mullo_epi16(Dc, t));
+            const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
             const __m256i c =
-                Div255Add16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
+                Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
             return NormaliseByAlpha(c, kHigh, kLow);
         };
         FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);

@@ -11,22 +11,6 @@ using namespace blendharness;
 #if defined(LUMARBO_BLEND_AVX2)
 namespace {
 
-// The first x in 0..65534 whose add-and-shift division by 255 is wrong, or -1.
-__attribute__((target("avx2"))) int FirstWrongDiv255()
-{
-    for (int x = 0; x < 65535; x += 16) {
-        alignas(32) uint16_t n[16], q[16];
-        for (int k = 0; k < 16; ++k)
-            n[k] = uint16_t(std::min(x + k, 65534));
-        const __m256i nv = _mm256_load_si256(reinterpret_cast<const __m256i*>(n));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(q), blendkernels::Div255Add16(nv));
-        for (int k = 0; k < 16; ++k)
-            if (q[k] != n[k] / 255)
-                return n[k];
-    }
-    return -1;
-}
-
 // The first c in 0..255 whose normalisation by alpha A2 differs from
 // trunc(255 c / A2), or -1.
 __attribute__((target("avx2"))) int FirstWrongNormalised(int A2)
@@ -48,13 +32,11 @@ __attribute__((target("avx2"))) int FirstWrongNormalised(int A2)
 
 }  // namespace
 
-// The divisions the translucent Normal blend does without a division, over
-// every value they meet.
-TEST(BlendNormal, DivisionsWithoutADivideAreExact)
+// The normalisation by the new alpha, every value and alpha it meets.
+TEST(BlendNormal, NormalisingByTheNewAlphaIsExact)
 {
     if (!blendkernels::CpuHasAvx2())
         GTEST_SKIP() << "no AVX2";
-    EXPECT_EQ(FirstWrongDiv255(), -1);
     for (int A2 = 1; A2 < 256; ++A2)
         ASSERT_EQ(FirstWrongNormalised(A2), -1) << "new alpha " << A2;
 }
