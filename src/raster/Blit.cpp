@@ -150,7 +150,7 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
             BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
             continue;
         }
-        if constexpr (kHasAvx2AnySpan<Mode>) {
+        if constexpr (kHasAvx2AnySpan<Mode> && Mode != kBlendNormal) {
             BlendEightAny<Mode, HasMask>(d, s, mi, opacity);
             continue;
         }
