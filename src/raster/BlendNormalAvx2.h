@@ -155,10 +155,10 @@ struct Planes {
 // Planes of values 0..255 back to the pixels of the two groups.
 [[gnu::always_inline]] inline void FromPlanes(const Planes& p, __m256i& v0, __m256i& v1)
 {
-    const __m256i bg = _mm256_packus_epi16(p.b, p.g), ra = _mm256_packus_epi16(p.r, p.a);
-    const __m256i br = _mm256_unpacklo_epi32(bg, ra), ga = _mm256_unpackhi_epi32(bg, ra);
-    v0 = TransposeBytes4x4(_mm256_unpacklo_epi32(br, ga));
-    v1 = TransposeBytes4x4(_mm256_unpackhi_epi32(br, ga));
+    const __m256i bg = _mm256_or_si256(p.b, _mm256_slli_epi16(p.g, 8));
+    const __m256i ra = _mm256_or_si256(p.r, _mm256_slli_epi16(p.a, 8));
+    v0 = _mm256_unpacklo_epi16(bg, ra);
+    v1 = _mm256_unpackhi_epi16(bg, ra);
 }
 
 // Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
