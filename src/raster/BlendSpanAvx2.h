@@ -36,9 +36,10 @@ template <int Mode>
 constexpr bool kAvx2ByteLanes = !kHasSse2Colour<Mode> && Mode != kBlendDodge && Mode != kBlendBurn
                                && Mode != kBlendSoftLight;
 
-// The modes done on 16-bit lanes over destinations of any alpha.
+// The modes done on 16-bit lanes over destinations of any alpha (Normal has
+// its own form in BlendNormalAvx2.h).
 template <int Mode>
-constexpr bool kAvx2AnyByteLanes = Mode == kBlendNormal || Mode == kBlendDifference || Mode == kBlendExclusion;
+constexpr bool kAvx2AnyByteLanes = Mode == kBlendDifference || Mode == kBlendExclusion;
 
 }  // namespace blendkernels
 
@@ -249,19 +250,13 @@ inline __m256i DivideByByte(__m256i n, __m256i d, __m256i m)
 template <int Mode>
 inline __m256i AnyAlphaHalf16(__m256i D, __m256i S, __m256i a, __m256i t)
 {
-    if constexpr (Mode == kBlendNormal) {
-        const __m256i h = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-        const __m256i kept = Div255x16(_mm256_mullo_epi16(D, t));
-        return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(S, a), _mm256_mullo_epi16(kept, h)));
-    } else {
-        static_assert(Mode == kBlendDifference || Mode == kBlendExclusion, "no 16-bit rule for this mode");
-        const __m256i dd = Div255x16(_mm256_mullo_epi16(t, D));
-        const __m256i ss = Div255x16(_mm256_mullo_epi16(S, a));
-        if constexpr (Mode == kBlendDifference)
-            return _mm256_or_si256(_mm256_subs_epu16(dd, ss), _mm256_subs_epu16(ss, dd));
-        else
-            return _mm256_sub_epi16(_mm256_add_epi16(dd, ss), _mm256_srli_epi16(_mm256_mullo_epi16(ss, dd), 7));
-    }
+    static_assert(Mode == kBlendDifference || Mode == kBlendExclusion, "no 16-bit rule for this mode");
+    const __m256i dd = Div255x16(_mm256_mullo_epi16(t, D));
+    const __m256i ss = Div255x16(_mm256_mullo_epi16(S, a));
+    if constexpr (Mode == kBlendDifference)
+        return _mm256_or_si256(_mm256_subs_epu16(dd, ss), _mm256_subs_epu16(ss, dd));
+    else
+        return _mm256_sub_epi16(_mm256_add_epi16(dd, ss), _mm256_srli_epi16(_mm256_mullo_epi16(ss, dd), 7));
 }
 
 // Eight source pixels sv (effective alphas a32) into eight destination
@@ -274,10 +269,9 @@ inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
     const __m256i full32 = _mm256_set1_epi32(255);
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i t32 = _mm256_srli_epi32(dv, 24);
-    // Normal adds trunc(a (255 - t) / 255), the others round it.
-    const __m256i grown = Mode == kBlendNormal ? _mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32))
-                                               : _mm256_add_epi32(_mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32)),
-                                                                  _mm256_set1_epi32(127));
+    // The new alpha adds a (255 - t) / 255, rounded.
+    const __m256i grown =
+        _mm256_add_epi32(_mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32)), _mm256_set1_epi32(127));
     const __m256i div255 = _mm256_set1_epi16(static_cast<short>(0x8081));
     const __m256i A2 = _mm256_add_epi32(t32, _mm256_srli_epi16(_mm256_mulhi_epu16(grown, div255), 7));
     const Halves a = SpreadPixels(a32);
@@ -291,12 +285,7 @@ inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
     const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, den.lo, m.lo);
     const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi, den.hi, m.hi);
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(A2, 24), alphaBytes);
-    if constexpr (Mode == kBlendNormal) {
-        // A clear pixel takes the source colour at its effective alpha.
-        const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
-        out = _mm256_blendv_epi8(out, laid, _mm256_cmpeq_epi32(t32, zero));
-    }
+    const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(A2, 24), alphaBytes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
 }
 
@@ -362,7 +351,7 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
         return;
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if constexpr (Mode == kBlendNormal || Mode == kBlendColor || Mode == kBlendLightness) {
+    if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         if (_mm256_testz_si256(dv, alphaBytes)) {
             // These modes lay the colour on clear pixels at its own effective alpha.
             const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
@@ -377,14 +366,6 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
                 SoftLightEightOntoClear(d, dv, sv, a32);
             else
                 BlendEightOntoClear<Mode>(d, dv, sv, a32);
-            return;
-        }
-    }
-    if constexpr (Mode == kBlendNormal) {
-        // A fully covering group replaces colour and alpha whatever lies below.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                                _mm256_or_si256(sv, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "raster/BlendKernels.h"
+#include "raster/BlendNormalAvx2.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"
 #include "raster/RowBands.h"
@@ -125,6 +126,13 @@ template <int Mode, bool Keep, bool HasMask>
 int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
     int i = 0;
+    if constexpr (Mode == kBlendNormal && !Keep) {
+        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+            BlendSixteenNormal<HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+        }
+    }
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const uint8_t* mi = HasMask ? m + i : nullptr;
         // One cache line of each stream per two groups, well ahead: on one
@@ -134,11 +142,15 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
             _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
         }
+        if constexpr (Mode == kBlendNormal && !Keep) {
+            BlendEightNormal<HasMask>(d, s, mi, opacity);
+            continue;
+        }
         if (Keep || EightOpaque(d)) {
             BlendEightOpaque<Mode, HasMask>(d, s, mi, opacity);
             continue;
         }
-        if constexpr (kHasAvx2AnySpan<Mode>) {
+        if constexpr (kHasAvx2AnySpan<Mode> && Mode != kBlendNormal) {
             BlendEightAny<Mode, HasMask>(d, s, mi, opacity);
             continue;
         }

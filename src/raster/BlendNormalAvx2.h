@@ -1,0 +1,232 @@
+// AVX2 form of Normal over destinations of any alpha, eight or sixteen
+// pixels at a time, giving the bytes of BlendOne<kBlendNormal>. Over
+// translucent pixels two groups are done together as colour planes, leaving
+// out the alpha slots, and the normalisation by the new alpha takes two
+// multiplies and no correction.
+// Internal to the raster engine; callers check CpuHasAvx2() first.
+#pragma once
+
+#include "raster/BlendSpanAvx2.h"
+
+#if defined(LUMARBO_BLEND_AVX2)
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace blendkernels {
+
+// The 16-bit half Word (0 low, 1 high) of eight 32-bit lanes, spread over
+// the four channel slots of its pixel in both halves (see Halves).
+template <int Word>
+[[gnu::always_inline]] inline Halves SpreadWord(__m256i v32)
+{
+    constexpr char b = 2 * Word;
+    const __m256i lo = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5, b + 4, b + 5, b + 4,
+                                        b + 5, b + 4, b + 5, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5,
+                                        b + 4, b + 5, b + 4, b + 5, b + 4, b + 5);
+    const __m256i hi = _mm256_add_epi8(lo, _mm256_set1_epi8(8));
+    return Halves{_mm256_shuffle_epi8(v32, lo), _mm256_shuffle_epi8(v32, hi)};
+}
+
+// The per-pixel multiplier K for NormaliseByAlpha: floor(16711680 / A2) + 1
+// (16711680 = 255 * 65536), through a float division that rounds close
+// enough to keep the floor (checked for every A2 in 1..255). Lanes with
+// A2 = 0 get a harmless value when MayBeZero.
+template <bool MayBeZero = true>
+[[gnu::always_inline]] inline __m256i NormaliseMultipliers(__m256i A2)
+{
+    const __m256i d = MayBeZero ? _mm256_max_epi32(A2, _mm256_set1_epi32(1)) : A2;
+    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f), _mm256_cvtepi32_ps(d));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(1));
+}
+
+// trunc(255 c / A2) for c in 0..255, as floor(c K / 65536) from the halves
+// of K: K exceeds 255 * 65536 / A2 by e in (0, 1], which adds c e / 65536 <
+// 1 / A2 to a quotient whose fraction is at most 1 - 1 / A2.
+[[gnu::always_inline]] inline __m256i NormaliseByAlpha(__m256i c, __m256i kHigh, __m256i kLow)
+{
+    return _mm256_add_epi16(_mm256_mullo_epi16(c, kHigh), _mm256_mulhi_epu16(c, kLow));
+}
+
+// Effective alpha of eight source pixels; at full opacity without a mask
+// it is the source alpha itself.
+template <bool HasMask>
+[[gnu::always_inline]] inline __m256i NormalAlphaEight(__m256i sv, const uint8_t* m, int opacity)
+{
+    if (!HasMask && opacity == 255)
+        return _mm256_srli_epi32(sv, 24);
+    return EffectiveAlphaEight<HasMask>(sv, m, opacity);
+}
+
+// Eight source pixels sv (effective alphas a32, some nonzero) over eight
+// destination pixels dv of any alpha, not all opaque.
+[[gnu::always_inline]] inline __m256i NormalOverTranslucent(__m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i t32 = _mm256_srli_epi32(dv, 24);
+    // A2 = t + trunc(a (255 - t) / 255); the product fits 16 bits.
+    const __m256i A2 =
+        _mm256_add_epi32(t32, Div255x16(_mm256_mullo_epi16(a32, _mm256_sub_epi32(_mm256_set1_epi32(255), t32))));
+    const __m256i K = NormaliseMultipliers(A2);
+    const Halves a = SpreadWord<0>(a32), kLow = SpreadWord<0>(K), kHigh = SpreadWord<1>(K);
+    auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i kLowH, __m256i kHighH) {
+        const __m256i kept = Div255x16(_mm256_mullo_epi16(D, SpreadAlpha16(D)));
+        // S a + kept (255 - a) is at most 255 * 255.
+        const __m256i c = Div255x16(
+            _mm256_add_epi16(_mm256_mullo_epi16(S, aH), _mm256_mullo_epi16(kept, _mm256_sub_epi16(full, aH))));
+        return NormaliseByAlpha(c, kHighH, kLowH);
+    };
+    // c never exceeds A2, so each value is at most 255 and packs unchanged.
+    const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, kLow.lo, kHigh.lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi, kLow.hi, kHigh.hi);
+    __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)),
+                                  _mm256_slli_epi32(A2, 24));
+    // Clear pixels take the source colour at its effective alpha; pixels
+    // the source does not cover stay as they are.
+    const __m256i clear = _mm256_cmpeq_epi32(t32, zero), none = _mm256_cmpeq_epi32(a32, zero);
+    if (!_mm256_testz_si256(_mm256_or_si256(clear, none), _mm256_or_si256(clear, none))) {
+        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        out = _mm256_blendv_epi8(out, _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes), clear);
+        out = _mm256_blendv_epi8(out, dv, none);
+    }
+    return out;
+}
+
+// Normal for eight source pixels s (and mask bytes m, when HasMask) over
+// eight destination pixels d of any alpha.
+template <bool HasMask>
+[[gnu::always_inline]] inline void BlendEightNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = NormalAlphaEight<HasMask>(sv, m, opacity);
+    if (_mm256_testz_si256(a32, a32))
+        return;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i out;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
+        // A fully covering group replaces colour and alpha whatever lies below.
+        out = _mm256_or_si256(sv, alphaBytes);
+    } else if (_mm256_testc_si256(dv, alphaBytes)) {
+        // Opaque below: the alpha stays 255.
+        const __m256i zero = _mm256_setzero_si256();
+        const Halves a = SpreadWord<0>(a32);
+        const __m256i lo =
+            BlendHalfOpaque16<kBlendNormal>(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo);
+        const __m256i hi =
+            BlendHalfOpaque16<kBlendNormal>(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi);
+        out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dv, alphaBytes);
+    } else if (_mm256_testz_si256(dv, alphaBytes)) {
+        // Clear below: the colour laid at its own effective alpha.
+        const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
+        out = _mm256_blendv_epi8(laid, dv, _mm256_cmpeq_epi32(a32, _mm256_setzero_si256()));
+    } else {
+        out = NormalOverTranslucent(dv, sv, a32);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+}
+
+// Sixteen pixels as planes of 16-bit values, blue, green, red and alpha,
+// in the order pixels 0-3 of the first group, 0-3 of the second (low
+// 128-bit half), then pixels 4-7 of each (high half): one plane per
+// channel leaves out the alpha slots the interleaved form computes and
+// throws away.
+struct Planes {
+    __m256i b, g, r, a;
+};
+
+[[gnu::always_inline]] inline __m256i TransposeBytes4x4(__m256i v)
+{
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(v, order);
+}
+
+[[gnu::always_inline]] inline Planes ToPlanes(__m256i v0, __m256i v1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x0 = TransposeBytes4x4(v0), x1 = TransposeBytes4x4(v1);
+    const __m256i bg = _mm256_unpacklo_epi32(x0, x1), ra = _mm256_unpackhi_epi32(x0, x1);
+    return Planes{_mm256_unpacklo_epi8(bg, zero), _mm256_unpackhi_epi8(bg, zero), _mm256_unpacklo_epi8(ra, zero),
+                  _mm256_unpackhi_epi8(ra, zero)};
+}
+
+// Planes of values 0..255 back to the pixels of the two groups.
+[[gnu::always_inline]] inline void FromPlanes(const Planes& p, __m256i& v0, __m256i& v1)
+{
+    const __m256i bg = _mm256_or_si256(p.b, _mm256_slli_epi16(p.g, 8));
+    const __m256i ra = _mm256_or_si256(p.r, _mm256_slli_epi16(p.a, 8));
+    v0 = _mm256_unpacklo_epi16(bg, ra);
+    v1 = _mm256_unpackhi_epi16(bg, ra);
+}
+
+// Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
+// sixteen destination pixels d of any alpha. Groups over translucent
+// pixels are done together as planes; the rest group by group.
+template <bool HasMask>
+[[gnu::always_inline]] inline void BlendSixteenNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
+    const __m256i a0 = NormalAlphaEight<HasMask>(sv0, m, opacity);
+    const __m256i a1 = NormalAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i a = _mm256_packus_epi32(a0, a1);
+    // All opaque or all clear below, or nothing to lay: the short routes.
+    if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)
+        || _mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes) || _mm256_testz_si256(a, a)) {
+        BlendEightNormal<HasMask>(d, s, m, opacity);
+        BlendEightNormal<HasMask>(d + 32, s + 32, HasMask ? m + 8 : m, opacity);
+        return;
+    }
+    __m256i out0, out1;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
+        // Full cover replaces colour and alpha whatever lies below.
+        out0 = _mm256_or_si256(sv0, alphaBytes);
+        out1 = _mm256_or_si256(sv1, alphaBytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
+        return;
+    }
+    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i t = D.a;
+    // The planes take any alphas 1..255; clear pixels below, or pixels
+    // left alone, go through the per-group form.
+    const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
+    if (!_mm256_testz_si256(special, special)) {
+        out0 = NormalOverTranslucent(dv0, sv0, a0);
+        out1 = NormalOverTranslucent(dv1, sv1, a1);
+    } else {
+        const __m256i h = _mm256_sub_epi16(full, a);
+        const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
+        // The multipliers per pixel, in plane order.
+        // No new alpha is 0 here.
+        const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
+        const __m256i K1 = NormaliseMultipliers<false>(_mm256_unpackhi_epi16(A2, zero));
+        // Low words to the low 64 bits of each 128-bit half, high words above.
+        const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
+                                               12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+        const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+        const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
+        auto channel = [&](__m256i Dc, __m256i Sc) {
+            const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
+            const __m256i c =
+                Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
+            return NormaliseByAlpha(c, kHigh, kLow);
+        };
+        FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
+}
+
+}  // namespace blendkernels
+
+#pragma GCC pop_options
+
+#endif
