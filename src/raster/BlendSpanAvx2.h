@@ -154,7 +154,7 @@ inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
 // Blends eight source pixels s (and mask bytes m, when HasMask) into eight
 // destination pixels whose alpha is 255 (or protected).
 template <int Mode, bool HasMask>
-inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+[[gnu::always_inline]] inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
