@@ -390,6 +390,10 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     }
     if constexpr (kAvx2AnyByteLanes<Mode>)
         BlendEightAny16<Mode>(d, sv, a32);
+    else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1)
+        // A fully covering group (the inside of most layers) leaves the
+        // pixels opaque, with nothing to weigh or normalise by.
+        lanes8::BlendAny<Mode, true>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
     else
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
