@@ -184,10 +184,21 @@ template <int Mode, bool HasMask>
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                             _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dv, alphaBytes));
-    } else if constexpr (kHasSse2Colour<Mode>)
-        lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
-    else
-        lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    } else {
+        using lanes8::VI;
+        // A fully covering group (the inside of most layers) has nothing to weigh.
+        const bool full = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1;
+        if constexpr (kHasSse2Colour<Mode>) {
+            if (full)
+                lanes8::BlendColourOpaque<Mode, true>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+            else
+                lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        } else if (full) {
+            lanes8::BlendDivideOpaque<Mode, true>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        } else {
+            lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        }
+    }
 }
 
 // Sixteen-bit lanes over destinations of any alpha. Eight pixels are held
