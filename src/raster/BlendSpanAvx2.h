@@ -155,7 +155,7 @@ inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
 // Blends eight source pixels s (and mask bytes m, when HasMask) into eight
 // destination pixels whose alpha is 255 (or protected).
 template <int Mode, bool HasMask>
-inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+[[gnu::always_inline]] inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
@@ -185,10 +185,21 @@ inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
                             _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dv, alphaBytes));
-    } else if constexpr (kHasSse2Colour<Mode>)
-        lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
-    else
-        lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+    } else {
+        using lanes8::VI;
+        // A fully covering group (the inside of most layers) has nothing to weigh.
+        const bool full = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1;
+        if constexpr (kHasSse2Colour<Mode>) {
+            if (full)
+                lanes8::BlendColourOpaque<Mode, true>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+            else
+                lanes8::BlendColourOpaque<Mode>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        } else if (full) {
+            lanes8::BlendDivideOpaque<Mode, true>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        } else {
+            lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
+        }
+    }
 }
 
 // Sixteen-bit lanes over destinations of any alpha. Eight pixels are held
@@ -371,6 +382,10 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
     }
     if constexpr (kAvx2AnyByteLanes<Mode>)
         BlendEightAny16<Mode>(d, sv, a32);
+    else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1)
+        // A fully covering group (the inside of most layers) leaves the
+        // pixels opaque, with nothing to weigh or normalise by.
+        lanes8::BlendAny<Mode, true>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
     else
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
