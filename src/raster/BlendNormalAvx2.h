@@ -15,39 +15,6 @@
 
 namespace blendkernels {
 
-// The 16-bit half Word (0 low, 1 high) of eight 32-bit lanes, spread over
-// the four channel slots of its pixel in both halves (see Halves).
-template <int Word>
-[[gnu::always_inline]] inline Halves SpreadWord(__m256i v32)
-{
-    constexpr char b = 2 * Word;
-    const __m256i lo = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5, b + 4, b + 5, b + 4,
-                                        b + 5, b + 4, b + 5, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5,
-                                        b + 4, b + 5, b + 4, b + 5, b + 4, b + 5);
-    const __m256i hi = _mm256_add_epi8(lo, _mm256_set1_epi8(8));
-    return Halves{_mm256_shuffle_epi8(v32, lo), _mm256_shuffle_epi8(v32, hi)};
-}
-
-// The per-pixel multiplier K for NormaliseByAlpha: floor(16711680 / A2) + 1
-// (16711680 = 255 * 65536), through a float division that rounds close
-// enough to keep the floor (checked for every A2 in 1..255). Lanes with
-// A2 = 0 get a harmless value when MayBeZero.
-template <bool MayBeZero = true>
-[[gnu::always_inline]] inline __m256i NormaliseMultipliers(__m256i A2)
-{
-    const __m256i d = MayBeZero ? _mm256_max_epi32(A2, _mm256_set1_epi32(1)) : A2;
-    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f), _mm256_cvtepi32_ps(d));
-    return _mm256_add_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(1));
-}
-
-// trunc(255 c / A2) for c in 0..255, as floor(c K / 65536) from the halves
-// of K: K exceeds 255 * 65536 / A2 by e in (0, 1], which adds c e / 65536 <
-// 1 / A2 to a quotient whose fraction is at most 1 - 1 / A2.
-[[gnu::always_inline]] inline __m256i NormaliseByAlpha(__m256i c, __m256i kHigh, __m256i kLow)
-{
-    return _mm256_add_epi16(_mm256_mullo_epi16(c, kHigh), _mm256_mulhi_epu16(c, kLow));
-}
-
 // Effective alpha of eight source pixels; at full opacity without a mask
 // it is the source alpha itself.
 template <bool HasMask>

@@ -226,32 +226,37 @@ inline __m256i SpreadAlpha16(__m256i half)
     return _mm256_shuffle_epi8(half, pick);
 }
 
-// 255 x for 16-bit lanes, without a multiply.
-inline __m256i Times255x16(__m256i x)
+// The 16-bit half Word (0 low, 1 high) of eight 32-bit lanes, spread over
+// the four channel slots of its pixel in both halves (see Halves).
+template <int Word>
+[[gnu::always_inline]] inline Halves SpreadWord(__m256i v32)
 {
-    return _mm256_sub_epi16(_mm256_slli_epi16(x, 8), x);
+    constexpr char b = 2 * Word;
+    const __m256i lo = _mm256_setr_epi8(b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5, b + 4, b + 5, b + 4,
+                                        b + 5, b + 4, b + 5, b, b + 1, b, b + 1, b, b + 1, b, b + 1, b + 4, b + 5,
+                                        b + 4, b + 5, b + 4, b + 5, b + 4, b + 5);
+    const __m256i hi = _mm256_add_epi8(lo, _mm256_set1_epi8(8));
+    return Halves{_mm256_shuffle_epi8(v32, lo), _mm256_shuffle_epi8(v32, hi)};
 }
 
-// The per-pixel multiplier for DivideByByte: floor(65535 / d) for d in
-// 1..255 (lanes with d = 0 get 65535). The float quotient is below 65536,
-// where a rounding moves it by at most 2^-9, less than the 1/d that lies
-// between a non-integral quotient and the next integer.
-inline __m256i ByteReciprocals(__m256i d32)
+// The per-pixel multiplier K for NormaliseByAlpha: floor(16711680 / A2) + 1
+// (16711680 = 255 * 65536), through a float division that rounds close
+// enough to keep the floor (checked for every A2 in 1..255). Lanes with
+// A2 = 0 get a harmless value when MayBeZero.
+template <bool MayBeZero = true>
+[[gnu::always_inline]] inline __m256i NormaliseMultipliers(__m256i A2)
 {
-    const __m256 d = _mm256_cvtepi32_ps(_mm256_max_epi32(d32, _mm256_set1_epi32(1)));
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(65535.0f), d));
+    const __m256i d = MayBeZero ? _mm256_max_epi32(A2, _mm256_set1_epi32(1)) : A2;
+    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f), _mm256_cvtepi32_ps(d));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(1));
 }
 
-// trunc(n / d) for 16-bit lanes n in 0..65535 and d in 1..255, given
-// m = floor(65535 / d): with e = 65536 / d - m in (0, 1], the estimate
-// floor(n * m / 65536) is below n / d by n * e / 65536 < 1, so it is the
-// quotient or one less, and the remainder n - q * d tells which.
-inline __m256i DivideByByte(__m256i n, __m256i d, __m256i m)
+// trunc(255 c / A2) for c in 0..255, as floor(c K / 65536) from the halves
+// of K: K exceeds 255 * 65536 / A2 by e in (0, 1], which adds c e / 65536 <
+// 1 / A2 to a quotient whose fraction is at most 1 - 1 / A2.
+[[gnu::always_inline]] inline __m256i NormaliseByAlpha(__m256i c, __m256i kHigh, __m256i kLow)
 {
-    const __m256i q = _mm256_mulhi_epu16(n, m);
-    const __m256i r = _mm256_sub_epi16(n, _mm256_mullo_epi16(q, d));
-    const __m256i exact = _mm256_cmpgt_epi16(d, r);
-    return _mm256_sub_epi16(q, _mm256_andnot_si256(exact, _mm256_set1_epi16(-1)));
+    return _mm256_add_epi16(_mm256_mullo_epi16(c, kHigh), _mm256_mulhi_epu16(c, kLow));
 }
 
 // The new channel values (before normalising) of one half for a
@@ -285,16 +290,17 @@ inline void BlendEightAny16(uint8_t* d, __m256i sv, __m256i a32)
         _mm256_add_epi32(_mm256_mullo_epi16(a32, _mm256_sub_epi32(full32, t32)), _mm256_set1_epi32(127));
     const __m256i div255 = _mm256_set1_epi16(static_cast<short>(0x8081));
     const __m256i A2 = _mm256_add_epi32(t32, _mm256_srli_epi16(_mm256_mulhi_epu16(grown, div255), 7));
-    const Halves a = SpreadPixels(a32);
-    const Halves den = SpreadPixels(A2);
-    const Halves m = SpreadPixels(ByteReciprocals(A2));
-    auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i denH, __m256i mH) {
-        // c stays within 0..255 in all three modes, so 255 c fits 16 bits.
+    const __m256i K = NormaliseMultipliers(A2);
+    const Halves a = SpreadPixels(a32), kLow = SpreadWord<0>(K), kHigh = SpreadWord<1>(K);
+    auto half = [&](__m256i D, __m256i S, __m256i aH, __m256i kLowH, __m256i kHighH) {
+        // c stays within 0..255 in both modes.
         const __m256i c = AnyAlphaHalf16<Mode>(D, S, aH, SpreadAlpha16(D));
-        return DivideByByte(Times255x16(c), denH, mH);
+        return NormaliseByAlpha(c, kHighH, kLowH);
     };
-    const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, den.lo, m.lo);
-    const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi, den.hi, m.hi);
+    const __m256i lo =
+        half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo, kLow.lo, kHigh.lo);
+    const __m256i hi =
+        half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi, kLow.hi, kHigh.hi);
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(A2, 24), alphaBytes);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
@@ -317,13 +323,13 @@ template <int Mode>
 inline void BlendEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const Halves a = SpreadPixels(a32);
-    const Halves m = SpreadPixels(ByteReciprocals(a32));
-    auto half = [&](__m256i S, __m256i aH, __m256i mH) {
-        return DivideByByte(Times255x16(Div255x16(_mm256_mullo_epi16(S, aH))), aH, mH);
+    const __m256i K = NormaliseMultipliers(a32);
+    const Halves a = SpreadPixels(a32), kLow = SpreadWord<0>(K), kHigh = SpreadWord<1>(K);
+    auto half = [&](__m256i S, __m256i aH, __m256i kLowH, __m256i kHighH) {
+        return NormaliseByAlpha(Div255x16(_mm256_mullo_epi16(S, aH)), kHighH, kLowH);
     };
-    const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), a.lo, m.lo);
-    const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), a.hi, m.hi);
+    const __m256i lo = half(_mm256_unpacklo_epi8(sv, zero), a.lo, kLow.lo, kHigh.lo);
+    const __m256i hi = half(_mm256_unpackhi_epi8(sv, zero), a.hi, kLow.hi, kHigh.hi);
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), _mm256_slli_epi32(a32, 24), alphaBytes);
     __m256i keep = _mm256_cmpeq_epi32(a32, zero);

@@ -330,36 +330,3 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 #endif
 }
 
-#if defined(LUMARBO_BLEND_AVX2)
-namespace {
-
-// The first n in 0..65535 (sixteen at a time from x) whose 16-bit
-// division by d differs from the integer quotient, or -1.
-__attribute__((target("avx2"))) int FirstWrongQuotient(int d)
-{
-    const __m256i dv = _mm256_set1_epi16(static_cast<short>(d));
-    const __m256i m = blendkernels::SpreadPixels(blendkernels::ByteReciprocals(_mm256_set1_epi32(d))).lo;
-    for (int x = 0; x < 65536; x += 16) {
-        alignas(32) uint16_t n[16], q[16];
-        for (int k = 0; k < 16; ++k)
-            n[k] = uint16_t(x + k);
-        const __m256i nv = _mm256_load_si256(reinterpret_cast<const __m256i*>(n));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(q), blendkernels::DivideByByte(nv, dv, m));
-        for (int k = 0; k < 16; ++k)
-            if (q[k] != n[k] / d)
-                return n[k];
-    }
-    return -1;
-}
-
-}  // namespace
-
-// The 16-bit division by a pixel's new alpha, every dividend and divisor.
-TEST(BlendKernels, SixteenBitDivisionByAByteIsExact)
-{
-    if (!blendkernels::CpuHasAvx2())
-        GTEST_SKIP() << "no AVX2";
-    for (int d = 1; d < 256; ++d)
-        ASSERT_EQ(FirstWrongQuotient(d), -1) << "divisor " << d;
-}
-#endif
