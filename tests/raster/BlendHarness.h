@@ -15,6 +15,19 @@
 
 namespace blendharness {
 
+// The random-pixel tests' generator (xorshift): cheap, and the same
+// sequence on every run.
+struct XorShift {
+    uint32_t seed;
+    uint32_t operator()()
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    }
+};
+
 inline const std::vector<RasterPixel>& Variants()
 {
     static const std::vector<RasterPixel> v = [] {

@@ -46,6 +46,26 @@ std::vector<MatrixCase> Matrices()
     return out;
 }
 
+// Runs body on the portable paths and, where the processor has AVX2, once
+// more on the AVX2 paths.
+template <class Body>
+void OnEachVectorWidth(Body body)
+{
+#if defined(LUMARBO_BLEND_AVX2)
+    const bool avx2 = blendkernels::CpuHasAvx2();
+    for (bool use : {false, true}) {
+        if (use && !avx2)
+            continue;
+        blendkernels::CpuHasAvx2() = use;
+        SCOPED_TRACE(use ? "AVX2 paths" : "portable paths");
+        body();
+    }
+    blendkernels::CpuHasAvx2() = avx2;
+#else
+    body();
+#endif
+}
+
 }  // namespace
 
 // Every mode, opacity 0, 128 and 255, protection on and off, with and
@@ -207,13 +227,7 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 {
     const int w = 251, h = 97;
     Surface dst0(32, w, h), src(32, w, h), mask(8, w, h);
-    uint32_t seed = 0x2545F491u;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    XorShift next{0x2545F491u};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t d = next(), s = next(), r = next();
@@ -222,14 +236,7 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
             src.Set(x, y, RasterPixel{uint8_t(s), uint8_t(s >> 8), uint8_t(s >> 16), uint8_t(s >> 24)});
             *mask.At(x, y) = uint8_t(r >> 16);
         }
-#if defined(LUMARBO_BLEND_AVX2)
-    // Both vector widths where the processor has both.
-    const bool avx2 = blendkernels::CpuHasAvx2();
-    for (bool use : {false, true}) {
-        blendkernels::CpuHasAvx2() = use && avx2;
-#else
-    {
-#endif
+    OnEachVectorWidth([&] {
         for (int mode = 0; mode < kBlendModeCount; ++mode) {
             if (mode == kBlendDissolve)
                 continue;
@@ -243,10 +250,7 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
                             << "mode " << mode << " keep " << keep << " opacity " << opacity << " mask " << (mk != nullptr);
                     }
         }
-    }
-#if defined(LUMARBO_BLEND_AVX2)
-    blendkernels::CpuHasAvx2() = avx2;
-#endif
+    });
 }
 
 // Whole layers of one destination kind (opaque, translucent with every
@@ -256,13 +260,7 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 {
     const int w = 67, h = 40;
-    uint32_t seed = 0x9E3779B9u;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    XorShift next{0x9E3779B9u};
     // Three channels of a quarter of the colours from 0, 1, 127, 128, 254, 255.
     auto edgy = [](uint32_t v) {
         static const uint8_t edges[] = {0, 1, 127, 128, 254, 255, 0, 255};
@@ -289,13 +287,7 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
         {"empty", [](uint32_t) { return uint8_t(0); }},
         {"mixed", [](uint32_t r) { return uint8_t(r & 1 ? 255 : r % 3 ? 0 : r >> 8); }},
     };
-#if defined(LUMARBO_BLEND_AVX2)
-    const bool avx2 = blendkernels::CpuHasAvx2();
-    for (bool use : {false, true}) {
-        blendkernels::CpuHasAvx2() = use && avx2;
-#else
-    {
-#endif
+    OnEachVectorWidth([&] {
         for (const Kind& kind : kinds) {
             Surface dst0(32, w, h);
             for (int y = 0; y < h; ++y)
@@ -324,9 +316,6 @@ TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
                 }
             }
         }
-    }
-#if defined(LUMARBO_BLEND_AVX2)
-    blendkernels::CpuHasAvx2() = avx2;
-#endif
+    });
 }
 

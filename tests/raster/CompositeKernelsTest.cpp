@@ -386,13 +386,7 @@ TEST(Composite, CompositeThroughMaskMatchesThePerPixelFormulaOnRandomPixels)
 {
     const int w = 203, h = 61;
     Surface src(32, w, h), mask(8, w, h), mask2(8, w, h);
-    uint32_t seed = 0x9E3779B9u;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    XorShift next{0x9E3779B9u};
     std::vector<uint32_t> colours;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

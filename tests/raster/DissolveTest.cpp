@@ -36,13 +36,7 @@ TEST(Dissolve, MatchesPixelByPixelDrawingAndLeavesTheGeneratorThere)
 {
     const int w = 613, h = 41;
     Surface dst0(32, w, h), src(32, w, h), mask(8, w, h);
-    uint32_t seed = 0x9E3779B9u;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
+    XorShift next{0x9E3779B9u};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const uint32_t d = next(), s = next(), r = next();
