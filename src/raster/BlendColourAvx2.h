@@ -129,19 +129,34 @@ struct Ranked {
     return k;
 }
 
+// The middle channel's place between the smallest and the largest of a
+// ranked colour as a 16-bit fraction F = floor(65536 (mid - bot) / range)
+// + 1, so that trunc((mid - bot) k / range) is mulhi(k, F) for every chroma
+// k <= 255 (F exceeds the exact fraction by at most 1 / 65536, which moves
+// k times it by less than 1 / 255, the least distance of a non-integer
+// quotient from the next integer). A middle equal to the largest is left to
+// the caller (F would not fit); a grey gives 1. 65536 (mid - bot) + range
+// stays below 2^24, where the float quotient truncates exactly.
+[[gnu::always_inline]] inline V MiddleFraction(const Ranked& c)
+{
+    const V range = _mm256_max_epi16(_mm256_sub_epi16(c.top, c.bot), Words(1));
+    const Wide m = Widen(_mm256_sub_epi16(c.mid, c.bot)), r = Widen(range);
+    const __m256 scale = _mm256_set1_ps(65536.0f);
+    const __m256i lo = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_mul_ps(m.lo, scale), r.lo));
+    const __m256i hi = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_mul_ps(m.hi, scale), r.hi));
+    return _mm256_add_epi16(_mm256_packus_epi32(lo, hi), Words(1));
+}
+
 // The colour c shifted down to 0 and stretched to chroma k (see SetChroma
 // in BlendLanes.inc), by rank: top, mid, bot receive the result's values
-// and f its weighted sum.
-[[gnu::always_inline]] inline void SetChroma(const Ranked& c, V k, V& top, V& mid, V& bot, V& f)
+// and f its weighted sum. fraction: MiddleFraction(c).
+[[gnu::always_inline]] inline void SetChroma(const Ranked& c, V fraction, V k, V& top, V& mid, V& bot, V& f)
 {
     const V zero = _mm256_setzero_si256();
     const V range = _mm256_sub_epi16(c.top, c.bot);
     const V kk = _mm256_andnot_si256(_mm256_cmpeq_epi16(range, zero), k);
     const V shift = _mm256_and_si256(_mm256_cmpeq_epi16(range, k), c.bot);
-    // (mid - bottom) * kk is at most 255 * 255, read as unsigned.
-    const V n = _mm256_mullo_epi16(_mm256_sub_epi16(c.mid, c.bot), kk);
-    const Wide nf = Widen(n);
-    const V midScaled = Quotient(nf.lo, nf.hi, Widen(_mm256_max_epi16(range, Words(1))));
+    const V midScaled = Pick(_mm256_cmpeq_epi16(c.mid, c.top), kk, _mm256_mulhi_epu16(kk, fraction));
     V r, g, b;
     c.PlaceOverZero(kk, midScaled, r, g, b);
     f = _mm256_add_epi16(Weighted(r, g, b), _mm256_mullo_epi16(shift, Factor(100)));
@@ -161,7 +176,6 @@ struct Ranked {
     const V diff = _mm256_sub_epi16(_mm256_mullo_epi16(level, Factor(100)), f);
     const V up = _mm256_cmpgt_epi16(diff, zero);
     const V delta = _mm256_abs_epi16(diff);
-    const V step = Hundredths(delta);
     const V pin = Pick(up, top, bot);
     const V pin100 = _mm256_mullo_epi16(pin, Factor(100));
     const V room = Pick(up, _mm256_sub_epi16(Words(25500), pin100), pin100);
@@ -170,16 +184,18 @@ struct Ranked {
     // Out of room rest is 0..w; w is 0 only for a grey, which stays in room.
     const V w = _mm256_max_epi16(_mm256_abs_epi16(_mm256_sub_epi16(f, pin100)), Words(1));
     const V base = _mm256_sub_epi16(_mm256_and_si256(up, Words(255)), pin);
-    const V signedStep = Pick(up, step, _mm256_sub_epi16(zero, step));
+    // The step towards the level, signed as diff (0 where diff is 0).
+    const V signedStep = _mm256_sign_epi16(Hundredths(delta), diff);
     const Wide restF = Widen(rest), wF = Widen(w);
     auto moved = [&](V u) __attribute__((always_inline)) {
         const Wide uF = Widen(u);
         return Quotient(_mm256_mul_ps(uF.lo, restF.lo), _mm256_mul_ps(uF.hi, restF.hi), wF);
     };
-    const V qMid = moved(Pick(up, _mm256_sub_epi16(top, mid), _mm256_sub_epi16(mid, bot)));
+    const V qMid = moved(_mm256_abs_epi16(_mm256_sub_epi16(mid, pin)));
     // The unpinned end is as far from the pin as the colour is wide.
     const V qEnd = moved(_mm256_sub_epi16(top, bot));
-    const V midOut = _mm256_add_epi16(base, Pick(up, qMid, _mm256_sub_epi16(zero, qMid)));
+    // Where diff is 0 the colour is in room, or out of it with rest 0.
+    const V midOut = _mm256_add_epi16(base, _mm256_sign_epi16(qMid, diff));
     top = _mm256_add_epi16(top, Pick(inRoom, signedStep, _mm256_sub_epi16(base, _mm256_andnot_si256(up, qEnd))));
     mid = _mm256_add_epi16(mid, Pick(inRoom, signedStep, midOut));
     bot = _mm256_add_epi16(bot, Pick(inRoom, signedStep, _mm256_add_epi16(base, _mm256_and_si256(up, qEnd))));
@@ -200,12 +216,12 @@ template <int Mode>
         level = Hundredths(Weighted(D.r, D.g, D.b));
         if constexpr (Mode == kBlendHue) {
             order = Rank(S.r, S.g, S.b);
-            SetChroma(order, dRange, top, mid, bot, f);
+            SetChroma(order, MiddleFraction(order), dRange, top, mid, bot, f);
         } else {
             const V sRange = _mm256_sub_epi16(_mm256_max_epi16(_mm256_max_epi16(S.r, S.g), S.b),
                                               _mm256_min_epi16(_mm256_min_epi16(S.r, S.g), S.b));
             order = d;
-            SetChroma(order, sRange, top, mid, bot, f);
+            SetChroma(order, MiddleFraction(order), sRange, top, mid, bot, f);
         }
     } else {
         const Planes& from = Mode == kBlendColor ? S : D;
@@ -276,6 +292,21 @@ template <int Mode>
     V r, g, b;
     ColourValue<Mode>(D, S, keep, r, g, b);
     const V zero = _mm256_setzero_si256();
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1) {
+        // Full cover: trunc((t X + (255 - t) S) / 255), at most 255, and the
+        // pixels become opaque, so nothing is left to normalise. On a clear
+        // pixel that is the source colour, as Color and Lightness lay it.
+        const V t = D.a, u = _mm256_sub_epi16(Words(255), D.a);
+        auto cover = [&](V xc, V sc) __attribute__((always_inline)) {
+            return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(t, xc), _mm256_mullo_epi16(u, sc)));
+        };
+        __m256i out0, out1, keep0, keep1;
+        FromPlanes(Planes{cover(b, S.b), cover(g, S.g), cover(r, S.r), Words(255)}, out0, out1);
+        PixelMasks(keep, keep0, keep1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pick(keep0, dv0, out0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
+        return;
+    }
     auto group = [&](uint8_t* at, __m256i sv, __m256i a32, bool second) __attribute__((always_inline)) {
         // Plane order: the low words of each 128-bit half are the first group's.
         auto unpack = [&](V p, V q) __attribute__((always_inline)) {
