@@ -237,6 +237,21 @@ template <int Mode>
     order.Place(top, mid, bot, r, g, b);
 }
 
+// The halves of the multipliers that normalise by the new alphas A2 (a
+// plane, values 0..255) with NormaliseByAlpha, in plane order.
+[[gnu::always_inline]] inline void PlaneMultipliers(V A2, V& kLow, V& kHigh)
+{
+    const V zero = _mm256_setzero_si256();
+    const __m256i K0 = NormaliseMultipliers(_mm256_unpacklo_epi16(A2, zero));
+    const __m256i K1 = NormaliseMultipliers(_mm256_unpackhi_epi16(A2, zero));
+    // Low words to the low 64 bits of each 128-bit half, high words above.
+    const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
+                                           12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+    kLow = _mm256_unpacklo_epi64(w0, w1);
+    kHigh = _mm256_unpackhi_epi64(w0, w1);
+}
+
 // Per-pixel masks of a plane of 16-bit masks, for the two groups of eight.
 [[gnu::always_inline]] inline void PixelMasks(V m, V& m0, V& m1)
 {
@@ -277,16 +292,14 @@ template <int Mode>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
 }
 
-// The same over destination pixels of any alpha: X from the planes, the
-// coverage rule and the normalisation by the new alpha in float lanes, a
-// group of eight at a time.
+// The same over destination pixels of any alpha (none of the two groups
+// all clear): the coverage rule of a destination of alpha t, normalised by
+// the new alpha.
 template <int Mode>
 [[gnu::always_inline]] inline void ColourSixteenAny(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0, __m256i dv1,
                                                     __m256i a0, __m256i a1)
 {
     using namespace colour16;
-    using lanes8::VF;
-    using lanes8::VI;
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     V keep = _mm256_setzero_si256();
     V r, g, b;
@@ -307,23 +320,44 @@ template <int Mode>
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
         return;
     }
-    auto group = [&](uint8_t* at, __m256i sv, __m256i a32, bool second) __attribute__((always_inline)) {
-        // Plane order: the low words of each 128-bit half are the first group's.
-        auto unpack = [&](V p, V q) __attribute__((always_inline)) {
-            return second ? _mm256_unpackhi_epi16(p, q) : _mm256_unpacklo_epi16(p, q);
-        };
-        auto lanes = [&](V plane) __attribute__((always_inline)) {
-            return __builtin_convertvector(reinterpret_cast<VI>(unpack(plane, zero)), VF);
-        };
-        const lanes8::RgbLanes x{lanes(r), lanes(g), lanes(b)};
-        const VI groupKeep = reinterpret_cast<VI>(unpack(keep, keep));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1)
-            lanes8::BlendAny<Mode, true, true>(at, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32), x, groupKeep);
-        else
-            lanes8::BlendAny<Mode, false, true>(at, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32), x, groupKeep);
+    // Partial cover: c = trunc((t P + u Q) / 65025) with P = h D + a X and
+    // Q = a S, both at most 255 * 255. Written in base-255 digits, P = 255 p1
+    // + p0 and Q = 255 q1 + q0, the sum is 255 M + R with M = t p1 + u q1
+    // and R = t p0 + u q0, each within 16 bits, and c = trunc((M + trunc(R
+    // / 255)) / 255).
+    const V a = _mm256_packus_epi32(a0, a1);
+    const V t = D.a, u = _mm256_sub_epi16(Words(255), D.a), h = _mm256_sub_epi16(Words(255), a);
+    auto digits = [](V x, V& high, V& low) __attribute__((always_inline)) {
+        high = Div255x16(x);
+        low = _mm256_sub_epi16(_mm256_add_epi16(x, high), _mm256_slli_epi16(high, 8));
     };
-    group(d, sv0, a0, false);
-    group(d + 32, sv1, a1, true);
+    // The new alpha t + (255 - t) a / 255, rounded, and its multipliers.
+    const V A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
+    V kLow, kHigh;
+    PlaneMultipliers(A2, kLow, kHigh);
+    auto cover = [&](V dc, V xc, V sc) __attribute__((always_inline)) {
+        V p1, p0, q1, q0;
+        digits(_mm256_add_epi16(_mm256_mullo_epi16(h, dc), _mm256_mullo_epi16(a, xc)), p1, p0);
+        digits(_mm256_mullo_epi16(a, sc), q1, q0);
+        const V M = _mm256_add_epi16(_mm256_mullo_epi16(t, p1), _mm256_mullo_epi16(u, q1));
+        const V R = _mm256_add_epi16(_mm256_mullo_epi16(t, p0), _mm256_mullo_epi16(u, q0));
+        const V c = Div255x16(_mm256_add_epi16(M, Div255x16(R)));
+        // c above A2 normalises past 255, which clamps.
+        return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
+    };
+    __m256i out0, out1, keep0, keep1;
+    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), A2}, out0, out1);
+    if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
+        // These modes lay the source colour on a clear pixel at its own effective alpha.
+        const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+        out0 = Pick(_mm256_cmpeq_epi32(_mm256_and_si256(dv0, alphaBytes), zero),
+                    _mm256_blendv_epi8(sv0, _mm256_slli_epi32(a0, 24), alphaBytes), out0);
+        out1 = Pick(_mm256_cmpeq_epi32(_mm256_and_si256(dv1, alphaBytes), zero),
+                    _mm256_blendv_epi8(sv1, _mm256_slli_epi32(a1, 24), alphaBytes), out1);
+    }
+    PixelMasks(_mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), keep0, keep1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pick(keep0, dv0, out0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
 }
 
 // Hue, Saturation, Color or Lightness for sixteen source pixels s (and mask
