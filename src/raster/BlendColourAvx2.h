@@ -342,8 +342,9 @@ template <int Mode>
         const V M = _mm256_add_epi16(_mm256_mullo_epi16(t, p1), _mm256_mullo_epi16(u, q1));
         const V R = _mm256_add_epi16(_mm256_mullo_epi16(t, p0), _mm256_mullo_epi16(u, q0));
         const V c = Div255x16(_mm256_add_epi16(M, Div255x16(R)));
-        // c above A2 normalises past 255, which clamps.
-        return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
+        // t P / 65025 <= t and u Q / 65025 <= u a / 255, so c never exceeds A2
+        // and each value is at most 255.
+        return NormaliseByAlpha(c, kHigh, kLow);
     };
     __m256i out0, out1, keep0, keep1;
     FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), A2}, out0, out1);
