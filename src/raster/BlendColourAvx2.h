@@ -29,13 +29,16 @@ using V = __m256i;
     return _mm256_set1_epi16(static_cast<short>(v));
 }
 
-// A constant factor the compiler may not turn into shifts and adds: on the
-// processors in use a 16-bit multiply is cheaper than the shifts it becomes.
-[[gnu::always_inline]] inline V Factor(int v)
+// The constant factors 30, 59, 11 and 100, sixteen of each, defined in
+// BlendColourAvx2.cpp: out of the compiler's sight, the multiplies by them
+// stay multiplies (cheaper here than the shifts and adds they would become)
+// and take their factor straight from memory.
+enum FactorIndex { kBy30, kBy59, kBy11, kBy100 };
+extern const int16_t kFactors[4][16];
+
+[[gnu::always_inline]] inline V Factor(FactorIndex i)
 {
-    V c = Words(v);
-    asm("" : "+x"(c));
-    return c;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kFactors[i]));
 }
 
 [[gnu::always_inline]] inline V Pick(V mask, V yes, V no)
@@ -67,8 +70,8 @@ struct Wide {
 // The weighted sum 30 r + 59 g + 11 b, at most 25500.
 [[gnu::always_inline]] inline V Weighted(V r, V g, V b)
 {
-    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, Factor(30)), _mm256_mullo_epi16(g, Factor(59))),
-                            _mm256_mullo_epi16(b, Factor(11)));
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, Factor(kBy30)), _mm256_mullo_epi16(g, Factor(kBy59))),
+                            _mm256_mullo_epi16(b, Factor(kBy11)));
 }
 
 // trunc(x / 100) for 0 <= x <= 25500: x * 41944 / 2^22 exceeds x / 100 by
@@ -159,7 +162,7 @@ struct Ranked {
     const V midScaled = Pick(_mm256_cmpeq_epi16(c.mid, c.top), kk, _mm256_mulhi_epu16(kk, fraction));
     V r, g, b;
     c.PlaceOverZero(kk, midScaled, r, g, b);
-    f = _mm256_add_epi16(Weighted(r, g, b), _mm256_mullo_epi16(shift, Factor(100)));
+    f = _mm256_add_epi16(Weighted(r, g, b), _mm256_mullo_epi16(shift, Factor(kBy100)));
     top = _mm256_add_epi16(kk, shift);
     mid = _mm256_add_epi16(midScaled, shift);
     bot = shift;
@@ -173,11 +176,11 @@ struct Ranked {
 [[gnu::always_inline]] inline void SetLuminosity(V& top, V& mid, V& bot, V f, V level)
 {
     const V zero = _mm256_setzero_si256();
-    const V diff = _mm256_sub_epi16(_mm256_mullo_epi16(level, Factor(100)), f);
+    const V diff = _mm256_sub_epi16(_mm256_mullo_epi16(level, Factor(kBy100)), f);
     const V up = _mm256_cmpgt_epi16(diff, zero);
     const V delta = _mm256_abs_epi16(diff);
     const V pin = Pick(up, top, bot);
-    const V pin100 = _mm256_mullo_epi16(pin, Factor(100));
+    const V pin100 = _mm256_mullo_epi16(pin, Factor(kBy100));
     const V room = Pick(up, _mm256_sub_epi16(Words(25500), pin100), pin100);
     const V rest = _mm256_sub_epi16(delta, room);
     const V inRoom = _mm256_cmpgt_epi16(room, delta);
