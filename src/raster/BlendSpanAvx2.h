@@ -357,10 +357,8 @@ inline void SoftLightEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
 }
 
-// Blends eight source pixels into eight destination pixels of any alpha,
-// for the modes with kHasAvx2AnySpan.
-// BlendEightAny for source pixels sv of effective alphas a32 (some nonzero) over
-// destination pixels dv, loaded from d.
+// BlendEightAny for source pixels sv of effective alphas a32 (some
+// nonzero) over destination pixels dv, loaded from d.
 template <int Mode>
 inline void BlendEightAnyLoaded(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
 {
@@ -393,6 +391,8 @@ inline void BlendEightAnyLoaded(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
 }
 
+// Blends eight source pixels into eight destination pixels of any alpha,
+// for the modes with kHasAvx2AnySpan.
 template <int Mode, bool HasMask>
 inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
