@@ -357,16 +357,11 @@ inline void SoftLightEightOntoClear(uint8_t* d, __m256i dv, __m256i sv, __m256i 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(a32, zero)));
 }
 
-// Blends eight source pixels into eight destination pixels of any alpha,
-// for the modes with kHasAvx2AnySpan.
-template <int Mode, bool HasMask>
-inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// BlendEightAny for source pixels sv of effective alphas a32 (some
+// nonzero) over destination pixels dv, loaded from d.
+template <int Mode>
+inline void BlendEightAnyLoaded(uint8_t* d, __m256i dv, __m256i sv, __m256i a32)
 {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
-    if (_mm256_testz_si256(a32, a32))
-        return;
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         if (_mm256_testz_si256(dv, alphaBytes)) {
@@ -394,6 +389,18 @@ inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int op
         lanes8::BlendAny<Mode, true>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
     else
         lanes8::BlendAny<Mode>(d, reinterpret_cast<lanes8::VI>(sv), reinterpret_cast<lanes8::VI>(a32));
+}
+
+// Blends eight source pixels into eight destination pixels of any alpha,
+// for the modes with kHasAvx2AnySpan.
+template <int Mode, bool HasMask>
+inline void BlendEightAny(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
+    if (_mm256_testz_si256(a32, a32))
+        return;
+    BlendEightAnyLoaded<Mode>(d, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)), sv, a32);
 }
 
 }  // namespace blendkernels
