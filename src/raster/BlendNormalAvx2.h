@@ -25,6 +25,16 @@ template <bool HasMask>
     return EffectiveAlphaEight<HasMask>(sv, m, opacity);
 }
 
+// The per-pixel multiplier K for NormaliseByAlpha without the correcting
+// add: floor(16711935 / A2) (16711935 = 255 * 65537) through a float
+// division. It is never below 255 * 65536 / A2 and above it by little
+// enough to keep every quotient for c in 0..255 (checked for every A2 in
+// 1..255). A2 must not be 0.
+[[gnu::always_inline]] inline __m256i NormalMultipliers(__m256i A2)
+{
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(16711935.0f), _mm256_cvtepi32_ps(A2)));
+}
+
 // Eight source pixels sv (effective alphas a32, some nonzero) over eight
 // destination pixels dv of any alpha, not all opaque.
 [[gnu::always_inline]] inline __m256i NormalOverTranslucent(__m256i dv, __m256i sv, __m256i a32)
@@ -210,8 +220,8 @@ template <bool HasMask, bool Plain>
         } else {
         const __m256i h = _mm256_sub_epi16(full, a);
         const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
-        const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
-        const __m256i K1 = NormaliseMultipliers<false>(_mm256_unpackhi_epi16(A2, zero));
+        const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
+        const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
         const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
                                                12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
         const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);

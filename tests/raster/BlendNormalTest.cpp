@@ -11,12 +11,13 @@ using namespace blendharness;
 #if defined(LUMARBO_BLEND_AVX2)
 namespace {
 
-// The first c in 0..255 whose normalisation by alpha A2 differs from
-// trunc(255 c / A2), or -1.
+// The first c in 0..255 whose normalisation by alpha A2, through the
+// multipliers multipliers() gives, differs from trunc(255 c / A2), or -1.
+template <__m256i (*Multipliers)(__m256i)>
 __attribute__((target("avx2"))) int FirstWrongNormalised(int A2)
 {
-    const blendkernels::Halves kLow = blendkernels::SpreadWord<0>(blendkernels::NormaliseMultipliers(_mm256_set1_epi32(A2)));
-    const blendkernels::Halves kHigh = blendkernels::SpreadWord<1>(blendkernels::NormaliseMultipliers(_mm256_set1_epi32(A2)));
+    const __m256i K = Multipliers(_mm256_set1_epi32(A2));
+    const blendkernels::Halves kLow = blendkernels::SpreadWord<0>(K), kHigh = blendkernels::SpreadWord<1>(K);
     for (int x = 0; x < 256; x += 16) {
         alignas(32) uint16_t c[16], q[16];
         for (int k = 0; k < 16; ++k)
@@ -32,13 +33,16 @@ __attribute__((target("avx2"))) int FirstWrongNormalised(int A2)
 
 }  // namespace
 
-// The normalisation by the new alpha, every value and alpha it meets.
+// The normalisation by the new alpha, every value and alpha it meets, with
+// the multipliers of the other modes and those of Normal.
 TEST(BlendNormal, NormalisingByTheNewAlphaIsExact)
 {
     if (!blendkernels::CpuHasAvx2())
         GTEST_SKIP() << "no AVX2";
-    for (int A2 = 1; A2 < 256; ++A2)
-        ASSERT_EQ(FirstWrongNormalised(A2), -1) << "new alpha " << A2;
+    for (int A2 = 1; A2 < 256; ++A2) {
+        ASSERT_EQ(FirstWrongNormalised<blendkernels::NormaliseMultipliers<true>>(A2), -1) << "new alpha " << A2;
+        ASSERT_EQ(FirstWrongNormalised<blendkernels::NormalMultipliers>(A2), -1) << "Normal, new alpha " << A2;
+    }
 }
 #endif
 
