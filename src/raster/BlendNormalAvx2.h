@@ -179,9 +179,10 @@ template <bool HasMask, bool Plain>
         if (_mm256_testz_si256(a, a))
             return;
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
-            // Full cover replaces colour and alpha whatever lies below.
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(sv0, alphaBytes));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_or_si256(sv1, alphaBytes));
+            // Full cover replaces colour and alpha whatever lies below (an
+            // effective alpha of 255 takes a source alpha of 255).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), sv1);
             return;
         }
     }
