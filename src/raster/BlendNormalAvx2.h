@@ -162,9 +162,8 @@ template <bool HasMask, bool Plain>
     const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    constexpr bool plain = Plain;
     __m256i a0 = _mm256_setzero_si256(), a1 = a0, a = a0;
-    if constexpr (plain) {
+    if constexpr (Plain) {
         if (_mm256_testz_si256(_mm256_or_si256(sv0, sv1), alphaBytes))
             return;
         if (_mm256_testc_si256(_mm256_and_si256(sv0, sv1), alphaBytes)) {
@@ -190,14 +189,14 @@ template <bool HasMask, bool Plain>
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
     __m256i out0, out1;
     if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
-        if constexpr (plain) {
+        if constexpr (Plain) {
             a0 = _mm256_srli_epi32(sv0, 24);
             a1 = _mm256_srli_epi32(sv1, 24);
         }
         out0 = NormalOverOpaque(dv0, sv0, a0);
         out1 = NormalOverOpaque(dv1, sv1, a1);
     } else if (_mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
-        if constexpr (plain) {
+        if constexpr (Plain) {
             a0 = _mm256_srli_epi32(sv0, 24);
             a1 = _mm256_srli_epi32(sv1, 24);
         }
@@ -205,35 +204,39 @@ template <bool HasMask, bool Plain>
         out1 = NormalOverClear(dv1, sv1, a1);
     } else {
         const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-        if constexpr (plain)
+        if constexpr (Plain)
             a = S.a;
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i full = _mm256_set1_epi16(255);
         const __m256i t = D.a;
+        // The planes take any alphas 1..255; clear pixels below, or pixels
+        // left alone, go through the per-group form.
         const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
         if (!_mm256_testz_si256(special, special)) {
-            if constexpr (plain) {
+            if constexpr (Plain) {
                 a0 = _mm256_srli_epi32(sv0, 24);
                 a1 = _mm256_srli_epi32(sv1, 24);
             }
             out0 = NormalOverTranslucent(dv0, sv0, a0);
             out1 = NormalOverTranslucent(dv1, sv1, a1);
         } else {
-        const __m256i h = _mm256_sub_epi16(full, a);
-        const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
-        const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
-        const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
-        const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
-                                               12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-        const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
-        const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
-        auto channel = [&](__m256i Dc, __m256i Sc) {
-            const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
-            const __m256i c =
-                Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
-            return NormaliseByAlpha(c, kHigh, kLow);
-        };
-        FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+            const __m256i full = _mm256_set1_epi16(255);
+            const __m256i h = _mm256_sub_epi16(full, a);
+            const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
+            // The multipliers per pixel, in plane order: low words to the
+            // low 64 bits of each 128-bit half, high words above.
+            const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
+            const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
+            const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5,
+                                                   8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+            const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+            const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
+            auto channel = [&](__m256i Dc, __m256i Sc) {
+                const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
+                const __m256i c =
+                    Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
+                return NormaliseByAlpha(c, kHigh, kLow);
+            };
+            FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
         }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
