@@ -25,6 +25,16 @@ template <bool HasMask>
     return EffectiveAlphaEight<HasMask>(sv, m, opacity);
 }
 
+// The per-pixel multiplier K for NormaliseByAlpha without the correcting
+// add: floor(16711935 / A2) (16711935 = 255 * 65537) through a float
+// division. It is never below 255 * 65536 / A2 and above it by little
+// enough to keep every quotient for c in 0..255 (checked for every A2 in
+// 1..255). A2 must not be 0.
+[[gnu::always_inline]] inline __m256i NormalMultipliers(__m256i A2)
+{
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(16711935.0f), _mm256_cvtepi32_ps(A2)));
+}
+
 // Eight source pixels sv (effective alphas a32, some nonzero) over eight
 // destination pixels dv of any alpha, not all opaque.
 [[gnu::always_inline]] inline __m256i NormalOverTranslucent(__m256i dv, __m256i sv, __m256i a32)
@@ -60,6 +70,28 @@ template <bool HasMask>
     return out;
 }
 
+// Eight source pixels sv (effective alphas a32) over eight opaque
+// destination pixels dv: the alpha stays 255.
+[[gnu::always_inline]] inline __m256i NormalOverOpaque(__m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const Halves a = SpreadWord<0>(a32);
+    const __m256i lo =
+        BlendHalfOpaque16<kBlendNormal>(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo);
+    const __m256i hi =
+        BlendHalfOpaque16<kBlendNormal>(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi);
+    return _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dv, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+// Eight source pixels sv (effective alphas a32) over eight clear
+// destination pixels dv: the colour laid at its own effective alpha.
+[[gnu::always_inline]] inline __m256i NormalOverClear(__m256i dv, __m256i sv, __m256i a32)
+{
+    const __m256i laid =
+        _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm256_blendv_epi8(laid, dv, _mm256_cmpeq_epi32(a32, _mm256_setzero_si256()));
+}
+
 // Normal for eight source pixels s (and mask bytes m, when HasMask) over
 // eight destination pixels d of any alpha.
 template <bool HasMask>
@@ -76,18 +108,9 @@ template <bool HasMask>
         // A fully covering group replaces colour and alpha whatever lies below.
         out = _mm256_or_si256(sv, alphaBytes);
     } else if (_mm256_testc_si256(dv, alphaBytes)) {
-        // Opaque below: the alpha stays 255.
-        const __m256i zero = _mm256_setzero_si256();
-        const Halves a = SpreadWord<0>(a32);
-        const __m256i lo =
-            BlendHalfOpaque16<kBlendNormal>(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), a.lo);
-        const __m256i hi =
-            BlendHalfOpaque16<kBlendNormal>(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), a.hi);
-        out = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), dv, alphaBytes);
+        out = NormalOverOpaque(dv, sv, a32);
     } else if (_mm256_testz_si256(dv, alphaBytes)) {
-        // Clear below: the colour laid at its own effective alpha.
-        const __m256i laid = _mm256_blendv_epi8(sv, _mm256_slli_epi32(a32, 24), alphaBytes);
-        out = _mm256_blendv_epi8(laid, dv, _mm256_cmpeq_epi32(a32, _mm256_setzero_si256()));
+        out = NormalOverClear(dv, sv, a32);
     } else {
         out = NormalOverTranslucent(dv, sv, a32);
     }
@@ -129,64 +152,92 @@ struct Planes {
 }
 
 // Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
-// sixteen destination pixels d of any alpha. Groups over translucent
-// pixels are done together as planes; the rest group by group.
-template <bool HasMask>
+// sixteen destination pixels d of any alpha. The source alone decides the
+// blocks left alone and those copied, before the destination is read;
+// blocks over translucent pixels are done as planes. Plain: no mask and
+// full opacity, so the source alpha is the effective one.
+template <bool HasMask, bool Plain>
 [[gnu::always_inline]] inline void BlendSixteenNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
     const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a = a0;
+    if constexpr (Plain) {
+        if (_mm256_testz_si256(_mm256_or_si256(sv0, sv1), alphaBytes))
+            return;
+        if (_mm256_testc_si256(_mm256_and_si256(sv0, sv1), alphaBytes)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), sv1);
+            return;
+        }
+    } else {
+        a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
+        a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
+        a = _mm256_packus_epi32(a0, a1);
+        if (_mm256_testz_si256(a, a))
+            return;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
+            // Full cover replaces colour and alpha whatever lies below (an
+            // effective alpha of 255 takes a source alpha of 255).
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), sv1);
+            return;
+        }
+    }
     const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
-    const __m256i a0 = NormalAlphaEight<HasMask>(sv0, m, opacity);
-    const __m256i a1 = NormalAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i a = _mm256_packus_epi32(a0, a1);
-    // All opaque or all clear below, or nothing to lay: the short routes.
-    if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)
-        || _mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes) || _mm256_testz_si256(a, a)) {
-        BlendEightNormal<HasMask>(d, s, m, opacity);
-        BlendEightNormal<HasMask>(d + 32, s + 32, HasMask ? m + 8 : m, opacity);
-        return;
-    }
     __m256i out0, out1;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
-        // Full cover replaces colour and alpha whatever lies below.
-        out0 = _mm256_or_si256(sv0, alphaBytes);
-        out1 = _mm256_or_si256(sv1, alphaBytes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
-        return;
-    }
-    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i t = D.a;
-    // The planes take any alphas 1..255; clear pixels below, or pixels
-    // left alone, go through the per-group form.
-    const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
-    if (!_mm256_testz_si256(special, special)) {
-        out0 = NormalOverTranslucent(dv0, sv0, a0);
-        out1 = NormalOverTranslucent(dv1, sv1, a1);
+    if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
+        if constexpr (Plain) {
+            a0 = _mm256_srli_epi32(sv0, 24);
+            a1 = _mm256_srli_epi32(sv1, 24);
+        }
+        out0 = NormalOverOpaque(dv0, sv0, a0);
+        out1 = NormalOverOpaque(dv1, sv1, a1);
+    } else if (_mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
+        if constexpr (Plain) {
+            a0 = _mm256_srli_epi32(sv0, 24);
+            a1 = _mm256_srli_epi32(sv1, 24);
+        }
+        out0 = NormalOverClear(dv0, sv0, a0);
+        out1 = NormalOverClear(dv1, sv1, a1);
     } else {
-        const __m256i h = _mm256_sub_epi16(full, a);
-        const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
-        // The multipliers per pixel, in plane order.
-        // No new alpha is 0 here.
-        const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
-        const __m256i K1 = NormaliseMultipliers<false>(_mm256_unpackhi_epi16(A2, zero));
-        // Low words to the low 64 bits of each 128-bit half, high words above.
-        const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
-                                               12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-        const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
-        const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
-        auto channel = [&](__m256i Dc, __m256i Sc) {
-            const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
-            const __m256i c =
-                Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
-            return NormaliseByAlpha(c, kHigh, kLow);
-        };
-        FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+        const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
+        if constexpr (Plain)
+            a = S.a;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i t = D.a;
+        // The planes take any alphas 1..255; clear pixels below, or pixels
+        // left alone, go through the per-group form.
+        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
+        if (!_mm256_testz_si256(special, special)) {
+            if constexpr (Plain) {
+                a0 = _mm256_srli_epi32(sv0, 24);
+                a1 = _mm256_srli_epi32(sv1, 24);
+            }
+            out0 = NormalOverTranslucent(dv0, sv0, a0);
+            out1 = NormalOverTranslucent(dv1, sv1, a1);
+        } else {
+            const __m256i full = _mm256_set1_epi16(255);
+            const __m256i h = _mm256_sub_epi16(full, a);
+            const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
+            // The multipliers per pixel, in plane order: low words to the
+            // low 64 bits of each 128-bit half, high words above.
+            const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
+            const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
+            const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5,
+                                                   8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+            const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+            const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
+            auto channel = [&](__m256i Dc, __m256i Sc) {
+                const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
+                const __m256i c =
+                    Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
+                return NormaliseByAlpha(c, kHigh, kLow);
+            };
+            FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+        }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);

@@ -128,11 +128,18 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 {
     int i = 0;
     if constexpr (Mode == kBlendNormal && !Keep) {
-        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-            BlendSixteenNormal<HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
-        }
+        auto run = [&](auto plain) {
+            for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+                BlendSixteenNormal<HasMask, decltype(plain)::value>(d, s, HasMask ? m + i : nullptr, opacity);
+            }
+        };
+        // Without a mask at full opacity the source alpha is the effective one.
+        if (!HasMask && opacity == 255)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
     }
     if constexpr (kColourSixteen<Mode>) {
         for (; i + 16 <= n; i += 16, d += 64, s += 64) {
