@@ -240,21 +240,6 @@ template <int Mode>
     order.Place(top, mid, bot, r, g, b);
 }
 
-// The halves of the multipliers that normalise by the new alphas A2 (a
-// plane, values 0..255) with NormaliseByAlpha, in plane order.
-[[gnu::always_inline]] inline void PlaneMultipliers(V A2, V& kLow, V& kHigh)
-{
-    const V zero = _mm256_setzero_si256();
-    const __m256i K0 = NormaliseMultipliers(_mm256_unpacklo_epi16(A2, zero));
-    const __m256i K1 = NormaliseMultipliers(_mm256_unpackhi_epi16(A2, zero));
-    // Low words to the low 64 bits of each 128-bit half, high words above.
-    const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
-                                           12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-    const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
-    kLow = _mm256_unpacklo_epi64(w0, w1);
-    kHigh = _mm256_unpackhi_epi64(w0, w1);
-}
-
 // Per-pixel masks of a plane of 16-bit masks, for the two groups of eight.
 [[gnu::always_inline]] inline void PixelMasks(V m, V& m0, V& m1)
 {
@@ -337,7 +322,8 @@ template <int Mode>
     // The new alpha t + (255 - t) a / 255, rounded, and its multipliers.
     const V A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
     V kLow, kHigh;
-    PlaneMultipliers(A2, kLow, kHigh);
+    // Only pixels left alone (nothing laid on a clear pixel) have A2 = 0.
+    PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
     auto cover = [&](V dc, V xc, V sc) __attribute__((always_inline)) {
         V p1, p0, q1, q0;
         digits(_mm256_add_epi16(_mm256_mullo_epi16(h, dc), _mm256_mullo_epi16(a, xc)), p1, p0);

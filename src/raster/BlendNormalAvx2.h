@@ -151,6 +151,21 @@ struct Planes {
     v1 = _mm256_unpackhi_epi16(bg, ra);
 }
 
+// The halves of the multipliers that normalise by the new alphas A2 (a
+// plane of values 1..255) with NormaliseByAlpha, in plane order.
+[[gnu::always_inline]] inline void PlaneMultipliers(__m256i A2, __m256i& kLow, __m256i& kHigh)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
+    const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
+    // Low words to the low 64 bits of each 128-bit half, high words above.
+    const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
+                                           12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
+    kLow = _mm256_unpacklo_epi64(w0, w1);
+    kHigh = _mm256_unpackhi_epi64(w0, w1);
+}
+
 // Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
 // sixteen destination pixels d of any alpha. The source alone decides the
 // blocks left alone and those copied, before the destination is read;
@@ -222,14 +237,8 @@ template <bool HasMask, bool Plain>
             const __m256i full = _mm256_set1_epi16(255);
             const __m256i h = _mm256_sub_epi16(full, a);
             const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
-            // The multipliers per pixel, in plane order: low words to the
-            // low 64 bits of each 128-bit half, high words above.
-            const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
-            const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
-            const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5,
-                                                   8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-            const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
-            const __m256i kLow = _mm256_unpacklo_epi64(w0, w1), kHigh = _mm256_unpackhi_epi64(w0, w1);
+            __m256i kLow, kHigh;
+            PlaneMultipliers(A2, kLow, kHigh);
             auto channel = [&](__m256i Dc, __m256i Sc) {
                 const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
                 const __m256i c =
