@@ -25,16 +25,6 @@ template <bool HasMask>
     return EffectiveAlphaEight<HasMask>(sv, m, opacity);
 }
 
-// The per-pixel multiplier K for NormaliseByAlpha without the correcting
-// add: floor(16711935 / A2) (16711935 = 255 * 65537) through a float
-// division. It is never below 255 * 65536 / A2 and above it by little
-// enough to keep every quotient for c in 0..255 (checked for every A2 in
-// 1..255). A2 must not be 0.
-[[gnu::always_inline]] inline __m256i NormalMultipliers(__m256i A2)
-{
-    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(16711935.0f), _mm256_cvtepi32_ps(A2)));
-}
-
 // Eight source pixels sv (effective alphas a32, some nonzero) over eight
 // destination pixels dv of any alpha, not all opaque.
 [[gnu::always_inline]] inline __m256i NormalOverTranslucent(__m256i dv, __m256i sv, __m256i a32)
@@ -156,8 +146,8 @@ struct Planes {
 [[gnu::always_inline]] inline void PlaneMultipliers(__m256i A2, __m256i& kLow, __m256i& kHigh)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i K0 = NormalMultipliers(_mm256_unpacklo_epi16(A2, zero));
-    const __m256i K1 = NormalMultipliers(_mm256_unpackhi_epi16(A2, zero));
+    const __m256i K0 = NormaliseMultipliers<false>(_mm256_unpacklo_epi16(A2, zero));
+    const __m256i K1 = NormaliseMultipliers<false>(_mm256_unpackhi_epi16(A2, zero));
     // Low words to the low 64 bits of each 128-bit half, high words above.
     const __m256i words = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
                                            12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
@@ -203,20 +193,21 @@ template <bool HasMask, bool Plain>
     const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
     __m256i out0, out1;
+    // Each group of eight through one of the per-group forms.
+    auto byGroup = [&](auto over) __attribute__((always_inline)) {
+        if constexpr (Plain) {
+            a0 = _mm256_srli_epi32(sv0, 24);
+            a1 = _mm256_srli_epi32(sv1, 24);
+        }
+        out0 = over(dv0, sv0, a0);
+        out1 = over(dv1, sv1, a1);
+    };
     if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
-        if constexpr (Plain) {
-            a0 = _mm256_srli_epi32(sv0, 24);
-            a1 = _mm256_srli_epi32(sv1, 24);
-        }
-        out0 = NormalOverOpaque(dv0, sv0, a0);
-        out1 = NormalOverOpaque(dv1, sv1, a1);
+        byGroup([&](__m256i dv, __m256i sv, __m256i a32)
+                    __attribute__((always_inline)) { return NormalOverOpaque(dv, sv, a32); });
     } else if (_mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
-        if constexpr (Plain) {
-            a0 = _mm256_srli_epi32(sv0, 24);
-            a1 = _mm256_srli_epi32(sv1, 24);
-        }
-        out0 = NormalOverClear(dv0, sv0, a0);
-        out1 = NormalOverClear(dv1, sv1, a1);
+        byGroup([&](__m256i dv, __m256i sv, __m256i a32)
+                    __attribute__((always_inline)) { return NormalOverClear(dv, sv, a32); });
     } else {
         const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
         if constexpr (Plain)
@@ -227,12 +218,8 @@ template <bool HasMask, bool Plain>
         // left alone, go through the per-group form.
         const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
         if (!_mm256_testz_si256(special, special)) {
-            if constexpr (Plain) {
-                a0 = _mm256_srli_epi32(sv0, 24);
-                a1 = _mm256_srli_epi32(sv1, 24);
-            }
-            out0 = NormalOverTranslucent(dv0, sv0, a0);
-            out1 = NormalOverTranslucent(dv1, sv1, a1);
+            byGroup([&](__m256i dv, __m256i sv, __m256i a32)
+                        __attribute__((always_inline)) { return NormalOverTranslucent(dv, sv, a32); });
         } else {
             const __m256i full = _mm256_set1_epi16(255);
             const __m256i h = _mm256_sub_epi16(full, a);

@@ -239,21 +239,21 @@ template <int Word>
     return Halves{_mm256_shuffle_epi8(v32, lo), _mm256_shuffle_epi8(v32, hi)};
 }
 
-// The per-pixel multiplier K for NormaliseByAlpha: floor(16711680 / A2) + 1
-// (16711680 = 255 * 65536), through a float division that rounds close
-// enough to keep the floor (checked for every A2 in 1..255). Lanes with
-// A2 = 0 get a harmless value when MayBeZero.
+// The per-pixel multiplier K for NormaliseByAlpha: floor(16711935 / A2)
+// (16711935 = 255 * 65537), through a float division whose truncation is
+// exact (16711935 + A2 < 2^24). Lanes with A2 = 0 get a harmless value when
+// MayBeZero.
 template <bool MayBeZero = true>
 [[gnu::always_inline]] inline __m256i NormaliseMultipliers(__m256i A2)
 {
     const __m256i d = MayBeZero ? _mm256_max_epi32(A2, _mm256_set1_epi32(1)) : A2;
-    const __m256 q = _mm256_div_ps(_mm256_set1_ps(16711680.0f), _mm256_cvtepi32_ps(d));
-    return _mm256_add_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(1));
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_set1_ps(16711935.0f), _mm256_cvtepi32_ps(d)));
 }
 
 // trunc(255 c / A2) for c in 0..255, as floor(c K / 65536) from the halves
-// of K: K exceeds 255 * 65536 / A2 by e in (0, 1], which adds c e / 65536 <
-// 1 / A2 to a quotient whose fraction is at most 1 - 1 / A2.
+// of K: K is at least 255 * 65536 / A2 and exceeds it by e <= 255 / A2,
+// which adds c e / 65536 < 1 / A2 to a quotient whose fraction is at most
+// 1 - 1 / A2.
 [[gnu::always_inline]] inline __m256i NormaliseByAlpha(__m256i c, __m256i kHigh, __m256i kLow)
 {
     return _mm256_add_epi16(_mm256_mullo_epi16(c, kHigh), _mm256_mulhi_epu16(c, kLow));

@@ -33,16 +33,13 @@ __attribute__((target("avx2"))) int FirstWrongNormalised(int A2)
 
 }  // namespace
 
-// The normalisation by the new alpha, every value and alpha it meets, with
-// the multipliers of the other modes and those of Normal.
+// The normalisation by the new alpha, every value and alpha it meets.
 TEST(BlendNormal, NormalisingByTheNewAlphaIsExact)
 {
     if (!blendkernels::CpuHasAvx2())
         GTEST_SKIP() << "no AVX2";
-    for (int A2 = 1; A2 < 256; ++A2) {
-        ASSERT_EQ(FirstWrongNormalised<blendkernels::NormaliseMultipliers<true>>(A2), -1) << "new alpha " << A2;
-        ASSERT_EQ(FirstWrongNormalised<blendkernels::NormalMultipliers>(A2), -1) << "Normal, new alpha " << A2;
-    }
+    for (int A2 = 1; A2 < 256; ++A2)
+        ASSERT_EQ(FirstWrongNormalised<blendkernels::NormaliseMultipliers<false>>(A2), -1) << "new alpha " << A2;
 }
 #endif
 
