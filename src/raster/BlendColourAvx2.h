@@ -41,11 +41,6 @@ extern const int16_t kFactors[4][16];
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kFactors[i]));
 }
 
-[[gnu::always_inline]] inline V Pick(V mask, V yes, V no)
-{
-    return _mm256_or_si256(_mm256_and_si256(mask, yes), _mm256_andnot_si256(mask, no));
-}
-
 // Values 0..65535 of a plane as float lanes, the plane's low and high
 // eight words of each 128-bit half (see Planes).
 struct Wide {
@@ -70,8 +65,8 @@ struct Wide {
 // The weighted sum 30 r + 59 g + 11 b, at most 25500.
 [[gnu::always_inline]] inline V Weighted(V r, V g, V b)
 {
-    return _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(r, Factor(kBy30)), _mm256_mullo_epi16(g, Factor(kBy59))),
-                            _mm256_mullo_epi16(b, Factor(kBy11)));
+    const V rg = _mm256_add_epi16(_mm256_mullo_epi16(r, Factor(kBy30)), _mm256_mullo_epi16(g, Factor(kBy59)));
+    return _mm256_add_epi16(rg, _mm256_mullo_epi16(b, Factor(kBy11)));
 }
 
 // trunc(x / 100) for 0 <= x <= 25500: x * 41944 / 2^22 exceeds x / 100 by
@@ -159,7 +154,7 @@ struct Ranked {
     const V range = _mm256_sub_epi16(c.top, c.bot);
     const V kk = _mm256_andnot_si256(_mm256_cmpeq_epi16(range, zero), k);
     const V shift = _mm256_and_si256(_mm256_cmpeq_epi16(range, k), c.bot);
-    const V midScaled = Pick(_mm256_cmpeq_epi16(c.mid, c.top), kk, _mm256_mulhi_epu16(kk, fraction));
+    const V midScaled = Select256(_mm256_cmpeq_epi16(c.mid, c.top), kk, _mm256_mulhi_epu16(kk, fraction));
     V r, g, b;
     c.PlaceOverZero(kk, midScaled, r, g, b);
     f = _mm256_add_epi16(Weighted(r, g, b), _mm256_mullo_epi16(shift, Factor(kBy100)));
@@ -179,9 +174,9 @@ struct Ranked {
     const V diff = _mm256_sub_epi16(_mm256_mullo_epi16(level, Factor(kBy100)), f);
     const V up = _mm256_cmpgt_epi16(diff, zero);
     const V delta = _mm256_abs_epi16(diff);
-    const V pin = Pick(up, top, bot);
+    const V pin = Select256(up, top, bot);
     const V pin100 = _mm256_mullo_epi16(pin, Factor(kBy100));
-    const V room = Pick(up, _mm256_sub_epi16(Words(25500), pin100), pin100);
+    const V room = Select256(up, _mm256_sub_epi16(Words(25500), pin100), pin100);
     const V rest = _mm256_sub_epi16(delta, room);
     const V inRoom = _mm256_cmpgt_epi16(room, delta);
     // Out of room rest is 0..w; w is 0 only for a grey, which stays in room.
@@ -199,9 +194,10 @@ struct Ranked {
     const V qEnd = moved(_mm256_sub_epi16(top, bot));
     // Where diff is 0 the colour is in room, or out of it with rest 0.
     const V midOut = _mm256_add_epi16(base, _mm256_sign_epi16(qMid, diff));
-    top = _mm256_add_epi16(top, Pick(inRoom, signedStep, _mm256_sub_epi16(base, _mm256_andnot_si256(up, qEnd))));
-    mid = _mm256_add_epi16(mid, Pick(inRoom, signedStep, midOut));
-    bot = _mm256_add_epi16(bot, Pick(inRoom, signedStep, _mm256_add_epi16(base, _mm256_and_si256(up, qEnd))));
+    const V topOut = _mm256_sub_epi16(base, _mm256_andnot_si256(up, qEnd));
+    top = _mm256_add_epi16(top, Select256(inRoom, signedStep, topOut));
+    mid = _mm256_add_epi16(mid, Select256(inRoom, signedStep, midOut));
+    bot = _mm256_add_epi16(bot, Select256(inRoom, signedStep, _mm256_add_epi16(base, _mm256_and_si256(up, qEnd))));
 }
 
 // The colour X that Hue, Saturation, Color or Lightness mixes in, as
@@ -240,11 +236,12 @@ template <int Mode>
     order.Place(top, mid, bot, r, g, b);
 }
 
-// Per-pixel masks of a plane of 16-bit masks, for the two groups of eight.
-[[gnu::always_inline]] inline void PixelMasks(V m, V& m0, V& m1)
+// Stores the two groups of eight out0, out1 at d, except the pixels whose
+// lane of the plane mask keep is set, which keep dv0, dv1.
+[[gnu::always_inline]] inline void StoreKeeping(uint8_t* d, V keep, V dv0, V dv1, V out0, V out1)
 {
-    m0 = _mm256_unpacklo_epi16(m, m);
-    m1 = _mm256_unpackhi_epi16(m, m);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Select256(_mm256_unpacklo_epi16(keep, keep), dv0, out0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Select256(_mm256_unpackhi_epi16(keep, keep), dv1, out1));
 }
 
 }  // namespace colour16
@@ -273,11 +270,9 @@ template <int Mode>
         g = mix(D.g, g);
         b = mix(D.b, b);
     }
-    __m256i out0, out1, keep0, keep1;
+    __m256i out0, out1;
     FromPlanes(Planes{b, g, r, D.a}, out0, out1);
-    PixelMasks(keep, keep0, keep1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pick(keep0, dv0, out0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
+    StoreKeeping(d, keep, dv0, dv1, out0, out1);
 }
 
 // The same over destination pixels of any alpha (none of the two groups
@@ -301,11 +296,9 @@ template <int Mode>
         auto cover = [&](V xc, V sc) __attribute__((always_inline)) {
             return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(t, xc), _mm256_mullo_epi16(u, sc)));
         };
-        __m256i out0, out1, keep0, keep1;
+        __m256i out0, out1;
         FromPlanes(Planes{cover(b, S.b), cover(g, S.g), cover(r, S.r), Words(255)}, out0, out1);
-        PixelMasks(keep, keep0, keep1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pick(keep0, dv0, out0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
+        StoreKeeping(d, keep, dv0, dv1, out0, out1);
         return;
     }
     // Partial cover: c = trunc((t P + u Q) / 65025) with P = h D + a X and
@@ -335,19 +328,17 @@ template <int Mode>
         // and each value is at most 255.
         return NormaliseByAlpha(c, kHigh, kLow);
     };
-    __m256i out0, out1, keep0, keep1;
+    __m256i out0, out1;
     FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), A2}, out0, out1);
     if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         // These modes lay the source colour on a clear pixel at its own effective alpha.
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        out0 = Pick(_mm256_cmpeq_epi32(_mm256_and_si256(dv0, alphaBytes), zero),
-                    _mm256_blendv_epi8(sv0, _mm256_slli_epi32(a0, 24), alphaBytes), out0);
-        out1 = Pick(_mm256_cmpeq_epi32(_mm256_and_si256(dv1, alphaBytes), zero),
-                    _mm256_blendv_epi8(sv1, _mm256_slli_epi32(a1, 24), alphaBytes), out1);
+        out0 = Select256(_mm256_cmpeq_epi32(_mm256_and_si256(dv0, alphaBytes), zero), NormalOverClear(dv0, sv0, a0),
+                         out0);
+        out1 = Select256(_mm256_cmpeq_epi32(_mm256_and_si256(dv1, alphaBytes), zero), NormalOverClear(dv1, sv1, a1),
+                         out1);
     }
-    PixelMasks(_mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), keep0, keep1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Pick(keep0, dv0, out0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Pick(keep1, dv1, out1));
+    StoreKeeping(d, _mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
 }
 
 // Hue, Saturation, Color or Lightness for sixteen source pixels s (and mask
