@@ -244,6 +244,54 @@ template <int Mode>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Select256(_mm256_unpackhi_epi16(keep, keep), dv1, out1));
 }
 
+
+// The coverage rule over a destination of alpha t fully covered (every
+// source alpha 255): trunc((t X + (255 - t) S) / 255), at most 255; the
+// pixels become opaque, so nothing is left to normalise.
+[[gnu::always_inline]] inline V FullCover(V t, V xc, V sc)
+{
+    const V u = _mm256_sub_epi16(Words(255), t);
+    return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(t, xc), _mm256_mullo_epi16(u, sc)));
+}
+
+// The coverage rule over destination alphas t (1..255, or 0 where the
+// source alpha a is 0 too) for source alphas a, normalised by the new
+// alpha A2 = t + (255 - t) a / 255, rounded.
+struct PartialCover {
+    V t, u, h, a, A2, kLow, kHigh;
+
+    [[gnu::always_inline]] PartialCover(V destAlpha, V sourceAlpha)
+        : t(destAlpha), u(_mm256_sub_epi16(Words(255), destAlpha)), h(_mm256_sub_epi16(Words(255), sourceAlpha)),
+          a(sourceAlpha)
+    {
+        A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
+        // Only pixels left alone (nothing laid on a clear pixel) have A2 = 0.
+        PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
+    }
+
+    // c = trunc((t P + u Q) / 65025) with P = h D + a X and Q = a S, both
+    // at most 255 * 255, normalised. Written in base-255 digits, P = 255 p1
+    // + p0 and Q = 255 q1 + q0, the sum is 255 M + R with M = t p1 + u q1
+    // and R = t p0 + u q0, each within 16 bits, and c = trunc((M + trunc(R
+    // / 255)) / 255).
+    [[gnu::always_inline]] V operator()(V dc, V xc, V sc) const
+    {
+        auto digits = [](V x, V& high, V& low) __attribute__((always_inline)) {
+            high = Div255x16(x);
+            low = _mm256_sub_epi16(_mm256_add_epi16(x, high), _mm256_slli_epi16(high, 8));
+        };
+        V p1, p0, q1, q0;
+        digits(_mm256_add_epi16(_mm256_mullo_epi16(h, dc), _mm256_mullo_epi16(a, xc)), p1, p0);
+        digits(_mm256_mullo_epi16(a, sc), q1, q0);
+        const V M = _mm256_add_epi16(_mm256_mullo_epi16(t, p1), _mm256_mullo_epi16(u, q1));
+        const V R = _mm256_add_epi16(_mm256_mullo_epi16(t, p0), _mm256_mullo_epi16(u, q0));
+        const V c = Div255x16(_mm256_add_epi16(M, Div255x16(R)));
+        // t P / 65025 <= t and u Q / 65025 <= u a / 255, so c never exceeds A2
+        // and each value is at most 255.
+        return NormaliseByAlpha(c, kHigh, kLow);
+    }
+};
+
 }  // namespace colour16
 
 // Sixteen source pixels (two groups of eight, effective alphas a0 and a1)
@@ -289,47 +337,18 @@ template <int Mode>
     ColourValue<Mode>(D, S, keep, r, g, b);
     const V zero = _mm256_setzero_si256();
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1) {
-        // Full cover: trunc((t X + (255 - t) S) / 255), at most 255, and the
-        // pixels become opaque, so nothing is left to normalise. On a clear
-        // pixel that is the source colour, as Color and Lightness lay it.
-        const V t = D.a, u = _mm256_sub_epi16(Words(255), D.a);
-        auto cover = [&](V xc, V sc) __attribute__((always_inline)) {
-            return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(t, xc), _mm256_mullo_epi16(u, sc)));
-        };
+        // On a clear pixel full cover gives the source colour, as Color and
+        // Lightness lay it.
         __m256i out0, out1;
-        FromPlanes(Planes{cover(b, S.b), cover(g, S.g), cover(r, S.r), Words(255)}, out0, out1);
+        FromPlanes(Planes{FullCover(D.a, b, S.b), FullCover(D.a, g, S.g), FullCover(D.a, r, S.r), Words(255)}, out0,
+                   out1);
         StoreKeeping(d, keep, dv0, dv1, out0, out1);
         return;
     }
-    // Partial cover: c = trunc((t P + u Q) / 65025) with P = h D + a X and
-    // Q = a S, both at most 255 * 255. Written in base-255 digits, P = 255 p1
-    // + p0 and Q = 255 q1 + q0, the sum is 255 M + R with M = t p1 + u q1
-    // and R = t p0 + u q0, each within 16 bits, and c = trunc((M + trunc(R
-    // / 255)) / 255).
     const V a = _mm256_packus_epi32(a0, a1);
-    const V t = D.a, u = _mm256_sub_epi16(Words(255), D.a), h = _mm256_sub_epi16(Words(255), a);
-    auto digits = [](V x, V& high, V& low) __attribute__((always_inline)) {
-        high = Div255x16(x);
-        low = _mm256_sub_epi16(_mm256_add_epi16(x, high), _mm256_slli_epi16(high, 8));
-    };
-    // The new alpha t + (255 - t) a / 255, rounded, and its multipliers.
-    const V A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
-    V kLow, kHigh;
-    // Only pixels left alone (nothing laid on a clear pixel) have A2 = 0.
-    PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
-    auto cover = [&](V dc, V xc, V sc) __attribute__((always_inline)) {
-        V p1, p0, q1, q0;
-        digits(_mm256_add_epi16(_mm256_mullo_epi16(h, dc), _mm256_mullo_epi16(a, xc)), p1, p0);
-        digits(_mm256_mullo_epi16(a, sc), q1, q0);
-        const V M = _mm256_add_epi16(_mm256_mullo_epi16(t, p1), _mm256_mullo_epi16(u, q1));
-        const V R = _mm256_add_epi16(_mm256_mullo_epi16(t, p0), _mm256_mullo_epi16(u, q0));
-        const V c = Div255x16(_mm256_add_epi16(M, Div255x16(R)));
-        // t P / 65025 <= t and u Q / 65025 <= u a / 255, so c never exceeds A2
-        // and each value is at most 255.
-        return NormaliseByAlpha(c, kHigh, kLow);
-    };
+    const PartialCover cover(D.a, a);
     __m256i out0, out1;
-    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), A2}, out0, out1);
+    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), cover.A2}, out0, out1);
     if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         // These modes lay the source colour on a clear pixel at its own effective alpha.
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
