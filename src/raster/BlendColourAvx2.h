@@ -244,7 +244,6 @@ template <int Mode>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), Select256(_mm256_unpackhi_epi16(keep, keep), dv1, out1));
 }
 
-
 // The coverage rule over a destination of alpha t fully covered (every
 // source alpha 255): trunc((t X + (255 - t) S) / 255), at most 255; the
 // pixels become opaque, so nothing is left to normalise.
