@@ -359,32 +359,48 @@ template <int Mode>
     StoreKeeping(d, _mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
 }
 
-// Hue, Saturation, Color or Lightness for sixteen source pixels s (and mask
-// bytes m, when HasMask) into sixteen destination pixels d.
-template <int Mode, bool Keep, bool HasMask>
-[[gnu::always_inline]] inline void BlendSixteenColour(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// Sixteen source pixels s (and mask bytes m, when HasMask) into sixteen
+// destination pixels d through a mode's sixteen-pixel forms, each called
+// with the two groups' destination and source pixels and effective alphas:
+// opaque over opaque (or protected) destinations, any over the others.
+// Clear groups have a shorter way of their own.
+template <int Mode, bool Keep, bool HasMask, typename Opaque, typename Any>
+[[gnu::always_inline]] inline void BlendSixteenPlanes(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity,
+                                                      Opaque opaque, Any any)
 {
     const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
     const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
     const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-    const __m256i any = _mm256_or_si256(a0, a1);
-    if (_mm256_testz_si256(any, any))
+    const __m256i some = _mm256_or_si256(a0, a1);
+    if (_mm256_testz_si256(some, some))
         return;
     const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if (Keep || _mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
-        ColourSixteenOpaque<Mode>(d, sv0, sv1, dv0, dv1, a0, a1);
+        opaque(dv0, dv1, sv0, sv1, a0, a1);
         return;
     }
     if (_mm256_testz_si256(dv0, alphaBytes) || _mm256_testz_si256(dv1, alphaBytes)) {
-        // A clear group has a shorter way of its own.
         BlendEightAnyLoaded<Mode>(d, dv0, sv0, a0);
         BlendEightAnyLoaded<Mode>(d + 32, dv1, sv1, a1);
         return;
     }
-    ColourSixteenAny<Mode>(d, sv0, sv1, dv0, dv1, a0, a1);
+    any(dv0, dv1, sv0, sv1, a0, a1);
+}
+
+// Hue, Saturation, Color or Lightness for sixteen source pixels s (and mask
+// bytes m, when HasMask) into sixteen destination pixels d.
+template <int Mode, bool Keep, bool HasMask>
+[[gnu::always_inline]] inline void BlendSixteenColour(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    BlendSixteenPlanes<Mode, Keep, HasMask>(
+        d, s, m, opacity,
+        [d](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+            __attribute__((always_inline)) { ColourSixteenOpaque<Mode>(d, sv0, sv1, dv0, dv1, a0, a1); },
+        [d](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+            __attribute__((always_inline)) { ColourSixteenAny<Mode>(d, sv0, sv1, dv0, dv1, a0, a1); });
 }
 
 }  // namespace blendkernels

@@ -20,33 +20,13 @@ template <int Mode>
 constexpr bool kSeparableSixteen = Mode == kBlendMultiply || Mode == kBlendScreen || Mode == kBlendLighten
                                    || Mode == kBlendDarken || Mode == kBlendHardLight || Mode == kBlendOverlay;
 
-// One of those modes for sixteen source pixels s (and mask bytes m, when
-// HasMask) into sixteen destination pixels d.
-template <int Mode, bool Keep, bool HasMask>
-[[gnu::always_inline]] inline void BlendSixteenSeparable(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// One of those modes over sixteen destination pixels dv0, dv1 of any
+// alpha, not all opaque and neither group all clear, at d.
+template <int Mode>
+[[gnu::always_inline]] inline void SeparableSixteenAny(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0, __m256i dv1,
+                                                       __m256i a0, __m256i a1)
 {
     using namespace colour16;
-    const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    if (Keep || _mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
-        BlendEightOpaque<Mode, HasMask>(d, s, m, opacity);
-        BlendEightOpaque<Mode, HasMask>(d + 32, s + 32, HasMask ? m + 8 : m, opacity);
-        return;
-    }
-    const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
-    const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-    const __m256i any = _mm256_or_si256(a0, a1);
-    if (_mm256_testz_si256(any, any))
-        return;
-    if (_mm256_testz_si256(dv0, alphaBytes) || _mm256_testz_si256(dv1, alphaBytes)) {
-        // A clear group has a shorter way of its own.
-        BlendEightAnyLoaded<Mode>(d, dv0, sv0, a0);
-        BlendEightAnyLoaded<Mode>(d + 32, dv1, sv1, a1);
-        return;
-    }
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V r = BlendValue16<Mode>(S.r, D.r), g = BlendValue16<Mode>(S.g, D.g), b = BlendValue16<Mode>(S.b, D.b);
     __m256i out0, out1;
@@ -61,6 +41,21 @@ template <int Mode, bool Keep, bool HasMask>
     const PartialCover cover(D.a, a);
     FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), cover.A2}, out0, out1);
     StoreKeeping(d, _mm256_cmpeq_epi16(a, _mm256_setzero_si256()), dv0, dv1, out0, out1);
+}
+
+// One of those modes for sixteen source pixels s (and mask bytes m, when
+// HasMask) into sixteen destination pixels d.
+template <int Mode, bool Keep, bool HasMask>
+[[gnu::always_inline]] inline void BlendSixteenSeparable(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    BlendSixteenPlanes<Mode, Keep, HasMask>(
+        d, s, m, opacity,
+        [d](__m256i, __m256i, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1) __attribute__((always_inline)) {
+            BlendEightOpaqueLoaded<Mode>(d, sv0, a0);
+            BlendEightOpaqueLoaded<Mode>(d + 32, sv1, a1);
+        },
+        [d](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+            __attribute__((always_inline)) { SeparableSixteenAny<Mode>(d, sv0, sv1, dv0, dv1, a0, a1); });
 }
 
 }  // namespace blendkernels

@@ -152,16 +152,11 @@ inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
     return a32;
 }
 
-// Blends eight source pixels s (and mask bytes m, when HasMask) into eight
-// destination pixels whose alpha is 255 (or protected).
-template <int Mode, bool HasMask>
-[[gnu::always_inline]] inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+// Blends eight source pixels sv (effective alphas a32, some nonzero) into
+// eight destination pixels whose alpha is 255 (or protected).
+template <int Mode>
+[[gnu::always_inline]] inline void BlendEightOpaqueLoaded(uint8_t* d, __m256i sv, __m256i a32)
 {
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
-    // Pixels with effective alpha 0 are left alone.
-    if (_mm256_testz_si256(a32, a32))
-        return;
     if constexpr (Mode == kBlendNormal) {
         // A fully covering group is a copy of the colour bytes.
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, _mm256_set1_epi32(255))) == -1) {
@@ -200,6 +195,17 @@ template <int Mode, bool HasMask>
             lanes8::BlendDivideOpaque<Mode>(d, reinterpret_cast<VI>(sv), reinterpret_cast<VI>(a32));
         }
     }
+}
+
+// The same for eight source pixels s (and mask bytes m, when HasMask).
+template <int Mode, bool HasMask>
+[[gnu::always_inline]] inline void BlendEightOpaque(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i a32 = EffectiveAlphaEight<HasMask>(sv, m, opacity);
+    // Pixels with effective alpha 0 are left alone.
+    if (!_mm256_testz_si256(a32, a32))
+        BlendEightOpaqueLoaded<Mode>(d, sv, a32);
 }
 
 // Sixteen-bit lanes over destinations of any alpha. Eight pixels are held
