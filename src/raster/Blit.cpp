@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "raster/BlendColourAvx2.h"
+#include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
 #include "raster/BlendSpanAvx2.h"
@@ -146,6 +147,13 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
             _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
             BlendSixteenColour<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
+        }
+    }
+    if constexpr (kDivideSixteen<Mode>) {
+        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+            BlendSixteenDivide<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
         }
     }
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {

@@ -1,0 +1,190 @@
+// AVX2 form of Dodge, Burn and Soft Light sixteen pixels at a time, giving
+// the bytes of BlendOne. The channels are held as 16-bit planes (sixteen
+// values per instruction where float lanes hold eight); each channel's
+// numerator and divisor are formed there, and only the division itself
+// goes through float lanes. One formula per mode serves destinations of
+// any alpha, clear ones included; opaque (or protected) destinations skip
+// the products by their alpha and the normalising. Internal to the raster
+// engine; callers check CpuHasAvx2() first.
+#pragma once
+
+#include "raster/BlendColourAvx2.h"
+
+#if defined(LUMARBO_BLEND_AVX2)
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace blendkernels {
+
+template <int Mode>
+constexpr bool kDivideSixteen = Mode == kBlendDodge || Mode == kBlendBurn || Mode == kBlendSoftLight;
+
+namespace divide16 {
+
+using colour16::V;
+using colour16::Words;
+
+// trunc(n / d) for planes of integers n (0..65535, times the float factor
+// scale) and d (1..65535), saturated at 32767; `least` raises each divisor
+// to at least that much first.
+[[gnu::always_inline]] inline V Quotient(V n, V d, float scale, float least = 0.0f)
+{
+    colour16::Wide nw = colour16::Widen(n), dw = colour16::Widen(d);
+    if (least > 0.0f) {
+        dw.lo = _mm256_max_ps(dw.lo, _mm256_set1_ps(least));
+        dw.hi = _mm256_max_ps(dw.hi, _mm256_set1_ps(least));
+    }
+    if (scale != 1.0f) {
+        nw.lo = _mm256_mul_ps(nw.lo, _mm256_set1_ps(scale));
+        nw.hi = _mm256_mul_ps(nw.hi, _mm256_set1_ps(scale));
+    }
+    return colour16::Quotient(nw.lo, nw.hi, dw);
+}
+
+// The value one channel takes before normalising, 0..255 (Dodge's clamped
+// there, which changes nothing once normalised and clamped). S, D channel
+// planes, a the effective alphas, t the destination alphas (Opaque: 255,
+// which t is not read for). FullAlpha: every a is 255.
+template <int Mode, bool Opaque, bool FullAlpha>
+[[gnu::always_inline]] inline V ChannelValue(V S, V D, V a, V t)
+{
+    const V full = Words(255), zero = _mm256_setzero_si256();
+    if constexpr (Mode == kBlendDodge) {
+        // 255 - S a / 255; only S = a = 255 leaves 0, where the rule is
+        // 255 when t D > 255 and 0 otherwise: t D - 255 (not below 0) over a
+        // tiny divisor gives just that.
+        const V den = _mm256_xor_si256(FullAlpha ? S : Div255x16(_mm256_mullo_epi16(S, a)), full);
+        V n = Opaque ? D : _mm256_mullo_epi16(D, t);
+        const V none = _mm256_cmpeq_epi16(den, zero);
+        if constexpr (Opaque) {
+            // 255 D - 255 at 0 is 255 (D - 1).
+            n = _mm256_subs_epu16(n, _mm256_and_si256(none, Words(1)));
+            return _mm256_min_epu16(Quotient(n, den, 255.0f, 1.0f / 1024), full);
+        } else {
+            n = _mm256_subs_epu16(n, _mm256_and_si256(none, full));
+            return _mm256_min_epu16(Quotient(n, den, 1.0f, 1.0f / 1024), full);
+        }
+    } else if constexpr (Mode == kBlendBurn) {
+        // 255 - (255 - D) t 255 / (65025 - (255 - S) a), limited to 0..255.
+        // The divisor is 0 only for S = 0, a = 255, where the rule gives 255
+        // if (255 - D) t is 0 and 0 otherwise: a divisor of 1 does the same
+        // with the factor 255, a tiny one without it. A full alpha makes the
+        // divisor 255 S, which cancels that factor.
+        const V dark = _mm256_xor_si256(D, full);
+        const float scale = (Opaque ? 255.0f : 1.0f) * (FullAlpha ? 1.0f : 255.0f);
+        const V n = Opaque ? dark : _mm256_mullo_epi16(dark, t);
+        if constexpr (FullAlpha)
+            return _mm256_subs_epu16(full, Quotient(n, S, scale, 1.0f / 256));
+        const V den = _mm256_sub_epi16(Words(65025), _mm256_mullo_epi16(_mm256_xor_si256(S, full), a));
+        return _mm256_subs_epu16(full, Quotient(n, _mm256_max_epu16(den, Words(1)), scale));
+    } else {
+        static_assert(Mode == kBlendSoftLight, "not a dividing mode");
+        // Below 128 the rule is 255 - (255 - D) t / (S + (255 - S) h / 255),
+        // above min(255, D t / (255 - S a / 255)): with flip = 255 below
+        // 128, x ^ flip is 255 - x there and x above, so one division
+        // serves both. S = 0 gives 0; S = 255 gives 255 over any nonzero D,
+        // whose numerator is made large enough for that.
+        const V dark = _mm256_cmpgt_epi16(Words(128), S);
+        const V flip = _mm256_and_si256(dark, full);
+        const V keepSide = _mm256_xor_si256(flip, full);
+        V den;
+        if constexpr (FullAlpha) {
+            // The part S a / 255 (or (255 - S) h / 255) is S above, 0 below.
+            den = _mm256_xor_si256(S, keepSide);
+        } else {
+            const V part = Div255x16(_mm256_mullo_epi16(_mm256_xor_si256(S, flip), _mm256_xor_si256(a, flip)));
+            den = _mm256_add_epi16(_mm256_and_si256(dark, S), _mm256_xor_si256(part, keepSide));
+        }
+        den = _mm256_max_epi16(den, Words(1));
+        const V top = _mm256_cmpeq_epi16(S, full);
+        const V base = _mm256_xor_si256(D, flip);
+        // At S = 255 the factor 65535 wraps D to 65536 - D, at least 65281.
+        const V n = _mm256_mullo_epi16(base, _mm256_or_si256(Opaque ? full : t, top));
+        const V q = _mm256_xor_si256(_mm256_min_epu16(Quotient(n, den, 1.0f), full), flip);
+        return _mm256_andnot_si256(_mm256_cmpeq_epi16(S, zero), q);
+    }
+}
+
+// Sixteen pixels as planes S, D with effective alphas a (none 0) over
+// destinations of alpha 255 (or protected): the new colour planes.
+template <int Mode, bool FullAlpha>
+[[gnu::always_inline]] inline void Opaque(const Planes& S, const Planes& D, V a, V& b, V& g, V& r)
+{
+    b = ChannelValue<Mode, true, FullAlpha>(S.b, D.b, a, D.a);
+    g = ChannelValue<Mode, true, FullAlpha>(S.g, D.g, a, D.a);
+    r = ChannelValue<Mode, true, FullAlpha>(S.r, D.r, a, D.a);
+}
+
+// The same over destinations of any alpha t: the new alpha is
+// t + (255 - t) a / 255, rounded, by which Dodge and Soft Light normalise
+// (and clamp); Burn's colour stays as it is.
+template <int Mode, bool FullAlpha>
+[[gnu::always_inline]] inline void Any(const Planes& S, const Planes& D, V a, V& b, V& g, V& r, V& A2)
+{
+    const V t = D.a;
+    b = ChannelValue<Mode, false, FullAlpha>(S.b, D.b, a, t);
+    g = ChannelValue<Mode, false, FullAlpha>(S.g, D.g, a, t);
+    r = ChannelValue<Mode, false, FullAlpha>(S.r, D.r, a, t);
+    const V u = _mm256_xor_si256(t, Words(255));
+    A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
+    if constexpr (Mode != kBlendBurn) {
+        // A2 is at least 1 wherever a is.
+        V kLow, kHigh;
+        PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
+        auto normalise = [&](V c) __attribute__((always_inline)) {
+            return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
+        };
+        b = normalise(b);
+        g = normalise(g);
+        r = normalise(r);
+    }
+}
+
+}  // namespace divide16
+
+// Dodge, Burn or Soft Light for sixteen source pixels s (and mask bytes m,
+// when HasMask) into sixteen destination pixels d.
+template <int Mode, bool Keep, bool HasMask>
+[[gnu::always_inline]] inline void BlendSixteenDivide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+{
+    using namespace divide16;
+    const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
+    const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
+    const __m256i any = _mm256_or_si256(a0, a1);
+    if (_mm256_testz_si256(any, any))
+        return;
+    const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
+    const V a = _mm256_packus_epi32(a0, a1);
+    const bool full = _mm256_movemask_epi8(_mm256_cmpeq_epi16(a, Words(255))) == -1;
+    V b, g, r, alpha = D.a;
+    if (Keep || _mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
+        if (full)
+            Opaque<Mode, true>(S, D, a, b, g, r);
+        else
+            Opaque<Mode, false>(S, D, a, b, g, r);
+    } else if (full) {
+        Any<Mode, true>(S, D, a, b, g, r, alpha);
+    } else {
+        Any<Mode, false>(S, D, a, b, g, r, alpha);
+    }
+    __m256i out0, out1;
+    FromPlanes(Planes{b, g, r, alpha}, out0, out1);
+    colour16::StoreKeeping(d, _mm256_cmpeq_epi16(a, _mm256_setzero_si256()), dv0, dv1, out0, out1);
+}
+
+}  // namespace blendkernels
+
+#pragma GCC pop_options
+
+#else
+namespace blendkernels {
+template <int Mode>
+constexpr bool kDivideSixteen = false;
+}
+#endif
