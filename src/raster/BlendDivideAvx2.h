@@ -159,6 +159,24 @@ template <int Mode, bool Keep, bool HasMask>
     const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (!Keep && _mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
+        // With nothing below, Soft Light has a short way of its own; Dodge
+        // leaves every channel 0 and Burn 255, at the effective alpha.
+        if constexpr (Mode == kBlendSoftLight) {
+            SoftLightEightOntoClear(d, dv0, sv0, a0);
+            SoftLightEightOntoClear(d + 32, dv1, sv1, a1);
+        } else {
+            const __m256i colour = _mm256_set1_epi32(Mode == kBlendBurn ? 0x00FFFFFF : 0);
+            const __m256i zero = _mm256_setzero_si256();
+            auto laid = [&](__m256i dv, __m256i a32) __attribute__((always_inline)) {
+                return _mm256_blendv_epi8(_mm256_or_si256(colour, _mm256_slli_epi32(a32, 24)), dv,
+                                          _mm256_cmpeq_epi32(a32, zero));
+            };
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), laid(dv0, a0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), laid(dv1, a1));
+        }
+        return;
+    }
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V a = _mm256_packus_epi32(a0, a1);
     const bool full = _mm256_movemask_epi8(_mm256_cmpeq_epi16(a, Words(255))) == -1;
