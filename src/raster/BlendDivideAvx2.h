@@ -42,29 +42,28 @@ using colour16::Words;
     return colour16::Quotient(nw.lo, nw.hi, dw);
 }
 
-// The value one channel takes before normalising, 0..255 (Dodge's clamped
-// there, which changes nothing once normalised and clamped). S, D channel
-// planes, a the effective alphas, t the destination alphas (Opaque: 255,
-// which t is not read for). FullAlpha: every a is 255.
+// One channel's division: numerator and divisor planes, and what its
+// quotient needs afterwards (Soft Light's flip, and the lanes of S = 0).
+struct Division {
+    V n, den, flip, none;
+};
+
+// The division behind the value one channel takes before normalising. S, D
+// channel planes, a the effective alphas, t the destination alphas
+// (Opaque: 255, which t is not read for). FullAlpha: every a is 255.
 template <int Mode, bool Opaque, bool FullAlpha>
-[[gnu::always_inline]] inline V ChannelValue(V S, V D, V a, V t)
+[[gnu::always_inline]] inline Division Prepare(V S, V D, V a, V t)
 {
     const V full = Words(255), zero = _mm256_setzero_si256();
+    Division x{};
     if constexpr (Mode == kBlendDodge) {
         // 255 - S a / 255; only S = a = 255 leaves 0, where the rule is
         // 255 when t D > 255 and 0 otherwise: t D - 255 (not below 0) over a
-        // tiny divisor gives just that.
-        const V den = _mm256_xor_si256(FullAlpha ? S : Div255x16(_mm256_mullo_epi16(S, a)), full);
-        V n = Opaque ? D : _mm256_mullo_epi16(D, t);
-        const V none = _mm256_cmpeq_epi16(den, zero);
-        if constexpr (Opaque) {
-            // 255 D - 255 at 0 is 255 (D - 1).
-            n = _mm256_subs_epu16(n, _mm256_and_si256(none, Words(1)));
-            return _mm256_min_epu16(Quotient(n, den, 255.0f, 1.0f / 1024), full);
-        } else {
-            n = _mm256_subs_epu16(n, _mm256_and_si256(none, full));
-            return _mm256_min_epu16(Quotient(n, den, 1.0f, 1.0f / 1024), full);
-        }
+        // tiny divisor gives just that (with t = 255, 255 (D - 1)).
+        x.den = _mm256_xor_si256(FullAlpha ? S : Div255x16(_mm256_mullo_epi16(S, a)), full);
+        const V none = _mm256_cmpeq_epi16(x.den, zero);
+        x.n = Opaque ? _mm256_subs_epu16(D, _mm256_and_si256(none, Words(1)))
+                     : _mm256_subs_epu16(_mm256_mullo_epi16(D, t), _mm256_and_si256(none, full));
     } else if constexpr (Mode == kBlendBurn) {
         // 255 - (255 - D) t 255 / (65025 - (255 - S) a), limited to 0..255.
         // The divisor is 0 only for S = 0, a = 255, where the rule gives 255
@@ -72,12 +71,13 @@ template <int Mode, bool Opaque, bool FullAlpha>
         // with the factor 255, a tiny one without it. A full alpha makes the
         // divisor 255 S, which cancels that factor.
         const V dark = _mm256_xor_si256(D, full);
-        const float scale = (Opaque ? 255.0f : 1.0f) * (FullAlpha ? 1.0f : 255.0f);
-        const V n = Opaque ? dark : _mm256_mullo_epi16(dark, t);
-        if constexpr (FullAlpha)
-            return _mm256_subs_epu16(full, Quotient(n, S, scale, 1.0f / 256));
-        const V den = _mm256_sub_epi16(Words(65025), _mm256_mullo_epi16(_mm256_xor_si256(S, full), a));
-        return _mm256_subs_epu16(full, Quotient(n, _mm256_max_epu16(den, Words(1)), scale));
+        x.n = Opaque ? dark : _mm256_mullo_epi16(dark, t);
+        if constexpr (FullAlpha) {
+            x.den = S;
+        } else {
+            const V den = _mm256_sub_epi16(Words(65025), _mm256_mullo_epi16(_mm256_xor_si256(S, full), a));
+            x.den = _mm256_max_epu16(den, Words(1));
+        }
     } else {
         static_assert(Mode == kBlendSoftLight, "not a dividing mode");
         // Below 128 the rule is 255 - (255 - D) t / (S + (255 - S) h / 255),
@@ -86,24 +86,66 @@ template <int Mode, bool Opaque, bool FullAlpha>
         // serves both. S = 0 gives 0; S = 255 gives 255 over any nonzero D,
         // whose numerator is made large enough for that.
         const V dark = _mm256_cmpgt_epi16(Words(128), S);
-        const V flip = _mm256_and_si256(dark, full);
-        const V keepSide = _mm256_xor_si256(flip, full);
+        x.flip = _mm256_and_si256(dark, full);
+        const V keepSide = _mm256_xor_si256(x.flip, full);
         V den;
         if constexpr (FullAlpha) {
             // The part S a / 255 (or (255 - S) h / 255) is S above, 0 below.
             den = _mm256_xor_si256(S, keepSide);
         } else {
-            const V part = Div255x16(_mm256_mullo_epi16(_mm256_xor_si256(S, flip), _mm256_xor_si256(a, flip)));
+            const V part =
+                Div255x16(_mm256_mullo_epi16(_mm256_xor_si256(S, x.flip), _mm256_xor_si256(a, x.flip)));
             den = _mm256_add_epi16(_mm256_and_si256(dark, S), _mm256_xor_si256(part, keepSide));
         }
-        den = _mm256_max_epi16(den, Words(1));
+        x.den = _mm256_max_epi16(den, Words(1));
         const V top = _mm256_cmpeq_epi16(S, full);
-        const V base = _mm256_xor_si256(D, flip);
         // At S = 255 the factor 65535 wraps D to 65536 - D, at least 65281.
-        const V n = _mm256_mullo_epi16(base, _mm256_or_si256(Opaque ? full : t, top));
-        const V q = _mm256_xor_si256(_mm256_min_epu16(Quotient(n, den, 1.0f), full), flip);
-        return _mm256_andnot_si256(_mm256_cmpeq_epi16(S, zero), q);
+        x.n = _mm256_mullo_epi16(_mm256_xor_si256(D, x.flip), _mm256_or_si256(Opaque ? full : t, top));
+        x.none = _mm256_cmpeq_epi16(S, zero);
     }
+    return x;
+}
+
+template <int Mode, bool Opaque, bool FullAlpha>
+[[gnu::always_inline]] inline V Divide(const Division& x)
+{
+    if constexpr (Mode == kBlendDodge)
+        return Quotient(x.n, x.den, Opaque ? 255.0f : 1.0f, 1.0f / 1024);
+    else if constexpr (Mode == kBlendBurn)
+        return Quotient(x.n, x.den, (Opaque ? 255.0f : 1.0f) * (FullAlpha ? 1.0f : 255.0f),
+                        FullAlpha ? 1.0f / 256 : 0.0f);
+    else
+        return Quotient(x.n, x.den, 1.0f);
+}
+
+// The channel value, 0..255, from the quotient q (Dodge's clamped there,
+// which changes nothing once normalised and clamped).
+template <int Mode>
+[[gnu::always_inline]] inline V Finish(const Division& x, V q)
+{
+    const V full = Words(255);
+    if constexpr (Mode == kBlendDodge)
+        return _mm256_min_epu16(q, full);
+    else if constexpr (Mode == kBlendBurn)
+        return _mm256_subs_epu16(full, q);
+    else
+        return _mm256_andnot_si256(x.none, _mm256_xor_si256(_mm256_min_epu16(q, full), x.flip));
+}
+
+// The three channel values, each step done for all three before the next
+// so that their independent divisions overlap.
+template <int Mode, bool Opaque, bool FullAlpha>
+[[gnu::always_inline]] inline void Channels(const Planes& S, const Planes& D, V a, V t, V& b, V& g, V& r)
+{
+    const Division xb = Prepare<Mode, Opaque, FullAlpha>(S.b, D.b, a, t);
+    const Division xg = Prepare<Mode, Opaque, FullAlpha>(S.g, D.g, a, t);
+    const Division xr = Prepare<Mode, Opaque, FullAlpha>(S.r, D.r, a, t);
+    const V qb = Divide<Mode, Opaque, FullAlpha>(xb);
+    const V qg = Divide<Mode, Opaque, FullAlpha>(xg);
+    const V qr = Divide<Mode, Opaque, FullAlpha>(xr);
+    b = Finish<Mode>(xb, qb);
+    g = Finish<Mode>(xg, qg);
+    r = Finish<Mode>(xr, qr);
 }
 
 // Sixteen pixels as planes S, D with effective alphas a (none 0) over
@@ -111,9 +153,7 @@ template <int Mode, bool Opaque, bool FullAlpha>
 template <int Mode, bool FullAlpha>
 [[gnu::always_inline]] inline void Opaque(const Planes& S, const Planes& D, V a, V& b, V& g, V& r)
 {
-    b = ChannelValue<Mode, true, FullAlpha>(S.b, D.b, a, D.a);
-    g = ChannelValue<Mode, true, FullAlpha>(S.g, D.g, a, D.a);
-    r = ChannelValue<Mode, true, FullAlpha>(S.r, D.r, a, D.a);
+    Channels<Mode, true, FullAlpha>(S, D, a, D.a, b, g, r);
 }
 
 // The same over destinations of any alpha t: the new alpha is
@@ -123,9 +163,7 @@ template <int Mode, bool FullAlpha>
 [[gnu::always_inline]] inline void Any(const Planes& S, const Planes& D, V a, V& b, V& g, V& r, V& A2)
 {
     const V t = D.a;
-    b = ChannelValue<Mode, false, FullAlpha>(S.b, D.b, a, t);
-    g = ChannelValue<Mode, false, FullAlpha>(S.g, D.g, a, t);
-    r = ChannelValue<Mode, false, FullAlpha>(S.r, D.r, a, t);
+    Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
     const V u = _mm256_xor_si256(t, Words(255));
     A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
     if constexpr (Mode != kBlendBurn) {
@@ -141,27 +179,49 @@ template <int Mode, bool FullAlpha>
     }
 }
 
+// The effective alphas of sixteen source pixels, in plane order, from
+// their alpha plane sa: opacity * sa / 255 (* mask / 255). Plain: no mask
+// and full opacity, which leave sa as it is.
+template <bool HasMask, bool Plain>
+[[gnu::always_inline]] inline V EffectiveAlphaPlane(V sa, const uint8_t* m, int opacity)
+{
+    if constexpr (Plain)
+        return sa;
+    V a = Div255x16(_mm256_mullo_epi16(sa, Words(opacity)));
+    if constexpr (HasMask) {
+        // Mask bytes 0-3 and 8-11 to the low half, 4-7 and 12-15 to the high.
+        const __m128i order = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
+        const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)), order);
+        a = Div255x16(_mm256_mullo_epi16(a, _mm256_cvtepu8_epi16(bytes)));
+    }
+    return a;
+}
+
 }  // namespace divide16
 
 // Dodge, Burn or Soft Light for sixteen source pixels s (and mask bytes m,
-// when HasMask) into sixteen destination pixels d.
-template <int Mode, bool Keep, bool HasMask>
+// when HasMask) into sixteen destination pixels d. Plain: no mask and full
+// opacity.
+template <int Mode, bool Keep, bool HasMask, bool Plain>
 [[gnu::always_inline]] inline void BlendSixteenDivide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
 {
     using namespace divide16;
     const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
-    const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-    const __m256i any = _mm256_or_si256(a0, a1);
-    if (_mm256_testz_si256(any, any))
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    if (Plain && _mm256_testz_si256(_mm256_or_si256(sv0, sv1), alphaBytes))
+        return;
+    const Planes S = ToPlanes(sv0, sv1);
+    const V a = EffectiveAlphaPlane<HasMask, Plain>(S.a, m, opacity);
+    if (!Plain && _mm256_testz_si256(a, a))
         return;
     const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     if (!Keep && _mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
         // With nothing below, Soft Light has a short way of its own; Dodge
         // leaves every channel 0 and Burn 255, at the effective alpha.
+        const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
+        const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
         if constexpr (Mode == kBlendSoftLight) {
             SoftLightEightOntoClear(d, dv0, sv0, a0);
             SoftLightEightOntoClear(d + 32, dv1, sv1, a1);
@@ -177,8 +237,7 @@ template <int Mode, bool Keep, bool HasMask>
         }
         return;
     }
-    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-    const V a = _mm256_packus_epi32(a0, a1);
+    const Planes D = ToPlanes(dv0, dv1);
     const bool full = _mm256_movemask_epi8(_mm256_cmpeq_epi16(a, Words(255))) == -1;
     V b, g, r, alpha = D.a;
     if (Keep || _mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {

@@ -150,11 +150,18 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
         }
     }
     if constexpr (kDivideSixteen<Mode>) {
-        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-            BlendSixteenDivide<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
-        }
+        auto run = [&](auto plain) {
+            for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+                BlendSixteenDivide<Mode, Keep, HasMask, decltype(plain)::value>(d, s, HasMask ? m + i : nullptr,
+                                                                                 opacity);
+            }
+        };
+        if (!HasMask && opacity == 255)
+            run(std::true_type{});
+        else
+            run(std::false_type{});
     }
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const uint8_t* mi = HasMask ? m + i : nullptr;
