@@ -167,9 +167,9 @@ template <int Mode, bool FullAlpha>
     const V u = _mm256_xor_si256(t, Words(255));
     A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
     if constexpr (Mode != kBlendBurn) {
-        // A2 is at least 1 wherever a is.
+        // A2 is at least 1 wherever a is; the other lanes are left as they were.
         V kLow, kHigh;
-        PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
+        PlaneMultipliers(A2, kLow, kHigh);
         auto normalise = [&](V c) __attribute__((always_inline)) {
             return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
         };
@@ -252,7 +252,13 @@ template <int Mode, bool Keep, bool HasMask, bool Plain>
     }
     __m256i out0, out1;
     FromPlanes(Planes{b, g, r, alpha}, out0, out1);
-    colour16::StoreKeeping(d, _mm256_cmpeq_epi16(a, _mm256_setzero_si256()), dv0, dv1, out0, out1);
+    const V none = _mm256_cmpeq_epi16(a, _mm256_setzero_si256());
+    if (full || _mm256_testz_si256(none, none)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
+    } else {
+        colour16::StoreKeeping(d, none, dv0, dv1, out0, out1);
+    }
 }
 
 }  // namespace blendkernels
