@@ -164,6 +164,12 @@ template <int Mode, bool FullAlpha>
 {
     const V t = D.a;
     Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
+    if constexpr (FullAlpha) {
+        // Full cover makes every pixel opaque, and dividing by 255 / 255
+        // changes nothing.
+        A2 = Words(255);
+        return;
+    }
     const V u = _mm256_xor_si256(t, Words(255));
     A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
     if constexpr (Mode != kBlendBurn) {
