@@ -59,11 +59,17 @@ template <int Mode, bool Opaque, bool FullAlpha>
     if constexpr (Mode == kBlendDodge) {
         // 255 - S a / 255; only S = a = 255 leaves 0, where the rule is
         // 255 when t D > 255 and 0 otherwise: t D - 255 (not below 0) over a
-        // tiny divisor gives just that (with t = 255, 255 (D - 1)).
-        x.den = _mm256_xor_si256(FullAlpha ? S : Div255x16(_mm256_mullo_epi16(S, a)), full);
-        const V none = _mm256_cmpeq_epi16(x.den, zero);
-        x.n = Opaque ? _mm256_subs_epu16(D, _mm256_and_si256(none, Words(1)))
-                     : _mm256_subs_epu16(_mm256_mullo_epi16(D, t), _mm256_and_si256(none, full));
+        // tiny divisor gives just that. With t = 255 that is 255 (D - 1),
+        // which a divisor of 1 serves as well.
+        const V den = _mm256_xor_si256(FullAlpha ? S : Div255x16(_mm256_mullo_epi16(S, a)), full);
+        const V none = _mm256_cmpeq_epi16(den, zero);
+        if constexpr (Opaque) {
+            x.den = _mm256_max_epi16(den, Words(1));
+            x.n = _mm256_subs_epu16(D, _mm256_and_si256(none, Words(1)));
+        } else {
+            x.den = den;
+            x.n = _mm256_subs_epu16(_mm256_mullo_epi16(D, t), _mm256_and_si256(none, full));
+        }
     } else if constexpr (Mode == kBlendBurn) {
         // 255 - (255 - D) t 255 / (65025 - (255 - S) a), limited to 0..255.
         // The divisor is 0 only for S = 0, a = 255, where the rule gives 255
@@ -110,7 +116,7 @@ template <int Mode, bool Opaque, bool FullAlpha>
 [[gnu::always_inline]] inline V Divide(const Division& x)
 {
     if constexpr (Mode == kBlendDodge)
-        return Quotient(x.n, x.den, Opaque ? 255.0f : 1.0f, 1.0f / 1024);
+        return Quotient(x.n, x.den, Opaque ? 255.0f : 1.0f, Opaque ? 0.0f : 1.0f / 1024);
     else if constexpr (Mode == kBlendBurn)
         return Quotient(x.n, x.den, (Opaque ? 255.0f : 1.0f) * (FullAlpha ? 1.0f : 255.0f),
                         FullAlpha ? 1.0f / 256 : 0.0f);
