@@ -169,19 +169,23 @@ template <int Mode, bool FullAlpha>
 [[gnu::always_inline]] inline void Any(const Planes& S, const Planes& D, V a, V& b, V& g, V& r, V& A2)
 {
     const V t = D.a;
-    Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
     if constexpr (FullAlpha) {
         // Full cover makes every pixel opaque, and dividing by 255 / 255
         // changes nothing.
+        Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
         A2 = Words(255);
         return;
     }
     const V u = _mm256_xor_si256(t, Words(255));
     A2 = _mm256_add_epi16(t, Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(u, a), Words(127))));
-    if constexpr (Mode != kBlendBurn) {
-        // A2 is at least 1 wherever a is; the other lanes are left as they were.
+    if constexpr (Mode == kBlendBurn) {
+        Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
+    } else {
+        // A2 is at least 1 wherever a is; the other lanes are left as they
+        // were. Its multipliers first: their divisions overlap the channels'.
         V kLow, kHigh;
         PlaneMultipliers(A2, kLow, kHigh);
+        Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
         auto normalise = [&](V c) __attribute__((always_inline)) {
             return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
         };
