@@ -26,8 +26,9 @@ using colour16::V;
 using colour16::Words;
 
 // trunc(n / d) for planes of integers n (0..65535, times the float factor
-// scale) and d (1..65535), saturated at 32767; `least` raises each divisor
-// to at least that much first.
+// scale) and d (0..65535), saturated at 32767; `least` raises each divisor
+// to at least that much first (d must be at least 1 without it). Exact
+// while n scale + d < 2^24.
 [[gnu::always_inline]] inline V Quotient(V n, V d, float scale, float least = 0.0f)
 {
     colour16::Wide nw = colour16::Widen(n), dw = colour16::Widen(d);
@@ -181,10 +182,10 @@ template <int Mode, bool FullAlpha>
     if constexpr (Mode == kBlendBurn) {
         Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
     } else {
-        // A2 is at least 1 wherever a is; the other lanes are left as they
-        // were. Its multipliers first: their divisions overlap the channels'.
+        // A2 is at least 1 wherever a is (the other lanes are left as they
+        // were). Its multipliers first: their divisions overlap the channels'.
         V kLow, kHigh;
-        PlaneMultipliers(A2, kLow, kHigh);
+        PlaneMultipliers(_mm256_max_epi16(A2, Words(1)), kLow, kHigh);
         Channels<Mode, false, FullAlpha>(S, D, a, t, b, g, r);
         auto normalise = [&](V c) __attribute__((always_inline)) {
             return _mm256_min_epu16(NormaliseByAlpha(c, kHigh, kLow), Words(255));
