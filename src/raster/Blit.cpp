@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "raster/BlendColourAvx2.h"
+#include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
 #include "raster/BlendSeparableAvx2.h"
@@ -128,33 +129,37 @@ template <int Mode, bool Keep, bool HasMask>
 int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
     int i = 0;
-    if constexpr (Mode == kBlendNormal && !Keep) {
-        auto run = [&](auto plain) {
-            for (; i + 16 <= n; i += 16, d += 64, s += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-                BlendSixteenNormal<HasMask, decltype(plain)::value>(d, s, HasMask ? m + i : nullptr, opacity);
-            }
-        };
-        // Without a mask at full opacity the source alpha is the effective one.
+    // The modes with a sixteen-pixel form take every whole group of sixteen,
+    // a cache line of each stream fetched well ahead.
+    auto sixteen = [&](auto blend) __attribute__((always_inline)) {
+        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
+            blend(HasMask ? m + i : nullptr);
+        }
+    };
+    // Without a mask at full opacity the source alpha is the effective one.
+    auto plainOrNot = [&](auto run) __attribute__((always_inline)) {
         if (!HasMask && opacity == 255)
             run(std::true_type{});
         else
             run(std::false_type{});
+    };
+    if constexpr (Mode == kBlendNormal && !Keep) {
+        plainOrNot([&](auto plain) {
+            sixteen([&](const uint8_t* mi) { BlendSixteenNormal<HasMask, decltype(plain)::value>(d, s, mi, opacity); });
+        });
     }
-    if constexpr (kColourSixteen<Mode>) {
-        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-            BlendSixteenColour<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
-        }
-    }
-    if constexpr (kSeparableSixteen<Mode>) {
-        for (; i + 16 <= n; i += 16, d += 64, s += 64) {
-            _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-            BlendSixteenSeparable<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity);
-        }
+    if constexpr (kColourSixteen<Mode>)
+        sixteen([&](const uint8_t* mi) { BlendSixteenColour<Mode, Keep, HasMask>(d, s, mi, opacity); });
+    if constexpr (kSeparableSixteen<Mode>)
+        sixteen([&](const uint8_t* mi) { BlendSixteenSeparable<Mode, Keep, HasMask>(d, s, mi, opacity); });
+    if constexpr (kDivideSixteen<Mode>) {
+        plainOrNot([&](auto plain) {
+            sixteen([&](const uint8_t* mi) {
+                BlendSixteenDivide<Mode, Keep, HasMask, decltype(plain)::value>(d, s, mi, opacity);
+            });
+        });
     }
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const uint8_t* mi = HasMask ? m + i : nullptr;
