@@ -135,7 +135,7 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
         for (; i + 16 <= n; i += 16, d += 64, s += 64) {
             _mm_prefetch(reinterpret_cast<const char*>(s + 2048), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(d + 2048), _MM_HINT_T0);
-            blend(HasMask ? m + i : nullptr);
+            blend(d, s, HasMask ? m + i : nullptr);
         }
     };
     // Without a mask at full opacity the source alpha is the effective one.
@@ -147,17 +147,23 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
     };
     if constexpr (Mode == kBlendNormal && !Keep) {
         plainOrNot([&](auto plain) {
-            sixteen([&](const uint8_t* mi) { BlendSixteenNormal<HasMask, decltype(plain)::value>(d, s, mi, opacity); });
+            sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
+                BlendSixteenNormal<HasMask, decltype(plain)::value>(to, from, mi, opacity);
+            });
         });
     }
     if constexpr (kColourSixteen<Mode>)
-        sixteen([&](const uint8_t* mi) { BlendSixteenColour<Mode, Keep, HasMask>(d, s, mi, opacity); });
+        sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
+            BlendSixteenColour<Mode, Keep, HasMask>(to, from, mi, opacity);
+        });
     if constexpr (kSeparableSixteen<Mode>)
-        sixteen([&](const uint8_t* mi) { BlendSixteenSeparable<Mode, Keep, HasMask>(d, s, mi, opacity); });
+        sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
+            BlendSixteenSeparable<Mode, Keep, HasMask>(to, from, mi, opacity);
+        });
     if constexpr (kDivideSixteen<Mode>) {
         plainOrNot([&](auto plain) {
-            sixteen([&](const uint8_t* mi) {
-                BlendSixteenDivide<Mode, Keep, HasMask, decltype(plain)::value>(d, s, mi, opacity);
+            sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
+                BlendSixteenDivide<Mode, Keep, HasMask, decltype(plain)::value>(to, from, mi, opacity);
             });
         });
     }
