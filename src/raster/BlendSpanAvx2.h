@@ -152,8 +152,9 @@ inline __m256i EffectiveAlphaEight(__m256i sv, const uint8_t* m, int opacity)
     return a32;
 }
 
-// Blends eight source pixels sv (effective alphas a32, some nonzero) into
-// eight destination pixels whose alpha is 255 (or protected).
+// Blends eight source pixels sv (effective alphas a32) into eight
+// destination pixels whose alpha is 255 (or protected); pixels of effective
+// alpha 0 keep their bytes.
 template <int Mode>
 [[gnu::always_inline]] inline void BlendEightOpaqueLoaded(uint8_t* d, __m256i sv, __m256i a32)
 {
