@@ -322,32 +322,48 @@ template <int Mode>
     StoreKeeping(d, keep, dv0, dv1, out0, out1);
 }
 
-// The same over destination pixels of any alpha (none of the two groups
-// all clear): the coverage rule of a destination of alpha t, normalised by
-// the new alpha.
+// The colour a mode mixes into sixteen destination pixels dv0, dv1 of any
+// alpha from sixteen source pixels sv0, sv1 (kept with it), and the lanes
+// a grey destination leaves alone.
+struct ColourValues {
+    __m256i r, g, b, keep, sv0, sv1;
+};
+
 template <int Mode>
-[[gnu::always_inline]] inline void ColourSixteenAny(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0, __m256i dv1,
-                                                    __m256i a0, __m256i a1)
+[[gnu::always_inline]] inline void ColourSixteenValue(ColourValues& x, __m256i sv0, __m256i sv1, __m256i dv0,
+                                                      __m256i dv1)
 {
     using namespace colour16;
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-    V keep = _mm256_setzero_si256();
-    V r, g, b;
-    ColourValue<Mode>(D, S, keep, r, g, b);
+    x.keep = _mm256_setzero_si256();
+    ColourValue<Mode>(D, S, x.keep, x.r, x.g, x.b);
+    x.sv0 = sv0;
+    x.sv1 = sv1;
+}
+
+// Lays those values x over the same pixels (none of the two groups all
+// clear; effective alphas a0, a1) at d: the coverage rule of a destination
+// of alpha t, normalised by the new alpha.
+template <int Mode>
+[[gnu::always_inline]] inline void ColourSixteenCover(uint8_t* d, const ColourValues& x, __m256i sv0, __m256i sv1,
+                                                      __m256i dv0, __m256i dv1, __m256i a0, __m256i a1)
+{
+    using namespace colour16;
+    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V zero = _mm256_setzero_si256();
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1) {
         // On a clear pixel full cover gives the source colour, as Color and
         // Lightness lay it.
         __m256i out0, out1;
-        FromPlanes(Planes{FullCover(D.a, b, S.b), FullCover(D.a, g, S.g), FullCover(D.a, r, S.r), Words(255)}, out0,
-                   out1);
-        StoreKeeping(d, keep, dv0, dv1, out0, out1);
+        FromPlanes(Planes{FullCover(D.a, x.b, S.b), FullCover(D.a, x.g, S.g), FullCover(D.a, x.r, S.r), Words(255)},
+                   out0, out1);
+        StoreKeeping(d, x.keep, dv0, dv1, out0, out1);
         return;
     }
     const V a = _mm256_packus_epi32(a0, a1);
     const PartialCover cover(D.a, a);
     __m256i out0, out1;
-    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), cover.A2}, out0, out1);
+    FromPlanes(Planes{cover(D.b, x.b, S.b), cover(D.g, x.g, S.g), cover(D.r, x.r, S.r), cover.A2}, out0, out1);
     if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         // These modes lay the source colour on a clear pixel at its own effective alpha.
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -356,7 +372,7 @@ template <int Mode>
         out1 = Select256(_mm256_cmpeq_epi32(_mm256_and_si256(dv1, alphaBytes), zero), NormalOverClear(dv1, sv1, a1),
                          out1);
     }
-    StoreKeeping(d, _mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
+    StoreKeeping(d, _mm256_or_si256(x.keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
 }
 
 // Sixteen source pixels s (and mask bytes m, when HasMask) into sixteen
@@ -370,8 +386,8 @@ template <int Mode, bool Keep, bool HasMask, typename Opaque, typename Any>
 {
     const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
     const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
-    const __m256i a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
+    const __m256i a0 = NormalAlphaEight<HasMask>(sv0, m, opacity);
+    const __m256i a1 = NormalAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
     const __m256i some = _mm256_or_si256(a0, a1);
     if (_mm256_testz_si256(some, some))
         return;
@@ -390,17 +406,46 @@ template <int Mode, bool Keep, bool HasMask, typename Opaque, typename Any>
     any(dv0, dv1, sv0, sv1, a0, a1);
 }
 
-// Hue, Saturation, Color or Lightness for sixteen source pixels s (and mask
-// bytes m, when HasMask) into sixteen destination pixels d.
+// How many blocks of sixteen BlendColourRun takes at most.
+constexpr int kColourRunBlocks = 8;
+
+// Hue, Saturation, Color or Lightness for a run of blocks (1 to
+// kColourRunBlocks) of sixteen source pixels s (and mask bytes m, when
+// HasMask) into sixteen destination pixels d each. Over translucent pixels
+// the colour values of the whole run come first and their covers after:
+// each block's chain of dependent steps is long, and a run of independent
+// halves lets the processor overlap them.
 template <int Mode, bool Keep, bool HasMask>
-[[gnu::always_inline]] inline void BlendSixteenColour(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
+[[gnu::always_inline]] inline void BlendColourRun(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity,
+                                                  int blocks)
 {
-    BlendSixteenPlanes<Mode, Keep, HasMask>(
-        d, s, m, opacity,
-        [d](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
-            __attribute__((always_inline)) { ColourSixteenOpaque<Mode>(d, sv0, sv1, dv0, dv1, a0, a1); },
-        [d](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
-            __attribute__((always_inline)) { ColourSixteenAny<Mode>(d, sv0, sv1, dv0, dv1, a0, a1); });
+    ColourValues values[kColourRunBlocks];
+    unsigned pending = 0;
+    for (int j = 0; j < blocks; ++j) {
+        uint8_t* dj = d + 64 * j;
+        BlendSixteenPlanes<Mode, Keep, HasMask>(
+            dj, s + 64 * j, HasMask ? m + 16 * j : m, opacity,
+            [dj](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+                __attribute__((always_inline)) { ColourSixteenOpaque<Mode>(dj, sv0, sv1, dv0, dv1, a0, a1); },
+            [&values, &pending, j](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i, __m256i)
+                __attribute__((always_inline)) {
+                    ColourSixteenValue<Mode>(values[j], sv0, sv1, dv0, dv1);
+                    pending |= 1u << j;
+                });
+    }
+    // Each block's destination is still in the first level of cache, and
+    // no other block writes it. The source is kept rather than read again,
+    // in case it lies in the destination's rows.
+    for (; pending != 0; pending &= pending - 1) {
+        const int j = __builtin_ctz(pending);
+        uint8_t* dj = d + 64 * j;
+        const ColourValues& x = values[j];
+        const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dj));
+        const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dj + 32));
+        const __m256i a0 = NormalAlphaEight<HasMask>(x.sv0, HasMask ? m + 16 * j : m, opacity);
+        const __m256i a1 = NormalAlphaEight<HasMask>(x.sv1, HasMask ? m + 16 * j + 8 : m, opacity);
+        ColourSixteenCover<Mode>(dj, x, x.sv0, x.sv1, dv0, dv1, a0, a1);
+    }
 }
 
 }  // namespace blendkernels

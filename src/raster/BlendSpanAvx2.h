@@ -23,6 +23,11 @@ inline bool& CpuHasAvx2()
     return rastercpu::HasAvx2();
 }
 
+inline bool& CpuHasAvx512()
+{
+    return rastercpu::HasAvx512();
+}
+
 // Every mode with a four-pixel form but Dissolve, which draws numbers.
 template <int Mode>
 constexpr bool kHasAvx2Span = kHasSse2Span<Mode>;

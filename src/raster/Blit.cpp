@@ -126,7 +126,7 @@ struct Anywhere {
 // The whole groups of eight of a side-by-side run, through AVX2; returns
 // how many pixels it blended.
 template <int Mode, bool Keep, bool HasMask>
-int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
+[[gnu::always_inline]] inline int BlendRunVector(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
     int i = 0;
     // The modes with a sixteen-pixel form take every whole group of sixteen,
@@ -152,10 +152,18 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
             });
         });
     }
-    if constexpr (kColourSixteen<Mode>)
-        sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
-            BlendSixteenColour<Mode, Keep, HasMask>(to, from, mi, opacity);
-        });
+    if constexpr (kColourSixteen<Mode>) {
+        // A run of blocks at a time (see BlendColourRun).
+        while (i + 16 <= n) {
+            const int blocks = std::min(kColourRunBlocks, (n - i) / 16);
+            for (int j = 0; j < blocks; ++j) {
+                _mm_prefetch(reinterpret_cast<const char*>(s + 64 * j + 2048), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(d + 64 * j + 2048), _MM_HINT_T0);
+            }
+            BlendColourRun<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity, blocks);
+            i += 16 * blocks, d += 64 * blocks, s += 64 * blocks;
+        }
+    }
     if constexpr (kSeparableSixteen<Mode>)
         sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
             BlendSixteenSeparable<Mode, Keep, HasMask>(to, from, mi, opacity);
@@ -193,7 +201,23 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
     }
     return i;
 }
+
+template <int Mode, bool Keep, bool HasMask>
+int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
+{
+    return BlendRunVector<Mode, Keep, HasMask>(d, s, m, n, opacity);
+}
 #pragma GCC pop_options
+
+// The same kernels built for processors with AVX-512: on the same 256-bit
+// vectors they gain three-operand logic, mask registers and twice the
+// registers, which makes the long colour modes a tenth shorter.
+template <int Mode, bool Keep, bool HasMask>
+__attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) int BlendRunAvx512(uint8_t* d, const uint8_t* s,
+                                                                             const uint8_t* m, int n, int opacity)
+{
+    return BlendRunVector<Mode, Keep, HasMask>(d, s, m, n, opacity);
+}
 #endif
 
 // Dissolve's choice for pixel i of a chunk: the source colour (opaque, or
@@ -308,7 +332,8 @@ void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 #if defined(LUMARBO_BLEND_AVX2)
     if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {
         if (CpuHasAvx2()) {
-            i = BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
+            i = CpuHasAvx512() ? BlendRunAvx512<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity)
+                               : BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
             d += ptrdiff_t(i) * 4;
         }
     }

@@ -16,4 +16,17 @@ inline bool& HasAvx2()
     return has;
 }
 
+// Whether it also runs AVX-512 code on 256-bit vectors (VL with the byte
+// and word instructions); tests may switch it off to check the AVX2 forms.
+inline bool& HasAvx512()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                      && __builtin_cpu_supports("avx512bw");
+#else
+    static bool has = false;
+#endif
+    return has;
+}
+
 }  // namespace rastercpu

@@ -46,21 +46,24 @@ std::vector<MatrixCase> Matrices()
     return out;
 }
 
-// Runs body on the portable paths and, where the processor has AVX2, once
-// more on the AVX2 paths.
+// Runs body on the portable paths and, as far as the processor has them,
+// on the AVX2 paths and on those built for AVX-512.
 template <class Body>
 void OnEachVectorWidth(Body body)
 {
 #if defined(LUMARBO_BLEND_AVX2)
-    const bool avx2 = blendkernels::CpuHasAvx2();
-    for (bool use : {false, true}) {
-        if (use && !avx2)
+    const bool avx2 = blendkernels::CpuHasAvx2(), avx512 = blendkernels::CpuHasAvx512();
+    const char* names[] = {"portable paths", "AVX2 paths", "AVX-512 paths"};
+    for (int level : {0, 1, 2}) {
+        if ((level >= 1 && !avx2) || (level == 2 && !avx512))
             continue;
-        blendkernels::CpuHasAvx2() = use;
-        SCOPED_TRACE(use ? "AVX2 paths" : "portable paths");
+        blendkernels::CpuHasAvx2() = level >= 1;
+        blendkernels::CpuHasAvx512() = level == 2;
+        SCOPED_TRACE(names[level]);
         body();
     }
     blendkernels::CpuHasAvx2() = avx2;
+    blendkernels::CpuHasAvx512() = avx512;
 #else
     body();
 #endif
@@ -256,10 +259,11 @@ TEST(BlitTransformed, RandomPixelsMatchThePerPixelBlend)
 // Whole layers of one destination kind (opaque, translucent with every
 // alpha 1..254, clear, or a mix; some pixels grey, some channels at the
 // values the modes single out), against the per-pixel blend for every mode;
-// the clip widths leave tails of every length below the vector width.
+// the clip widths leave tails of every length below the vector width, and
+// the last rows hold more blocks than the colour modes take in one run.
 TEST(BlitSurface, EveryDestinationKindMatchesThePerPixelBlend)
 {
-    const int w = 67, h = 40;
+    const int w = 167, h = 40;
     XorShift next{0x9E3779B9u};
     // Three channels of a quarter of the colours from 0, 1, 127, 128, 254, 255.
     auto edgy = [](uint32_t v) {
