@@ -211,7 +211,8 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 
 // The same kernels built for processors with AVX-512: on the same 256-bit
 // vectors they gain three-operand logic, mask registers and twice the
-// registers, which makes the long colour modes a tenth shorter.
+// registers, which makes the long colour modes a tenth shorter (the other
+// modes gain nothing measurable).
 template <int Mode, bool Keep, bool HasMask>
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) int BlendRunAvx512(uint8_t* d, const uint8_t* s,
                                                                              const uint8_t* m, int n, int opacity)
@@ -332,8 +333,12 @@ void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 #if defined(LUMARBO_BLEND_AVX2)
     if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {
         if (CpuHasAvx2()) {
-            i = CpuHasAvx512() ? BlendRunAvx512<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity)
-                               : BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
+            // Only the colour modes gain from the AVX-512 build.
+            if constexpr (kColourSixteen<Mode>)
+                i = CpuHasAvx512() ? BlendRunAvx512<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity)
+                                   : BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
+            else
+                i = BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
             d += ptrdiff_t(i) * 4;
         }
     }
