@@ -341,29 +341,31 @@ template <int Mode>
     x.sv1 = sv1;
 }
 
-// Lays those values x over the same pixels (none of the two groups all
-// clear; effective alphas a0, a1) at d: the coverage rule of a destination
-// of alpha t, normalised by the new alpha.
+// Lays the values r, g, b a mode mixes in over sixteen destination pixels
+// dv0, dv1 of any alpha (neither group all clear; planes D) at d, from
+// source pixels sv0, sv1 (planes S) of effective alphas a0, a1: the
+// coverage rule of a destination of alpha t, normalised by the new alpha.
+// Lanes set in keep stay as they are.
 template <int Mode>
-[[gnu::always_inline]] inline void ColourSixteenCover(uint8_t* d, const ColourValues& x, __m256i sv0, __m256i sv1,
-                                                      __m256i dv0, __m256i dv1, __m256i a0, __m256i a1)
+[[gnu::always_inline]] inline void LaySixteen(uint8_t* d, const Planes& D, const Planes& S, __m256i r, __m256i g,
+                                              __m256i b, __m256i keep, __m256i sv0, __m256i sv1, __m256i dv0,
+                                              __m256i dv1, __m256i a0, __m256i a1)
 {
     using namespace colour16;
-    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V zero = _mm256_setzero_si256();
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1) {
         // On a clear pixel full cover gives the source colour, as Color and
         // Lightness lay it.
         __m256i out0, out1;
-        FromPlanes(Planes{FullCover(D.a, x.b, S.b), FullCover(D.a, x.g, S.g), FullCover(D.a, x.r, S.r), Words(255)},
-                   out0, out1);
-        StoreKeeping(d, x.keep, dv0, dv1, out0, out1);
+        FromPlanes(Planes{FullCover(D.a, b, S.b), FullCover(D.a, g, S.g), FullCover(D.a, r, S.r), Words(255)}, out0,
+                   out1);
+        StoreKeeping(d, keep, dv0, dv1, out0, out1);
         return;
     }
     const V a = _mm256_packus_epi32(a0, a1);
     const PartialCover cover(D.a, a);
     __m256i out0, out1;
-    FromPlanes(Planes{cover(D.b, x.b, S.b), cover(D.g, x.g, S.g), cover(D.r, x.r, S.r), cover.A2}, out0, out1);
+    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), cover.A2}, out0, out1);
     if constexpr (Mode == kBlendColor || Mode == kBlendLightness) {
         // These modes lay the source colour on a clear pixel at its own effective alpha.
         const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -372,7 +374,15 @@ template <int Mode>
         out1 = Select256(_mm256_cmpeq_epi32(_mm256_and_si256(dv1, alphaBytes), zero), NormalOverClear(dv1, sv1, a1),
                          out1);
     }
-    StoreKeeping(d, _mm256_or_si256(x.keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
+    StoreKeeping(d, _mm256_or_si256(keep, _mm256_cmpeq_epi16(a, zero)), dv0, dv1, out0, out1);
+}
+
+// Lays the values x over the pixels they were worked out for, at d.
+template <int Mode>
+[[gnu::always_inline]] inline void ColourSixteenCover(uint8_t* d, const ColourValues& x, __m256i sv0, __m256i sv1,
+                                                      __m256i dv0, __m256i dv1, __m256i a0, __m256i a1)
+{
+    LaySixteen<Mode>(d, ToPlanes(dv0, dv1), ToPlanes(sv0, sv1), x.r, x.g, x.b, x.keep, sv0, sv1, dv0, dv1, a0, a1);
 }
 
 // Sixteen source pixels s (and mask bytes m, when HasMask) into sixteen

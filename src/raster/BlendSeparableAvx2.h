@@ -29,18 +29,7 @@ template <int Mode>
     using namespace colour16;
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V r = BlendValue16<Mode>(S.r, D.r), g = BlendValue16<Mode>(S.g, D.g), b = BlendValue16<Mode>(S.b, D.b);
-    __m256i out0, out1;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1) {
-        FromPlanes(Planes{FullCover(D.a, b, S.b), FullCover(D.a, g, S.g), FullCover(D.a, r, S.r), Words(255)}, out0,
-                   out1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
-        return;
-    }
-    const V a = _mm256_packus_epi32(a0, a1);
-    const PartialCover cover(D.a, a);
-    FromPlanes(Planes{cover(D.b, b, S.b), cover(D.g, g, S.g), cover(D.r, r, S.r), cover.A2}, out0, out1);
-    StoreKeeping(d, _mm256_cmpeq_epi16(a, _mm256_setzero_si256()), dv0, dv1, out0, out1);
+    LaySixteen<Mode>(d, D, S, r, g, b, _mm256_setzero_si256(), sv0, sv1, dv0, dv1, a0, a1);
 }
 
 // One of those modes for sixteen source pixels s (and mask bytes m, when
