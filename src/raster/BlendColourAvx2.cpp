@@ -1,14 +1,16 @@
 #include "raster/BlendColourAvx2.h"
 
 #if defined(LUMARBO_BLEND_AVX2)
-namespace blendkernels::colour16 {
+namespace blendkernels {
 
-alignas(32) const int16_t kFactors[4][16] = {
-    {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
-    {59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59, 59},
-    {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11},
-    {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+#define LUMARBO_THIRTY_TWO(v) v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v
+alignas(64) const int16_t kColourFactors[4][32] = {
+    {LUMARBO_THIRTY_TWO(30)},
+    {LUMARBO_THIRTY_TWO(59)},
+    {LUMARBO_THIRTY_TWO(11)},
+    {LUMARBO_THIRTY_TWO(100)},
 };
+#undef LUMARBO_THIRTY_TWO
 
-}  // namespace blendkernels::colour16
+}  // namespace blendkernels
 #endif

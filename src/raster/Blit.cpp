@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "raster/BlendColourAvx2.h"
+#include "raster/BlendColourAvx512.h"
 #include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
@@ -124,8 +125,9 @@ struct Anywhere {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 // The whole groups of eight of a side-by-side run, through AVX2; returns
-// how many pixels it blended.
-template <int Mode, bool Keep, bool HasMask>
+// how many pixels it blended. Wide: the colour modes take two blocks at a
+// time over translucent pixels, through AVX-512.
+template <int Mode, bool Keep, bool HasMask, bool Wide = false>
 [[gnu::always_inline]] inline int BlendRunVector(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
     int i = 0;
@@ -160,7 +162,10 @@ template <int Mode, bool Keep, bool HasMask>
                 _mm_prefetch(reinterpret_cast<const char*>(s + 64 * j + 2048), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(d + 64 * j + 2048), _MM_HINT_T0);
             }
-            BlendColourRun<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity, blocks);
+            if constexpr (Wide)
+                BlendColourRunWide<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity, blocks);
+            else
+                BlendColourRun<Mode, Keep, HasMask>(d, s, HasMask ? m + i : nullptr, opacity, blocks);
             i += 16 * blocks, d += 64 * blocks, s += 64 * blocks;
         }
     }
@@ -209,15 +214,15 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 }
 #pragma GCC pop_options
 
-// The same kernels built for processors with AVX-512: on the same 256-bit
-// vectors they gain three-operand logic, mask registers and twice the
-// registers, which makes the long colour modes a tenth shorter (the other
-// modes gain nothing measurable).
+// The same kernels built for processors with AVX-512, for the colour modes
+// (the other modes gain nothing measurable): on 256-bit vectors they gain
+// three-operand logic, mask registers and twice the registers, and over
+// translucent pixels they take two blocks at a time in 512-bit planes.
 template <int Mode, bool Keep, bool HasMask>
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) int BlendRunAvx512(uint8_t* d, const uint8_t* s,
                                                                              const uint8_t* m, int n, int opacity)
 {
-    return BlendRunVector<Mode, Keep, HasMask>(d, s, m, n, opacity);
+    return BlendRunVector<Mode, Keep, HasMask, true>(d, s, m, n, opacity);
 }
 #endif
 

@@ -16,8 +16,9 @@ inline bool& HasAvx2()
     return has;
 }
 
-// Whether it also runs AVX-512 code on 256-bit vectors (VL with the byte
-// and word instructions); tests may switch it off to check the AVX2 forms.
+// Whether it also runs AVX-512 code, on 512-bit vectors and on 256-bit ones
+// (VL), with the byte and word instructions; tests may switch it off to
+// check the AVX2 forms.
 inline bool& HasAvx512()
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
