@@ -193,32 +193,16 @@ template <int N>
 }  // namespace colour16
 
 // Sixteen source pixels (two groups of eight, effective alphas a0 and a1)
-// into sixteen destination pixels dv0, dv1 whose alpha is 255 (or
-// protected): the coverage rule is trunc((h * D + a * X) / 255), and a
-// fully covering block takes X itself.
+// into sixteen destination pixels dv0, dv1 at d whose alpha is 255 (or
+// protected; see colour16::ColourOverOpaque).
 template <int Mode>
 [[gnu::always_inline]] inline void ColourSixteenOpaque(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0,
                                                        __m256i dv1, __m256i a0, __m256i a1)
 {
-    using namespace colour16;
-    const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-    const V a = _mm256_packus_epi32(a0, a1);
-    V keep = _mm256_cmpeq_epi16(a, _mm256_setzero_si256());
-    V r, g, b;
-    ColourValue<Mode>(D, S, keep, r, g, b);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, Words(255))) != -1) {
-        const V h = _mm256_sub_epi16(Words(255), a);
-        // h * D + a * X is at most 255 * 255.
-        auto mix = [&](V dc, V xc) __attribute__((always_inline)) {
-            return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(h, dc), _mm256_mullo_epi16(a, xc)));
-        };
-        r = mix(D.r, r);
-        g = mix(D.g, g);
-        b = mix(D.b, b);
-    }
     __m256i out0, out1;
-    FromPlanes(Planes{b, g, r, D.a}, out0, out1);
-    StoreKeeping(d, keep, dv0, dv1, out0, out1);
+    colour16::ColourOverOpaque<Mode>(ToPlanes(dv0, dv1), ToPlanes(sv0, sv1), dv0, dv1, a0, a1, out0, out1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
 }
 
 // The colour a mode mixes into sixteen destination pixels dv0, dv1 of any
@@ -311,26 +295,34 @@ struct ColourRunPending {
 // Hue, Saturation, Color or Lightness for a run of blocks (1 to
 // kColourRunBlocks) of sixteen source pixels s (and mask bytes m, when
 // HasMask) into sixteen destination pixels d each, but for the blocks over
-// translucent pixels, which are added to `pending`.
+// translucent pixels, which are added to `pending`, and those over opaque
+// ones when `opaque` is given, which are added to it.
 template <int Mode, bool Keep, bool HasMask>
-[[gnu::always_inline]] inline void SortColourRun(ColourRunPending& pending, uint8_t* d, const uint8_t* s,
-                                                 const uint8_t* m, int opacity, int blocks)
+[[gnu::always_inline]] inline void SortColourRun(ColourRunPending& pending, ColourRunPending* opaque, uint8_t* d,
+                                                 const uint8_t* s, const uint8_t* m, int opacity, int blocks)
 {
+    auto add = [](ColourRunPending& to, uint8_t* at, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+                   __attribute__((always_inline)) {
+                       const int k = to.count++;
+                       to.source0[k] = sv0;
+                       to.source1[k] = sv1;
+                       to.alpha0[k] = a0;
+                       to.alpha1[k] = a1;
+                       to.at[k] = at;
+                   };
     for (int j = 0; j < blocks; ++j) {
         uint8_t* dj = d + 64 * j;
         BlendSixteenPlanes<Mode, Keep, HasMask>(
             dj, s + 64 * j, HasMask ? m + 16 * j : m, opacity,
-            [dj](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
-                __attribute__((always_inline)) { ColourSixteenOpaque<Mode>(dj, sv0, sv1, dv0, dv1, a0, a1); },
-            [&pending, dj](__m256i, __m256i, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+            [&](__m256i dv0, __m256i dv1, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
                 __attribute__((always_inline)) {
-                    const int k = pending.count++;
-                    pending.source0[k] = sv0;
-                    pending.source1[k] = sv1;
-                    pending.alpha0[k] = a0;
-                    pending.alpha1[k] = a1;
-                    pending.at[k] = dj;
-                });
+                    if (opaque)
+                        add(*opaque, dj, sv0, sv1, a0, a1);
+                    else
+                        ColourSixteenOpaque<Mode>(dj, sv0, sv1, dv0, dv1, a0, a1);
+                },
+            [&](__m256i, __m256i, __m256i sv0, __m256i sv1, __m256i a0, __m256i a1)
+                __attribute__((always_inline)) { add(pending, dj, sv0, sv1, a0, a1); });
     }
 }
 
@@ -364,7 +356,7 @@ template <int Mode, bool Keep, bool HasMask>
                                                   int blocks)
 {
     ColourRunPending pending;
-    SortColourRun<Mode, Keep, HasMask>(pending, d, s, m, opacity, blocks);
+    SortColourRun<Mode, Keep, HasMask>(pending, nullptr, d, s, m, opacity, blocks);
     ColourValues values[kColourRunBlocks];
     for (int k = 0; k < pending.count; ++k)
         ColourSixteenValue<Mode>(values[k], pending, k);

@@ -235,30 +235,61 @@ template <int N>
                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d1)), 1);
 }
 
-// The groups v kept for pending blocks 2p and 2p + 1, side by side.
+// The destination groups at offset of blocks 2p and 2p + 1 of a list, side
+// by side.
+[[gnu::always_inline]] inline __m512i PairBelow(const ColourRunPending& list, int p, int offset)
+{
+    return PairOfGroups(list.at[2 * p] + offset, list.at[2 * p + 1] + offset);
+}
+
+// The groups v kept for blocks 2p and 2p + 1 of a list, side by side.
 [[gnu::always_inline]] inline __m512i KeptPair(const __m256i* v, int p)
 {
     return _mm512_load_si512(v + 2 * p);
 }
 
-// BlendColourRun with the blocks over translucent pixels taken two at a
-// time through the 512-bit planes (a block left over takes the sixteen-pixel
-// form).
+// Stores the pixels of two blocks, the halves of out0 and out1, at d0 and d1.
+[[gnu::always_inline]] inline void StorePair(uint8_t* d0, uint8_t* d1, __m512i out0, __m512i out1)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0), _mm512_castsi512_si256(out0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0 + 32), _mm512_castsi512_si256(out1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1), _mm512_extracti64x4_epi64(out0, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1 + 32), _mm512_extracti64x4_epi64(out1, 1));
+}
+
+// BlendColourRun with the blocks taken two at a time through the 512-bit
+// planes, those over opaque pixels and those over translucent ones apart (a
+// block left over of either takes the sixteen-pixel form).
 template <int Mode, bool Keep, bool HasMask>
 void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity, int blocks)
 {
-    ColourRunPending pending;
-    SortColourRun<Mode, Keep, HasMask>(pending, d, s, m, opacity, blocks);
+    ColourRunPending pending, opaque;
+    SortColourRun<Mode, Keep, HasMask>(pending, &opaque, d, s, m, opacity, blocks);
+    for (int p = 0; p < opaque.count / 2; ++p) {
+        const __m512i dv0 = PairBelow(opaque, p, 0), dv1 = PairBelow(opaque, p, 32);
+        const __m512i sv0 = KeptPair(opaque.source0, p), sv1 = KeptPair(opaque.source1, p);
+        __m512i out0, out1;
+        colour32::ColourOverOpaque<Mode>(colour32::ToPlanes(dv0, dv1), colour32::ToPlanes(sv0, sv1), dv0, dv1,
+                                         KeptPair(opaque.alpha0, p), KeptPair(opaque.alpha1, p), out0, out1);
+        StorePair(opaque.at[2 * p], opaque.at[2 * p + 1], out0, out1);
+    }
+    if (opaque.count % 2 != 0) {
+        const int k = opaque.count - 1;
+        uint8_t* dk = opaque.at[k];
+        ColourSixteenOpaque<Mode>(dk, opaque.source0[k], opaque.source1[k],
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dk)),
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dk + 32)), opaque.alpha0[k],
+                                  opaque.alpha1[k]);
+    }
+    // Over translucent pixels the colours of the whole run come first and
+    // their covers after, as in BlendColourRun.
     const int pairs = pending.count / 2;
     struct Values {
         __m512i r, g, b;
         __mmask32 keep;
     } values[kColourRunBlocks / 2];
-    auto below = [&](int p, int offset) __attribute__((always_inline)) {
-        return PairOfGroups(pending.at[2 * p] + offset, pending.at[2 * p + 1] + offset);
-    };
     for (int p = 0; p < pairs; ++p) {
-        const colour32::Planes D = colour32::ToPlanes(below(p, 0), below(p, 32));
+        const colour32::Planes D = colour32::ToPlanes(PairBelow(pending, p, 0), PairBelow(pending, p, 32));
         const colour32::Planes S = colour32::ToPlanes(KeptPair(pending.source0, p), KeptPair(pending.source1, p));
         Values& x = values[p];
         x.keep = 0;
@@ -268,18 +299,13 @@ void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opac
     if (pending.count % 2 != 0)
         ColourSixteenValue<Mode>(last, pending, pending.count - 1);
     for (int p = 0; p < pairs; ++p) {
-        const __m512i dv0 = below(p, 0), dv1 = below(p, 32);
+        const __m512i dv0 = PairBelow(pending, p, 0), dv1 = PairBelow(pending, p, 32);
         const __m512i sv0 = KeptPair(pending.source0, p), sv1 = KeptPair(pending.source1, p);
         const Values& x = values[p];
         __m512i out0, out1;
         colour32::Lay<Mode>(colour32::ToPlanes(dv0, dv1), colour32::ToPlanes(sv0, sv1), x.r, x.g, x.b, x.keep, sv0,
                             sv1, dv0, dv1, KeptPair(pending.alpha0, p), KeptPair(pending.alpha1, p), out0, out1);
-        uint8_t* d0 = pending.at[2 * p];
-        uint8_t* d1 = pending.at[2 * p + 1];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0), _mm512_castsi512_si256(out0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0 + 32), _mm512_castsi512_si256(out1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1), _mm512_extracti64x4_epi64(out0, 1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1 + 32), _mm512_extracti64x4_epi64(out1, 1));
+        StorePair(pending.at[2 * p], pending.at[2 * p + 1], out0, out1);
     }
     if (pending.count % 2 != 0)
         ColourSixteenCover<Mode>(last, pending, pending.count - 1);
