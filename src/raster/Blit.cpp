@@ -10,6 +10,7 @@
 
 #include "raster/BlendColourAvx2.h"
 #include "raster/BlendColourAvx512.h"
+#include "raster/BlendNormalAvx512.h"
 #include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
@@ -149,6 +150,10 @@ template <int Mode, bool Keep, bool HasMask, bool Wide = false>
     };
     if constexpr (Mode == kBlendNormal && !Keep) {
         plainOrNot([&](auto plain) {
+            if constexpr (Wide && decltype(plain)::value) {
+                const int done = BlendNormalRunWide(d, s, n);
+                i = done, d += 4 * done, s += 4 * done;
+            }
             sixteen([&](uint8_t* to, const uint8_t* from, const uint8_t* mi) __attribute__((always_inline)) {
                 BlendSixteenNormal<HasMask, decltype(plain)::value>(to, from, mi, opacity);
             });
@@ -338,11 +343,14 @@ void BlendSpan(uint8_t* d, const Source& src, int n, int opacity)
 #if defined(LUMARBO_BLEND_AVX2)
     if constexpr (kHasAvx2Span<Mode> && std::is_same_v<Source, SideBySide>) {
         if (CpuHasAvx2()) {
-            // Only the colour modes gain from the AVX-512 build.
-            if constexpr (kColourSixteen<Mode>)
-                i = CpuHasAvx512() ? BlendRunAvx512<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity)
-                                   : BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
-            else
+            // Only the colour modes, and Normal without a mask at full
+            // opacity, gain from the AVX-512 build.
+            i = -1;
+            if constexpr (kColourSixteen<Mode> || (Mode == kBlendNormal && !Keep && !HasMask)) {
+                if (CpuHasAvx512() && (Mode != kBlendNormal || opacity == 255))
+                    i = BlendRunAvx512<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
+            }
+            if (i < 0)
                 i = BlendRunAvx2<Mode, Keep, HasMask>(d, src.s, src.m, n, opacity);
             d += ptrdiff_t(i) * 4;
         }
