@@ -9,8 +9,7 @@
 #include <utility>
 
 #include "raster/BlendColourAvx2.h"
-#include "raster/BlendColourAvx512.h"
-#include "raster/BlendNormalAvx512.h"
+#include "raster/BlendAvx512.h"
 #include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
