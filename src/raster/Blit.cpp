@@ -126,7 +126,8 @@ struct Anywhere {
 #pragma GCC target("avx2")
 // The whole groups of eight of a side-by-side run, through AVX2; returns
 // how many pixels it blended. Wide: the colour modes take two blocks at a
-// time over translucent pixels, through AVX-512.
+// time, and Normal without a mask at full opacity thirty-two pixels, in
+// 512-bit planes.
 template <int Mode, bool Keep, bool HasMask, bool Wide = false>
 [[gnu::always_inline]] inline int BlendRunVector(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity)
 {
@@ -219,9 +220,9 @@ int BlendRunAvx2(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opac
 #pragma GCC pop_options
 
 // The same kernels built for processors with AVX-512, for the colour modes
-// (the other modes gain nothing measurable): on 256-bit vectors they gain
-// three-operand logic, mask registers and twice the registers, and over
-// translucent pixels they take two blocks at a time in 512-bit planes.
+// and Normal without a mask at full opacity (the other modes gain nothing
+// measurable): on 256-bit vectors they gain three-operand logic, mask
+// registers and twice the registers, and they take 512-bit planes (see Wide).
 template <int Mode, bool Keep, bool HasMask>
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) int BlendRunAvx512(uint8_t* d, const uint8_t* s,
                                                                              const uint8_t* m, int n, int opacity)
