@@ -1,6 +1,6 @@
 // AVX-512 forms of Hue, Saturation, Color and Lightness, two blocks of
 // sixteen pixels side by side in each 512-bit plane, worked through the
-// plane arithmetic of BlendColourPlanes.inc with lane masks held in mask
+// plane arithmetic of BlendPlanes.inc with lane masks held in mask
 // registers; and of Normal laid without a mask at full opacity over
 // translucent destinations, thirty-two pixels at a time. Each gives the
 // bytes of BlendOne. Internal to the raster engine; callers check
@@ -20,7 +20,7 @@
 
 namespace blendkernels {
 
-namespace colour32 {
+namespace planes32 {
 
 // A plane of thirty-two 16-bit values: the planes of two blocks of sixteen
 // (see Planes), the first block in the low 256 bits.
@@ -225,9 +225,9 @@ template <int N>
     out1 = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(hi, hi), out1, dv1);
 }
 
-#include "raster/BlendColourPlanes.inc"
+#include "raster/BlendPlanes.inc"
 
-}  // namespace colour32
+}  // namespace planes32
 
 // Two blocks of sixteen pixels at d0 and d1 (32 bytes per group of eight)
 // as the two 256-bit halves of 512-bit groups.
@@ -271,7 +271,7 @@ void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opac
         const __m512i dv0 = PairBelow(opaque, p, 0), dv1 = PairBelow(opaque, p, 32);
         const __m512i sv0 = KeptPair(opaque.source0, p), sv1 = KeptPair(opaque.source1, p);
         __m512i out0, out1;
-        colour32::ColourOverOpaque<Mode>(colour32::ToPlanes(dv0, dv1), colour32::ToPlanes(sv0, sv1), dv0, dv1,
+        planes32::ColourOverOpaque<Mode>(planes32::ToPlanes(dv0, dv1), planes32::ToPlanes(sv0, sv1), dv0, dv1,
                                          KeptPair(opaque.alpha0, p), KeptPair(opaque.alpha1, p), out0, out1);
         StorePair(opaque.at[2 * p], opaque.at[2 * p + 1], out0, out1);
     }
@@ -291,11 +291,11 @@ void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opac
         __mmask32 keep;
     } values[kColourRunBlocks / 2];
     for (int p = 0; p < pairs; ++p) {
-        const colour32::Planes D = colour32::ToPlanes(PairBelow(pending, p, 0), PairBelow(pending, p, 32));
-        const colour32::Planes S = colour32::ToPlanes(KeptPair(pending.source0, p), KeptPair(pending.source1, p));
+        const planes32::Planes D = planes32::ToPlanes(PairBelow(pending, p, 0), PairBelow(pending, p, 32));
+        const planes32::Planes S = planes32::ToPlanes(KeptPair(pending.source0, p), KeptPair(pending.source1, p));
         Values& x = values[p];
         x.keep = 0;
-        colour32::ColourValue<Mode>(D, S, x.keep, x.r, x.g, x.b);
+        planes32::ColourValue<Mode>(D, S, x.keep, x.r, x.g, x.b);
     }
     ColourValues last;
     if (pending.count % 2 != 0)
@@ -305,7 +305,7 @@ void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opac
         const __m512i sv0 = KeptPair(pending.source0, p), sv1 = KeptPair(pending.source1, p);
         const Values& x = values[p];
         __m512i out0, out1;
-        colour32::Lay<Mode>(colour32::ToPlanes(dv0, dv1), colour32::ToPlanes(sv0, sv1), x.r, x.g, x.b, x.keep, sv0,
+        planes32::Lay<Mode>(planes32::ToPlanes(dv0, dv1), planes32::ToPlanes(sv0, sv1), x.r, x.g, x.b, x.keep, sv0,
                             sv1, dv0, dv1, KeptPair(pending.alpha0, p), KeptPair(pending.alpha1, p), out0, out1);
         StorePair(pending.at[2 * p], pending.at[2 * p + 1], out0, out1);
     }
@@ -331,7 +331,7 @@ void BlendColourRunWide(uint8_t* d, const uint8_t* s, const uint8_t* m, int opac
 // 256-bit ones, so the pixels are read and written in groups of eight.
 inline int BlendNormalRunWide(uint8_t* d, const uint8_t* s, int n)
 {
-    using namespace colour32;
+    using namespace planes32;
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
     for (; i + 32 <= n; i += 32, d += 128, s += 128) {
@@ -380,19 +380,8 @@ inline int BlendNormalRunWide(uint8_t* d, const uint8_t* s, int n)
         const __mmask16 clear0 = _mm512_testn_epi32_mask(dv0, alpha512);
         const __mmask16 clear1 = _mm512_testn_epi32_mask(dv1, alpha512);
         const P D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-        const V a = S.a, t = D.a;
-        const V h = Sub(Words(255), a);
-        const V A2 = Add(t, Div255x16(MulLo(a, Sub(Words(255), t))));
-        V kLow, kHigh;
-        PlaneMultipliers(Max(A2, Words(1)), kLow, kHigh);
-        auto channel = [&](V Dc, V Sc) __attribute__((always_inline)) {
-            const V kept = Div255x16(MulLo(Dc, t));
-            // S a + kept (255 - a) is at most 255 * 255, and c never exceeds A2.
-            const V c = Div255x16(Add(MulLo(Sc, a), MulLo(kept, h)));
-            return NormaliseByAlpha(c, kHigh, kLow);
-        };
         V out0, out1;
-        FromPlanes(P{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
+        FromPlanes(NormalOver(D, S, S.a), out0, out1);
         // Clear pixels take the source pixel; pixels the source does not
         // cover stay as they are.
         StoreJoined(d, _mm512_mask_blend_epi32(none0, _mm512_mask_blend_epi32(clear0, out0, sv0), dv0));

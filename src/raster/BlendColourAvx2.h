@@ -1,11 +1,11 @@
 // AVX2 form of Hue, Saturation, Color and Lightness sixteen pixels at a
 // time, giving the bytes of BlendOne. The channels are held as 16-bit planes
 // (sixteen values per instruction where float lanes hold eight), worked
-// through the plane arithmetic of BlendColourPlanes.inc. Internal to the
+// through the plane arithmetic of BlendPlanes.inc. Internal to the
 // raster engine; callers check CpuHasAvx2() first.
 #pragma once
 
-#include "raster/BlendNormalAvx2.h"
+#include "raster/BlendPlanesAvx2.h"
 
 #if defined(LUMARBO_BLEND_AVX2)
 
@@ -17,190 +17,15 @@ namespace blendkernels {
 template <int Mode>
 constexpr bool kColourSixteen = kHasSse2Colour<Mode>;
 
-// The constant factors 30, 59, 11 and 100, thirty-two of each, defined in
-// BlendColourAvx2.cpp: out of the compiler's sight, the multiplies by them
-// stay multiplies (cheaper here than the shifts and adds they would become)
-// and take their factor straight from memory.
-enum FactorIndex { kBy30, kBy59, kBy11, kBy100 };
-extern const int16_t kColourFactors[4][32];
-
-namespace colour16 {
-
-// Sixteen pixels at a time: a plane of sixteen 16-bit values, masks as
-// lanes of all ones or all zeros.
-using V = __m256i;
-using M = __m256i;
-using F = __m256;
-using P = Planes;
-
-[[gnu::always_inline]] inline V Zero()
-{
-    return _mm256_setzero_si256();
-}
-[[gnu::always_inline]] inline V Words(int v)
-{
-    return _mm256_set1_epi16(static_cast<short>(v));
-}
-[[gnu::always_inline]] inline V Factor(FactorIndex i)
-{
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kColourFactors[i]));
-}
-[[gnu::always_inline]] inline V Add(V a, V b)
-{
-    return _mm256_add_epi16(a, b);
-}
-[[gnu::always_inline]] inline V Sub(V a, V b)
-{
-    return _mm256_sub_epi16(a, b);
-}
-[[gnu::always_inline]] inline V MulLo(V a, V b)
-{
-    return _mm256_mullo_epi16(a, b);
-}
-[[gnu::always_inline]] inline V MulHiU(V a, V b)
-{
-    return _mm256_mulhi_epu16(a, b);
-}
-[[gnu::always_inline]] inline V Max(V a, V b)
-{
-    return _mm256_max_epi16(a, b);
-}
-[[gnu::always_inline]] inline V Min(V a, V b)
-{
-    return _mm256_min_epi16(a, b);
-}
-[[gnu::always_inline]] inline V Abs(V a)
-{
-    return _mm256_abs_epi16(a);
-}
-template <int N>
-[[gnu::always_inline]] inline V Shr(V a)
-{
-    return _mm256_srli_epi16(a, N);
-}
-template <int N>
-[[gnu::always_inline]] inline V Shl(V a)
-{
-    return _mm256_slli_epi16(a, N);
-}
-[[gnu::always_inline]] inline V Or(V a, V b)
-{
-    return _mm256_or_si256(a, b);
-}
-[[gnu::always_inline]] inline V Xor(V a, V b)
-{
-    return _mm256_xor_si256(a, b);
-}
-// x negated where diff is negative and 0 where it is 0.
-[[gnu::always_inline]] inline V Signed(V x, V diff)
-{
-    return _mm256_sign_epi16(x, diff);
-}
-[[gnu::always_inline]] inline M Eq(V a, V b)
-{
-    return _mm256_cmpeq_epi16(a, b);
-}
-[[gnu::always_inline]] inline M Gt(V a, V b)
-{
-    return _mm256_cmpgt_epi16(a, b);
-}
-[[gnu::always_inline]] inline M MaskOr(M a, M b)
-{
-    return _mm256_or_si256(a, b);
-}
-[[gnu::always_inline]] inline M NeitherOf(M a, M b)
-{
-    return _mm256_xor_si256(_mm256_or_si256(a, b), _mm256_cmpeq_epi16(a, a));
-}
-// x where the mask is set, 0 elsewhere; Drop the other way round.
-[[gnu::always_inline]] inline V Pick(M m, V x)
-{
-    return _mm256_and_si256(m, x);
-}
-[[gnu::always_inline]] inline V Drop(M m, V x)
-{
-    return _mm256_andnot_si256(m, x);
-}
-[[gnu::always_inline]] inline V Select(M m, V yes, V no)
-{
-    return Select256(m, yes, no);
-}
-[[gnu::always_inline]] inline V UnpackLo16(V a, V b)
-{
-    return _mm256_unpacklo_epi16(a, b);
-}
-[[gnu::always_inline]] inline V UnpackHi16(V a, V b)
-{
-    return _mm256_unpackhi_epi16(a, b);
-}
-[[gnu::always_inline]] inline V PackS32(V a, V b)
-{
-    return _mm256_packs_epi32(a, b);
-}
-[[gnu::always_inline]] inline V PackUS32(V a, V b)
-{
-    return _mm256_packus_epi32(a, b);
-}
-[[gnu::always_inline]] inline F ToFloat(V a)
-{
-    return _mm256_cvtepi32_ps(a);
-}
-[[gnu::always_inline]] inline V Trunc(F a)
-{
-    return _mm256_cvttps_epi32(a);
-}
-[[gnu::always_inline]] inline F Div(F a, F b)
-{
-    return _mm256_div_ps(a, b);
-}
-[[gnu::always_inline]] inline F Mul(F a, F b)
-{
-    return _mm256_mul_ps(a, b);
-}
-[[gnu::always_inline]] inline F SplatF(float v)
-{
-    return _mm256_set1_ps(v);
-}
-// Whether every effective alpha of the two groups (one per 32-bit lane) is 255.
-[[gnu::always_inline]] inline bool AllFull(V a0, V a1)
-{
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(a0, a1), _mm256_set1_epi32(255))) == -1;
-}
-// out, but the source colour at its effective alpha where dv is clear.
-[[gnu::always_inline]] inline V OverClearPixels(V dv, V sv, V a32, V out)
-{
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    return Select256(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaBytes), Zero()), NormalOverClear(dv, sv, a32), out);
-}
-// The pixels out0, out1, but dv0, dv1 where the lane of the plane mask keep is set.
-[[gnu::always_inline]] inline void Keeping(M keep, V dv0, V dv1, V& out0, V& out1)
-{
-    out0 = Select256(_mm256_unpacklo_epi16(keep, keep), dv0, out0);
-    out1 = Select256(_mm256_unpackhi_epi16(keep, keep), dv1, out1);
-}
-
-#include "raster/BlendColourPlanes.inc"
-
-// Stores the two groups of eight out0, out1 at d, except the pixels whose
-// lane of the plane mask keep is set, which keep dv0, dv1.
-[[gnu::always_inline]] inline void StoreKeeping(uint8_t* d, M keep, V dv0, V dv1, V out0, V out1)
-{
-    Keeping(keep, dv0, dv1, out0, out1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
-}
-
-}  // namespace colour16
-
 // Sixteen source pixels (two groups of eight, effective alphas a0 and a1)
 // into sixteen destination pixels dv0, dv1 at d whose alpha is 255 (or
-// protected; see colour16::ColourOverOpaque).
+// protected; see planes16::ColourOverOpaque).
 template <int Mode>
 [[gnu::always_inline]] inline void ColourSixteenOpaque(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0,
                                                        __m256i dv1, __m256i a0, __m256i a1)
 {
     __m256i out0, out1;
-    colour16::ColourOverOpaque<Mode>(ToPlanes(dv0, dv1), ToPlanes(sv0, sv1), dv0, dv1, a0, a1, out0, out1);
+    planes16::ColourOverOpaque<Mode>(ToPlanes(dv0, dv1), ToPlanes(sv0, sv1), dv0, dv1, a0, a1, out0, out1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
 }
@@ -216,7 +41,7 @@ template <int Mode>
 [[gnu::always_inline]] inline void ColourSixteenValue(ColourValues& x, __m256i sv0, __m256i sv1, __m256i dv0,
                                                       __m256i dv1)
 {
-    using namespace colour16;
+    using namespace planes16;
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     x.keep = _mm256_setzero_si256();
     ColourValue<Mode>(D, S, x.keep, x.r, x.g, x.b);
@@ -225,14 +50,14 @@ template <int Mode>
 }
 
 // Lays the values r, g, b a mode mixes in over sixteen destination pixels
-// dv0, dv1 at d (see colour16::Lay).
+// dv0, dv1 at d (see planes16::Lay).
 template <int Mode>
 [[gnu::always_inline]] inline void LaySixteen(uint8_t* d, const Planes& D, const Planes& S, __m256i r, __m256i g,
                                               __m256i b, __m256i keep, __m256i sv0, __m256i sv1, __m256i dv0,
                                               __m256i dv1, __m256i a0, __m256i a1)
 {
     __m256i out0, out1;
-    colour16::Lay<Mode>(D, S, r, g, b, keep, sv0, sv1, dv0, dv1, a0, a1, out0, out1);
+    planes16::Lay<Mode>(D, S, r, g, b, keep, sv0, sv1, dv0, dv1, a0, a1, out0, out1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
 }

@@ -22,8 +22,8 @@ constexpr bool kDivideSixteen = Mode == kBlendDodge || Mode == kBlendBurn || Mod
 
 namespace divide16 {
 
-using colour16::V;
-using colour16::Words;
+using planes16::V;
+using planes16::Words;
 
 // trunc(n / d) for planes of integers n (0..65535, times the float factor
 // scale) and d (0..65535), saturated at 32767; `least` raises each divisor
@@ -31,7 +31,7 @@ using colour16::Words;
 // while n scale + d < 2^24.
 [[gnu::always_inline]] inline V Quotient(V n, V d, float scale, float least = 0.0f)
 {
-    colour16::Wide nw = colour16::Widen(n), dw = colour16::Widen(d);
+    planes16::Wide nw = planes16::Widen(n), dw = planes16::Widen(d);
     if (least > 0.0f) {
         dw.lo = _mm256_max_ps(dw.lo, _mm256_set1_ps(least));
         dw.hi = _mm256_max_ps(dw.hi, _mm256_set1_ps(least));
@@ -40,7 +40,7 @@ using colour16::Words;
         nw.lo = _mm256_mul_ps(nw.lo, _mm256_set1_ps(scale));
         nw.hi = _mm256_mul_ps(nw.hi, _mm256_set1_ps(scale));
     }
-    return colour16::Quotient(nw.lo, nw.hi, dw);
+    return planes16::Quotient(nw.lo, nw.hi, dw);
 }
 
 // One channel's division: numerator and divisor planes, and what its
@@ -274,7 +274,7 @@ template <int Mode, bool Keep, bool HasMask, bool Plain>
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
     } else {
-        colour16::StoreKeeping(d, none, dv0, dv1, out0, out1);
+        planes16::StoreKeeping(d, none, dv0, dv1, out0, out1);
     }
 }
 

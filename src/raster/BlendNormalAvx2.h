@@ -1,8 +1,7 @@
-// AVX2 form of Normal over destinations of any alpha, eight or sixteen
-// pixels at a time, giving the bytes of BlendOne<kBlendNormal>. Over
-// translucent pixels two groups are done together as colour planes, leaving
-// out the alpha slots, and the normalisation by the new alpha takes two
-// multiplies and no correction.
+// AVX2 form of Normal over destinations of any alpha, eight pixels at a
+// time, giving the bytes of BlendOne<kBlendNormal>, and the planes the
+// sixteen-pixel forms work on (see BlendPlanesAvx2.h). The normalisation by
+// the new alpha takes two multiplies and no correction.
 // Internal to the raster engine; callers check CpuHasAvx2() first.
 #pragma once
 
@@ -154,89 +153,6 @@ struct Planes {
     const __m256i w0 = _mm256_shuffle_epi8(K0, words), w1 = _mm256_shuffle_epi8(K1, words);
     kLow = _mm256_unpacklo_epi64(w0, w1);
     kHigh = _mm256_unpackhi_epi64(w0, w1);
-}
-
-// Normal for sixteen source pixels s (and mask bytes m, when HasMask) over
-// sixteen destination pixels d of any alpha. The source alone decides the
-// blocks left alone and those copied, before the destination is read;
-// blocks over translucent pixels are done as planes. Plain: no mask and
-// full opacity, so the source alpha is the effective one.
-template <bool HasMask, bool Plain>
-[[gnu::always_inline]] inline void BlendSixteenNormal(uint8_t* d, const uint8_t* s, const uint8_t* m, int opacity)
-{
-    const __m256i sv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i sv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a = a0;
-    if constexpr (Plain) {
-        if (_mm256_testz_si256(_mm256_or_si256(sv0, sv1), alphaBytes))
-            return;
-        if (_mm256_testc_si256(_mm256_and_si256(sv0, sv1), alphaBytes)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv0);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), sv1);
-            return;
-        }
-    } else {
-        a0 = EffectiveAlphaEight<HasMask>(sv0, m, opacity);
-        a1 = EffectiveAlphaEight<HasMask>(sv1, HasMask ? m + 8 : m, opacity);
-        a = _mm256_packus_epi32(a0, a1);
-        if (_mm256_testz_si256(a, a))
-            return;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, _mm256_set1_epi16(255))) == -1) {
-            // Full cover replaces colour and alpha whatever lies below (an
-            // effective alpha of 255 takes a source alpha of 255).
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv0);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), sv1);
-            return;
-        }
-    }
-    const __m256i dv0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    const __m256i dv1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 32));
-    __m256i out0, out1;
-    // Each group of eight through one of the per-group forms.
-    auto byGroup = [&](auto over) __attribute__((always_inline)) {
-        if constexpr (Plain) {
-            a0 = _mm256_srli_epi32(sv0, 24);
-            a1 = _mm256_srli_epi32(sv1, 24);
-        }
-        out0 = over(dv0, sv0, a0);
-        out1 = over(dv1, sv1, a1);
-    };
-    if (_mm256_testc_si256(_mm256_and_si256(dv0, dv1), alphaBytes)) {
-        byGroup([&](__m256i dv, __m256i sv, __m256i a32)
-                    __attribute__((always_inline)) { return NormalOverOpaque(dv, sv, a32); });
-    } else if (_mm256_testz_si256(_mm256_or_si256(dv0, dv1), alphaBytes)) {
-        byGroup([&](__m256i dv, __m256i sv, __m256i a32)
-                    __attribute__((always_inline)) { return NormalOverClear(dv, sv, a32); });
-    } else {
-        const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
-        if constexpr (Plain)
-            a = S.a;
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i t = D.a;
-        // The planes take any alphas 1..255; clear pixels below, or pixels
-        // left alone, go through the per-group form.
-        const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(t, zero));
-        if (!_mm256_testz_si256(special, special)) {
-            byGroup([&](__m256i dv, __m256i sv, __m256i a32)
-                        __attribute__((always_inline)) { return NormalOverTranslucent(dv, sv, a32); });
-        } else {
-            const __m256i full = _mm256_set1_epi16(255);
-            const __m256i h = _mm256_sub_epi16(full, a);
-            const __m256i A2 = _mm256_add_epi16(t, Div255x16(_mm256_mullo_epi16(a, _mm256_sub_epi16(full, t))));
-            __m256i kLow, kHigh;
-            PlaneMultipliers(A2, kLow, kHigh);
-            auto channel = [&](__m256i Dc, __m256i Sc) {
-                const __m256i kept = Div255x16(_mm256_mullo_epi16(Dc, t));
-                const __m256i c =
-                    Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(Sc, a), _mm256_mullo_epi16(kept, h)));
-                return NormaliseByAlpha(c, kHigh, kLow);
-            };
-            FromPlanes(Planes{channel(D.b, S.b), channel(D.g, S.g), channel(D.r, S.r), A2}, out0, out1);
-        }
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), out1);
 }
 
 }  // namespace blendkernels

@@ -26,7 +26,7 @@ template <int Mode>
 [[gnu::always_inline]] inline void SeparableSixteenAny(uint8_t* d, __m256i sv0, __m256i sv1, __m256i dv0, __m256i dv1,
                                                        __m256i a0, __m256i a1)
 {
-    using namespace colour16;
+    using namespace planes16;
     const Planes D = ToPlanes(dv0, dv1), S = ToPlanes(sv0, sv1);
     const V r = BlendValue16<Mode>(S.r, D.r), g = BlendValue16<Mode>(S.g, D.g), b = BlendValue16<Mode>(S.b, D.b);
     LaySixteen<Mode>(d, D, S, r, g, b, _mm256_setzero_si256(), sv0, sv1, dv0, dv1, a0, a1);

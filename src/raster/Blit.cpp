@@ -13,6 +13,7 @@
 #include "raster/BlendDivideAvx2.h"
 #include "raster/BlendKernels.h"
 #include "raster/BlendNormalAvx2.h"
+#include "raster/BlendPlanesAvx2.h"
 #include "raster/BlendSeparableAvx2.h"
 #include "raster/BlendSpanAvx2.h"
 #include "raster/BlendSpanSse2.h"

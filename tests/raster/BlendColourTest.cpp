@@ -5,7 +5,7 @@
 #if defined(LUMARBO_BLEND_AVX2)
 namespace {
 
-using blendkernels::colour16::V;
+using blendkernels::planes16::V;
 
 __attribute__((target("avx2"))) V Lanes(int first)
 {
@@ -18,7 +18,7 @@ __attribute__((target("avx2"))) int FirstWrongHundredths()
 {
     for (int x = 0; x <= 25500; x += 16) {
         alignas(32) uint16_t q[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(q), blendkernels::colour16::Hundredths(Lanes(x)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q), blendkernels::planes16::Hundredths(Lanes(x)));
         for (int k = 0; k < 16 && x + k <= 25500; ++k)
             if (q[k] != (x + k) / 100)
                 return x + k;
@@ -30,7 +30,7 @@ __attribute__((target("avx2"))) int FirstWrongHundredths()
 // middle mulhi(k, F) differs from middle * k / range, or -1.
 __attribute__((target("avx2"))) int FirstWrongStretch(int range, int middle)
 {
-    using namespace blendkernels::colour16;
+    using namespace blendkernels::planes16;
     const Ranked c = Rank(Words(range), Words(middle), Words(0));
     const V fraction = MiddleFraction(c);
     for (int k = 0; k < 256; k += 16) {
